@@ -1,0 +1,62 @@
+// A buffered byte stream over a file or a block of memory, big-endian for its typed reads and
+// writes. Reads past the end give 0 or "" and leave EOF true. Errors are sticky: once a read or
+// write fails, Error() stays true and later writes do nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Ref.h"
+#include "Text.h"
+
+namespace fw {
+
+class BinaryStream {
+public:
+    // A read-only stream over bytes held in memory (documents opened from memory, tests).
+    static Ref<BinaryStream> FromBytes(String bytes);
+    // A writable stream that collects its bytes in memory; Bytes() hands them out.
+    static Ref<BinaryStream> InMemory();
+
+    virtual ~BinaryStream();
+
+    // Up to `count` raw bytes; fewer at the end, "" at the end.
+    String Read(std::int64_t count);
+    // Fills `dest` with up to `count` bytes and returns how many were read (no allocation).
+    std::int64_t ReadInto(char* dest, std::int64_t count);
+    void Write(std::string_view bytes);
+
+    std::uint8_t ReadByte();
+    std::int16_t ReadShort();
+    std::int32_t ReadLong();
+    float ReadSingle();
+    double ReadDouble();
+    String ReadPString();               // a length byte, then the bytes
+
+    void WriteByte(std::uint8_t v);
+    void WriteShort(std::int16_t v);
+    void WriteLong(std::int32_t v);
+    void WriteSingle(float v);
+    void WriteDouble(double v);
+    void WritePString(std::string_view s);  // at most 255 bytes are written
+
+    std::int64_t Position() const;
+    void SetPosition(std::int64_t pos);
+    std::int64_t Length() const;
+    bool EOF() const;                   // Position() >= Length()
+    bool Error() const;
+    // Flushes and closes. For a file made by CreateBinaryFile the new file replaces the old one
+    // only here, and only when no error occurred; returns false (and keeps the old file) otherwise.
+    bool Close();
+    const String& Bytes() const;        // the bytes of an in-memory stream
+
+    class Impl;
+    explicit BinaryStream(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fw

@@ -1,0 +1,68 @@
+// The framework's text functions. A String holds bytes; interface text is UTF-8, PDF text is
+// bytes. Positions are 1-based. The character forms count UTF-8 characters (a byte that is not
+// part of a valid UTF-8 sequence counts as one character); the B forms count bytes.
+// Equality, InStr and the field functions ignore the case of ASCII letters.
+// Nothing here uses the C locale: numbers are read and written with "." whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+using String = std::string;
+
+// Characters.
+int Len(std::string_view s);
+String Left(std::string_view s, int count);
+String Right(std::string_view s, int count);
+String Mid(std::string_view s, int start);
+String Mid(std::string_view s, int start, int count);
+// Position of the first match at or after `start` ignoring ASCII case, or 0. An empty `find` gives 0.
+int InStr(std::string_view s, std::string_view find);
+int InStr(int start, std::string_view s, std::string_view find);
+int Asc(std::string_view s);           // code point of the first character; -1 for ""
+String Chr(int codePoint);             // that code point in UTF-8
+
+// Bytes.
+int LenB(std::string_view s);
+String LeftB(std::string_view s, int count);
+String RightB(std::string_view s, int count);
+String MidB(std::string_view s, int start);
+String MidB(std::string_view s, int start, int count);
+int InStrB(std::string_view s, std::string_view find);  // exact bytes
+int InStrB(int start, std::string_view s, std::string_view find);
+int AscB(std::string_view s);          // first byte 0..255; -1 for ""
+String ChrB(int byte);                 // one byte (0..255)
+
+// Case and blanks.
+String Uppercase(std::string_view s);  // ASCII letters, and Latin-1 letters of UTF-8 text
+String Lowercase(std::string_view s);
+String Titlecase(std::string_view s);  // first letter of each word upper, the rest lower
+String Trim(std::string_view s);       // blanks and tabs at both ends
+String LTrim(std::string_view s);
+String RTrim(std::string_view s);
+
+// Comparison ignoring ASCII case: Compare gives <0, 0 or >0.
+bool Equals(std::string_view a, std::string_view b);
+int Compare(std::string_view a, std::string_view b);
+
+// Replacing and fields (matches ignore ASCII case).
+String Replace(std::string_view s, std::string_view find, std::string_view with);     // first match
+String ReplaceAll(std::string_view s, std::string_view find, std::string_view with);
+String NthField(std::string_view s, std::string_view separator, int n);  // 1-based; "" out of range
+int CountFields(std::string_view s, std::string_view separator);          // "" has 1 field
+
+// Numbers, never through the locale.
+String Str(std::int64_t n);
+String Str(int n);
+String Str(double d);                  // whole numbers as integers, else the shortest exact form
+// Optional blanks and tabs, a sign, digits with an optional fraction and exponent; else 0.
+double Val(std::string_view s);
+// `pattern` uses "#", "0", ",", "." and an optional ";"-separated negative section.
+String Format(double value, std::string_view pattern);
+// Double to 32-bit integer: truncates toward zero and saturates; NaN gives 0.
+std::int32_t ToInteger(double d);
+
+}  // namespace fw
