@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "Ref.h"
 #include "Text.h"
+
+// The streams' EOF method would be swallowed by the C library's EOF macro, so the macro goes
+// (<cstdio> is included above so that no later include brings it back). Code that needs its value
+// uses std::char_traits<char>::eof().
+#undef EOF
 
 namespace fw {
 

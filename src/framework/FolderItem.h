@@ -2,12 +2,15 @@
 // The root of the file system is the disk named "Computer": "/home/ana/In/a.pdf" is
 // "Computer:home:ana:In:a.pdf"; a folder's path ends in ":". A ":" inside a POSIX name shows as
 // "/" in the ":" form and back, so the mapping is lossless.
+// Names (Name, Child, SetName) are in the ":" form too, so a "/" in them stands for a ":".
 // Renaming and moving never replace an existing file: they fail instead.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Ref.h"
 #include "Text.h"
@@ -20,53 +23,72 @@ class TextOutputStream;
 
 class FolderItem {
 public:
+    // Any POSIX path; a relative one is taken from the current folder. "." and ".." are resolved
+    // by name, links are not.
     explicit FolderItem(std::string posixPath);
 
-    static Ref<FolderItem> FromPosixPath(std::string_view posixPath);
-    // The item for a ":" path, or nil when none can be made (for example "").
+    static Ref<FolderItem> FromPosixPath(std::string_view posixPath);  // nil for ""
+    // The item for a ":" path, or nil when none can be made: "", another disk than "Computer", an
+    // empty name inside the path, or a name "." or "..".
     static Ref<FolderItem> FromAbsolutePath(std::string_view colonPath);
     static String PosixToColonPath(std::string_view posixPath, bool isFolder);
-    static String ColonToPosixPath(std::string_view colonPath);
+    static String ColonToPosixPath(std::string_view colonPath);  // "" when no item can be made
 
     String AbsolutePath() const;        // ":" form; a folder's ends in ":"
     const std::string& PosixPath() const { return posixPath_; }
     String Name() const;
-    // Renames in place; fails (false) when the new name is taken or not a plain name.
+    // Renames in place, and the item follows; fails (false) when the new name is taken (never
+    // replacing it) or names no single child ("", ".", "..", or one with a ":").
     bool SetName(std::string_view newName);
     Ref<FolderItem> Parent() const;
-    // The item of that name inside this folder (it need not exist); nil for "", "." and "..".
+    // The item of that name inside this folder (it need not exist); nil for "", ".", ".." and
+    // names with a ":", which cannot name a single child.
     Ref<FolderItem> Child(std::string_view name) const;
 
     bool Exists() const;
     bool Directory() const;             // a folder (links to folders count as folders)
-    bool IsPlainFile() const;           // a regular file, not through a link to a folder
+    bool IsPlainFile() const;           // a regular file (a link to one counts); never a folder
     bool IsSymbolicLink() const;
-    std::int64_t Length() const;        // bytes; 0 when missing
-    String MacType() const;             // from the registered file type matching the extension
+    std::int64_t Length() const;        // bytes; 0 when missing or not a file
+    // The codes set on the file (by CreateBinaryFile or the setters) or, failing that, those of the
+    // registered file type matching the name's extension; "" when neither.
+    String MacType() const;
     String MacCreator() const;
+    // False where the file system keeps no codes; the extension's codes then still apply.
+    bool SetMacType(std::string_view code);
+    bool SetMacCreator(std::string_view code);
 
+    // Count reads the folder anew; Item(i) then picks from what that Count saw, so that a walk
+    // over 1..Count sees each child once while it renames or adds files in the folder.
     int Count() const;                  // children of a folder
-    Ref<FolderItem> Item(int index) const;  // 1-based, sorted by name
+    Ref<FolderItem> Item(int index) const;  // 1-based, sorted by name (byte order)
 
     bool CreateAsFolder();
-    bool Delete();
+    bool Delete();                      // a file, a link, or an empty folder
     // Moves (and renames) to `destination`, the full target item; never replaces an existing
     // file; across file systems it copies, then deletes.
     bool MoveFileTo(const Ref<FolderItem>& destination);
-    bool CopyFileTo(const Ref<FolderItem>& destination);
+    bool CopyFileTo(const Ref<FolderItem>& destination);  // a plain file; never replaces either
 
+    // Plain files only; writable opens the file for reading and writing in place.
     Ref<BinaryStream> OpenAsBinaryFile(bool writable = false) const;
-    // A new file of the registered type; it replaces any existing file only when closed without error.
+    // A new file of the registered type; it replaces any existing file only when closed without
+    // error (or released without Close, unless an exception is unwinding the stack).
     Ref<BinaryStream> CreateBinaryFile(std::string_view fileTypeName) const;
     Ref<TextInputStream> OpenAsTextFile() const;
-    Ref<TextOutputStream> CreateTextFile() const;
-    Ref<TextOutputStream> AppendToTextFile() const;
+    Ref<TextOutputStream> CreateTextFile() const;       // replaces the file as CreateBinaryFile does
+    Ref<TextOutputStream> AppendToTextFile() const;     // creates a missing file
 
+    // The system's error number of the last operation that failed on this item; 0 after a success.
     int LastErrorCode() const { return lastError_; }
 
 private:
+    bool Succeeded() const;             // records success for LastErrorCode
+    bool Failed(int error) const;       // records the error; always false
+
     std::string posixPath_;
     mutable int lastError_ = 0;
+    mutable std::shared_ptr<const std::vector<std::string>> listing_;  // what the last Count saw
 };
 
 // The item for a ":" path; a bare name is taken in the application's folder.

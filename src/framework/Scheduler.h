@@ -1,18 +1,36 @@
 // Cooperative threads: stackful fibers that all run on the event thread, so only one piece of
 // program code runs at a time and switches happen only at Yield() and at waits. One scheduler per
-// process, reached through Scheduler::Instance(); event thread only.
+// process, reached through Scheduler::Instance(); everything here is called on the event thread
+// or inside one of its fibers, never from another OS thread.
+//
+// A fiber leaves the event thread only through Yield() (when its slice is over), YieldNow(),
+// Block() and SleepFor(); the event thread resumes fibers in RunFor(), round-robin, each for at
+// most one slice. On the event thread itself, Yield() runs the other runnable fibers once a slice
+// is over and then calls the event-thread-yield hook (the backend repaints and looks for the
+// cancel keys); it never dispatches other events.
+//
+// An exception that escapes a fiber's body ends that fiber and is rethrown on the event thread by
+// the next RunFor() or RunUntilIdle(). CancelAll() (teardown) resumes each live fiber with a
+// private exception thrown from its switch point, so its stack unwinds and its destructors run:
+// fiber code must not swallow that exception with catch (...) without rethrowing.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Yield.h"
 
 namespace fw {
 
-class Clock;
-
-using FiberId = std::uint32_t;
+using FiberId = std::uint32_t;  // 0 is the event thread
 
 struct SchedulerOptions {
     std::chrono::milliseconds slice{15};   // the longest a fiber keeps the event thread
@@ -23,26 +41,80 @@ struct SchedulerOptions {
     std::size_t stackSize = 1u << 20;      // per fiber (mapped lazily, with a guard page)
 };
 
+enum class FiberState { Gone, Runnable, Running, Blocked, Sleeping };
+
+class SliceTicker;
+
 class Scheduler {
 public:
     static Scheduler& Instance();
     // Replaces the options (tests); only while no fiber is alive.
     void Configure(const SchedulerOptions& options);
+    const SchedulerOptions& Options() const { return options_; }
 
-    // Event thread.
+    // Event thread (Spawn also inside a fiber). A new fiber starts no earlier than the next RunFor.
     FiberId Spawn(std::function<void()> body, std::string name = {});
     bool RunFor(std::chrono::nanoseconds budget);  // resumes runnable fibers; true: more are runnable
     void RunUntilIdle();                           // until no fiber is runnable
-    void SetRunnableHook(std::function<void()> hook);  // the backend restarts its pump
-    bool HasRunnable() const;
-    std::size_t LiveCount() const;
+    void SetRunnableHook(std::function<void()> hook);  // a fiber became runnable: the backend restarts its pump
+    void SetEventThreadYieldHook(std::function<void()> hook);  // see the top of this file
+    bool HasRunnable() const { return !runnable_.empty(); }
+    bool HasPendingError() const { return !pendingErrors_.empty(); }  // RunFor will rethrow it
+    std::size_t LiveCount() const { return fibers_.size(); }
+    // Teardown: unwinds every live fiber (their destructors run); fibers spawned meanwhile too.
+    void CancelAll();
 
-    // Fiber side (Yield and Block also work on the event thread; see the .cpp).
-    bool InFiber() const;
+    // Either side.
+    bool InFiber() const { return current_ != nullptr; }
     FiberId Current() const;                       // 0 on the event thread
-    void YieldNow();
-    void Block();                                  // park until Wake(Current()); an earlier Wake counts
-    void Wake(FiberId id);
+    FiberState StateOf(FiberId id) const;
+    bool IsAlive(FiberId id) const { return StateOf(id) != FiberState::Gone; }
+    void YieldNow();  // fiber: switch now, stay runnable; event thread: run the runnable fibers once
+    // Park until Wake(Current()); a Wake that came since the last Block counts. On the event
+    // thread it runs a nested event loop until Wake(0). Block may return without a Wake meant for
+    // the caller's own wait, so callers loop on their condition.
+    void Block();
+    void Wake(FiberId id);  // unknown and finished fibers are ignored
+    // Blocks the fiber (or runs a nested loop on the event thread) for d on the current clock.
+    void SleepFor(std::chrono::milliseconds d);
+
+private:
+    struct Fiber;
+    friend void detail::SliceCheck();
+
+    Scheduler();
+    ~Scheduler();
+
+    void SliceCheck();
+    void SliceOver();
+    void RunRound(std::chrono::nanoseconds budget);
+    void Resume(Fiber& fiber, std::chrono::microseconds now);
+    void SwitchToEventThread(Fiber& fiber);
+    void Retire(Fiber& fiber);
+    void ThrowIfCancelled(Fiber& fiber) const;
+    void RethrowPendingError();
+    void MakeRunnable(Fiber& fiber);
+    void EnsureTicker();
+    int CountdownStart() const;
+    Fiber* Find(FiberId id) const;
+
+    SchedulerOptions options_;
+    std::unordered_map<FiberId, std::unique_ptr<Fiber>> fibers_;
+    std::deque<Fiber*> runnable_;
+    Fiber* current_ = nullptr;
+    FiberId lastId_ = 0;
+    std::chrono::microseconds sliceDeadline_{0};
+    std::vector<std::exception_ptr> pendingErrors_;
+    std::function<void()> runnableHook_;
+    std::function<void()> eventThreadYieldHook_;
+    bool inEventThreadYield_ = false;
+    bool cancelling_ = false;
+    std::uint64_t eventThreadWakes_ = 0;   // Wake(0) count, for nested Blocks on the event thread
+    bool eventThreadWakePending_ = false;
+    std::unique_ptr<SliceTicker> ticker_;
+    // The event thread's stack, as AddressSanitizer needs it for switches back to it.
+    const void* mainStackBottom_ = nullptr;
+    std::size_t mainStackSize_ = 0;
 };
 
 }  // namespace fw

@@ -2,6 +2,8 @@
 // bytes. Positions are 1-based. The character forms count UTF-8 characters (a byte that is not
 // part of a valid UTF-8 sequence counts as one character); the B forms count bytes.
 // Equality, InStr and the field functions ignore the case of ASCII letters.
+// A start position below 1 counts as 1; a count of 0 or less gives ""; parts past the end are
+// shorter or empty.
 // Nothing here uses the C locale: numbers are read and written with "." whatever the locale.
 #pragma once
 
@@ -23,7 +25,7 @@ String Mid(std::string_view s, int start, int count);
 int InStr(std::string_view s, std::string_view find);
 int InStr(int start, std::string_view s, std::string_view find);
 int Asc(std::string_view s);           // code point of the first character; -1 for ""
-String Chr(int codePoint);             // that code point in UTF-8
+String Chr(int codePoint);             // that code point in UTF-8; "" for a value that is none
 
 // Bytes.
 int LenB(std::string_view s);
@@ -34,7 +36,7 @@ String MidB(std::string_view s, int start, int count);
 int InStrB(std::string_view s, std::string_view find);  // exact bytes
 int InStrB(int start, std::string_view s, std::string_view find);
 int AscB(std::string_view s);          // first byte 0..255; -1 for ""
-String ChrB(int byte);                 // one byte (0..255)
+String ChrB(int byte);                 // one byte (0..255); "" outside
 
 // Case and blanks.
 String Uppercase(std::string_view s);  // ASCII letters, and Latin-1 letters of UTF-8 text
@@ -44,7 +46,8 @@ String Trim(std::string_view s);       // blanks and tabs at both ends
 String LTrim(std::string_view s);
 String RTrim(std::string_view s);
 
-// Comparison ignoring ASCII case: Compare gives <0, 0 or >0.
+// Comparison ignoring ASCII case: Compare gives <0, 0 or >0, ordering by bytes with ASCII
+// letters folded to lower case (so no numeric order: "10" < "9").
 bool Equals(std::string_view a, std::string_view b);
 int Compare(std::string_view a, std::string_view b);
 
@@ -57,10 +60,13 @@ int CountFields(std::string_view s, std::string_view separator);          // "" 
 // Numbers, never through the locale.
 String Str(std::int64_t n);
 String Str(int n);
-String Str(double d);                  // whole numbers as integers, else the shortest exact form
+// Whole numbers below 1e21 as integers ("592"), else the shortest form that reads back exactly
+// ("0.1", "1e-07"); "INF", "-INF", "NAN".
+String Str(double d);
 // Optional blanks and tabs, a sign, digits with an optional fraction and exponent; else 0.
 double Val(std::string_view s);
-// `pattern` uses "#", "0", ",", "." and an optional ";"-separated negative section.
+// `pattern` uses "#", "0", ",", "." and an optional ";"-separated negative section (and zero
+// section); rounding is half away from zero. TextFormat.cpp has the whole grammar.
 String Format(double value, std::string_view pattern);
 // Double to 32-bit integer: truncates toward zero and saturates; NaN gives 0.
 std::int32_t ToInteger(double d);

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Scenario: set /Title and /Author of PDF files and write new files, as a job does.
+# Ours (quillark-bench-setinfo) against qpdf's plain rewrite, `mutool run` with the same edit,
+# and cp (the floor), on one classic-xref PDF of about 90 MB and on 500 small ones (one process
+# for all of them). Inputs are built once with ghostscript and qpdf and kept in a cache folder.
+# Prints each figure and the ratios against the targets.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
+data=${QUILLARK_BENCH_DATA:-$here/../build-bench/bench-data}
+ours="$bin/quillark-bench-setinfo"
+mkdir -p "$data"
+
+# ---- Inputs (cached) ----
+if [ ! -s "$data/big.pdf" ]; then
+  echo "building the 90 MB input (once; about a minute)"
+  cat > "$data/text.ps" <<'PS'
+/Helvetica findfont 9 scalefont setfont
+1 1 200 { /i exch def
+  1 1 40 { /j exch def 40 760 j 18 mul sub moveto (Line ) show j 3 string cvs show ( of page ) show
+    i 5 string cvs show ( with some more words to make the content stream longer ) show
+    rand 16 string cvs show } for
+  showpage } for
+PS
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$data/part.pdf" "$data/text.ps"
+  mkdir -p "$data/parts"
+  parts=()
+  for i in $(seq 1 500); do cp "$data/part.pdf" "$data/parts/p$i.pdf"; parts+=("$data/parts/p$i.pdf"); done
+  # Distinct files, so that every part's objects are copied: about 400,000 objects in all.
+  qpdf --empty --object-streams=disable --pages "${parts[@]}" -- "$data/big.tmp.pdf"
+  mv "$data/big.tmp.pdf" "$data/big.pdf"
+  rm -rf "$data/parts"
+fi
+if [ ! -s "$data/small/page-500.pdf" ]; then
+  echo "building the 500 small inputs (once)"
+  rm -rf "$data/small" && mkdir -p "$data/small"
+  sed 's/1 1 200 {/1 1 500 {/' "$data/text.ps" > "$data/small.ps"
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$data/small-all.pdf" "$data/small.ps"
+  qpdf --object-streams=disable --split-pages "$data/small-all.pdf" "$data/small/page-%d.pdf"
+fi
+small=("$data"/small/*.pdf)
+
+# ---- Measuring ----
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+seconds() {  # mean wall time of a command over a few runs
+  local json="$out/timing.json"
+  hyperfine --style none --warmup 1 --runs "${RUNS:-5}" --export-json "$json" "$1" >/dev/null
+  grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
+}
+peak() {  # peak resident memory, MiB
+  /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
+check() {  # label, value, limit
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "  $1: $2 (target <= $3) ok"; else echo "  $1: $2 (target <= $3) MISSED"; fi
+}
+
+q() { printf '%q ' "$@"; }
+big="$data/big.pdf"
+mkdir -p "$out/ours" "$out/mutool"
+run_ours_big="$(q "$ours" "Bench Title" "Bench Author" "$out/ours" "$big")"
+run_qpdf_big="$(q qpdf "$big" "$out/qpdf.pdf")"
+run_mutool_big="$(q mutool run "$here/pdf_setinfo.js" "Bench Title" "Bench Author" "$out/mutool" "$big")"
+run_cp_big="$(q cp "$big" "$out/cp.pdf")"
+run_ours_small="$(q "$ours" "Bench Title" "Bench Author" "$out/ours" "${small[@]}")"
+run_mutool_small="$(q mutool run "$here/pdf_setinfo.js" "Bench Title" "Bench Author" "$out/mutool" "${small[@]}")"
+
+# The result is checked once: a fast but wrong run does not count.
+eval "$run_ours_big"
+pdfinfo "$out/ours/big.pdf" | grep -q '^Title: *Bench Title' || { echo "our output lacks the title"; exit 1; }
+qpdf --check "$out/ours/big.pdf" >/dev/null || { echo "our output fails qpdf --check"; exit 1; }
+
+echo "input: $(du -m "$big" | cut -f1) MB, $(qpdf --show-npages "$big") pages; ${#small[@]} small files"
+t_ours=$(seconds "$run_ours_big"); t_qpdf=$(seconds "$run_qpdf_big")
+t_mutool=$(seconds "$run_mutool_big"); t_cp=$(seconds "$run_cp_big")
+m_ours=$(peak "$run_ours_big"); m_qpdf=$(peak "$run_qpdf_big"); m_mutool=$(peak "$run_mutool_big")
+echo "large file, seconds (peak MiB):"
+echo "  ours   $(secs "$t_ours") ($m_ours)"
+echo "  qpdf   $(secs "$t_qpdf") ($m_qpdf)"
+echo "  mutool $(secs "$t_mutool") ($m_mutool)"
+echo "  cp     $(secs "$t_cp")"
+check "ours / qpdf" "$(ratio "$t_ours" "$t_qpdf")" 0.2
+check "ours / mutool" "$(ratio "$t_ours" "$t_mutool")" 0.5
+check "ours / cp" "$(ratio "$t_ours" "$t_cp")" 3
+check "ours peak MiB" "$m_ours" 64
+
+s_ours=$(seconds "$run_ours_small"); s_mutool=$(seconds "$run_mutool_small")
+sm_ours=$(peak "$run_ours_small")
+echo "500 small files, seconds (peak MiB):"
+echo "  ours   $(secs "$s_ours") ($sm_ours)"
+echo "  mutool $(secs "$s_mutool")"
+check "ours / mutool" "$(ratio "$s_ours" "$s_mutool")" 0.5
+check "ours peak MiB" "$sm_ours" 64

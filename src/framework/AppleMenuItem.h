@@ -1,0 +1,13 @@
+// An item the toolkit may show in an application menu; on this platform it stays in its menu.
+#pragma once
+
+#include "MenuItem.h"
+
+namespace fw {
+
+class AppleMenuItem : public MenuItem {
+public:
+    using MenuItem::MenuItem;
+};
+
+}  // namespace fw

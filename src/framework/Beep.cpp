@@ -1,0 +1,9 @@
+#include "Beep.h"
+
+#include "UiBackend.h"
+
+namespace fw {
+
+void Beep() { UiBackend::Current().Beep(); }
+
+}  // namespace fw

@@ -1,0 +1,8 @@
+// The system beep.
+#pragma once
+
+namespace fw {
+
+void Beep();
+
+}  // namespace fw

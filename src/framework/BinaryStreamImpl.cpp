@@ -1,0 +1,243 @@
+#include "framework/BinaryStreamImpl.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+constexpr std::size_t kWindowSize = 64 * 1024;
+// A memory stream is not grown past this by a write at a far position.
+constexpr std::int64_t kLargestMemoryStream = std::int64_t{1} << 40;
+
+}  // namespace
+
+BinaryStream::Impl::Impl(bool inMemory, int fd, Access access)
+    : inMemory_(inMemory), fd_(fd), access_(access), uncaughtAtCreation_(std::uncaught_exceptions()) {}
+
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverBytes(String bytes, bool writable) {
+    std::unique_ptr<Impl> impl(new Impl(true, -1, writable ? Access::ReadWrite : Access::ReadOnly));
+    impl->buffer_ = std::move(bytes);
+    impl->fill_ = impl->buffer_.size();
+    return impl;
+}
+
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access) {
+    std::unique_ptr<Impl> impl(new Impl(false, fd, access));
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) impl->fileLength_ = info.st_size;
+    // Appending starts, and stays, at the end.
+    if (access == Access::Append) impl->bufferOffset_ = impl->fileLength_;
+    impl->buffer_.resize(kWindowSize);
+    return impl;
+}
+
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverReplacement(
+    std::unique_ptr<ReplacementFile> file) {
+    auto impl = OverFile(file->Descriptor(), Access::ReadWrite);
+    impl->replacement_ = std::move(file);
+    return impl;
+}
+
+BinaryStream::Impl::~Impl() {
+    if (!closed_) Release();
+}
+
+std::int64_t BinaryStream::Impl::Length() const {
+    if (inMemory_) return static_cast<std::int64_t>(buffer_.size());
+    return std::max(fileLength_, bufferOffset_ + static_cast<std::int64_t>(fill_));
+}
+
+const String& BinaryStream::Impl::Bytes() const {
+    static const String kNone;
+    return inMemory_ ? buffer_ : kNone;
+}
+
+std::int64_t BinaryStream::Impl::ReadIntoSlowly(char* dest, std::int64_t count) {
+    if (count <= 0 || closed_ || error_ || access_ == Access::Append) return 0;
+    std::int64_t total = 0;
+    if (inMemory_) {
+        if (cursor_ < buffer_.size()) {
+            const auto n = std::min<std::size_t>(buffer_.size() - cursor_, static_cast<std::uint64_t>(count));
+            std::memcpy(dest, buffer_.data() + cursor_, n);
+            cursor_ += n;
+            total = static_cast<std::int64_t>(n);
+        }
+        return total;
+    }
+    while (total < count) {
+        if (cursor_ < fill_) {
+            const auto n = std::min<std::size_t>(fill_ - cursor_, static_cast<std::uint64_t>(count - total));
+            std::memcpy(dest + total, buffer_.data() + cursor_, n);
+            cursor_ += n;
+            total += static_cast<std::int64_t>(n);
+            continue;
+        }
+        if (!Flush()) break;
+        bufferOffset_ += static_cast<std::int64_t>(cursor_);
+        cursor_ = fill_ = 0;
+        // A large read goes straight to the caller's memory, past the window.
+        if (count - total >= static_cast<std::int64_t>(kWindowSize)) {
+            const std::int64_t got = ReadDirect(dest + total, count - total);
+            bufferOffset_ += got;
+            total += got;
+            break;
+        }
+        if (!Refill()) break;
+    }
+    return total;
+}
+
+std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
+    std::int64_t total = 0;
+    while (total < count) {
+        const auto asked = static_cast<std::size_t>(
+            std::min<std::int64_t>(count - total, std::numeric_limits<ssize_t>::max()));
+        const ssize_t got = ::pread(fd_, dest + total, asked, bufferOffset_ + total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error_ = true;
+        if (got <= 0) break;
+        total += got;
+    }
+    return total;
+}
+
+bool BinaryStream::Impl::Refill() {
+    const std::int64_t got = ReadDirect(buffer_.data(), static_cast<std::int64_t>(kWindowSize));
+    fill_ = static_cast<std::size_t>(got);
+    return got > 0;
+}
+
+void BinaryStream::Impl::SetPosition(std::int64_t position) {
+    if (closed_ || access_ == Access::Append) return;
+    position = std::max<std::int64_t>(position, 0);
+    if (inMemory_) {
+        cursor_ = static_cast<std::size_t>(std::min(position, kLargestMemoryStream));
+        return;
+    }
+    if (position >= bufferOffset_ && position - bufferOffset_ <= static_cast<std::int64_t>(fill_)) {
+        cursor_ = static_cast<std::size_t>(position - bufferOffset_);
+        return;
+    }
+    Flush();
+    bufferOffset_ = position;
+    cursor_ = fill_ = 0;
+}
+
+void BinaryStream::Impl::Write(const char* bytes, std::size_t count) {
+    if (closed_ || access_ == Access::ReadOnly) {
+        error_ = true;
+        return;
+    }
+    if (error_ || count == 0) return;
+    if (inMemory_) {
+        if (static_cast<std::int64_t>(cursor_) + static_cast<std::int64_t>(count) > kLargestMemoryStream) {
+            error_ = true;
+            return;
+        }
+        try {
+            if (cursor_ + count > buffer_.size()) buffer_.resize(cursor_ + count);
+            fill_ = buffer_.size();
+        } catch (const std::bad_alloc&) {
+            error_ = true;
+            return;
+        }
+        std::memcpy(buffer_.data() + cursor_, bytes, count);
+        cursor_ += count;
+        return;
+    }
+    while (count > 0) {
+        if (cursor_ == kWindowSize) {
+            if (!Flush()) return;
+            bufferOffset_ += static_cast<std::int64_t>(cursor_);
+            cursor_ = fill_ = 0;
+        }
+        // A large write from an empty window goes straight to the file.
+        if (cursor_ == 0 && fill_ == 0 && count >= kWindowSize) {
+            if (!WriteAt(bytes, count, bufferOffset_)) return;
+            bufferOffset_ += static_cast<std::int64_t>(count);
+            fileLength_ = std::max(fileLength_, bufferOffset_);
+            return;
+        }
+        const std::size_t n = std::min(kWindowSize - cursor_, count);
+        std::memcpy(buffer_.data() + cursor_, bytes, n);
+        if (dirtyBegin_ == dirtyEnd_) {
+            dirtyBegin_ = cursor_;
+            dirtyEnd_ = cursor_ + n;
+        } else {
+            dirtyBegin_ = std::min(dirtyBegin_, cursor_);
+            dirtyEnd_ = std::max(dirtyEnd_, cursor_ + n);
+        }
+        cursor_ += n;
+        fill_ = std::max(fill_, cursor_);
+        bytes += n;
+        count -= n;
+    }
+}
+
+bool BinaryStream::Impl::WriteAt(const char* bytes, std::size_t count, std::int64_t offset) {
+    while (count > 0) {
+        // Appending writes at the end whatever the offset; the others write where they stand.
+        const ssize_t done = access_ == Access::Append ? ::write(fd_, bytes, count)
+                                                       : ::pwrite(fd_, bytes, count, offset);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            error_ = true;
+            return false;
+        }
+        bytes += done;
+        count -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
+bool BinaryStream::Impl::Flush() {
+    if (inMemory_ || dirtyBegin_ == dirtyEnd_) return !error_;
+    const std::size_t begin = dirtyBegin_;
+    const std::size_t end = dirtyEnd_;
+    dirtyBegin_ = dirtyEnd_ = 0;
+    // After an error nothing more reaches the file.
+    if (error_) return false;
+    const std::int64_t offset = bufferOffset_ + static_cast<std::int64_t>(begin);
+    if (!WriteAt(buffer_.data() + begin, end - begin, offset)) return false;
+    fileLength_ = std::max(fileLength_, offset + static_cast<std::int64_t>(end - begin));
+    return true;
+}
+
+bool BinaryStream::Impl::Close() {
+    if (closed_) return closeResult_;
+    if (!inMemory_) {
+        Flush();
+        if (replacement_) {
+            if (error_ || !replacement_->Commit()) {
+                error_ = true;
+                replacement_->Discard();
+            }
+            replacement_.reset();
+        } else if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR && access_ != Access::ReadOnly) {
+            error_ = true;
+        }
+        fd_ = -1;
+        String().swap(buffer_);
+    }
+    closed_ = true;
+    closeResult_ = !error_;
+    return closeResult_;
+}
+
+void BinaryStream::Impl::Release() {
+    if (closed_) return;
+    if (replacement_ && std::uncaught_exceptions() > uncaughtAtCreation_) error_ = true;
+    Close();
+}
+
+}  // namespace fw

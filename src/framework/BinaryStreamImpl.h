@@ -1,0 +1,81 @@
+// The state behind a BinaryStream: either a block of memory, or a file descriptor with one window
+// of the file buffered in memory, so that reading or writing a byte at a time costs no system call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "BinaryStream.h"
+#include "ReplacementFile.h"
+
+namespace fw {
+
+class BinaryStream::Impl {
+public:
+    enum class Access { ReadOnly, ReadWrite, Append };
+
+    static std::unique_ptr<Impl> OverBytes(String bytes, bool writable);
+    // Takes the descriptor, which must be open for `access`.
+    static std::unique_ptr<Impl> OverFile(int fd, Access access);
+    // Writes a new file that replaces its target when closed without error.
+    static std::unique_ptr<Impl> OverReplacement(std::unique_ptr<ReplacementFile> file);
+
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Served from the window without a call when it holds the bytes: the lexer reads a byte at a time.
+    std::int64_t ReadInto(char* dest, std::int64_t count) {
+        if (count > 0 && cursor_ < fill_ && static_cast<std::uint64_t>(count) <= fill_ - cursor_ &&
+            !error_ && !closed_) {
+            std::memcpy(dest, buffer_.data() + cursor_, static_cast<std::size_t>(count));
+            cursor_ += static_cast<std::size_t>(count);
+            return count;
+        }
+        return ReadIntoSlowly(dest, count);
+    }
+    void Write(const char* bytes, std::size_t count);
+
+    std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(cursor_); }
+    void SetPosition(std::int64_t position);
+    std::int64_t Length() const;
+    bool EOF() const { return closed_ || error_ || Position() >= Length(); }
+    bool Error() const { return error_; }
+    bool Close();
+    // A stream released without Close: closed as Close would, except while an exception unwinds
+    // the stack, when a new file is thrown away rather than put in place half written.
+    void Release();
+    const String& Bytes() const;
+
+private:
+    Impl(bool inMemory, int fd, Access access);
+
+    std::int64_t ReadIntoSlowly(char* dest, std::int64_t count);
+    bool Flush();
+    bool Refill();
+    std::int64_t ReadDirect(char* dest, std::int64_t count);
+    bool WriteAt(const char* bytes, std::size_t count, std::int64_t offset);
+
+    bool inMemory_;
+    int fd_;
+    Access access_;
+    std::unique_ptr<ReplacementFile> replacement_;
+    // In memory: all the bytes (fill_ is their count; the cursor may stand past them). Over a
+    // file: the window that starts at bufferOffset_; its first fill_ bytes are valid and those in
+    // [dirtyBegin_, dirtyEnd_) are not yet written out.
+    String buffer_;
+    std::int64_t bufferOffset_ = 0;
+    std::size_t cursor_ = 0;
+    std::size_t fill_ = 0;
+    std::size_t dirtyBegin_ = 0;
+    std::size_t dirtyEnd_ = 0;
+    std::int64_t fileLength_ = 0;
+    bool error_ = false;
+    bool closed_ = false;
+    bool closeResult_ = false;
+    int uncaughtAtCreation_;
+};
+
+}  // namespace fw

@@ -1,0 +1,37 @@
+// A kind of file the application knows: the name its code uses for it (a dialog filter, the type
+// of a file it creates), the name endings that mark it, and the Mac type and creator codes it
+// gives to the files it creates.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "Text.h"
+
+namespace fw {
+
+class FileType {
+public:
+    FileType() = default;
+    FileType(String name, std::vector<String> extensions, String macType, String macCreator);
+
+    const String& Name() const { return name_; }
+    const std::vector<String>& Extensions() const { return extensions_; }  // each with its leading "."
+    const String& MacType() const { return macType_; }
+    const String& MacCreator() const { return macCreator_; }
+
+    // Type names compare like all text of the program: ASCII letters in any case.
+    bool IsNamed(std::string_view name) const;
+    // Whether the extension (".pdf" or "pdf", any case) is one of this type's.
+    bool HasExtension(std::string_view extension) const;
+    // Whether the file name ends in one of the extensions (any case) with something before it.
+    bool HasExtensionOf(std::string_view fileName) const;
+
+private:
+    String name_;
+    std::vector<String> extensions_;
+    String macType_;
+    String macCreator_;
+};
+
+}  // namespace fw

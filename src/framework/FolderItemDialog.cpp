@@ -1,0 +1,37 @@
+#include "FolderItemDialog.h"
+
+#include "FileTypeRegistry.h"
+#include "FolderItem.h"
+#include "UiBackend.h"
+#include "Window.h"
+
+namespace fw {
+
+Ref<FolderItem> FolderItemDialog::ShowModal() { return UiBackend::Current().RunFileDialog(*this, nullptr); }
+
+Ref<FolderItem> FolderItemDialog::ShowModalWithin(const Ref<Window>& parent) {
+    return UiBackend::Current().RunFileDialog(*this, parent.Get());
+}
+
+std::vector<FileType> FolderItemDialog::FilterTypes() const {
+    std::vector<FileType> types;
+    const int count = CountFields(filter_, ";");
+    for (int i = 1; i <= count; ++i) {
+        const String name = Trim(NthField(filter_, ";", i));
+        if (name.empty()) continue;
+        if (auto type = FileTypeRegistry::Find(name)) types.push_back(*type);
+    }
+    return types;
+}
+
+bool FolderItemDialog::Accepts(const FolderItem& file) const {
+    if (Trim(filter_).empty()) return true;
+    const String name = file.Name();
+    for (const FileType& type : FilterTypes()) {
+        if (type.HasExtensionOf(name)) return true;
+        if (!type.MacType().empty() && Equals(file.MacType(), type.MacType())) return true;
+    }
+    return false;
+}
+
+}  // namespace fw

@@ -1,0 +1,79 @@
+// The open, save and select-folder dialogs. Filter holds file-type names joined by ";" (types of
+// the FileTypeRegistry); ShowModal and ShowModalWithin give the chosen item, or nil when the user
+// cancelled. Like modal windows, they may be shown from the event thread or from a cooperative
+// thread, which then waits alone.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "FileType.h"
+#include "Ref.h"
+#include "Text.h"
+
+namespace fw {
+
+class FolderItem;
+class Window;
+
+class FolderItemDialog {
+public:
+    enum class Kind { Open, Save, SelectFolder };
+
+    virtual ~FolderItemDialog() = default;
+
+    Kind DialogKind() const { return kind_; }
+    const String& Title() const { return title_; }
+    void SetTitle(std::string_view title) { title_ = String(title); }
+    const String& PromptText() const { return promptText_; }
+    void SetPromptText(std::string_view text) { promptText_ = String(text); }
+    const String& ActionButtonCaption() const { return actionButtonCaption_; }
+    void SetActionButtonCaption(std::string_view caption) { actionButtonCaption_ = String(caption); }
+    const String& CancelButtonCaption() const { return cancelButtonCaption_; }
+    void SetCancelButtonCaption(std::string_view caption) { cancelButtonCaption_ = String(caption); }
+    const String& SuggestedFileName() const { return suggestedFileName_; }
+    void SetSuggestedFileName(std::string_view name) { suggestedFileName_ = String(name); }
+    const String& Filter() const { return filter_; }
+    void SetFilter(std::string_view filter) { filter_ = String(filter); }
+    Ref<FolderItem> InitialDirectory() const { return initialDirectory_; }
+    void SetInitialDirectory(const Ref<FolderItem>& folder) { initialDirectory_ = folder; }
+
+    Ref<FolderItem> ShowModal();
+    Ref<FolderItem> ShowModalWithin(const Ref<Window>& parent);
+
+    // The registered types the filter names; names that are not registered are left out.
+    std::vector<FileType> FilterTypes() const;
+    // Whether a file passes the filter: an empty filter passes every file; otherwise a file
+    // passes when its name ends in an extension of a filter type, or its Mac type is that type's.
+    bool Accepts(const FolderItem& file) const;
+
+protected:
+    explicit FolderItemDialog(Kind kind) : kind_(kind) {}
+
+private:
+    Kind kind_;
+    String title_;
+    String promptText_;
+    String actionButtonCaption_;
+    String cancelButtonCaption_;
+    String suggestedFileName_;
+    String filter_;
+    Ref<FolderItem> initialDirectory_;
+};
+
+class OpenDialog : public FolderItemDialog {
+public:
+    OpenDialog() : FolderItemDialog(Kind::Open) {}
+};
+
+class SaveAsDialog : public FolderItemDialog {
+public:
+    SaveAsDialog() : FolderItemDialog(Kind::Save) {}
+};
+
+class SelectFolderDialog : public FolderItemDialog {
+public:
+    SelectFolderDialog() : FolderItemDialog(Kind::SelectFolder) {}
+};
+
+}  // namespace fw

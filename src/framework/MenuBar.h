@@ -1,0 +1,13 @@
+// The application's menu bar: its children are the menus, left to right.
+#pragma once
+
+#include "MenuItem.h"
+
+namespace fw {
+
+class MenuBar : public MenuItem {
+public:
+    using MenuItem::MenuItem;
+};
+
+}  // namespace fw

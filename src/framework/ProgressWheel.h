@@ -1,0 +1,13 @@
+// A progress wheel: turns while it is visible, to show that work goes on.
+#pragma once
+
+#include "RectControl.h"
+
+namespace fw {
+
+class ProgressWheel : public RectControl {
+public:
+    ControlKind Kind() const override { return ControlKind::ProgressWheel; }
+};
+
+}  // namespace fw

@@ -1,0 +1,13 @@
+// The quit item: with no handler of the program, choosing it quits the application.
+#pragma once
+
+#include "MenuItem.h"
+
+namespace fw {
+
+class QuitMenuItem : public MenuItem {
+public:
+    using MenuItem::MenuItem;
+};
+
+}  // namespace fw

@@ -1,0 +1,46 @@
+// A new file written beside the file it is to replace and renamed over it only when complete, so
+// that a reader of the old file is undisturbed and a failed write leaves the old file as it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Text.h"
+
+namespace fw {
+
+class ReplacementFile {
+public:
+    // Creates the temporary file in the target's folder; nil (with errno set) when it cannot, or
+    // when the target is a folder, not a plain file, or not writable. A target that is a symbolic
+    // link is replaced through the link, which stays.
+    static std::unique_ptr<ReplacementFile> Create(const std::string& targetPosixPath,
+                                                   std::string_view macType,
+                                                   std::string_view macCreator);
+    ~ReplacementFile();  // removes the temporary file unless it was committed
+
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+
+    // Syncs and closes the file and renames it over the target. On failure the temporary file is
+    // removed and the target is left alone.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Discard();
+
+private:
+    ReplacementFile(int fd, std::string temporaryPath, std::string targetPath, String macType,
+                    String macCreator);
+
+    int fd_;
+    std::string temporaryPath_;
+    std::string targetPath_;
+    String macType_;
+    String macCreator_;
+};
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+#include "Screen.h"
+
+namespace fw {
+
+namespace {
+Screen& Current() {
+    static Screen screen;
+    return screen;
+}
+}  // namespace
+
+Screen MainScreen() { return Current(); }
+
+void SetMainScreen(const Screen& screen) { Current() = screen; }
+
+}  // namespace fw

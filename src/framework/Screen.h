@@ -1,0 +1,17 @@
+// The main screen's area that windows may use (without panels and docks). The Qt backend sets
+// it from the real screen when it starts; headless runs keep a fixed area that tests may replace.
+#pragma once
+
+namespace fw {
+
+struct Screen {
+    int AvailableTop = 0;
+    int AvailableLeft = 0;
+    int AvailableWidth = 1280;
+    int AvailableHeight = 800;
+};
+
+Screen MainScreen();
+void SetMainScreen(const Screen& screen);
+
+}  // namespace fw

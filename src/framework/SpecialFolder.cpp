@@ -1,0 +1,135 @@
+#include "framework/SpecialFolder.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fw {
+
+namespace {
+
+constexpr std::size_t kKinds = 4;
+
+struct Overrides {
+    std::mutex lock;
+    std::array<std::optional<Ref<FolderItem>>, kKinds> folders;
+};
+
+Overrides& TestOverrides() {
+    static Overrides overrides;
+    return overrides;
+}
+
+std::optional<Ref<FolderItem>> OverrideFor(SpecialFolder::Kind kind) {
+    auto& overrides = TestOverrides();
+    std::lock_guard guard(overrides.lock);
+    return overrides.folders[static_cast<std::size_t>(kind)];
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Ref<FolderItem> FolderAt(const std::string& path) {
+    if (path.empty() || path.front() != '/' || !IsFolder(path)) return nullptr;
+    return FolderItem::FromPosixPath(path);
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        return entry->pw_dir;
+    return std::string();
+}
+
+// Makes the folder and any missing parents, each readable by this user only.
+bool MakeFolders(const std::string& path) {
+    if (IsFolder(path)) return true;
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsFolder(path));
+}
+
+std::string ExecutableFolder() {
+    static const std::string folder = [] {
+        std::string path(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::string();
+        path.resize(static_cast<std::size_t>(length));
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, std::max<std::size_t>(slash, 1));
+    }();
+    return folder;
+}
+
+}  // namespace
+
+Ref<FolderItem> SpecialFolder::Temporary() {
+    if (auto folder = OverrideFor(Kind::Temporary)) return *folder;
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr) {
+        if (auto folder = FolderAt(tmpdir)) return folder;
+    }
+    return FolderAt("/tmp");
+}
+
+Ref<FolderItem> SpecialFolder::Preferences() {
+    if (auto folder = OverrideFor(Kind::Preferences)) return *folder;
+    std::string path;
+    // A relative XDG_CONFIG_HOME is invalid and is ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
+        path = config;
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty()) return nullptr;
+        path = home + "/.config";
+    }
+    if (!MakeFolders(path)) return nullptr;
+    return FolderAt(path);
+}
+
+Ref<FolderItem> SpecialFolder::ApplicationFolder() {
+    if (auto folder = OverrideFor(Kind::ApplicationFolder)) return *folder;
+    return FolderAt(ExecutableFolder());
+}
+
+Ref<FolderItem> SpecialFolder::Resources() {
+    if (auto folder = OverrideFor(Kind::Resources)) return *folder;
+    const std::string executable = ExecutableFolder();
+    if (executable.empty()) return nullptr;
+    return FolderAt(executable == "/" ? "/resources" : executable + "/resources");
+}
+
+Ref<FolderItem> SpecialFolder::Get(Kind kind) {
+    switch (kind) {
+        case Kind::Temporary: return Temporary();
+        case Kind::Preferences: return Preferences();
+        case Kind::ApplicationFolder: return ApplicationFolder();
+        case Kind::Resources: return Resources();
+    }
+    return nullptr;
+}
+
+void SpecialFolder::SetForTests(Kind kind, Ref<FolderItem> folder) {
+    auto& overrides = TestOverrides();
+    std::lock_guard guard(overrides.lock);
+    overrides.folders[static_cast<std::size_t>(kind)] = std::move(folder);
+}
+
+void SpecialFolder::ResetForTests() {
+    auto& overrides = TestOverrides();
+    std::lock_guard guard(overrides.lock);
+    overrides.folders.fill(std::nullopt);
+}
+
+}  // namespace fw

@@ -1,0 +1,28 @@
+// The folders the system keeps for the application: temporary files ($TMPDIR, else /tmp),
+// preferences ($XDG_CONFIG_HOME, else ~/.config), the application's own folder (the executable's)
+// and its resources (resources/ beside the executable). Each is nil when unavailable. Tests point
+// any of them at folders of their own.
+#pragma once
+
+#include "FolderItem.h"
+#include "Ref.h"
+
+namespace fw {
+
+class SpecialFolder {
+public:
+    enum class Kind { Temporary, Preferences, ApplicationFolder, Resources };
+
+    static Ref<FolderItem> Temporary();
+    // Created (for this user only) when it is missing, as a new account may not have it yet.
+    static Ref<FolderItem> Preferences();
+    static Ref<FolderItem> ApplicationFolder();
+    static Ref<FolderItem> Resources();
+    static Ref<FolderItem> Get(Kind kind);
+
+    // Replaces the folder of that kind until ResetForTests; nil makes it unavailable.
+    static void SetForTests(Kind kind, Ref<FolderItem> folder);
+    static void ResetForTests();
+};
+
+}  // namespace fw

@@ -1,0 +1,18 @@
+#include "SystemColors.h"
+
+namespace fw {
+
+namespace {
+SystemColorSet& Colors() {
+    static SystemColorSet colors;
+    return colors;
+}
+}  // namespace
+
+Color TextColor() { return Colors().text; }
+Color HighlightColor() { return Colors().highlight; }
+Color DarkTingeColor() { return Colors().darkTinge; }
+Color FillColor() { return Colors().fill; }
+void SetSystemColors(const SystemColorSet& colors) { Colors() = colors; }
+
+}  // namespace fw

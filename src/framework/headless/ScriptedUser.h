@@ -1,0 +1,90 @@
+// The person at the keyboard in headless runs. Tests queue answers before the code under test
+// asks: each modal window is answered by its title (the first queued answer for that title, in
+// queue order), each contextual menu by the next queued choice, each file dialog by its title.
+// Something shown that has no queued answer fails at once with std::logic_error, on the thread
+// that showed it, so an unexpected question never passes unnoticed. Everything shown is written
+// to a transcript.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "framework/Ref.h"
+#include "framework/Text.h"
+
+namespace fw {
+
+class ContextualMenu;
+class FolderItem;
+class FolderItemDialog;
+class Window;
+
+class ScriptedUser {
+public:
+    struct Shown {
+        enum class Kind { Modal, Menu, FileDialog };
+        Kind kind;
+        String title;               // window or dialog title; "" for a menu
+        std::vector<String> texts;  // static texts of a window, items of a menu, prompt of a dialog
+    };
+
+    static ScriptedUser& Instance();
+
+    // Forgets queued answers, the transcript and the beeps.
+    void Reset();
+
+    // Modal windows.
+    void AnswerModal(std::string_view title, std::string_view buttonCaption);
+    // Ticks the check boxes with these captions, then presses the button.
+    void AnswerModal(std::string_view title, std::string_view buttonCaption,
+                     const std::vector<String>& tickCaptions);
+    void AnswerModal(std::string_view title, std::function<void(Window&)> respond);
+    // Closes the window without a button (its close box, or Close where it has none).
+    void CloseModal(std::string_view title);
+    // Leaves the window open; the test answers it later (with Press, for example).
+    void HoldModal(std::string_view title);
+    // Queued modal answers not used yet.
+    int PendingModalAnswers() const { return static_cast<int>(modalAnswers_.size()); }
+
+    // Contextual menus: the next menu chooses the item with this text; "" dismisses it.
+    void ChooseFromMenu(std::string_view itemText);
+    // File dialogs: nil cancels.
+    void AnswerFileDialog(std::string_view title, Ref<FolderItem> item);
+
+    const std::vector<Shown>& Transcript() const { return transcript_; }
+    int Beeps() const { return beeps_; }
+
+    // Acting on a window as a person would.
+    // Presses the shown, enabled push button with that caption; false when there is none.
+    static bool Press(Window& window, std::string_view caption);
+    // Clicks the check box with that caption (toggling it); false when there is none.
+    static bool ClickCheckBox(Window& window, std::string_view caption);
+    // Types into the window: each character, then each special key, goes to the focused control.
+    static void TypeKeys(Window& window, std::string_view keys);
+
+    // Backend side.
+    void ModalShown(Window& window);
+    int MenuShown(ContextualMenu& menu);
+    Ref<FolderItem> FileDialogShown(FolderItemDialog& dialog);
+    void BeepSounded() { ++beeps_; }
+
+private:
+    struct ModalAnswer {
+        String title;
+        std::function<void(Window&)> respond;  // empty: hold
+    };
+    struct FileAnswer {
+        String title;
+        Ref<FolderItem> item;
+    };
+
+    std::deque<ModalAnswer> modalAnswers_;
+    std::deque<String> menuChoices_;
+    std::deque<FileAnswer> fileAnswers_;
+    std::vector<Shown> transcript_;
+    int beeps_ = 0;
+};
+
+}  // namespace fw

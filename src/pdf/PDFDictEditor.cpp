@@ -1,0 +1,111 @@
+#include "pdf/PDFDictEditor.h"
+
+#include "framework/Yield.h"
+#include "pdf/PDFLexer.h"
+
+namespace quillark {
+
+std::size_t PDFDictEditor::ValueEnd(std::string_view dict, std::size_t afterKey) {
+    PDFLexer::Span first = PDFLexer::Scan(dict, afterKey);
+    // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
+    if (first.kind == PDFLexer::Kind::Closer && first.Raw(dict) == ">>") return afterKey;
+    std::size_t end = first.next;
+    for (;;) {
+        const PDFLexer::Span t = PDFLexer::Scan(dict, end);
+        if (t.kind == PDFLexer::Kind::End || t.kind == PDFLexer::Kind::Comment) break;
+        const std::string_view raw = t.Raw(dict);
+        if (raw.empty() || raw.front() == '/' || raw.substr(0, 2) == ">>") break;
+        end = t.next;
+        fw::Yield();
+    }
+    return end;
+}
+
+std::size_t PDFDictEditor::ClosingOfFirstDictionary(std::string_view dict) {
+    const std::size_t open = dict.find("<<");
+    if (open == std::string_view::npos) return open;
+    // Brackets inside literal and hex strings are text, not structure: they are stepped over.
+    int depth = 0;
+    std::size_t i = open + 2;
+    while (i < dict.size()) {
+        const char c = dict[i];
+        if (c == '(') {
+            const PDFLexer::Span s = PDFLexer::Scan(dict, i);
+            i = s.next;
+        } else if (c == '<') {
+            if (i + 1 < dict.size() && dict[i + 1] == '<') {
+                ++depth;
+                i += 2;
+            } else {
+                const PDFLexer::Span s = PDFLexer::Scan(dict, i);  // a hex string
+                i = s.next > i ? s.next : i + 1;
+            }
+        } else if (c == '>' && i + 1 < dict.size() && dict[i + 1] == '>') {
+            if (depth == 0) return i;
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+        if ((i & 0xFFF) == 0) fw::Yield();
+    }
+    return std::string_view::npos;
+}
+
+bool PDFDictEditor::SetDictValue(fw::String& dict, std::string_view key, std::string_view value) {
+    const std::size_t at = PDFLexer::FindWholeToken(dict, key, 0);
+    if (at != std::string_view::npos) {
+        const std::size_t afterKey = at + key.size();
+        const std::size_t end = ValueEnd(dict, afterKey);
+        fw::String out;
+        out.reserve(dict.size() + value.size() + 2);
+        out.append(dict, 0, afterKey);
+        out.push_back(' ');
+        out.append(value);
+        out.push_back(' ');
+        out.append(dict, end, fw::String::npos);
+        dict = std::move(out);
+        return true;
+    }
+    const std::size_t close = ClosingOfFirstDictionary(dict);
+    if (close == std::string_view::npos) return false;
+    fw::String out;
+    out.reserve(dict.size() + key.size() + value.size() + 3);
+    out.append(dict, 0, close);
+    out.push_back(' ');
+    out.append(key);
+    out.push_back(' ');
+    out.append(value);
+    out.push_back(' ');
+    out.append(dict, close, fw::String::npos);
+    dict = std::move(out);
+    return true;
+}
+
+bool PDFDictEditor::UpdateDictKeyValue(fw::String& dict, std::string_view oldKey, std::string_view newKey,
+                                       std::string_view value) {
+    const std::size_t at = PDFLexer::FindWholeToken(dict, oldKey, 0);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = ValueEnd(dict, at + oldKey.size());
+    fw::String out;
+    out.reserve(dict.size() + newKey.size() + value.size() + 3);
+    out.append(dict, 0, at);
+    out.push_back(' ');
+    out.append(newKey);
+    out.push_back(' ');
+    out.append(value);
+    out.push_back(' ');
+    out.append(dict, end, fw::String::npos);
+    dict = std::move(out);
+    return true;
+}
+
+bool PDFDictEditor::DeleteDictKey(fw::String& dict, std::string_view key) {
+    const std::size_t at = PDFLexer::FindWholeToken(dict, key, 0);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = ValueEnd(dict, at + key.size());
+    dict.erase(at, end - at);
+    return true;
+}
+
+}  // namespace quillark

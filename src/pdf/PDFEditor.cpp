@@ -1,0 +1,446 @@
+#include "pdf/PDFEditor.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "framework/BinaryStream.h"
+#include "framework/FolderItem.h"
+#include "framework/Yield.h"
+#include "pdf/PDFDictEditor.h"
+#include "pdf/PDFLineReader.h"
+#include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFSource.h"
+#include "pdf/PDFTextString.h"
+#include "pdf/PDFValueReader.h"
+#include "pdf/PDFWriter.h"
+#include "pdf/PDFXRefReader.h"
+
+namespace quillark {
+
+namespace {
+
+// Reads of objects nest only through stream lengths given as references; a deeper chain is no
+// real document.
+constexpr std::size_t kMaxReadDepth = 8;
+// The bytes before the first object are kept for reference only; a file whose first object
+// lies far in does not get them all held in memory.
+constexpr std::int64_t kMaxHeaderBytes = 1 << 20;
+
+unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+}  // namespace
+
+PDFEditor::PDFEditor() : ProducerName(kBanner) {}
+
+PDFEditor::PDFEditor(const fw::Ref<fw::FolderItem>& file) : PDFEditor() {
+    if (!file || !file->Exists()) return;
+    thePDF = file;
+    fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
+    if (!stream) return;
+    Open(std::move(stream));
+}
+
+std::unique_ptr<PDFEditor> PDFEditor::FromBytes(fw::String bytes) {
+    std::unique_ptr<PDFEditor> editor(new PDFEditor());
+    editor->Open(fw::BinaryStream::FromBytes(std::move(bytes)));
+    return editor;
+}
+
+PDFEditor::~PDFEditor() {
+    if (fileOK && bstream) bstream->Close();
+}
+
+void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
+    bstream = std::move(stream);
+    source_ = std::make_unique<PDFSource>(bstream);
+    fileOK = true;
+    if (!OpenDocument()) Fail();
+}
+
+void PDFEditor::Fail() {
+    if (bstream) bstream->Close();
+    fileOK = false;
+}
+
+bool PDFEditor::OpenDocument() {
+    const std::int64_t length = source_->Length();
+    char head[1024];
+    const std::int64_t headLength = source_->ReadAt(0, head, sizeof head);
+    if (headLength > 7) {
+        flag13 = head[7] == '3';
+        flag14 = head[7] == '4';
+    }
+    const std::string_view headText(head, static_cast<std::size_t>(std::max<std::int64_t>(headLength, 0)));
+    const std::size_t marker = headText.find("%PDF-");
+    if (marker != std::string_view::npos && marker + 7 < headText.size()) {
+        const char major = headText[marker + 5], dot = headText[marker + 6], minor = headText[marker + 7];
+        if (major >= '1' && major <= '9' && dot == '.' && minor >= '0' && minor <= '9')
+            sourceVersion = (major - '0') * 10 + (minor - '0');
+    }
+    lowestOffset = length;
+
+    const std::int64_t startxref = FindLastStartXRef();
+    if (startxref < 0) return false;
+    PDFLineReader lines(*source_, startxref);
+    fw::String line;
+    lines.ReadTrimmedLine(line);  // the "startxref" line itself
+    if (!lines.ReadTrimmedLine(line)) line.clear();
+    const std::int64_t offset = PDFValueReader::Int64Value(line);
+    if (offset < 0 || offset > length) return false;
+    xrefstart = offset;
+    if (!BuildXRef(offset)) return false;
+    ComputeEndOffsets();
+
+    const fw::String catalog = GetObject(rootObjID);
+    if (catalog.empty()) return false;
+    int position = FindTokenAfter(1, catalog, "/Pages");
+    const int pages = GetIndirectRef(position, catalog, false);
+    if (pages <= 0) return false;
+    BuildPageList(pages);
+
+    const std::int64_t headerLength = std::clamp<std::int64_t>(lowestOffset, 0, kMaxHeaderBytes);
+    PDFheader.resize(static_cast<std::size_t>(headerLength));
+    PDFheader.resize(static_cast<std::size_t>(source_->ReadAt(0, PDFheader.data(), headerLength)));
+    return true;
+}
+
+std::int64_t PDFEditor::FindLastStartXRef() {
+    // Nine-byte windows from ten bytes before the end towards the start; the last match wins.
+    static constexpr std::string_view kKeyword = "startxref";
+    const std::int64_t length = source_->Length();
+    if (length < 10) return -1;
+    constexpr std::int64_t kChunk = 64 * 1024;
+    std::vector<char> buffer(kChunk + kKeyword.size());
+    std::int64_t end = length - 9;  // one past the last window start
+    while (end > 0) {
+        const std::int64_t start = std::max<std::int64_t>(0, end - kChunk);
+        const std::int64_t got = source_->ReadAt(start, buffer.data(), end - start + 8);
+        for (std::int64_t o = end - 1; o >= start; --o) {
+            if (o - start + 9 > got) continue;
+            const char* p = buffer.data() + (o - start);
+            std::size_t k = 0;
+            while (k < kKeyword.size() && Lower(static_cast<unsigned char>(p[k])) == kKeyword[k]) ++k;
+            if (k == kKeyword.size()) return o;
+        }
+        end = start;
+        fw::Yield();
+    }
+    return -1;
+}
+
+bool PDFEditor::BuildXRef(std::int64_t offset) {
+    PDFXRefReader reader(*source_);
+    const bool ok = reader.Read(offset);
+    objectCount = reader.ObjectCount();
+    originalObjectCount = objectCount;
+    lowestOffset = reader.LowestOffset();
+    xrefoffset = std::move(reader.Offsets());
+    xrefoffset.resize(static_cast<std::size_t>(objectCount) + 1, 0);
+    updateFlag.assign(static_cast<std::size_t>(objectCount) + 1, false);
+    const PDFTrailerValues& trailer = reader.Trailer();
+    rootObjID = trailer.rootObjID;
+    infoObjID = trailer.infoObjID;
+    fileIDArray = trailer.fileIDArray;
+    encryptDict = trailer.encryptDict;
+    encryptObjID = trailer.encryptObjID;
+    encrypted = trailer.encrypted;
+    return ok;
+}
+
+void PDFEditor::ComputeEndOffsets() {
+    // Each object ends where the nearest object after it begins, or at the end of the file: the
+    // objects sorted by offset, each ends at the next greater offset.
+    const std::int64_t length = source_->Length();
+    std::vector<std::pair<std::int64_t, int>> byOffset;
+    byOffset.reserve(xrefoffset.size());
+    for (std::size_t i = 1; i < xrefoffset.size(); ++i) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
+    std::sort(byOffset.begin(), byOffset.end());
+    fw::Yield();
+    nextoffset.assign(xrefoffset.size(), 0);
+    std::int64_t end = length;
+    // From the greatest offset down; objects sharing an offset do not end each other.
+    for (std::size_t k = byOffset.size(); k-- > 0;) {
+        const std::int64_t offset = byOffset[k].first;
+        nextoffset[static_cast<std::size_t>(byOffset[k].second)] = end;
+        if (k == 0 || byOffset[k - 1].first != offset) {
+            if (offset > 0 && offset < length) end = offset;
+        }
+        if ((k & 0xFFFF) == 0) fw::Yield();
+    }
+}
+
+PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
+    SourceObject found;
+    found.offset = xrefoffset[static_cast<std::size_t>(n)];
+    if (found.offset <= 0 || !source_) return found;
+    std::int64_t end = static_cast<std::size_t>(n) < nextoffset.size() ? nextoffset[static_cast<std::size_t>(n)] : 0;
+    if (end < found.offset) end = xrefstart;
+    if (end - found.offset <= 0) return found;
+    if (reading_.size() >= kMaxReadDepth || std::find(reading_.begin(), reading_.end(), n) != reading_.end())
+        return found;
+    const std::size_t depth = reading_.size();
+    if (scanners_.size() <= depth)
+        scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) { return GetObject(m); }));
+    reading_.push_back(n);
+    PDFObjectScanner* scanner = scanners_[depth].get();
+    found.extent = scanner->Measure(found.offset, end - found.offset, n);
+    if (found.extent.length > 0) {
+        found.scanner = scanner;
+    } else {
+        EndMeasure(n);
+    }
+    return found;
+}
+
+void PDFEditor::EndMeasure(int n) {
+    if (!reading_.empty() && reading_.back() == n) reading_.pop_back();
+}
+
+std::string_view PDFEditor::ReadObject(int n, fw::String& storage, bool& lineEnd) {
+    lineEnd = false;
+    if (!fileOK || n < 1 || n > objectCount) return {};
+    if (updateFlag[static_cast<std::size_t>(n)]) {
+        const auto it = updatedObjs.find(n);
+        return it == updatedObjs.end() ? std::string_view() : std::string_view(it->second);
+    }
+    const SourceObject found = MeasureSourceObject(n);
+    if (!found.scanner) return {};
+    const std::int64_t length = found.extent.length;
+    lineEnd = found.extent.appendLineEnd;
+    std::string_view text;
+    if (const auto held = found.scanner->Held(length)) {
+        text = *held;
+    } else {
+        storage.resize(static_cast<std::size_t>(length));
+        storage.resize(static_cast<std::size_t>(source_->ReadAt(found.offset, storage.data(), length)));
+        text = storage;
+    }
+    EndMeasure(n);
+    return text;
+}
+
+fw::String PDFEditor::GetObject(int n) {
+    fw::String storage;
+    bool lineEnd = false;
+    const std::string_view text = ReadObject(n, storage, lineEnd);
+    if (text.data() == storage.data() && !storage.empty()) {
+        if (lineEnd) storage += "\r\n";
+        return storage;
+    }
+    fw::String result;
+    result.reserve(text.size() + 2);
+    result.assign(text);
+    if (lineEnd) result += "\r\n";
+    return result;
+}
+
+bool PDFEditor::UpdateObject(int n, std::string_view text) {
+    if (n < 1 || n > objectCount) return false;
+    fw::String stored(text);
+    if (stored.empty() || stored.back() != '\r') stored.push_back('\r');
+    updatedObjs[n] = std::move(stored);
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    return true;
+}
+
+int PDFEditor::AddObject(std::string_view body) {
+    const int n = ++objectCount;
+    fw::String text = fw::Str(n);
+    text += " 0 obj\r";
+    text += body;
+    if (body.empty() || body.back() != '\r') text.push_back('\r');
+    text += "endobj\r";
+    updatedObjs[n] = std::move(text);
+    updateFlag.push_back(true);
+    xrefoffset.push_back(0);
+    return n;
+}
+
+bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
+    if (!fileOK) return false;
+    PDFWriter writer(*this);
+    return writer.Write(out, bar);
+}
+
+bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+    // A closed document reads every object as empty: writing it would give an empty shell.
+    if (!fileOK) return false;
+    const bool inPlace = !destination;
+    const fw::Ref<fw::FolderItem> target = inPlace ? thePDF : destination;
+    if (!target) return false;
+    // The new file replaces the target only when it is complete (written beside it, then renamed
+    // over it), so a failed write leaves the old file, and writing in place never loses the
+    // source: this document goes on reading the source's bytes through its open stream.
+    const bool existed = target->Exists();
+    fw::Ref<fw::BinaryStream> out = target->CreateBinaryFile("application/pdf");
+    if (!out) return false;
+    PDFWriter writer(*this);
+    const bool written = writer.Write(*out, bar);
+    const bool closed = out->Close();
+    if (!written || !closed) {
+        if (!existed && target->Exists()) target->Delete();
+        return false;
+    }
+    if (inPlace) AdoptWrittenFile(writer.NewOffsets(), writer.TableOffset());
+    return true;
+}
+
+void PDFEditor::AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, std::int64_t tableOffset) {
+    if (bstream) bstream->Close();
+    scanners_.clear();
+    fw::Ref<fw::BinaryStream> reopened = thePDF->OpenAsBinaryFile(false);
+    if (!reopened) {
+        bstream = nullptr;
+        source_.reset();
+        fileOK = false;
+        return;
+    }
+    bstream = std::move(reopened);
+    source_ = std::make_unique<PDFSource>(bstream);
+    for (int n = 1; n <= objectCount && static_cast<std::size_t>(n) < newOffsets.size(); ++n)
+        xrefoffset[static_cast<std::size_t>(n)] = newOffsets[static_cast<std::size_t>(n)];
+    xrefstart = tableOffset;
+    originalObjectCount = objectCount;
+    lowestOffset = static_cast<std::int64_t>(PDFheader.size());
+    ComputeEndOffsets();
+}
+
+void PDFEditor::ClosePDF() {
+    if (!fileOK) return;
+    if (bstream) bstream->Close();
+    fileOK = false;
+}
+
+fw::String PDFEditor::GetObjectType(int n) {
+    if (!fileOK || n < 1 || n > objectCount) return {};
+    const fw::String text = GetObject(n);
+    if (text.empty()) return {};
+    return GetDictValue(text, "/Type");
+}
+
+bool PDFEditor::IsPageObject(int n) {
+    if (n < 1 || n > objectCount) return false;
+    return PDFLexer::KeywordEquals(GetObjectType(n), "/Page");
+}
+
+void PDFEditor::BuildPageList(int n) {
+    // Depth-first in /Kids order, one pass per page the node counts. The walk keeps its own
+    // stack, so a deep tree cannot exhaust a thread's stack, and visits each node once, so a node
+    // that lists itself or an ancestor among its kids cannot make it loop.
+    struct Node {
+        fw::String kids;
+        int position;
+        std::int64_t passes;
+    };
+    std::vector<Node> stack;
+    std::unordered_set<int> visited;
+    fw::String storage;
+    auto visit = [&](int node) {
+        if (!visited.insert(node).second) return;
+        bool lineEnd = false;
+        // A view of the object's bytes, valid until the next read: looked at, never kept.
+        const std::string_view text = ReadObject(node, storage, lineEnd);
+        if (text.empty()) return;
+        const std::string_view type = ValueSpan(text, "/Type");
+        if (PDFLexer::KeywordEquals(type, "/Page")) {
+            if (pagelist[0] == 0) pagelist[0] = node;
+            else pagelist.push_back(node);
+        } else if (PDFLexer::KeywordEquals(type, "/Pages")) {
+            const std::int64_t count = PDFValueReader::IntValue(ValueSpan(text, "/Count"));
+            fw::String kids(ValueSpan(text, "/Kids"));
+            if (!kids.empty() && kids.front() != '(') stack.push_back({std::move(kids), 2, count});
+        }
+    };
+    visit(n);
+    while (!stack.empty()) {
+        Node& top = stack.back();
+        if (top.passes <= 0) {
+            stack.pop_back();
+            continue;
+        }
+        --top.passes;
+        const int before = top.position;
+        const int kid = GetIndirectRef(top.position, top.kids, true);
+        // A pass that finds no reference leaves the position where it was, so every later pass
+        // would find none either.
+        if (kid <= 0 && top.position == before) top.passes = 0;
+        fw::Yield();
+        if (kid > 0) visit(kid);  // may grow the stack; `top` is not used after this
+    }
+}
+
+std::string_view PDFEditor::ValueSpan(std::string_view text, std::string_view key) {
+    const std::size_t at = PDFLexer::FindWholeToken(text, key, 0);
+    if (at == std::string_view::npos) return {};
+    return PDFLexer::Scan(text, at + key.size()).Raw(text);
+}
+
+int PDFEditor::GetPageCount() const {
+    return pagelist.empty() || pagelist[0] == 0 ? 0 : static_cast<int>(pagelist.size());
+}
+
+fw::String PDFEditor::GetDictValue(std::string_view text, std::string_view key) {
+    return PDFValueReader::GetDictValue(text, key);
+}
+
+fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view key) {
+    int position = FindTokenAfter(1, text, key);
+    if (position == 0) return {};
+    const int n = GetIndirectRef(position, text, false);
+    if (n > 0) {
+        const fw::String object = GetObject(n);
+        int p = FindTokenAfter(1, object, "obj");
+        if (p == 0) return {};
+        return NextToken(p, object, false);
+    }
+    return GetDictValue(text, key);
+}
+
+int PDFEditor::GetIndirectRef(int& position, std::string_view text, bool advance) {
+    return PDFValueReader::GetIndirectRef(position, text, advance);
+}
+
+int PDFEditor::GetIndirectRefFromKey(std::string_view text, std::string_view key) {
+    return PDFValueReader::GetIndirectRefFromKey(text, key);
+}
+
+fw::String PDFEditor::GetArrayValue(std::string_view arrayText, int index) {
+    return PDFValueReader::GetArrayValue(arrayText, index);
+}
+
+fw::String PDFEditor::GetStream(std::string_view text, int& position, bool advance) {
+    const std::int32_t length = PDFValueReader::IntValue(GetDerefDictValue(text, "/Length"));
+    if (length <= 0) return {};
+    const int q = PDFValueReader::StreamDataStart(text, position);
+    fw::String data;
+    if (q >= 1 && static_cast<std::size_t>(q) <= text.size())
+        data.assign(text.substr(static_cast<std::size_t>(q) - 1, static_cast<std::size_t>(length)));
+    if (advance) position = static_cast<int>(std::min<std::int64_t>(std::int64_t{q} + length, INT32_MAX));
+    return data;
+}
+
+void PDFEditor::SkipStream(std::string_view text, int& position) {
+    const std::int32_t length = PDFValueReader::IntValue(GetDerefDictValue(text, "/Length"));
+    if (length <= 0) return;
+    const int q = PDFValueReader::StreamDataStart(text, position);
+    position = static_cast<int>(std::min<std::int64_t>(std::int64_t{q} + length, INT32_MAX));
+}
+
+bool PDFEditor::SetDictValue(fw::String& dict, std::string_view key, std::string_view value) {
+    return PDFDictEditor::SetDictValue(dict, key, value);
+}
+
+bool PDFEditor::UpdateDictKeyValue(fw::String& dict, std::string_view oldKey, std::string_view newKey,
+                                   std::string_view value) {
+    return PDFDictEditor::UpdateDictKeyValue(dict, oldKey, newKey, value);
+}
+
+bool PDFEditor::DeleteDictKey(fw::String& dict, std::string_view key) {
+    return PDFDictEditor::DeleteDictKey(dict, key);
+}
+
+fw::String PDFEditor::MakePDFString(std::string_view text) { return PDFTextString::MakePDFString(text); }
+
+fw::String PDFEditor::DecodePDFString(std::string_view token) { return PDFTextString::ToUTF8(token); }
+
+}  // namespace quillark

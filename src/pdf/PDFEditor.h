@@ -1,0 +1,155 @@
+// One open PDF document. Opening reads the classic cross-reference tables and trailers, records
+// where each object's bytes begin and end, finds the catalog and lists the pages. Objects are
+// never parsed into a tree: each is its raw text, read from the file on demand, read and edited by
+// splicing, and written out whole into a new file with one fresh cross-reference table.
+// Missing items give "", 0 or false; nothing here raises an error or shows a message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/Ref.h"
+#include "framework/Text.h"
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectScanner.h"
+
+namespace fw {
+class BinaryStream;
+class FolderItem;
+}  // namespace fw
+
+namespace quillark {
+
+class PDFProgressSink;
+class PDFSource;
+
+class PDFEditor {
+public:
+    // Opens `file` read-only; test fileOK afterwards.
+    explicit PDFEditor(const fw::Ref<fw::FolderItem>& file);
+    // A document held in memory (tests, fuzzing). It cannot be written in place.
+    static std::unique_ptr<PDFEditor> FromBytes(fw::String bytes);
+    ~PDFEditor();
+    PDFEditor(const PDFEditor&) = delete;
+    PDFEditor& operator=(const PDFEditor&) = delete;
+
+    // Objects.
+    fw::String GetObject(int n);
+    int GetObjectCount() const { return objectCount; }
+    bool UpdateObject(int n, std::string_view text);
+    int AddObject(std::string_view body);
+
+    // Writing. A nil destination writes in place of the source. `bar` may be null.
+    bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);
+    // The same bytes into any stream (in-memory output for tests); the stream is not closed.
+    bool WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar);
+    void ClosePDF();
+
+    // Page tree.
+    bool IsPageObject(int n);
+    fw::String GetObjectType(int n);
+    void BuildPageList(int n);
+    int GetPageCount() const;
+
+    // Reading values from text.
+    static fw::String GetDictValue(std::string_view text, std::string_view key);
+    fw::String GetDerefDictValue(std::string_view text, std::string_view key);
+    static int GetIndirectRef(int& position, std::string_view text, bool advance);
+    static int GetIndirectRefFromKey(std::string_view text, std::string_view key);
+    static fw::String GetArrayValue(std::string_view arrayText, int index);
+    fw::String GetStream(std::string_view text, int& position, bool advance);
+    void SkipStream(std::string_view text, int& position);
+
+    // Editing dictionary text.
+    static bool SetDictValue(fw::String& dict, std::string_view key, std::string_view value);
+    static bool UpdateDictKeyValue(fw::String& dict, std::string_view oldKey, std::string_view newKey,
+                                   std::string_view value);
+    static bool DeleteDictKey(fw::String& dict, std::string_view key);
+
+    // The lexer and token searches.
+    static fw::String NextToken(int& position, std::string_view text, bool advance) {
+        return PDFLexer::NextToken(position, text, advance);
+    }
+    static int FindToken(int start, std::string_view text, std::string_view token) {
+        return PDFLexer::FindToken(start, text, token);
+    }
+    static int FindTokenAfter(int start, std::string_view text, std::string_view token) {
+        return PDFLexer::FindTokenAfter(start, text, token);
+    }
+    static fw::String TrimPDFWS(std::string_view text) { return PDFLexer::TrimPDFWS(text); }
+    static fw::String MakePDFString(std::string_view text);
+    // A string token of the document ("(...)" or "<...>") as UTF-8 text.
+    static fw::String DecodePDFString(std::string_view token);
+
+    // The document's state, under the names the rest of the program uses.
+    bool fileOK = false;
+    std::vector<std::int64_t> xrefoffset;           // by object number; 0: free or absent
+    fw::Ref<fw::FolderItem> thePDF;
+    std::int64_t xrefstart = 0;
+    std::unordered_map<int, fw::String> updatedObjs;  // replacement texts, by object number
+    std::vector<bool> updateFlag;                   // by object number
+    fw::Ref<fw::BinaryStream> bstream;
+    int objectCount = 0;
+    int rootObjID = 0;
+    int infoObjID = 0;
+    int originalObjectCount = 0;
+    fw::String PDFheader;
+    std::vector<std::int64_t> nextoffset;           // end of each object's bytes in the source
+    std::int64_t lowestOffset = 0;
+    fw::String encryptDict;
+    int encryptObjID = 0;
+    bool encrypted = false;
+    fw::String fileIDArray;
+    fw::String ProducerName;
+    std::vector<int> pagelist{0};
+    bool flag13 = false;
+    bool flag14 = false;
+    // The source header's version as major * 10 + minor (14 for "%PDF-1.4"); 0 when unreadable.
+    // The writer never heads its file with a lower one.
+    int sourceVersion = 0;
+
+    static constexpr std::string_view kBanner = "PDFEditor Quillark Class v1.0.0";
+
+protected:
+    static constexpr std::string_view PDFws = PDFLexer::kWhitespace;
+    static constexpr std::string_view PDFdelim = PDFLexer::kDelimiters;
+
+private:
+    friend class PDFWriter;
+
+    PDFEditor();
+    void Open(fw::Ref<fw::BinaryStream> stream);
+    bool OpenDocument();
+    bool BuildXRef(std::int64_t offset);
+    void ComputeEndOffsets();
+    void AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, std::int64_t tableOffset);
+    std::int64_t FindLastStartXRef();
+    void Fail();
+
+    // Where object n's text lies in the source. `scanner` (null when the object has no text there)
+    // holds its bytes when they are small. `extent.damaged` says the table points at bytes that
+    // are not object n's: the table is wrong, and writing would put other bytes in its place.
+    // Reads that lead back into the objects being read (a /Length given as a reference to
+    // itself) find no text. Each found object is ended with EndMeasure.
+    struct SourceObject {
+        PDFObjectScanner* scanner = nullptr;
+        std::int64_t offset = 0;
+        PDFObjectScanner::Extent extent;
+    };
+    SourceObject MeasureSourceObject(int n);
+    void EndMeasure(int n);
+    // Object n's text without its added line end (`lineEnd` tells whether GetObject adds one);
+    // the view stays valid until the next read of an object.
+    std::string_view ReadObject(int n, fw::String& storage, bool& lineEnd);
+    // The raw token after the key, as GetDictValue finds it (a literal string keeps its escapes).
+    static std::string_view ValueSpan(std::string_view text, std::string_view key);
+
+    std::unique_ptr<PDFSource> source_;
+    std::vector<std::unique_ptr<PDFObjectScanner>> scanners_;  // one per nesting depth of reads
+    std::vector<int> reading_;                                 // objects being read, outermost first
+};
+
+}  // namespace quillark

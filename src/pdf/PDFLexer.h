@@ -1,0 +1,64 @@
+// The PDF lexer and token searches on raw object text. Grammar, by the first byte after white space:
+//   "("  literal string, to the balancing ")", escapes decoded     "<<" dictionary, raw, to its ">>"
+//   "["  array, raw, to its balancing "]"                          "<"  hex string, raw, to ">"
+//   "%"  comment, to the end of its line, returned as ""           ")" "]" ">" ">>" lone closers
+//   any other byte: a regular token up to white space or one of ( ) < > [ ] / %
+// Positions in the public forms are 1-based bytes, 0 read as 1. The lexer never stops a token early:
+// a cancel request is answered by the job between steps, not by cutting the text in hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "framework/Text.h"
+
+namespace quillark {
+
+class PDFLexer {
+public:
+    // The six PDF white-space bytes and the ten delimiters, in the order the file format lists them.
+    static constexpr std::string_view kWhitespace{" \r\n\t\f\0", 6};
+    static constexpr std::string_view kDelimiters{"/%()<>[]{}"};
+
+    enum class Kind : std::uint8_t { End, Comment, Literal, Dictionary, Array, Hex, Closer, Regular };
+
+    // Where one token lies, 0-based: raw bytes [start, end), and the index of the first byte not
+    // consumed. For a literal string the raw bytes still hold their escapes.
+    struct Span {
+        Kind kind;
+        std::size_t start;
+        std::size_t end;
+        std::size_t next;
+        std::string_view Raw(std::string_view text) const { return text.substr(start, end - start); }
+    };
+
+    // Finds the token at 0-based `index` without building it (no allocation).
+    static Span Scan(std::string_view text, std::size_t index);
+    // The token as NextToken returns it: a literal string decoded, in its parentheses.
+    static fw::String Materialize(std::string_view text, const Span& span);
+
+    static fw::String NextToken(int& position, std::string_view text, bool advance);
+    static int FindToken(int start, std::string_view text, std::string_view token);
+    static int FindTokenAfter(int start, std::string_view text, std::string_view token);
+    static fw::String TrimPDFWS(std::string_view text);
+
+    // 0-based form of the token search: index of the first whole-token occurrence at or after
+    // `from`, or npos. "Whole" means the byte after it is white space or a delimiter.
+    static std::size_t FindWholeToken(std::string_view text, std::string_view token, std::size_t from);
+
+    static bool IsWhitespace(unsigned char c) { return (Classes()[c] & kWs) != 0; }
+    static bool IsDelimiter(unsigned char c) { return (Classes()[c] & kDelim) != 0; }
+    static bool EndsRegular(unsigned char c) { return (Classes()[c] & kEndsRegular) != 0; }
+    // Keyword tests of the engine ("xref", "endobj", "R", ...) ignore ASCII letter case.
+    static bool KeywordEquals(std::string_view a, std::string_view b) {
+        return a.size() == b.size() && KeywordEqualsSameLength(a, b);
+    }
+
+private:
+    static bool KeywordEqualsSameLength(std::string_view a, std::string_view b);
+    enum : std::uint8_t { kWs = 1, kDelim = 2, kEndsRegular = 4, kEndsHex = 8 };
+    static const std::uint8_t* Classes();
+};
+
+}  // namespace quillark

@@ -1,0 +1,49 @@
+// Reads lines of a PDF file from a byte offset through a buffer, with the line ends the engine's
+// header, cross-reference and trailer reading expect: CR, LF and CR LF each end one line, the end
+// is not part of the line, and LF followed by CR is two line ends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "framework/Text.h"
+
+namespace quillark {
+
+class PDFSource;
+
+class PDFLineReader {
+public:
+    PDFLineReader(PDFSource& source, std::int64_t offset);
+
+    // The next line without its end and without leading PDF white space, at most `kMaxLine` bytes
+    // of it kept (the rest of a longer line is skipped). False at the end of the file.
+    bool ReadTrimmedLine(fw::String& line);
+    // A cross-reference entry in its standard form ("0000012345 00000 n", an optional blank, a
+    // line end) read in one step: 1 for an in-use entry with its offset, 0 for a free one, -1
+    // (nothing read) when the next line has another form and must be read as a line.
+    int ReadStandardEntry(std::int64_t& offset);
+    // The bytes from here up to and including the first `marker` (ASCII case ignored), or to the
+    // end of the file; at most `cap` bytes.
+    fw::String ReadThrough(std::string_view marker, std::size_t cap);
+    std::int64_t Position() const { return position_; }
+    // Where the last line read begins, after its leading white space.
+    std::int64_t LineStart() const { return lineStart_; }
+    void Seek(std::int64_t position) { position_ = position; }
+
+    static constexpr std::size_t kMaxLine = 4096;
+
+private:
+    int PeekByte();  // -1 at the end of the file
+    bool Fill();
+
+    PDFSource& source_;
+    std::int64_t position_;
+    std::int64_t lineStart_ = 0;
+    std::vector<char> buffer_;
+    std::int64_t bufferStart_ = 0;
+    std::int64_t bufferLength_ = 0;
+};
+
+}  // namespace quillark

@@ -1,0 +1,203 @@
+#include "pdf/PDFObjectScanner.h"
+
+#include <algorithm>
+
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFSource.h"
+#include "pdf/PDFValueReader.h"
+
+namespace quillark {
+
+namespace {
+
+constexpr std::string_view kLengthKey = "/Length";
+// A token is decided by its own bytes and at most this many after them (an octal escape).
+constexpr std::size_t kLookAhead = 4;
+// A buffer grown for one odd object is given back rather than kept for the rest of the document.
+constexpr std::size_t kKeepBuffer = 8u << 20;
+
+bool IsKeyword(const PDFLexer::Span& span, std::string_view text, std::string_view keyword) {
+    return span.kind == PDFLexer::Kind::Regular && PDFLexer::KeywordEquals(span.Raw(text), keyword);
+}
+
+std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch& fetch) {
+    const fw::String object = fetch(objectNumber);
+    const std::size_t at = PDFLexer::FindWholeToken(object, "obj", 0);
+    if (at == std::string_view::npos) return 0;
+    const PDFLexer::Span value = PDFLexer::Scan(object, at + 3);
+    return PDFValueReader::IntValue(value.Raw(object));
+}
+
+}  // namespace
+
+PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch) : source_(source), fetch_(std::move(fetch)) {}
+
+std::int32_t PDFObjectScanner::StreamLength(std::string_view text, const Fetch& fetch) {
+    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
+    if (at == std::string_view::npos) return 0;
+    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
+    if (n > 0) {
+        const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
+        const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+        if (IsKeyword(r, text, "R")) return DereferencedLength(n, fetch);
+    }
+    return n;
+}
+
+PDFObjectScanner::Extent PDFObjectScanner::MeasureText(std::string_view text, const Fetch& fetch) {
+    const std::int64_t n = static_cast<std::int64_t>(text.size());
+    std::int64_t pos = 0;
+    while (pos + 1 < n) {
+        const PDFLexer::Span span = PDFLexer::Scan(text, static_cast<std::size_t>(pos));
+        pos = static_cast<std::int64_t>(span.next);
+        if (IsKeyword(span, text, "stream")) {
+            const std::int32_t length = StreamLength(text, fetch);
+            if (length > 0) {
+                std::int64_t q = pos;
+                if (q < n && text[static_cast<std::size_t>(q)] == '\r') ++q;
+                if (q < n && text[static_cast<std::size_t>(q)] == '\n') ++q;
+                pos = q + length;
+            }
+        } else if (IsKeyword(span, text, "endobj")) {
+            if (pos + 1 < n) return {pos, true};
+            return {n, false};
+        }
+    }
+    return {n, false};
+}
+
+bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
+    want = std::min(want, spanLength_ - start);
+    if (want <= 0) return false;
+    if (buffer_.size() < static_cast<std::size_t>(want)) buffer_.resize(static_cast<std::size_t>(want));
+    const std::int64_t got = source_.ReadAt(offset_ + start, buffer_.data(), want);
+    windowStart_ = start;
+    windowLength_ = got;
+    // A short read ends the object's text where the bytes ended.
+    if (got < want) spanLength_ = start + got;
+    return got > 0;
+}
+
+int PDFObjectScanner::ByteAt(std::int64_t index) {
+    if (index < windowStart_ || index >= windowStart_ + windowLength_) {
+        if (index >= spanLength_ || !Load(index, static_cast<std::int64_t>(kTailWindow))) return -1;
+    }
+    return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(index - windowStart_)]);
+}
+
+std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
+    if (windowStart_ != 0) return std::nullopt;
+    const std::string_view text = Window();
+    const bool complete = Complete();
+    auto decided = [&](const PDFLexer::Span& s) {
+        return complete || s.next + kLookAhead <= text.size();
+    };
+    // Every occurrence before the one found lies wholly in the window, so the first one found is
+    // the first of the object; finding none proves nothing unless the window holds everything.
+    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
+    if (at == std::string_view::npos) {
+        if (complete) return 0;
+        return std::nullopt;
+    }
+    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    if (!decided(number)) return std::nullopt;
+    const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
+    if (n > 0) {
+        const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
+        const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+        if (!decided(r)) return std::nullopt;
+        if (IsKeyword(r, text, "R")) return DereferencedLength(n, fetch_);
+    }
+    return n;
+}
+
+int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd) {
+    const PDFLexer::Span number = PDFLexer::Scan(text, 0);
+    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
+    const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
+    auto digits = [&](const PDFLexer::Span& span) {
+        const std::string_view raw = span.Raw(text);
+        return span.kind == PDFLexer::Kind::Regular && !raw.empty() &&
+               raw.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (headerEnd) *headerEnd = static_cast<std::int64_t>(obj.next);
+    if (!digits(number) || !digits(generation) || obj.kind != PDFLexer::Kind::Regular ||
+        !PDFLexer::KeywordEquals(obj.Raw(text), "obj") || PDFValueReader::Int64Value(number.Raw(text)) != objectNumber)
+        return -1;
+    const std::int64_t value = PDFValueReader::Int64Value(generation.Raw(text));
+    return value > 65535 ? 0 : static_cast<int>(value);
+}
+
+PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber) {
+    offset_ = offset;
+    spanLength_ = std::min(spanLength, source_.Length() - offset);
+    windowStart_ = 0;
+    windowLength_ = 0;
+    if (buffer_.size() > kKeepBuffer) std::vector<char>().swap(buffer_);
+    if (spanLength_ <= 0 || !Load(0, static_cast<std::int64_t>(initialWindow_))) return {};
+    int generation = 0;
+    std::int64_t headerEnd = 0;  // the walk need not read the header's three tokens again
+    if (objectNumber > 0) {
+        // The header is judged on its first bytes; a window too small for them (tests) reads them apart.
+        constexpr std::int64_t kHeaderBytes = 64;
+        std::string_view head = Window().substr(0, kHeaderBytes);
+        char separate[kHeaderBytes];
+        if (!Complete() && windowLength_ < kHeaderBytes) {
+            head = {separate, static_cast<std::size_t>(source_.ReadAt(offset_, separate, std::min(kHeaderBytes, spanLength_)))};
+        }
+        generation = HeaderGeneration(head, objectNumber, &headerEnd);
+        if (generation < 0) return {0, false, true, 0};
+    }
+    Extent extent = Walk(headerEnd);
+    extent.generation = generation;
+    return extent;
+}
+
+PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
+
+    auto whole = [&]() -> Extent {
+        if (spanLength_ > kMaxWholeObject) return {};
+        if (!Load(0, spanLength_) && spanLength_ > 0) return {};
+        return MeasureText(Window(), fetch_);
+    };
+
+    std::int64_t pos = start;
+    while (pos + 1 < spanLength_) {
+        if (pos < windowStart_ || pos >= windowStart_ + windowLength_) {
+            if (!Load(pos, static_cast<std::int64_t>(kTailWindow))) break;
+        }
+        const PDFLexer::Span span = PDFLexer::Scan(Window(), static_cast<std::size_t>(pos - windowStart_));
+        if (!Complete() && span.next + kLookAhead > static_cast<std::size_t>(windowLength_)) {
+            // The token may run on past the window: read again from its start, twice as much
+            // when the window already started there.
+            const std::int64_t want = windowStart_ == pos ? windowLength_ * 2
+                                                          : std::max<std::int64_t>(windowLength_, kTailWindow);
+            if (!Load(pos, want)) break;
+            continue;
+        }
+        const std::string_view window = Window();
+        pos = windowStart_ + static_cast<std::int64_t>(span.next);
+        if (IsKeyword(span, window, "stream")) {
+            const std::optional<std::int32_t> length = WindowStreamLength();
+            if (!length) return whole();
+            if (*length > 0) {
+                std::int64_t q = pos;
+                if (ByteAt(q) == '\r') ++q;
+                if (ByteAt(q) == '\n') ++q;
+                pos = q + *length;
+            }
+        } else if (IsKeyword(span, window, "endobj")) {
+            if (pos + 1 < spanLength_) return {pos, true};
+            return {spanLength_, false};
+        }
+    }
+    return {spanLength_, false};
+}
+
+std::optional<std::string_view> PDFObjectScanner::Held(std::int64_t length) const {
+    if (windowStart_ != 0 || windowLength_ < length) return std::nullopt;
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace quillark

@@ -1,0 +1,78 @@
+// Finds where an object's text ends without holding the whole object in memory: the object's bytes
+// run from its offset to the next object's; the text is walked token by token from its header,
+// stream data is stepped over by its /Length, and the walk stops after "endobj". Only a window of
+// the bytes is read: the header and dictionary, then the bytes after each stream's data. When a
+// token or a lookup needs bytes the window lacks, the window grows or moves; when the walk cannot
+// be decided from a window at all (an odd object), the whole object is read and walked again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "framework/Text.h"
+
+namespace quillark {
+
+class PDFSource;
+
+class PDFObjectScanner {
+public:
+    // The text of object n, for a stream /Length given as a reference.
+    using Fetch = std::function<fw::String(int)>;
+
+    struct Extent {
+        std::int64_t length = 0;     // bytes of the object's text from its offset
+        bool appendLineEnd = false;  // the text is followed by CR LF of its own
+        bool damaged = false;        // the bytes do not begin with the expected object's header
+        int generation = 0;          // the generation its header names
+    };
+
+    PDFObjectScanner(PDFSource& source, Fetch fetch);
+
+    // Walks the `spanLength` bytes at `offset`. With `objectNumber` above 0 the bytes must begin
+    // with that object's header ("n g obj"); when they do not, nothing is walked and the extent
+    // says `damaged`.
+    Extent Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber = 0);
+    // The generation an object's header names when it is object `objectNumber`'s ("12 3 obj");
+    // -1 when the text does not begin with that header.
+    // `headerEnd` receives the index after "obj".
+    static int HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd = nullptr);
+    // The bytes [0, length) of the last measured object when the window still holds them.
+    std::optional<std::string_view> Held(std::int64_t length) const;
+
+    // Tests: the first window's size (the default reads small objects in one piece).
+    void SetInitialWindow(std::size_t bytes) { initialWindow_ = bytes; }
+
+    // The walk over a text held whole, as the object model defines it; `fetch` resolves references.
+    static Extent MeasureText(std::string_view text, const Fetch& fetch);
+    // The stream length the walk uses: /Length of the text, followed when it is a reference.
+    static std::int32_t StreamLength(std::string_view text, const Fetch& fetch);
+
+    static constexpr std::size_t kDefaultInitialWindow = 64 * 1024;
+    static constexpr std::size_t kTailWindow = 4 * 1024;
+    // Objects larger than this are not read whole; an odd one of that size reads as empty.
+    static constexpr std::int64_t kMaxWholeObject = std::int64_t{1} << 30;
+
+private:
+    Extent Walk(std::int64_t start);
+    bool Load(std::int64_t start, std::int64_t want);
+    bool Complete() const { return windowStart_ + windowLength_ >= spanLength_; }
+    std::string_view Window() const { return {buffer_.data(), static_cast<std::size_t>(windowLength_)}; }
+    // The stream length from the window, or nothing when the window cannot decide it.
+    std::optional<std::int32_t> WindowStreamLength();
+    int ByteAt(std::int64_t index);
+
+    PDFSource& source_;
+    Fetch fetch_;
+    std::size_t initialWindow_ = kDefaultInitialWindow;
+    std::vector<char> buffer_;
+    std::int64_t offset_ = 0;
+    std::int64_t spanLength_ = 0;
+    std::int64_t windowStart_ = 0;
+    std::int64_t windowLength_ = 0;
+};
+
+}  // namespace quillark

@@ -1,0 +1,25 @@
+// The bytes of the document being read: positioned bulk reads from its open stream.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/BinaryStream.h"
+#include "framework/Ref.h"
+
+namespace quillark {
+
+class PDFSource {
+public:
+    explicit PDFSource(fw::Ref<fw::BinaryStream> stream);
+
+    std::int64_t Length() const { return length_; }
+    // Up to `count` bytes from `offset` into `dest`; the number read (0 outside the file).
+    std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count);
+    const fw::Ref<fw::BinaryStream>& Stream() const { return stream_; }
+
+private:
+    fw::Ref<fw::BinaryStream> stream_;
+    std::int64_t length_ = 0;
+};
+
+}  // namespace quillark

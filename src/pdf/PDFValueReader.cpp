@@ -1,0 +1,109 @@
+#include "pdf/PDFValueReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "framework/Yield.h"
+#include "pdf/PDFLexer.h"
+
+namespace quillark {
+
+namespace {
+
+// The common case of a plain integer, without going through a double; anything else (a fraction,
+// an exponent, no digits) is left to the framework's Val so that both agree.
+bool PlainInteger(std::string_view s, std::int64_t& value) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    const std::size_t digitsStart = i;
+    std::int64_t v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (i - digitsStart >= 18) return false;
+        v = v * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (i == digitsStart) return false;
+    if (i < s.size() && (s[i] == '.' || s[i] == 'e' || s[i] == 'E')) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+std::int64_t PDFValueReader::Int64Value(std::string_view text) {
+    std::int64_t v = 0;
+    if (PlainInteger(text, v)) return v;
+    const double d = fw::Val(text);
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(d);
+}
+
+std::int32_t PDFValueReader::IntValue(std::string_view text) {
+    std::int64_t v = 0;
+    if (PlainInteger(text, v)) {
+        if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+        if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+        return static_cast<std::int32_t>(v);
+    }
+    return fw::ToInteger(fw::Val(text));
+}
+
+fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {
+    int p = PDFLexer::FindTokenAfter(1, text, key);
+    if (p == 0) return {};
+    return PDFLexer::NextToken(p, text, false);
+}
+
+int PDFValueReader::GetIndirectRef(int& position, std::string_view text, bool advance) {
+    std::size_t p = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
+    const PDFLexer::Span number = PDFLexer::Scan(text, p);
+    if (number.kind == PDFLexer::Kind::End || number.kind == PDFLexer::Kind::Comment) return 0;
+    // Only the number's characters matter here, so a literal string (never a number) needs no decoding.
+    const int n = number.kind == PDFLexer::Kind::Literal ? 0 : IntValue(number.Raw(text));
+    if (n <= 0) return n;
+    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
+    const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+    if (r.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(r.Raw(text), "R")) return 0;
+    if (advance) position = static_cast<int>(r.next + 1);
+    return n;
+}
+
+int PDFValueReader::GetIndirectRefFromKey(std::string_view text, std::string_view key) {
+    const int p = PDFLexer::FindTokenAfter(1, text, key);
+    if (p == 0) return 0;
+    int q = p;
+    return GetIndirectRef(q, text, false);
+}
+
+fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) {
+    std::size_t i = 0;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    if (i >= arrayText.size() || arrayText[i] != '[') return {};
+    ++i;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    const std::string_view inner = arrayText.substr(i);
+    std::size_t p = 0;
+    PDFLexer::Span span{PDFLexer::Kind::End, 0, 0, 0};
+    for (int k = 0; k < index; ++k) {
+        span = PDFLexer::Scan(inner, p);
+        p = span.next;
+        fw::Yield();
+        if (span.kind == PDFLexer::Kind::End && k + 1 < index) break;  // every later read is "" too
+    }
+    if (index < 1) return {};
+    return PDFLexer::Materialize(inner, span);
+}
+
+int PDFValueReader::StreamDataStart(std::string_view text, int position) {
+    std::size_t q = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
+    if (q < text.size() && text[q] == '\r') ++q;
+    if (q < text.size() && text[q] == '\n') ++q;
+    return static_cast<int>(q + 1);
+}
+
+}  // namespace quillark

@@ -1,0 +1,32 @@
+// Reading values out of PDF text without parsing it into a tree: a dictionary entry, an indirect
+// reference, an array element, the start of stream data, and numbers read the framework's way.
+// Every reader takes the first whole-token occurrence of a key anywhere in the text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/Text.h"
+
+namespace quillark {
+
+class PDFValueReader {
+public:
+    // The token after the key's first occurrence; "" when the key is absent.
+    static fw::String GetDictValue(std::string_view text, std::string_view key);
+    // The object number of an "n g R" at the position (1-based, 0 read as 1); 0 or a negative
+    // number when there is none. With `advance` the position moves past the "R".
+    static int GetIndirectRef(int& position, std::string_view text, bool advance);
+    static int GetIndirectRefFromKey(std::string_view text, std::string_view key);
+    // The index-th token after the "[" (1-based); "" when the text is no array or index < 1.
+    static fw::String GetArrayValue(std::string_view arrayText, int index);
+    // 1-based position of the first data byte after the keyword "stream" that ends before
+    // `position`: one line end (CR LF, LF or CR) is skipped, nothing else.
+    static int StreamDataStart(std::string_view text, int position);
+
+    // The framework's Val, as a 32-bit or 64-bit integer (truncated toward zero, saturated).
+    static std::int32_t IntValue(std::string_view text);
+    static std::int64_t Int64Value(std::string_view text);
+};
+
+}  // namespace quillark

@@ -1,0 +1,216 @@
+#include "pdf/PDFWriter.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "framework/BinaryStream.h"
+#include "framework/Text.h"
+#include "framework/Yield.h"
+#include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFProgressSink.h"
+#include "pdf/PDFSource.h"
+
+namespace quillark {
+
+namespace {
+
+constexpr std::size_t kSmallWrite = 16 * 1024;
+constexpr std::size_t kFlushAt = 256 * 1024;
+constexpr std::int64_t kCopyChunk = 1 << 20;
+constexpr std::int64_t kMaxTableOffset = 9999999999;  // ten digits
+
+void AppendNumber(fw::String& out, std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+void AppendPadded(fw::String& out, std::int64_t value, int width) {
+    char digits[24];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+}  // namespace
+
+PDFWriter::PDFWriter(PDFEditor& document) : doc_(document) {}
+
+fw::String PDFWriter::VersionLine(const PDFEditor& document) {
+    int version = document.flag14 ? 14 : document.flag13 ? 13 : 12;
+    version = std::max(version, document.sourceVersion);
+    fw::String line = "%PDF-";
+    line.push_back(static_cast<char>('0' + version / 10));
+    line.push_back('.');
+    line.push_back(static_cast<char>('0' + version % 10));
+    return line;
+}
+
+int PDFWriter::HeaderGeneration(std::string_view text) {
+    const PDFLexer::Span number = PDFLexer::Scan(text, 0);
+    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
+    const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
+    if (number.kind != PDFLexer::Kind::Regular || generation.kind != PDFLexer::Kind::Regular ||
+        obj.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(obj.Raw(text), "obj"))
+        return 0;
+    const std::string_view digits = generation.Raw(text);
+    int value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value < 0 || value > 65535)
+        return 0;
+    return value;
+}
+
+void PDFWriter::Flush() {
+    if (pending_.empty()) return;
+    out_->Write(pending_);
+    pending_.clear();
+}
+
+void PDFWriter::Emit(std::string_view bytes) {
+    written_ += static_cast<std::int64_t>(bytes.size());
+    if (bytes.size() < kSmallWrite) {
+        pending_.append(bytes);
+        if (pending_.size() >= kFlushAt) Flush();
+    } else {
+        Flush();
+        out_->Write(bytes);
+    }
+}
+
+bool PDFWriter::CopySourceObject(int n) {
+    const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
+    if (!found.scanner) return !found.extent.damaged;
+    const std::int64_t length = found.extent.length;
+    newOffsets_[static_cast<std::size_t>(n)] = written_;
+    generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(found.extent.generation);
+    if (const auto held = found.scanner->Held(length)) {
+        Emit(*held);
+    } else {
+        if (copyBuffer_.empty()) copyBuffer_.resize(kCopyChunk);
+        for (std::int64_t done = 0; done < length;) {
+            const std::int64_t got = doc_.source_->ReadAt(found.offset + done, copyBuffer_.data(),
+                                                          std::min(kCopyChunk, length - done));
+            if (got <= 0) break;
+            Emit(std::string_view(copyBuffer_.data(), static_cast<std::size_t>(got)));
+            done += got;
+            fw::Yield();
+        }
+    }
+    doc_.EndMeasure(n);
+    if (found.extent.appendLineEnd) Emit("\r\n");
+    return true;
+}
+
+void PDFWriter::AppendTableEntry(std::int64_t offset, int generation, bool inUse) {
+    if (!inUse) {
+        pending_.append("0000000000 65535 f \r");
+    } else {
+        AppendPadded(pending_, offset, 10);
+        pending_.push_back(' ');
+        AppendPadded(pending_, generation, 5);
+        pending_.append(" n \r");
+    }
+    written_ += 20;
+    if (pending_.size() >= kFlushAt) Flush();
+}
+
+int PDFWriter::GenerationOf(int n) const {
+    if (n < 1 || static_cast<std::size_t>(n) >= generations_.size()) return 0;
+    return generations_[static_cast<std::size_t>(n)];
+}
+
+bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
+    out_ = &out;
+    written_ = 0;
+    pending_.clear();
+    const int count = doc_.objectCount;
+    newOffsets_.assign(static_cast<std::size_t>(count) + 1, 0);
+    generations_.assign(static_cast<std::size_t>(count) + 1, 0);
+
+    // A line end inside the producer text would end the comment early and put text where the
+    // format expects objects.
+    fw::String producer = doc_.ProducerName;
+    std::replace(producer.begin(), producer.end(), '\r', ' ');
+    std::replace(producer.begin(), producer.end(), '\n', ' ');
+    fw::String header = VersionLine(doc_);
+    header += "\r%\x81\x82\x83\x84";
+    header += producer;
+    header += "\r";
+    doc_.PDFheader = header;
+    Emit(header);
+
+    const int start = bar ? bar->Value() : 0;
+    const int maximum = bar ? bar->Maximum() : 0;
+    for (int n = 1; n <= count; ++n) {
+        if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
+            const auto it = doc_.updatedObjs.find(n);
+            if (it != doc_.updatedObjs.end() && !it->second.empty()) {
+                newOffsets_[static_cast<std::size_t>(n)] = written_;
+                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(it->second));
+                Emit(it->second);
+            }
+        } else if (doc_.fileOK && !CopySourceObject(n)) {
+            return false;  // the table points at other bytes than the object's: refuse, not corrupt
+        }
+        if (bar) {
+            // Computed in 64 bits: the 32-bit product of the old formula wraps on large documents.
+            const std::int64_t product = std::int64_t{n} * (std::int64_t{maximum} - start);
+            bar->SetValue(fw::ToInteger(start + static_cast<double>(product) / count));
+        }
+        fw::Yield();
+        if (out.Error()) return false;
+    }
+
+    tableOffset_ = written_;
+    if (tableOffset_ > kMaxTableOffset) return false;
+    fw::String head = "xref\r0 ";
+    AppendNumber(head, std::int64_t{count} + 1);
+    head += "\r";
+    Emit(head);
+    AppendTableEntry(0, 0, false);
+    for (int n = 1; n <= count; ++n) {
+        const std::int64_t offset = newOffsets_[static_cast<std::size_t>(n)];
+        AppendTableEntry(offset, generations_[static_cast<std::size_t>(n)], offset != 0);
+        fw::Yield();
+    }
+
+    fw::String trailer = "trailer\r<<\r/Size ";
+    AppendNumber(trailer, std::int64_t{count} + 1);
+    trailer += "\r/Root ";
+    auto appendRef = [&](int number) {
+        AppendNumber(trailer, number);
+        trailer.push_back(' ');
+        AppendNumber(trailer, GenerationOf(number));
+        trailer += " R\r";
+    };
+    appendRef(doc_.rootObjID);
+    trailer += "/Info ";
+    appendRef(doc_.infoObjID);
+    if (doc_.encrypted) {
+        trailer += "/Encrypt ";
+        if (!doc_.encryptDict.empty()) {
+            trailer += doc_.encryptDict;
+            trailer += "\r";
+        } else {
+            appendRef(doc_.encryptObjID);
+        }
+    }
+    if (!doc_.fileIDArray.empty()) {
+        trailer += "/ID ";
+        trailer += doc_.fileIDArray;
+        trailer += "\r";
+    }
+    trailer += ">>\rstartxref\r";
+    AppendNumber(trailer, tableOffset_);
+    trailer += "\r%%EOF\r";
+    Emit(trailer);
+    Flush();
+    return !out.Error();
+}
+
+}  // namespace quillark

@@ -1,0 +1,57 @@
+// Writes a document as a complete new PDF file: two header lines, every object in number order,
+// one cross-reference table over all numbers, the trailer and the end marker. Lines it writes end
+// in CR. Objects not replaced are copied from the source as they stand, in large blocks, so the
+// document is never held in memory; each object's offset is taken from the bytes actually written.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "framework/Text.h"
+
+namespace fw {
+class BinaryStream;
+}
+
+namespace quillark {
+
+class PDFEditor;
+class PDFProgressSink;
+
+class PDFWriter {
+public:
+    explicit PDFWriter(PDFEditor& document);
+
+    // False when a write fails (the stream's error) or an offset does not fit the table.
+    bool Write(fw::BinaryStream& out, PDFProgressSink* bar);
+
+    // After Write: where each object begins in the new file (0: not written), and the table.
+    const std::vector<std::int64_t>& NewOffsets() const { return newOffsets_; }
+    std::int64_t TableOffset() const { return tableOffset_; }
+
+    // The header's first line: "%PDF-1.4" with flag14, else "%PDF-1.3" with flag13, else
+    // "%PDF-1.2", raised to the source's own version when that is higher.
+    static fw::String VersionLine(const PDFEditor& document);
+    // The generation an object's header names ("12 3 obj" gives 3); 0 when it names none.
+    static int HeaderGeneration(std::string_view objectText);
+
+private:
+    void Emit(std::string_view bytes);
+    void Flush();
+    // False when the object's bytes are not where the table says.
+    bool CopySourceObject(int n);
+    void AppendTableEntry(std::int64_t offset, int generation, bool inUse);
+    int GenerationOf(int n) const;
+
+    PDFEditor& doc_;
+    fw::BinaryStream* out_ = nullptr;
+    std::int64_t written_ = 0;
+    fw::String pending_;
+    std::vector<char> copyBuffer_;
+    std::vector<std::int64_t> newOffsets_;
+    std::vector<std::uint16_t> generations_;
+    std::int64_t tableOffset_ = 0;
+};
+
+}  // namespace quillark

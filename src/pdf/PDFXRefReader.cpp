@@ -1,0 +1,134 @@
+#include "pdf/PDFXRefReader.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "framework/Yield.h"
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFLineReader.h"
+#include "pdf/PDFSource.h"
+#include "pdf/PDFValueReader.h"
+
+namespace quillark {
+
+namespace {
+
+// The n-th field (1-based) of a line split at single blanks; two blanks in a row make an empty field.
+std::string_view Field(std::string_view line, int n) {
+    std::size_t start = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::size_t blank = line.find(' ', start);
+        if (blank == std::string_view::npos) return {};
+        start = blank + 1;
+    }
+    const std::size_t blank = line.find(' ', start);
+    return line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// An entry is "offset generation n|f" (more may follow the keyword); anything else means the
+// table is out of step with its subsection headers, and its numbers cannot be trusted.
+bool EntryShaped(std::string_view line) {
+    const std::string_view keyword = Field(line, 3);
+    return AllDigits(Field(line, 1)) && AllDigits(Field(line, 2)) &&
+           (PDFLexer::KeywordEquals(keyword, "n") || PDFLexer::KeywordEquals(keyword, "f"));
+}
+
+// A subsection header is "first count"; an empty line counts as an empty subsection.
+bool HeaderShaped(std::string_view line) {
+    if (line.find_first_not_of(" \t\f") == std::string_view::npos) return true;
+    std::string_view rest = Field(line, 3);
+    return AllDigits(Field(line, 1)) && AllDigits(Field(line, 2)) &&
+           rest.find_first_not_of(" \t\f") == std::string_view::npos;
+}
+
+bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
+    return line.size() >= keyword.size() && PDFLexer::KeywordEquals(line.substr(0, keyword.size()), keyword);
+}
+
+}  // namespace
+
+PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1, 0), lowestOffset_(source.Length()) {}
+
+bool PDFXRefReader::Read(std::int64_t offset) {
+    std::unordered_set<std::int64_t> visited;
+    bool older = false;
+    for (int sections = 0; sections < kMaxSections; ++sections) {
+        visited.insert(offset);
+        std::int64_t prev = 0;
+        if (!ReadSection(offset, older, prev)) return false;
+        if (prev <= 0) return true;
+        // A /Prev that leads back to a section already read: the chain is broken, and the
+        // sections it should have led to are out of reach. Refused, rather than read in part.
+        if (visited.count(prev)) return false;
+        offset = prev;
+        older = true;
+    }
+    return false;
+}
+
+bool PDFXRefReader::ReadSection(std::int64_t offset, bool older, std::int64_t& prev) {
+    PDFLineReader reader(source_, offset);
+    fw::String line;
+    if (!reader.ReadTrimmedLine(line) || !PDFLexer::KeywordEquals(line, "xref")) return false;
+    if (!reader.ReadTrimmedLine(line)) return false;
+    while (!StartsWithKeyword(line, "trailer")) {
+        if (!HeaderShaped(line)) return false;
+        const std::int64_t first = PDFValueReader::IntValue(Field(line, 1));
+        const std::int64_t count = PDFValueReader::IntValue(Field(line, 2));
+        const std::int64_t last = first + count - 1;
+        // Each entry takes at least two bytes of the file, which bounds a count that cannot be real.
+        const std::int64_t room = (source_.Length() - reader.Position()) / 2 + 1;
+        if (first < 0 || count < 0 || last > kMaxObjectNumber || count > room) return false;
+        if (last > objectCount_) {
+            objectCount_ = static_cast<int>(last);
+            offsets_.resize(static_cast<std::size_t>(last) + 1, 0);
+        }
+        for (std::int64_t i = first; i <= last; ++i) {
+            std::int64_t& slot = offsets_[static_cast<std::size_t>(i)];
+            std::int64_t offset = 0;
+            const int standard = reader.ReadStandardEntry(offset);
+            if (standard < 0) {
+                if (!reader.ReadTrimmedLine(line)) return false;  // the file ended inside the section
+                if (!EntryShaped(line)) return false;
+                if (PDFLexer::KeywordEquals(Field(line, 3), "f")) continue;
+                offset = PDFValueReader::Int64Value(Field(line, 1));
+            } else if (standard == 0) {
+                continue;
+            }
+            if (slot == 0) {
+                slot = offset;
+                if (slot < lowestOffset_) lowestOffset_ = slot;
+            }
+            fw::Yield();
+        }
+        if (!reader.ReadTrimmedLine(line)) return false;
+        fw::Yield();
+    }
+    // The trailer's dictionary begins right after the keyword, on its line or the next: writers
+    // such as qpdf put the whole dictionary on the "trailer" line.
+    reader.Seek(reader.LineStart() + 7);
+    const fw::String trailer = reader.ReadThrough("startxref", kMaxTrailerBytes);
+    // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
+    // not read; writing such a file would lose those objects, so it is refused.
+    if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) return false;
+    if (!older) {
+        trailer_.rootObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Root"));
+        trailer_.infoObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Info"));
+        fw::String id = PDFValueReader::GetDictValue(trailer, "/ID");
+        if (!id.empty()) trailer_.fileIDArray = std::move(id);
+        fw::String encrypt = PDFValueReader::GetDictValue(trailer, "/Encrypt");
+        if (!encrypt.empty()) {
+            if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
+            else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
+            trailer_.encrypted = true;
+        }
+    }
+    prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
+    return true;
+}
+
+}  // namespace quillark

@@ -1,0 +1,55 @@
+// Reads the classic cross-reference sections of a PDF file, newest first and then each older one
+// through /Prev, into a table of object offsets, together with the newest trailer's entries.
+// Hostile input is bounded: a /Prev chain that comes back to a section fails the reading, section
+// and object counts are capped, and a section that runs into the end of the file, or whose lines
+// are not entries, fails it too.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/Text.h"
+
+namespace quillark {
+
+class PDFSource;
+
+struct PDFTrailerValues {
+    int rootObjID = 0;
+    int infoObjID = 0;
+    fw::String fileIDArray;
+    fw::String encryptDict;
+    int encryptObjID = 0;
+    bool encrypted = false;
+};
+
+class PDFXRefReader {
+public:
+    // The highest object number the format allows; a table that claims more is refused.
+    static constexpr int kMaxObjectNumber = 8388607;
+    static constexpr int kMaxSections = 65536;
+    static constexpr std::size_t kMaxTrailerBytes = 1u << 20;
+
+    explicit PDFXRefReader(PDFSource& source);
+
+    // Reads the section at `offset` and every older one. False when any of them is not a classic
+    // section ("xref" line), is malformed beyond reading, or the file mixes in a cross-reference stream.
+    bool Read(std::int64_t offset);
+
+    // Offsets by object number, element 0 unused; 0 means free or absent.
+    std::vector<std::int64_t>& Offsets() { return offsets_; }
+    int ObjectCount() const { return objectCount_; }
+    std::int64_t LowestOffset() const { return lowestOffset_; }
+    const PDFTrailerValues& Trailer() const { return trailer_; }
+
+private:
+    bool ReadSection(std::int64_t offset, bool older, std::int64_t& prev);
+
+    PDFSource& source_;
+    std::vector<std::int64_t> offsets_;
+    int objectCount_ = 0;
+    std::int64_t lowestOffset_ = 0;
+    PDFTrailerValues trailer_;
+};
+
+}  // namespace quillark

@@ -1,0 +1,261 @@
+// Files and folders: what an item is, listing a folder, renaming, moving, copying and deleting.
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/FolderItem.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using fw::FolderItem;
+using fw::Ref;
+
+Ref<FolderItem> ItemIn(const testsupport::ScratchFolder& scratch, std::string_view name = "") {
+    return FolderItem::FromPosixPath(name.empty() ? scratch.Path() : scratch.PathOf(name));
+}
+
+bool SameFileSystem(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("file.pdf", "12345");
+    ASSERT_EQ(::mkdir(scratch.PathOf("folder").c_str(), 0777), 0);
+    ASSERT_EQ(::symlink("folder", scratch.PathOf("link-to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("file.pdf", scratch.PathOf("link-to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", scratch.PathOf("dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo(scratch.PathOf("pipe.pdf").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        bool exists, directory, plainFile, symbolicLink;
+        std::int64_t length;
+    };
+    const Case kCases[] = {
+        {"file.pdf", true, false, true, false, 5},
+        {"folder", true, true, false, false, 0},
+        {"link-to-folder", true, true, false, true, 0},
+        {"link-to-file", true, false, true, true, 5},
+        {"dangling", true, false, false, true, 0},  // there to be renamed or deleted
+        {"pipe.pdf", true, false, false, false, 0},
+        {"missing", false, false, false, false, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto item = ItemIn(scratch, c.name);
+        EXPECT_EQ(item->Exists(), c.exists);
+        EXPECT_EQ(item->Directory(), c.directory);
+        EXPECT_EQ(item->IsPlainFile(), c.plainFile);
+        EXPECT_EQ(item->IsSymbolicLink(), c.symbolicLink);
+        EXPECT_EQ(item->Length(), c.length);
+    }
+}
+
+TEST(FolderItemTest, LengthIsSixtyFourBit) {
+    testsupport::ScratchFolder scratch;
+    const std::int64_t fiveGiB = std::int64_t{5} << 30;
+    const int fd = ::open(scratch.PathOf("big").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const bool sparse = ::ftruncate(fd, fiveGiB) == 0;
+    ::close(fd);
+    if (!sparse) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(ItemIn(scratch, "big")->Length(), fiveGiB);
+}
+
+TEST(FolderItemTest, ItemsAreSortedByNameInByteOrder) {
+    testsupport::ScratchFolder scratch;
+    for (const char* name : {"b.pdf", "a.pdf", "B.pdf", "é.pdf", "10.pdf", "9.pdf", ".hidden"})
+        scratch.WriteFile(name, "");
+    ASSERT_EQ(::mkdir(scratch.PathOf("A folder").c_str(), 0777), 0);
+    auto folder = ItemIn(scratch);
+    ASSERT_EQ(folder->Count(), 8);
+    std::string names;
+    for (int i = 1; i <= 8; ++i) names += folder->Item(i)->Name() + "|";
+    EXPECT_EQ(names, ".hidden|10.pdf|9.pdf|A folder|B.pdf|a.pdf|b.pdf|é.pdf|");
+    EXPECT_TRUE(folder->Item(0).IsNil());
+    EXPECT_TRUE(folder->Item(9).IsNil());
+    EXPECT_TRUE(folder->Item(-1).IsNil());
+}
+
+TEST(FolderItemTest, AWalkOverCountSeesEachChildOnceWhileRenaming) {
+    testsupport::ScratchFolder scratch;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) scratch.WriteFile(name, "");
+    auto folder = ItemIn(scratch);
+    const int count = folder->Count();
+    std::string seen;
+    for (int i = 1; i <= count; ++i) {
+        auto item = folder->Item(i);
+        seen += item->Name() + "|";
+        // What a job does to its input and output in the same folder.
+        EXPECT_TRUE(item->SetName(item->Name() + ".done"));
+        scratch.WriteFile("0-output-" + std::to_string(i), "");
+    }
+    EXPECT_EQ(seen, "a.pdf|b.pdf|c.pdf|");
+    EXPECT_EQ(folder->Count(), 6);  // a new Count sees the folder as it is now
+}
+
+TEST(FolderItemTest, FilesAndMissingFoldersHaveNoItems) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("file", "x");
+    EXPECT_EQ(ItemIn(scratch, "file")->Count(), 0);
+    EXPECT_TRUE(ItemIn(scratch, "file")->Item(1).IsNil());
+    auto missing = ItemIn(scratch, "missing");
+    EXPECT_EQ(missing->Count(), 0);
+    EXPECT_EQ(missing->LastErrorCode(), ENOENT);
+}
+
+TEST(FolderItemTest, SetNameRenamesInPlaceAndTheItemFollows) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("a.pdf", "A");
+    auto item = ItemIn(scratch, "a.pdf");
+    EXPECT_TRUE(item->SetName("a.pdf.done"));
+    EXPECT_EQ(item->Name(), "a.pdf.done");
+    EXPECT_EQ(scratch.Listing(), "a.pdf.done");
+    // A "/" in the ":" form is a ":" on disk.
+    EXPECT_TRUE(item->SetName("x/y.pdf"));
+    EXPECT_EQ(scratch.Listing(), "x:y.pdf");
+    EXPECT_EQ(item->Name(), "x/y.pdf");
+    EXPECT_TRUE(item->SetName("x/y.pdf"));  // its own name: nothing to do
+    EXPECT_EQ(scratch.ReadFile("x:y.pdf"), "A");
+}
+
+TEST(FolderItemTest, SetNameNeverReplacesAnExistingItem) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("a.pdf", "A");
+    scratch.WriteFile("b.pdf", "B");
+    ASSERT_EQ(::symlink("nowhere", scratch.PathOf("dangling").c_str()), 0);
+    auto item = ItemIn(scratch, "a.pdf");
+    EXPECT_FALSE(item->SetName("b.pdf"));
+    EXPECT_EQ(item->LastErrorCode(), EEXIST);
+    EXPECT_FALSE(item->SetName("dangling"));
+    EXPECT_EQ(item->Name(), "a.pdf");
+    EXPECT_EQ(scratch.ReadFile("a.pdf"), "A");
+    EXPECT_EQ(scratch.ReadFile("b.pdf"), "B");
+}
+
+TEST(FolderItemTest, SetNameRefusesNamesThatAreNotOneChild) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("a.pdf", "A");
+    auto item = ItemIn(scratch, "a.pdf");
+    for (const char* name : {"", ".", "..", "sub:x"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(item->SetName(name));
+    }
+    EXPECT_FALSE(FolderItem("/").SetName("x"));
+    EXPECT_FALSE(ItemIn(scratch, "missing")->SetName("other"));
+    EXPECT_EQ(scratch.Listing(), "a.pdf");
+}
+
+TEST(FolderItemTest, MoveFileToMovesAndRenamesButNeverReplaces) {
+    testsupport::ScratchFolder scratch;
+    ASSERT_EQ(::mkdir(scratch.PathOf("out").c_str(), 0777), 0);
+    scratch.WriteFile("a.pdf", "A");
+    scratch.WriteFile("out/taken.pdf", "T");
+    auto source = ItemIn(scratch, "a.pdf");
+
+    EXPECT_FALSE(source->MoveFileTo(ItemIn(scratch, "out/taken.pdf")));
+    EXPECT_EQ(source->LastErrorCode(), EEXIST);
+    EXPECT_EQ(scratch.ReadFile("a.pdf"), "A");
+    EXPECT_EQ(scratch.ReadFile("out/taken.pdf"), "T");
+    // A folder of that name is taken too.
+    EXPECT_FALSE(source->MoveFileTo(ItemIn(scratch, "out")));
+    EXPECT_FALSE(source->MoveFileTo(nullptr));
+
+    EXPECT_TRUE(source->MoveFileTo(ItemIn(scratch, "out/renamed.pdf")));
+    EXPECT_FALSE(source->Exists());
+    EXPECT_EQ(scratch.ReadFile("out/renamed.pdf"), "A");
+    EXPECT_FALSE(ItemIn(scratch, "missing")->MoveFileTo(ItemIn(scratch, "elsewhere")));
+}
+
+TEST(FolderItemTest, MoveFileToAnotherFileSystemCopiesThenDeletes) {
+    testsupport::ScratchFolder here;
+    if (::access("/dev/shm", W_OK) != 0 || SameFileSystem(here.Path(), "/dev/shm"))
+        GTEST_SKIP() << "/dev/shm is not another writable file system here";
+    testsupport::ScratchFolder there("/dev/shm");
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    here.WriteFile("a.pdf", bytes);
+    ASSERT_EQ(::chmod(here.PathOf("a.pdf").c_str(), 0640), 0);
+    there.WriteFile("taken.pdf", "T");
+
+    auto source = ItemIn(here, "a.pdf");
+    EXPECT_FALSE(source->MoveFileTo(ItemIn(there, "taken.pdf")));
+    EXPECT_EQ(there.ReadFile("taken.pdf"), "T");
+    EXPECT_TRUE(source->Exists());
+
+    ASSERT_TRUE(source->MoveFileTo(ItemIn(there, "moved.pdf")));
+    EXPECT_FALSE(source->Exists());
+    EXPECT_EQ(there.ReadFile("moved.pdf"), bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(there.PathOf("moved.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(FolderItemTest, AFailedCopyAcrossFileSystemsLeavesTheSourceAndNoPartialFile) {
+    testsupport::ScratchFolder here;
+    if (::access("/dev/shm", W_OK) != 0 || SameFileSystem(here.Path(), "/dev/shm"))
+        GTEST_SKIP() << "/dev/shm is not another writable file system here";
+    testsupport::ScratchFolder there("/dev/shm");
+    const std::string bytes(1 << 20, 'x');
+    here.WriteFile("a.pdf", bytes);
+    auto source = ItemIn(here, "a.pdf");
+    {
+        testsupport::FileSizeLimit limit(4096);
+        EXPECT_FALSE(source->MoveFileTo(ItemIn(there, "moved.pdf")));
+        EXPECT_EQ(source->LastErrorCode(), EFBIG);
+    }
+    EXPECT_EQ(there.Listing(), "");
+    EXPECT_EQ(here.ReadFile("a.pdf"), bytes);
+}
+
+TEST(FolderItemTest, CopyFileToCopiesButNeverReplaces) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("a.pdf", "A");
+    scratch.WriteFile("b.pdf", "B");
+    auto source = ItemIn(scratch, "a.pdf");
+    EXPECT_FALSE(source->CopyFileTo(ItemIn(scratch, "b.pdf")));
+    EXPECT_EQ(scratch.ReadFile("b.pdf"), "B");
+    EXPECT_TRUE(source->CopyFileTo(ItemIn(scratch, "c.pdf")));
+    EXPECT_EQ(scratch.ReadFile("a.pdf"), "A");
+    EXPECT_EQ(scratch.ReadFile("c.pdf"), "A");
+    EXPECT_FALSE(ItemIn(scratch)->CopyFileTo(ItemIn(scratch, "folder-copy")));
+    EXPECT_EQ(scratch.Listing(), "a.pdf b.pdf c.pdf");
+}
+
+TEST(FolderItemTest, DeleteRemovesFilesLinksAndEmptyFoldersOnly) {
+    testsupport::ScratchFolder scratch;
+    ASSERT_EQ(::mkdir(scratch.PathOf("full").c_str(), 0777), 0);
+    scratch.WriteFile("full/x", "x");
+    scratch.WriteFile("file", "f");
+    ASSERT_EQ(::symlink("full", scratch.PathOf("link").c_str()), 0);
+
+    EXPECT_FALSE(ItemIn(scratch, "full")->Delete());
+    EXPECT_TRUE(ItemIn(scratch, "link")->Delete());  // the link goes, not what it points at
+    EXPECT_EQ(scratch.ReadFile("full/x"), "x");
+    EXPECT_TRUE(ItemIn(scratch, "file")->Delete());
+    EXPECT_TRUE(ItemIn(scratch, "full/x")->Delete());
+    EXPECT_TRUE(ItemIn(scratch, "full")->Delete());
+    EXPECT_FALSE(ItemIn(scratch, "full")->Delete());
+    EXPECT_EQ(scratch.Listing(), "");
+}
+
+TEST(FolderItemTest, CreateAsFolderMakesOneFolder) {
+    testsupport::ScratchFolder scratch;
+    auto folder = ItemIn(scratch, "new");
+    EXPECT_TRUE(folder->CreateAsFolder());
+    EXPECT_TRUE(folder->Directory());
+    EXPECT_FALSE(folder->CreateAsFolder());
+    EXPECT_EQ(folder->LastErrorCode(), EEXIST);
+    EXPECT_FALSE(ItemIn(scratch, "no/such/parent")->CreateAsFolder());
+}
+
+}  // namespace

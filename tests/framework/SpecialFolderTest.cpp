@@ -1,0 +1,98 @@
+// The system's folders for temporary files, preferences, the application and its resources.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/SpecialFolder.h"
+#include "support/ScratchFolder.h"
+
+namespace {
+
+using fw::FolderItem;
+using fw::SpecialFolder;
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(SpecialFolderTest, TemporaryFollowsTMPDIRElseTmp) {
+    testsupport::ScratchFolder scratch;
+    {
+        ScopedEnvironment tmpdir("TMPDIR", scratch.Path().c_str());
+        EXPECT_EQ(SpecialFolder::Temporary()->PosixPath(), scratch.Path());
+    }
+    for (const char* unusable : {"", "relative/dir", "/no/such/folder"}) {
+        ScopedEnvironment tmpdir("TMPDIR", unusable);
+        EXPECT_EQ(SpecialFolder::Temporary()->PosixPath(), "/tmp") << unusable;
+    }
+}
+
+TEST(SpecialFolderTest, PreferencesFollowXDGConfigHomeElseHomeConfigAndAreCreated) {
+    testsupport::ScratchFolder scratch;
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", scratch.PathOf("cfg/deeper").c_str());
+        auto folder = SpecialFolder::Preferences();
+        ASSERT_FALSE(folder.IsNil());
+        EXPECT_EQ(folder->PosixPath(), scratch.PathOf("cfg/deeper"));
+        EXPECT_TRUE(folder->Directory());
+        struct stat info {};
+        ASSERT_EQ(::stat(scratch.PathOf("cfg/deeper").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    {
+        ScopedEnvironment config("XDG_CONFIG_HOME", "not/absolute");
+        ScopedEnvironment home("HOME", scratch.Path().c_str());
+        EXPECT_EQ(SpecialFolder::Preferences()->PosixPath(), scratch.PathOf(".config"));
+    }
+    {
+        // Under a file nothing can be created: no folder rather than a wrong one.
+        scratch.WriteFile("file", "");
+        ScopedEnvironment config("XDG_CONFIG_HOME", scratch.PathOf("file/cfg").c_str());
+        EXPECT_TRUE(SpecialFolder::Preferences().IsNil());
+    }
+}
+
+TEST(SpecialFolderTest, ApplicationFolderIsTheExecutablesAndResourcesLieBesideIt) {
+    auto application = SpecialFolder::ApplicationFolder();
+    ASSERT_FALSE(application.IsNil());
+    EXPECT_TRUE(application->Directory());
+    auto resources = SpecialFolder::Resources();
+    if (!resources.IsNil()) {
+        EXPECT_EQ(resources->Parent()->PosixPath(), application->PosixPath());
+    }
+}
+
+TEST(SpecialFolderTest, TestsCanReplaceAndResetEachFolder) {
+    testsupport::ScratchFolder scratch;
+    const std::string before = SpecialFolder::ApplicationFolder()->PosixPath();
+    for (auto kind : {SpecialFolder::Kind::Temporary, SpecialFolder::Kind::Preferences,
+                      SpecialFolder::Kind::ApplicationFolder, SpecialFolder::Kind::Resources}) {
+        SpecialFolder::SetForTests(kind, FolderItem::FromPosixPath(scratch.Path()));
+        EXPECT_EQ(SpecialFolder::Get(kind)->PosixPath(), scratch.Path());
+        SpecialFolder::SetForTests(kind, nullptr);
+        EXPECT_TRUE(SpecialFolder::Get(kind).IsNil());
+    }
+    SpecialFolder::ResetForTests();
+    EXPECT_EQ(SpecialFolder::ApplicationFolder()->PosixPath(), before);
+    EXPECT_FALSE(SpecialFolder::Temporary().IsNil());
+}
+
+}  // namespace

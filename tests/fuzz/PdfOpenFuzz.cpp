@@ -1,0 +1,28 @@
+// Fuzz entry point of opening a document from bytes: any file must open or be refused without a
+// crash or a hang, and a document that opens must take an edit and be written out.
+#include <string>
+
+#include "framework/BinaryStream.h"
+#include "pdf/PDFEditor.h"
+#include "support/FuzzRegistry.h"
+
+QUILLARK_FUZZ_TARGET(PdfOpenFuzz) {
+    using quillark::PDFEditor;
+    auto doc = PDFEditor::FromBytes(std::string(reinterpret_cast<const char*>(data), size));
+    if (!doc->fileOK) return 0;
+    for (int n = 1; n <= doc->objectCount && n <= 2000; ++n) doc->GetObjectType(n);
+    for (int page : doc->pagelist) {
+        std::string text = doc->GetObject(page);
+        if (PDFEditor::SetDictValue(text, "/Rotate", "90")) doc->UpdateObject(page, text);
+        doc->GetDictValue(text, "/MediaBox");
+    }
+    std::string catalog = doc->GetObject(doc->rootObjID);
+    PDFEditor::SetDictValue(catalog, "/PageMode", "/UseOutlines");
+    doc->UpdateObject(doc->rootObjID, catalog);
+    doc->infoObjID = doc->AddObject("<< /Title " + PDFEditor::MakePDFString("Fuzz \xC3\xA9") + " >>");
+    auto out = fw::BinaryStream::InMemory();
+    doc->WritePDFTo(*out, nullptr);
+    PDFEditor::FromBytes(out->Bytes());
+    doc->ClosePDF();
+    return 0;
+}

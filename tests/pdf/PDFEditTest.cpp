@@ -1,0 +1,135 @@
+// Replacing and adding objects, and splicing dictionary text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestPdf.h"
+#include "pdf/PDFEditor.h"
+
+namespace quillark {
+namespace {
+
+using test::TestPdf;
+
+std::unique_ptr<PDFEditor> TenObjects() {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R >>");
+    for (int n = 4; n <= 10; ++n) pdf.Object(n, std::to_string(n));
+    pdf.Section("/Root 1 0 R");
+    return PDFEditor::FromBytes(pdf.Bytes());
+}
+
+TEST(Edit, UpdateObject) {
+    auto doc = TenObjects();
+    ASSERT_TRUE(doc->fileOK);
+    EXPECT_FALSE(doc->UpdateObject(0, "x"));
+    EXPECT_FALSE(doc->UpdateObject(11, "x"));
+    EXPECT_TRUE(doc->updatedObjs.empty());
+    EXPECT_TRUE(doc->UpdateObject(4, ""));
+    EXPECT_EQ(doc->GetObject(4), "\r");
+    EXPECT_TRUE(doc->updateFlag[4]);
+    const std::string fetched = doc->GetObject(10);  // followed by the table: ends in CR LF
+    ASSERT_EQ(fetched.substr(fetched.size() - 2), "\r\n");
+    EXPECT_TRUE(doc->UpdateObject(10, fetched));
+    EXPECT_EQ(doc->GetObject(10), fetched + "\r");
+    EXPECT_TRUE(doc->UpdateObject(3, "3 0 obj 1 endobj\r"));
+    EXPECT_EQ(doc->GetObject(3), "3 0 obj 1 endobj\r");  // a later call replaces the earlier text
+}
+
+TEST(Edit, AddObject) {
+    auto doc = TenObjects();
+    EXPECT_EQ(doc->AddObject("<< /A 1 >>"), 11);
+    EXPECT_EQ(doc->AddObject(""), 12);
+    EXPECT_EQ(doc->objectCount, 12);
+    EXPECT_EQ(doc->GetObject(11), "11 0 obj\r<< /A 1 >>\rendobj\r");
+    EXPECT_EQ(doc->GetObject(12), "12 0 obj\r\rendobj\r");
+    EXPECT_EQ(doc->xrefoffset.size(), 13u);
+    EXPECT_EQ(doc->xrefoffset[12], 0);
+    EXPECT_TRUE(doc->updateFlag[11] && doc->updateFlag[12]);
+    EXPECT_EQ(doc->AddObject("x\r"), 13);
+    EXPECT_EQ(doc->GetObject(13), "13 0 obj\rx\rendobj\r");
+    EXPECT_TRUE(doc->UpdateObject(12, "12 0 obj [11 0 R] endobj"));
+    EXPECT_EQ(doc->GetObject(12), "12 0 obj [11 0 R] endobj\r");
+}
+
+struct SpliceCase {
+    const char* name;
+    std::string text;
+    std::string key;
+    std::string value;
+    std::string result;  // "" when the edit returns false and leaves the text
+};
+
+class SetDictValueTable : public testing::TestWithParam<SpliceCase> {};
+
+TEST_P(SetDictValueTable, Splices) {
+    const SpliceCase& c = GetParam();
+    std::string text = c.text;
+    const bool changed = PDFEditor::SetDictValue(text, c.key, c.value);
+    EXPECT_EQ(changed, !c.result.empty());
+    EXPECT_EQ(text, c.result.empty() ? c.text : c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edit, SetDictValueTable,
+    testing::Values(
+        SpliceCase{"ReplaceLeavesTwoBlanks", "<< /Type /Catalog /PageMode /UseNone /Pages 2 0 R >>", "/PageMode",
+                   "/UseOutlines", "<< /Type /Catalog /PageMode /UseOutlines  /Pages 2 0 R >>"},
+        SpliceCase{"ReplaceBeforeDelimiter", "<< /PageMode/UseNone/Pages 2 0 R >>", "/PageMode", "/UseOutlines",
+                   "<< /PageMode /UseOutlines /Pages 2 0 R >>"},
+        SpliceCase{"FirstOccurrenceOnly", "<< /A 1 /A 2 >>", "/A", "9", "<< /A 9  /A 2 >>"},
+        SpliceCase{"FirstOccurrenceInNested", "<< /D << /S 1 >> /S 2 >>", "/S", "/X", "<< /D << /S /X  >> /S 2 >>"},
+        SpliceCase{"ReferenceWhole", "<< /Info 5 0 R /Root 1 0 R >>", "/Info", "7 0 R", "<< /Info 7 0 R  /Root 1 0 R >>"},
+        SpliceCase{"DictionaryWhole", "<< /AA << /O 1 >> /B 2 >>", "/AA", "<< >>", "<< /AA << >>  /B 2 >>"},
+        SpliceCase{"ArrayWhole", "<< /Box [0 0 1 1] /B 2 >>", "/Box", "[1 2 3 4]", "<< /Box [1 2 3 4]  /B 2 >>"},
+        SpliceCase{"KeyWithoutValueKeepsCloser", "<< /A >>", "/A", "1", "<< /A 1  >>"},
+        SpliceCase{"InsertBeforeClose", "<< /Type /Page >>", "/Rotate", "90", "<< /Type /Page  /Rotate 90 >>"},
+        SpliceCase{"InsertPastNested",
+                   "1 0 obj << /R << /Font << /F1 << /T /Font >> >> >> /X << /A 1 >> >> endobj",
+                   "/Rotate", "90",
+                   "1 0 obj << /R << /Font << /F1 << /T /Font >> >> >> /X << /A 1 >>  /Rotate 90 >> endobj"},
+        SpliceCase{"InsertSkipsBracketsInStrings", "<< /T (a >> b) /H <41>>>", "/K", "1",
+                   "<< /T (a >> b) /H <41> /K 1 >>"},
+        SpliceCase{"NoDictionary", "[1 2 3]", "/K", "1", ""},
+        SpliceCase{"UnclosedDictionary", "<< /A << /B 1 >>", "/K", "1", ""}),
+    [](const testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
+
+TEST(Edit, SettingTwiceEqualsSettingOnceApartFromBlanks) {
+    auto squeeze = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+        return out;
+    };
+    for (const char* start : {"<< /A 1 /B 2 >>", "<< /B 2 >>"}) {
+        std::string twice = start, once = start;
+        PDFEditor::SetDictValue(twice, "/A", "[1 2]");
+        PDFEditor::SetDictValue(twice, "/A", "(x)");
+        PDFEditor::SetDictValue(once, "/A", "(x)");
+        EXPECT_EQ(squeeze(twice), squeeze(once)) << start;
+    }
+}
+
+TEST(Edit, DeleteAndUpdateKey) {
+    std::string trans = "<< /Type /Page /Dur 5 /Trans 7 0 R /Rotate 0 >>";
+    EXPECT_TRUE(PDFEditor::DeleteDictKey(trans, "/Dur"));
+    EXPECT_EQ(trans, "<< /Type /Page  /Trans 7 0 R /Rotate 0 >>");
+    EXPECT_TRUE(PDFEditor::DeleteDictKey(trans, "/Trans"));
+    EXPECT_EQ(trans, "<< /Type /Page   /Rotate 0 >>");
+    std::string nested = "<< /Trans << /S /Wipe /D 1 >> /X 1 >>";
+    EXPECT_TRUE(PDFEditor::DeleteDictKey(nested, "/Trans"));
+    EXPECT_EQ(nested, "<<  /X 1 >>");
+    EXPECT_FALSE(PDFEditor::DeleteDictKey(nested, "/Dur"));
+    EXPECT_EQ(nested, "<<  /X 1 >>");
+
+    std::string box = "<< /ArtBox [0 0 1 1] /Rotate 0 >>";
+    EXPECT_TRUE(PDFEditor::UpdateDictKeyValue(box, "/ArtBox", "/TrimBox", "[0 0 2 2]"));
+    EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
+    EXPECT_FALSE(PDFEditor::UpdateDictKeyValue(box, "/BleedBox", "/CropBox", "[1]"));
+    EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
+}
+
+}  // namespace
+}  // namespace quillark

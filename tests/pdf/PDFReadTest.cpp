@@ -1,0 +1,173 @@
+// Reading values out of object text, the page tree walk, and stream data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestPdf.h"
+#include "pdf/PDFEditor.h"
+
+namespace quillark {
+namespace {
+
+using test::TestPdf;
+
+struct ValueCase {
+    const char* name;
+    std::string text;
+    std::string key;
+    std::string value;
+};
+
+class DictValueTable : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(DictValueTable, GivesTheTokenAfterTheKey) {
+    EXPECT_EQ(PDFEditor::GetDictValue(GetParam().text, GetParam().key), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, DictValueTable,
+    testing::Values(
+        ValueCase{"ReferenceGivesNumber", "<< /Type /Page /Parent 3 0 R >>", "/Parent", "3"},
+        ValueCase{"Name", "<< /Type /Page /Parent 3 0 R >>", "/Type", "/Page"},
+        ValueCase{"Absent", "<< /Type /Page /Parent 3 0 R >>", "/Rotate", ""},
+        ValueCase{"ArrayWithoutBlanks", "/Type/Pages/Kids[4 0 R 5 0 R]/Count 2", "/Kids", "[4 0 R 5 0 R]"},
+        ValueCase{"StringEscapeDecoded", R"(<< /Title (a\)b) >>)", "/Title", "(a)b)"},
+        ValueCase{"HexRaw", "<< /ID <AB12> >>", "/ID", "<AB12>"},
+        ValueCase{"NestedDictionary", "<< /D << /S /GoTo >> >>", "/D", "<< /S /GoTo >>"},
+        ValueCase{"Number", "<< /Rotate -90 /W 0.5 >>", "/W", "0.5"},
+        ValueCase{"Keyword", "<< /Open true >>", "/Open", "true"},
+        ValueCase{"CommentAfterKey", "<< /A %note\n 1 >>", "/A", ""},
+        ValueCase{"FontTypeComesFirst", "<< /Resources << /Font << /F1 << /Type /Font >> >> >> /Type /Page >>",
+                  "/Type", "/Font"}),
+    [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(Read, GetIndirectRef) {
+    const std::string ref = "12 0 R /Next";
+    int position = 1;
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, ref, true), 12);
+    EXPECT_EQ(position, 7);
+    const std::string header = "12 0 obj";
+    position = 1;
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, header, true), 0);
+    EXPECT_EQ(position, 1);
+    position = 0;
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, "-4 0 R", true), -4);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, "/Name", false), 0);
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, "", false), 0);
+    EXPECT_EQ(PDFEditor::GetIndirectRef(position, "5 0 r", false), 5);  // "R" in any case
+    EXPECT_EQ(PDFEditor::GetIndirectRefFromKey("<< /Info 9 0 R >>", "/Info"), 9);
+    EXPECT_EQ(PDFEditor::GetIndirectRefFromKey("<< /Info 9 >>", "/Info"), 0);
+    EXPECT_EQ(PDFEditor::GetIndirectRefFromKey("<< /Info 9 0 R >>", "/Root"), 0);
+}
+
+TEST(Read, GetArrayValueCountsTokens) {
+    EXPECT_EQ(PDFEditor::GetArrayValue("  [  0 0 612 792 ]", 1), "0");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[0 0 612 792]", 3), "612");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[0 0 612 792]", 5), "]");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[0 0 612 792]", 6), "");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[0 0 612 792]", 1000), "");
+    EXPECT_EQ(PDFEditor::GetArrayValue("/Name", 1), "");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[1 2]", 0), "");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[3 0 R 7 0 R]", 4), "7");
+    EXPECT_EQ(PDFEditor::GetArrayValue("[(a b) [1 2] /X]", 2), "[1 2]");
+}
+
+TEST(Read, DerefLengthAndTypes) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Object(12, "5");
+    pdf.Free(13);
+    pdf.Section("/Root 1 0 R");
+    auto doc = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_TRUE(doc->fileOK);
+    EXPECT_EQ(doc->GetDerefDictValue("<< /Length 12 0 R >>", "/Length"), "5");
+    EXPECT_EQ(doc->GetDerefDictValue("<< /Length 13 0 R >>", "/Length"), "");
+    EXPECT_EQ(doc->GetDerefDictValue("<< /Length 7 >>", "/Length"), "7");
+    EXPECT_EQ(doc->GetDerefDictValue("<< /Filter /X >>", "/Length"), "");
+    EXPECT_EQ(doc->GetObjectType(2), "/Pages");
+    EXPECT_EQ(doc->GetObjectType(12), "");
+    EXPECT_FALSE(doc->IsPageObject(2));
+    EXPECT_FALSE(doc->IsPageObject(0));
+    EXPECT_FALSE(doc->IsPageObject(doc->objectCount + 1));
+}
+
+// A page tree of its own nodes under catalog 1 and root node 2.
+std::unique_ptr<PDFEditor> Tree(const std::vector<std::string>& nodes) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    for (std::size_t i = 0; i < nodes.size(); ++i) pdf.Object(static_cast<int>(i) + 2, nodes[i]);
+    pdf.Section("/Root 1 0 R");
+    return PDFEditor::FromBytes(pdf.Bytes());
+}
+
+TEST(PageTree, WalkFollowsKidsAndCount) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> nodes;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"TwoPages", {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page >>", "<< /Type /Page >>"}, {3, 4}},
+        {"TwoLevels",
+         {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 4 >>", "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>",
+          "<< /Type /Pages /Kids [7 0 R 8 0 R] /Count 2 >>", "<< /Type /Page >>", "<< /Type /Page >>",
+          "<< /Type /Page >>", "<< /Type /Page >>"},
+         {5, 6, 7, 8}},
+        {"CountSmallerThanKids", {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>", "<< /Type /Page >>", "<< /Type /Page >>"}, {3}},
+        {"NoPage", {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, {0}},
+        {"FontTypeHidesPage",
+         {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+          "<< /Resources << /Font << /F1 << /Type /Font >> >> >> /Type /Page >>", "<< /Type /Page >>"},
+         {4}},
+        {"NullKidStopsTheWalk", {"<< /Type /Pages /Kids [3 0 R null 4 0 R] /Count 3 >>", "<< /Type /Page >>", "<< /Type /Page >>"}, {3}},
+        {"KidsByReferenceYieldNothing", {"<< /Type /Pages /Kids 3 0 R /Count 1 >>", "[4 0 R]", "<< /Type /Page >>"}, {0}},
+        {"TypeInAnyCase", {"<< /Type /pages /Kids [3 0 R] /Count 1 >>", "<< /Type /PAGE >>"}, {3}},
+    };
+    for (const Case& c : cases) {
+        auto doc = Tree(c.nodes);
+        ASSERT_TRUE(doc->fileOK) << c.name;
+        EXPECT_EQ(doc->pagelist, c.pages) << c.name;
+        EXPECT_EQ(doc->GetPageCount(), c.pages[0] == 0 ? 0 : static_cast<int>(c.pages.size())) << c.name;
+    }
+}
+
+TEST(PageTree, SecondWalkAppends) {
+    auto doc = Tree({"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"});
+    doc->BuildPageList(2);
+    EXPECT_EQ(doc->pagelist, (std::vector<int>{3, 3}));
+}
+
+TEST(Stream, WalkSkipAndGet) {
+    const std::string object = "4 0 obj\r<< /Length 5 >>\rstream\r\nHELLO\rendstream\rendobj\r\n";
+    ASSERT_EQ(object.size(), 56u);
+    auto doc = PDFEditor::FromBytes(TestPdf::Simple());
+    int position = 1;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 5; ++i) tokens.push_back(PDFEditor::NextToken(position, object, true));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"4", "0", "obj", "<< /Length 5 >>", "stream"}));
+    EXPECT_EQ(position, 31);
+    int skip = position;
+    doc->SkipStream(object, skip);
+    EXPECT_EQ(skip, 38);
+    EXPECT_EQ(PDFEditor::NextToken(skip, object, true), "endstream");
+    EXPECT_EQ(PDFEditor::NextToken(skip, object, true), "endobj");
+    int get = position;
+    EXPECT_EQ(doc->GetStream(object, get, false), "HELLO");
+    EXPECT_EQ(get, 31);
+    EXPECT_EQ(doc->GetStream(object, get, true), "HELLO");
+    EXPECT_EQ(get, 38);
+
+    std::string zero = object;
+    zero.replace(zero.find("/Length 5"), 9, "/Length 0");
+    int same = 31;
+    doc->SkipStream(zero, same);
+    EXPECT_EQ(same, 31);
+    EXPECT_EQ(doc->GetStream(zero, same, true), "");
+    EXPECT_EQ(same, 31);
+    EXPECT_EQ(PDFEditor::NextToken(same, zero, true), "HELLO");
+}
+
+}  // namespace
+}  // namespace quillark

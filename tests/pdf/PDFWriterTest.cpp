@@ -1,0 +1,327 @@
+// The document writer: the file's bytes, its progress values, writing to a file and in place,
+// and what a failed write leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "TestPdf.h"
+#include "framework/BinaryStream.h"
+#include "framework/FileType.h"
+#include "framework/FileTypeRegistry.h"
+#include "framework/FolderItem.h"
+#include "pdf/PDFEditor.h"
+#include "pdf/PDFProgressSink.h"
+
+namespace quillark {
+namespace {
+
+using test::TestPdf;
+namespace fs = std::filesystem;
+
+std::string Written(PDFEditor& doc, PDFProgressSink* bar = nullptr) {
+    auto out = fw::BinaryStream::InMemory();
+    EXPECT_TRUE(doc.WritePDFTo(*out, bar));
+    return out->Bytes();
+}
+
+// Five object numbers, number 3 free.
+std::unique_ptr<PDFEditor> FiveWithAGap(const std::string& header = "%PDF-1.4\n", const std::string& trailer = "") {
+    TestPdf pdf(header);
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
+    pdf.Free(3);
+    pdf.Object(4, "<< /Type /Page /Parent 2 0 R >>");
+    pdf.Object(5, "<< /Producer (x) >>");
+    pdf.Section("/Root 1 0 R /Info 5 0 R" + trailer);
+    return PDFEditor::FromBytes(pdf.Bytes());
+}
+
+TEST(Writer, ByteLayout) {
+    auto doc = FiveWithAGap();
+    ASSERT_TRUE(doc->fileOK);
+    doc->ProducerName = "Quillark 1.0";
+    const std::string o1 = doc->GetObject(1), o2 = doc->GetObject(2), o4 = doc->GetObject(4), o5 = doc->GetObject(5);
+    const std::string header = "%PDF-1.4\r%\x81\x82\x83\x84Quillark 1.0\r";
+    auto entry = [](std::size_t offset) {
+        char text[21];
+        std::snprintf(text, sizeof text, "%010zu 00000 n \r", offset);
+        return std::string(text);
+    };
+    std::string expected = header + o1 + o2 + o4 + o5;
+    const std::size_t xref = expected.size();
+    expected += "xref\r0 6\r0000000000 65535 f \r";
+    expected += entry(header.size()) + entry(header.size() + o1.size());
+    expected += "0000000000 65535 f \r";
+    expected += entry(header.size() + o1.size() + o2.size()) + entry(header.size() + o1.size() + o2.size() + o4.size());
+    expected += "trailer\r<<\r/Size 6\r/Root 1 0 R\r/Info 5 0 R\r>>\rstartxref\r" + std::to_string(xref) + "\r%%EOF\r";
+    EXPECT_EQ(Written(*doc), expected);
+    EXPECT_EQ(doc->PDFheader, header);
+}
+
+TEST(Writer, TrailerEntries) {
+    auto noInfo = FiveWithAGap();
+    noInfo->infoObjID = 0;
+    EXPECT_NE(Written(*noInfo).find("\r/Info 0 0 R\r"), std::string::npos);
+
+    auto withId = FiveWithAGap("%PDF-1.4\n", " /ID [<0A><0B>]");
+    EXPECT_NE(Written(*withId).find("\r/ID [<0A><0B>]\r>>\r"), std::string::npos);
+    EXPECT_EQ(Written(*noInfo).find("/ID"), std::string::npos);
+
+    auto byRef = FiveWithAGap("%PDF-1.4\n", " /Encrypt 4 0 R");
+    EXPECT_NE(Written(*byRef).find("\r/Encrypt 4 0 R\r"), std::string::npos);
+    auto direct = FiveWithAGap("%PDF-1.4\n", " /Encrypt << /Filter /Standard >>");
+    EXPECT_NE(Written(*direct).find("\r/Encrypt << /Filter /Standard >>\r"), std::string::npos);
+    // No other key of the source trailer, /Prev in particular, is carried over.
+    EXPECT_EQ(Written(*direct).find("/Prev"), std::string::npos);
+}
+
+TEST(Writer, HeaderVersion) {
+    struct Case {
+        const char* source;
+        bool setFlag13;
+        const char* written;
+    };
+    for (const Case& c : {Case{"%PDF-1.3\n", false, "%PDF-1.3\r"}, Case{"%PDF-1.2\n", true, "%PDF-1.3\r"},
+                          Case{"%PDF-1.4\n", true, "%PDF-1.4\r"}, Case{"%PDF-1.0\n", false, "%PDF-1.2\r"},
+                          Case{"%PDF-1.1\n", false, "%PDF-1.2\r"}, Case{"%PDF-1.2\n", false, "%PDF-1.2\r"},
+                          // Never lower than the source's own version.
+                          Case{"%PDF-1.5\n", false, "%PDF-1.5\r"}, Case{"%PDF-1.7\n", true, "%PDF-1.7\r"},
+                          Case{"%PDF-2.0\n", false, "%PDF-2.0\r"}}) {
+        auto doc = FiveWithAGap(c.source);
+        ASSERT_TRUE(doc->fileOK) << c.source;
+        if (c.setFlag13) doc->flag13 = true;
+        EXPECT_EQ(Written(*doc).substr(0, 9), c.written) << c.source;
+    }
+}
+
+TEST(Writer, EntriesCarryGenerationsAndPointAtObjects) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 3 R >>", 4);
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>", 3);
+    pdf.Object(3, "<< /Title (t) >>", 1);
+    pdf.Section("/Root 1 4 R /Info 3 1 R");
+    auto doc = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_TRUE(doc->fileOK);
+    const int added = doc->AddObject("(new)");
+    doc->UpdateObject(3, "3 7 obj << /Title (u) >> endobj");
+    const std::string out = Written(*doc);
+    const std::size_t xref = std::stoul(out.substr(out.rfind("startxref\r") + 10));
+    ASSERT_EQ(out.compare(xref, 5, "xref\r"), 0);
+    const std::size_t table = out.find("0000000000 65535 f \r", xref) + 20;
+    const int generations[] = {4, 3, 7, 0};
+    for (int n = 1; n <= added; ++n) {
+        const std::string e = out.substr(table + 20 * (n - 1), 20);
+        const std::size_t offset = std::stoul(e.substr(0, 10));
+        EXPECT_EQ(std::stoi(e.substr(11, 5)), generations[n - 1]) << n;
+        EXPECT_EQ(out.compare(offset, std::to_string(n).size() + 1, std::to_string(n) + " "), 0) << n;
+    }
+    EXPECT_NE(out.find("\r/Root 1 4 R\r/Info 3 7 R\r"), std::string::npos);
+    EXPECT_NE(out.find("4 0 obj\r(new)\rendobj\r"), std::string::npos);
+}
+
+class RecordingBar : public PDFProgressSink {
+public:
+    RecordingBar(int value, int maximum) : value_(value), maximum_(maximum) {}
+    int Value() const override { return value_; }
+    int Maximum() const override { return maximum_; }
+    void SetValue(int value) override {
+        value_ = value;
+        values.push_back(value);
+    }
+    std::vector<int> values;
+
+private:
+    int value_;
+    int maximum_;
+};
+
+TEST(Writer, ProgressValues) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    for (int n = 3; n <= 30; ++n) pdf.Object(n, "0");
+    pdf.Section("/Root 1 0 R");
+    auto doc = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_EQ(doc->objectCount, 30);
+    RecordingBar bar(40, 100);
+    Written(*doc, &bar);
+    std::vector<int> expected;
+    for (int n = 1; n <= 30; ++n) expected.push_back(40 + n * 2);
+    EXPECT_EQ(bar.values, expected);
+
+    // Truncated, and without the 32-bit wrap of the product on a large range.
+    RecordingBar wide(0, 1000000000);
+    Written(*doc, &wide);
+    EXPECT_EQ(wide.values.front(), 33333333);
+    EXPECT_EQ(wide.values.back(), 1000000000);
+}
+
+TEST(Writer, RefusesAClosedDocument) {
+    auto doc = FiveWithAGap();
+    doc->ClosePDF();
+    auto out = fw::BinaryStream::InMemory();
+    EXPECT_FALSE(doc->WritePDFTo(*out, nullptr));
+    EXPECT_FALSE(doc->WritePDF(nullptr, nullptr));
+}
+
+TEST(Writer, LargeStreamsAreCopiedWhole) {
+    // Stream data well past the reading window, with "endobj" and unbalanced brackets inside it.
+    std::string data;
+    for (int i = 0; i < 300000; ++i) data.push_back(static_cast<char>("(<[endobj)>]\\\r\n\0x"[i % 17]));
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Object(3, "<< /Length 4 0 R >>\nstream\n" + data + "\nendstream");
+    pdf.Object(4, std::to_string(data.size()));
+    pdf.Section("/Root 1 0 R");
+    auto doc = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_TRUE(doc->fileOK);
+    const std::string object = doc->GetObject(3);
+    EXPECT_EQ(object, "3 0 obj\n<< /Length 4 0 R >>\nstream\n" + data + "\nendstream\nendobj\n");
+    const std::string out = Written(*doc);
+    EXPECT_NE(out.find(object), std::string::npos);
+}
+
+// ---- Files ----
+
+class WriterFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        fw::FileTypeRegistry::Register(fw::FileType("application/pdf", {".pdf"}, "PDF ", "CARO"));
+        char pattern[] = "/tmp/quillark-writer-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fw::Ref<fw::FolderItem> Item(const std::string& name) { return fw::FolderItem::FromPosixPath((dir_ / name).string()); }
+    fw::Ref<fw::FolderItem> Put(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return Item(name);
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static std::string Run(const std::string& command) {
+        std::string output;
+        if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+            pclose(pipe);
+        }
+        return output;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(WriterFiles, ToADestination) {
+    const std::string source = TestPdf::Simple(2);
+    PDFEditor doc(Put("in.pdf", source));
+    ASSERT_TRUE(doc.fileOK);
+    std::string catalog = doc.GetObject(1);
+    ASSERT_TRUE(doc.SetDictValue(catalog, "/PageMode", "/UseOutlines"));
+    doc.UpdateObject(1, catalog);
+    const int info = doc.AddObject("<< /Title " + doc.MakePDFString("Caf\xC3\xA9") + " >>");
+    doc.infoObjID = info;
+    ASSERT_TRUE(doc.WritePDF(Item("out.pdf"), nullptr));
+    EXPECT_EQ(Read("in.pdf"), source);  // the source is untouched
+    const std::string check = Run("qpdf --check " + (dir_ / "out.pdf").string());
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    const std::string info_ = Run("pdfinfo " + (dir_ / "out.pdf").string());
+    EXPECT_NE(info_.find("Caf\xC3\xA9"), std::string::npos) << info_;
+    EXPECT_NE(info_.find("Pages:           2\n"), std::string::npos) << info_;
+    // The document still describes its source and can be written again.
+    EXPECT_TRUE(doc.fileOK);
+    EXPECT_TRUE(doc.WritePDF(Item("again.pdf"), nullptr));
+    EXPECT_EQ(Read("out.pdf"), Read("again.pdf"));
+}
+
+TEST_F(WriterFiles, InPlace) {
+    PDFEditor doc(Put("doc.pdf", TestPdf::Simple(3)));
+    ASSERT_TRUE(doc.fileOK);
+    std::string page = doc.GetObject(4);
+    doc.SetDictValue(page, "/Rotate", "90");
+    doc.UpdateObject(4, page);
+    const std::string before3 = doc.GetObject(3);
+    ASSERT_TRUE(doc.WritePDF(nullptr, nullptr));
+    const std::string written = Read("doc.pdf");
+    EXPECT_EQ(written.substr(0, 9), "%PDF-1.4\r");
+    EXPECT_TRUE(doc.fileOK);
+    // The tables now describe the new file: objects read from it, and it can be written again.
+    EXPECT_EQ(doc.xrefstart, static_cast<std::int64_t>(written.rfind("xref\r0 ")));
+    EXPECT_EQ(written.compare(static_cast<std::size_t>(doc.xrefoffset[3]), 8, "3 0 obj\n"), 0);
+    EXPECT_EQ(doc.GetObject(3), before3);
+    EXPECT_NE(doc.GetObject(4).find("/Rotate 90"), std::string::npos);
+    ASSERT_TRUE(doc.WritePDF(nullptr, nullptr));
+    EXPECT_EQ(Read("doc.pdf"), written);
+    EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "doc.pdf");  // no temporary file left
+    const std::string check = Run("qpdf --check " + (dir_ / "doc.pdf").string());
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+}
+
+TEST_F(WriterFiles, DestinationCannotBeCreated) {
+    PDFEditor doc(Put("in.pdf", TestPdf::Simple()));
+    const std::string header = doc.PDFheader;
+    EXPECT_FALSE(doc.WritePDF(fw::FolderItem::FromPosixPath((dir_ / "missing" / "out.pdf").string()), nullptr));
+    EXPECT_EQ(doc.PDFheader, header);
+    EXPECT_TRUE(doc.fileOK);
+}
+
+// Writes fail once a file passes `limit` bytes.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    sighandler_t previousHandler_;
+};
+
+TEST_F(WriterFiles, FailedWriteReturnsFalseAndLeavesNothing) {
+    std::string big = "<< /Type /Catalog /Pages 2 0 R /Pad (" + std::string(400000, 'x') + ") >>";
+    TestPdf pdf;
+    pdf.Object(1, big);
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Section("/Root 1 0 R");
+    const std::string source = pdf.Bytes();
+    PDFEditor doc(Put("in.pdf", source));
+    ASSERT_TRUE(doc.fileOK);
+    {
+        FileSizeLimit limit(100000);
+        EXPECT_FALSE(doc.WritePDF(Item("out.pdf"), nullptr));
+        EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
+    EXPECT_EQ(Read("in.pdf"), source);  // in place: the source is never lost
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_TRUE(doc.fileOK);
+    EXPECT_TRUE(doc.WritePDF(Item("out.pdf"), nullptr));
+}
+
+TEST_F(WriterFiles, MemoryDocumentCannotBeWrittenInPlace) {
+    auto doc = PDFEditor::FromBytes(TestPdf::Simple());
+    ASSERT_TRUE(doc->fileOK);
+    EXPECT_FALSE(doc->WritePDF(nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace quillark
