@@ -137,6 +137,13 @@ bool Application::ChooseMenuItem(std::string_view itemName) {
     return Dispatch(*item);
 }
 
+bool Application::ChooseMenuItem(const Ref<MenuItem>& item) {
+    if (!menuBar_ || !item) return false;
+    UpdateMenus();
+    if (!Dispatchable(*item)) return false;
+    return Dispatch(*item);
+}
+
 bool Application::PressShortcut(std::string_view shortcut) {
     if (!menuBar_) return false;
     const String wanted = ShortcutKey::Normalize(shortcut);

@@ -52,6 +52,8 @@ public:
     // Updates the menus and dispatches the item; false when the item is missing, disabled or
     // hidden, or nobody handled it.
     bool ChooseMenuItem(std::string_view itemName);
+    // The same for one item of the tree (Window-menu entries share names).
+    bool ChooseMenuItem(const Ref<MenuItem>& item);
     // Updates the menus and dispatches the first enabled item with that shortcut (either a
     // KeyboardShortcut text or Cmd with a CommandKey); false when none takes it.
     bool PressShortcut(std::string_view shortcut);

@@ -63,6 +63,11 @@ bool EditField::UserKey(std::string_view key) {
     return EditByKey(key);
 }
 
+bool EditField::UserKeyDown(std::string_view key) {
+    if (!AcceptsInput() || key.empty()) return false;
+    return Event_KeyDown(String(key));
+}
+
 void EditField::UserType(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = static_cast<std::size_t>(std::max(1, LenB(fw::Left(text.substr(i), 1))));

@@ -49,6 +49,9 @@ public:
     // for the default button, Tab for the next control).
     bool UserKey(std::string_view key) override;
     bool TakesKeyboardFocus() const override { return true; }
+    // Only the KeyDown part, for a backend whose native field does its own editing: true when the
+    // handler swallowed the key.
+    bool UserKeyDown(std::string_view key);
     // Types each character of `text` as a key.
     void UserType(std::string_view text);
     // A backend's native field changed its text (after KeyDown let the key through).

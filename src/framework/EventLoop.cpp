@@ -45,6 +45,10 @@ void EventLoop::RunUntil(const std::function<bool()>& done) {
     backend_->RunUntil(done);
 }
 
+void EventLoop::NotifyWaiters() {
+    if (backend_) backend_->WorkScheduled();
+}
+
 void EventLoop::Post(std::function<void()> callback) {
     posted_.push_back(std::move(callback));
     if (backend_) backend_->WorkScheduled();

@@ -39,6 +39,9 @@ public:
     // meanwhile (modal windows, a semaphore wait). Inside a fiber it would starve every other
     // fiber, so there it aborts: a fiber blocks instead (Scheduler::Block).
     void RunUntil(const std::function<bool()>& done);
+    // Something a nested loop may be waiting for has changed (a semaphore was handed to the
+    // event thread): the backend looks at its condition again.
+    void NotifyWaiters();
     // Runs callback on the event thread at the loop's next pass, after the timers due then.
     void Post(std::function<void()> callback);
     // Runs callback on the event thread once the current clock reaches `when`.

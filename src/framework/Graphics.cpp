@@ -22,6 +22,14 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     Record(Op::FillRect).coords = {x, y, width, height};
 }
 
+void Graphics::FillRectBelow(int x, int y, int width, int height, Color color) {
+    Call call = Record(Op::FillRect);
+    calls_.pop_back();
+    call.color = color;
+    call.coords = {x, y, width, height};
+    calls_.insert(calls_.begin(), std::move(call));
+}
+
 void Graphics::DrawRect(int x, int y, int width, int height) {
     Record(Op::DrawRect).coords = {x, y, width, height};
 }

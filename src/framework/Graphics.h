@@ -85,6 +85,10 @@ public:
     void DrawNoteIcon(int x, int y);
     void DrawStopIcon(int x, int y);
 
+    // For the framework: a filled rectangle below everything drawn so far (a list's default
+    // background when the owner's paint event left it to the list).
+    void FillRectBelow(int x, int y, int width, int height, Color color);
+
     const std::vector<Call>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
 

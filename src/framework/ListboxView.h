@@ -7,7 +7,7 @@
 
 namespace fw {
 
-class ListboxView : public ControlView {
+class ListboxView : public virtual ControlView {
 public:
     virtual void RowsAboutToBeInserted(int first, int count) = 0;
     virtual void RowsInserted() = 0;

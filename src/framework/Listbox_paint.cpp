@@ -141,10 +141,8 @@ Ref<Graphics> Listbox::PaintCell(int row, int column) {
     const bool live = IsLive();
     const bool backgroundDrawn = live && Event_CellBackgroundPaint(g, row, column);
     if (!isRow) return g;
-    if (!backgroundDrawn && Selected(row)) {
-        g->SetForeColor(HighlightColor());
-        g->FillRect(0, 0, cell.width, cell.height);
-    }
+    // Left to the list, the selection highlight goes below whatever the owner drew.
+    if (!backgroundDrawn && Selected(row)) g->FillRectBelow(0, 0, cell.width, cell.height, HighlightColor());
     const Color text = TextColor();
     g->SetForeColor(Enabled() ? text : HSV(text.Hue(), text.Saturation(), 0.5));
     int x = 0;

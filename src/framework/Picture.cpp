@@ -89,12 +89,18 @@ bool ReadImageSize(const std::string& path, ImageSize& size) {
     return size.width > 0 && size.height > 0 && size.width <= 65535 && size.height <= 65535;
 }
 
+std::uint64_t NextId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 }  // namespace
 
 Picture::Picture(int width, int height) : Picture(width, height, std::string(), String()) {}
 
 Picture::Picture(int width, int height, std::string sourcePath, String format)
-    : width_(std::max(0, width)),
+    : id_(NextId()),
+      width_(std::max(0, width)),
       height_(std::max(0, height)),
       sourcePath_(std::move(sourcePath)),
       format_(std::move(format)),

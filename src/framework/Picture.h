@@ -26,6 +26,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Unique for the process's life, so that backends can cache what they made of a picture.
+    std::uint64_t Id() const { return id_; }
     // The file the pixels come from; "" for a picture made empty.
     const std::string& SourcePath() const { return sourcePath_; }
     // "png", "jpeg", "gif", "bmp", or "" for a picture made empty.
@@ -41,6 +43,7 @@ public:
 private:
     Picture(int width, int height, std::string sourcePath, String format);
 
+    std::uint64_t id_;
     int width_;
     int height_;
     std::string sourcePath_;

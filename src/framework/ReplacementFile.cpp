@@ -76,19 +76,20 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& targ
         // The new file keeps the permissions of the file it replaces.
         if (exists) ::fchmod(fd, existing.st_mode & 0777);
         return std::unique_ptr<ReplacementFile>(new ReplacementFile(
-            fd, std::move(temporary), target, String(macType), String(macCreator)));
+            fd, std::move(temporary), target, String(macType), String(macCreator), exists));
     }
     errno = EEXIST;
     return nullptr;
 }
 
 ReplacementFile::ReplacementFile(int fd, std::string temporaryPath, std::string targetPath,
-                                 String macType, String macCreator)
+                                 String macType, String macCreator, bool replacesExisting)
     : fd_(fd),
       temporaryPath_(std::move(temporaryPath)),
       targetPath_(std::move(targetPath)),
       macType_(std::move(macType)),
-      macCreator_(std::move(macCreator)) {}
+      macCreator_(std::move(macCreator)),
+      replacesExisting_(replacesExisting) {}
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
@@ -96,7 +97,7 @@ bool ReplacementFile::Commit() {
     if (fd_ < 0) return false;
     // The codes are set only now: while it is written the file is no candidate for a folder walk.
     MacFileAttributes::Apply(fd_, macType_, macCreator_);
-    bool ok = ::fsync(fd_) == 0;
+    bool ok = !replacesExisting_ || ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     if (ok && ::rename(temporaryPath_.c_str(), targetPath_.c_str()) == 0) {

@@ -26,21 +26,24 @@ public:
     int Descriptor() const { return fd_; }
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
-    // Syncs and closes the file and renames it over the target. On failure the temporary file is
-    // removed and the target is left alone.
+    // Closes the file and renames it over the target; when it replaces an existing file, it is
+    // synced to disk first, so that a crash cannot leave neither the old nor the new contents.
+    // A brand-new file is not synced: there is nothing to lose, and batch runs write many files.
+    // On failure the temporary file is removed and the target is left alone.
     bool Commit();
     // Closes and removes the temporary file.
     void Discard();
 
 private:
     ReplacementFile(int fd, std::string temporaryPath, std::string targetPath, String macType,
-                    String macCreator);
+                    String macCreator, bool replacesExisting);
 
     int fd_;
     std::string temporaryPath_;
     std::string targetPath_;
     String macType_;
     String macCreator_;
+    bool replacesExisting_;
 };
 
 }  // namespace fw

@@ -19,8 +19,7 @@
 namespace fw {
 
 namespace detail {
-int yieldCountdown = 1024;
-std::atomic<bool> sliceTick{false};
+std::atomic<bool> sliceTick{true};  // up until the scheduler has chosen its mode
 std::atomic<bool> userCancelled{false};
 
 void SliceCheck() { Scheduler::Instance().SliceCheck(); }
@@ -45,6 +44,9 @@ constexpr std::chrono::microseconds kTickerPeriod{1000};
 struct ExceptionState {
     void* caughtExceptions = nullptr;
     unsigned int uncaughtExceptions = 0;
+#if defined(__ARM_EABI_UNWINDER__)
+    void* propagatingExceptions = nullptr;
+#endif
 };
 
 ExceptionState& ThreadExceptionState() {
@@ -106,17 +108,32 @@ void Scheduler::Configure(const SchedulerOptions& options) {
     options_.switchEveryNthYield = std::max(options_.switchEveryNthYield, 0);
     options_.slice = std::max(options_.slice, std::chrono::milliseconds{0});
     options_.stackSize = std::max<std::size_t>(options_.stackSize, 64u * 1024u);
-    if (!options_.ticker) ticker_.reset();
-    detail::yieldCountdown = CountdownStart();
+    if (UsesTicker()) {
+        // Started now, not on first need: an inline job on the event thread yields before any
+        // fiber exists, and its yields must still reach the backend (repaint, cancel keys).
+        if (!ticker_) ticker_ = std::make_unique<SliceTicker>(detail::sliceTick, kTickerPeriod);
+    } else {
+        ticker_.reset();
+    }
+    yieldCountdown_ = CountdownStart();
+    RaiseFlagForMode();
     sliceDeadline_ = Clock::Current().Now() + options_.slice;
+}
+
+bool Scheduler::UsesTicker() const {
+    return options_.ticker && options_.switchEveryNthYield == 0 && !options_.switchOnlyWhenBlocked;
+}
+
+void Scheduler::RaiseFlagForMode() {
+    if (options_.switchOnlyWhenBlocked)
+        detail::sliceTick.store(false);  // Yield() never switches
+    else if (options_.switchEveryNthYield > 0 || !options_.ticker)
+        detail::sliceTick.store(true);  // every call is counted
+    // Otherwise the ticker raises it.
 }
 
 int Scheduler::CountdownStart() const {
     return options_.switchEveryNthYield > 0 ? options_.switchEveryNthYield : options_.yieldStride;
-}
-
-void Scheduler::EnsureTicker() {
-    if (options_.ticker && !ticker_) ticker_ = std::make_unique<SliceTicker>(detail::sliceTick, kTickerPeriod);
 }
 
 void Scheduler::SetRunnableHook(std::function<void()> hook) { runnableHook_ = std::move(hook); }
@@ -141,7 +158,6 @@ FiberState Scheduler::StateOf(FiberId id) const {
 }
 
 FiberId Scheduler::Spawn(std::function<void()> body, std::string name) {
-    EnsureTicker();
     auto owned = std::make_unique<Fiber>();
     Fiber* fiber = owned.get();
     do {
@@ -185,7 +201,8 @@ void Scheduler::Resume(Fiber& fiber, std::chrono::microseconds sliceDeadline) {
     fiber.state = FiberState::Running;
     fiber.cancelThrown = false;
     sliceDeadline_ = sliceDeadline;
-    detail::yieldCountdown = fiber.cancelRequested ? 0 : CountdownStart();
+    yieldCountdown_ = CountdownStart();
+    if (fiber.cancelRequested) detail::sliceTick.store(true);  // its next Yield() must see it
 
     ExceptionState& exceptions = ThreadExceptionState();
     const ExceptionState eventThreadExceptions = exceptions;
@@ -198,6 +215,7 @@ void Scheduler::Resume(Fiber& fiber, std::chrono::microseconds sliceDeadline) {
     exceptions = eventThreadExceptions;
 
     current_ = nullptr;
+    if (fiber.cancelRequested) RaiseFlagForMode();
     if (fiber.finished) Retire(fiber);
 }
 
@@ -240,11 +258,23 @@ void Scheduler::RunRound(std::chrono::nanoseconds budget) {
         Fiber* fiber = runnable_.front();
         runnable_.pop_front();
         Resume(*fiber, std::min(now + slice, end));
+        if (turns == 1 || runnable_.empty()) break;  // spare a clock read: a switch costs little more
         now = clock.Now();
         if (now >= end) break;
     }
-    sliceDeadline_ = now + slice;
-    detail::yieldCountdown = CountdownStart();
+    // The event thread's own slice starts when it next looks at the clock.
+    eventThreadSliceUnstarted_ = true;
+    yieldCountdown_ = CountdownStart();
+}
+
+bool Scheduler::SliceIsOver() {
+    const auto now = Clock::Current().Now();
+    if (!current_ && eventThreadSliceUnstarted_) {
+        eventThreadSliceUnstarted_ = false;
+        sliceDeadline_ = now + options_.slice;
+        return false;
+    }
+    return now >= sliceDeadline_;
 }
 
 bool Scheduler::RunFor(std::chrono::nanoseconds budget) {
@@ -260,25 +290,25 @@ void Scheduler::RunUntilIdle() {
 }
 
 void Scheduler::SliceCheck() {
-    if (detail::sliceTick.load(std::memory_order_relaxed) && detail::sliceTick.exchange(false)) {
-        if (ticker_) ticker_->Consumed();
-    }
     if (current_ && current_->cancelRequested) {
-        detail::yieldCountdown = 0;  // every later Yield() comes back here
-        YieldNow();                  // throws the cancellation, or switches out
+        YieldNow();  // throws the cancellation, or switches out
         return;
     }
     if (options_.switchOnlyWhenBlocked) {
-        detail::yieldCountdown = options_.yieldStride;
+        detail::sliceTick.store(false);
         return;
     }
     if (options_.switchEveryNthYield > 0) {
-        if (detail::yieldCountdown > 0) return;  // only the ticker's flag brought us here
-        detail::yieldCountdown = options_.switchEveryNthYield;
+        if (--yieldCountdown_ > 0) return;
+        yieldCountdown_ = options_.switchEveryNthYield;
+    } else if (ticker_) {
+        detail::sliceTick.store(false);
+        ticker_->Consumed();
+        if (!SliceIsOver()) return;
     } else {
-        EnsureTicker();
-        detail::yieldCountdown = options_.yieldStride;
-        if (Clock::Current().Now() < sliceDeadline_) return;
+        if (--yieldCountdown_ > 0) return;
+        yieldCountdown_ = options_.yieldStride;
+        if (!SliceIsOver()) return;
     }
     SliceOver();
 }
@@ -393,6 +423,7 @@ void Scheduler::CancelAll() {
     }
     runnable_.clear();
     pendingErrors_.clear();
+    eventThreadWakePending_ = false;
     if (!fibers_.empty()) {
         const Fiber& stuck = *fibers_.begin()->second;
         const std::string message = "fiber " + std::to_string(stuck.id) + " \"" + stuck.name +
@@ -400,7 +431,7 @@ void Scheduler::CancelAll() {
         FatalError(message.c_str());
     }
     cancelling_ = false;
-    detail::yieldCountdown = CountdownStart();
+    yieldCountdown_ = CountdownStart();
 }
 
 }  // namespace fw

@@ -35,7 +35,7 @@ using FiberId = std::uint32_t;  // 0 is the event thread
 struct SchedulerOptions {
     std::chrono::milliseconds slice{15};   // the longest a fiber keeps the event thread
     bool ticker = true;                    // a helper thread raises the "check the clock" flag
-    int yieldStride = 1024;                // ...and the clock is read every N Yield() calls anyway
+    int yieldStride = 1024;                // without the ticker: the clock is read every N Yield() calls
     int switchEveryNthYield = 0;           // tests: switch deterministically at every Nth yield (0: off)
     bool switchOnlyWhenBlocked = false;    // tests: Yield() never switches
     std::size_t stackSize = 1u << 20;      // per fiber (mapped lazily, with a guard page)
@@ -54,9 +54,13 @@ public:
 
     // Event thread (Spawn also inside a fiber). A new fiber starts no earlier than the next RunFor.
     FiberId Spawn(std::function<void()> body, std::string name = {});
-    bool RunFor(std::chrono::nanoseconds budget);  // resumes runnable fibers; true: more are runnable
+    // One round: each fiber runnable now is resumed once, while the budget lasts. True: more
+    // are runnable.
+    bool RunFor(std::chrono::nanoseconds budget);
     void RunUntilIdle();                           // until no fiber is runnable
-    void SetRunnableHook(std::function<void()> hook);  // a fiber became runnable: the backend restarts its pump
+    // Both hooks belong to EventLoop, which passes them on to its backend (WorkScheduled,
+    // EventThreadYield); a backend implements EventLoopBackend rather than setting them.
+    void SetRunnableHook(std::function<void()> hook);  // a fiber became runnable (or Wake(0))
     void SetEventThreadYieldHook(std::function<void()> hook);  // see the top of this file
     bool HasRunnable() const { return !runnable_.empty(); }
     bool HasPendingError() const { return !pendingErrors_.empty(); }  // RunFor will rethrow it
@@ -86,6 +90,7 @@ private:
     ~Scheduler();
 
     void SliceCheck();
+    bool SliceIsOver();
     void SliceOver();
     void RunRound(std::chrono::nanoseconds budget);
     void Resume(Fiber& fiber, std::chrono::microseconds now);
@@ -94,7 +99,8 @@ private:
     void ThrowIfCancelled(Fiber& fiber) const;
     void RethrowPendingError();
     void MakeRunnable(Fiber& fiber);
-    void EnsureTicker();
+    bool UsesTicker() const;
+    void RaiseFlagForMode();
     int CountdownStart() const;
     Fiber* Find(FiberId id) const;
 
@@ -104,6 +110,8 @@ private:
     Fiber* current_ = nullptr;
     FiberId lastId_ = 0;
     std::chrono::microseconds sliceDeadline_{0};
+    bool eventThreadSliceUnstarted_ = false;
+    int yieldCountdown_ = 0;  // Yield() calls left in the counting modes
     std::vector<std::exception_ptr> pendingErrors_;
     std::function<void()> runnableHook_;
     std::function<void()> eventThreadYieldHook_;

@@ -62,7 +62,10 @@ void Semaphore::Release() {
     Waiter* first = waiters_.front();
     waiters_.pop_front();
     first->granted = true;
-    Scheduler::Instance().Wake(first->id);
+    if (first->id != 0)
+        Scheduler::Instance().Wake(first->id);
+    else
+        EventLoop::Instance().NotifyWaiters();  // its nested loop waits for `granted`
 }
 
 }  // namespace fw

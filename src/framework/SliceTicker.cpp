@@ -9,8 +9,8 @@ SliceTicker::~SliceTicker() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        wakeUp_.notify_all();
     }
-    wakeUp_.notify_all();
     thread_.join();
 }
 

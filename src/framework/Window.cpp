@@ -359,7 +359,12 @@ bool Window::UserKey(std::string_view key) {
         if (focus->UserKey(key)) return true;
         if (closed_) return true;
     }
-    if (key.size() != 1) return false;
+    return UserUnhandledKey(key);
+}
+
+bool Window::UserUnhandledKey(std::string_view key) {
+    if (closed_ || key.size() != 1) return false;
+    auto self = shared_from_this();
     const char c = key[0];
     if (c == '\t') {
         MoveFocus(true);
@@ -371,6 +376,10 @@ bool Window::UserKey(std::string_view key) {
     if (!button || !button->AcceptsInput()) return false;
     button->UserPress();
     return true;
+}
+
+void Window::UserActivated() {
+    if (!closed_ && visible_) WindowRegistry::BringToFront(this);
 }
 
 bool Window::UserCancelKey() {

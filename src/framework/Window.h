@@ -182,8 +182,13 @@ public:
     // handling); otherwise Return and Enter press the default button, Escape the cancel button,
     // and Tab moves the focus on. True when something took the key.
     bool UserKey(std::string_view key);
+    // A key the focused control left alone: Tab moves the focus on, Return and Enter press the
+    // default button, Escape the cancel button.
+    bool UserUnhandledKey(std::string_view key);
     // The cancel key combination (Ctrl+period): the cancel button, if any.
     bool UserCancelKey();
+    // The user brought the window to the front.
+    void UserActivated();
     void SetFocusControl(RectControl* control);
     void ControlGeometryChanged(RectControl& control);
     // Moves the keyboard focus to the next (or previous) control that takes it, in creation order.

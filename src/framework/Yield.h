@@ -1,6 +1,12 @@
 // The two checks every loop of the program makes: Yield() gives the cooperative scheduler a chance
-// to switch threads (a countdown and a flag when no switch is due, never a clock read per call),
-// and UserCancelled() tells whether the user pressed the cancel keys (a latched flag).
+// to switch threads, and UserCancelled() tells whether the user pressed the cancel keys (a latched
+// flag that the backend raises and the job clears).
+//
+// When no switch is due, Yield() is one load of a flag and a branch: never a clock read, and no
+// counter in memory either, whose decrement on every call would chain each call to the previous
+// one (several cycles a call in a tight loop). The ticker thread raises the flag about once a
+// millisecond so that the next Yield() looks at the clock; in the modes that count calls (tests,
+// or no ticker) the flag stays up and the scheduler counts them itself.
 #pragma once
 
 #include <atomic>
@@ -8,15 +14,13 @@
 namespace fw {
 
 namespace detail {
-extern int yieldCountdown;                  // calls left before the clock is looked at
-extern std::atomic<bool> sliceTick;         // raised by the ticker when a slice may be over
+extern std::atomic<bool> sliceTick;         // up: the next Yield() asks the scheduler
 extern std::atomic<bool> userCancelled;
-void SliceCheck();                          // decides whether to switch; resets the countdown
+void SliceCheck();                          // decides whether to switch; may take the flag down
 }  // namespace detail
 
 inline void Yield() {
-    if (--detail::yieldCountdown <= 0 || detail::sliceTick.load(std::memory_order_relaxed))
-        detail::SliceCheck();
+    if (detail::sliceTick.load(std::memory_order_relaxed)) detail::SliceCheck();
 }
 
 inline bool UserCancelled() { return detail::userCancelled.load(std::memory_order_relaxed); }

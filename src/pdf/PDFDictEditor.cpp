@@ -1,5 +1,7 @@
 #include "pdf/PDFDictEditor.h"
 
+#include <algorithm>
+
 #include "framework/Yield.h"
 #include "pdf/PDFLexer.h"
 
@@ -8,7 +10,7 @@ namespace quillark {
 std::size_t PDFDictEditor::ValueEnd(std::string_view dict, std::size_t afterKey) {
     PDFLexer::Span first = PDFLexer::Scan(dict, afterKey);
     // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
-    if (first.kind == PDFLexer::Kind::Closer && first.Raw(dict) == ">>") return afterKey;
+    if (first.kind == PDFLexer::Kind::Closer && first.Raw(dict) == ">>") return std::min(afterKey, dict.size());
     std::size_t end = first.next;
     for (;;) {
         const PDFLexer::Span t = PDFLexer::Scan(dict, end);
@@ -18,7 +20,8 @@ std::size_t PDFDictEditor::ValueEnd(std::string_view dict, std::size_t afterKey)
         end = t.next;
         fw::Yield();
     }
-    return end;
+    // A comment that runs to the end of the text leaves the lexer's position one past it.
+    return std::min(end, dict.size());
 }
 
 std::size_t PDFDictEditor::ClosingOfFirstDictionary(std::string_view dict) {

@@ -154,7 +154,8 @@ void PDFEditor::ComputeEndOffsets() {
     std::vector<std::pair<std::int64_t, int>> byOffset;
     byOffset.reserve(xrefoffset.size());
     for (std::size_t i = 1; i < xrefoffset.size(); ++i) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
-    std::sort(byOffset.begin(), byOffset.end());
+    // Writers mostly number their objects in file order; then there is nothing to sort.
+    if (!std::is_sorted(byOffset.begin(), byOffset.end())) std::sort(byOffset.begin(), byOffset.end());
     fw::Yield();
     nextoffset.assign(xrefoffset.size(), 0);
     std::int64_t end = length;
@@ -251,8 +252,10 @@ int PDFEditor::AddObject(std::string_view body) {
     if (body.empty() || body.back() != '\r') text.push_back('\r');
     text += "endobj\r";
     updatedObjs[n] = std::move(text);
-    updateFlag.push_back(true);
-    xrefoffset.push_back(0);
+    // Sized by number, not appended to: a document that never opened has no tables yet.
+    updateFlag.resize(static_cast<std::size_t>(n) + 1, false);
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    xrefoffset.resize(static_cast<std::size_t>(n) + 1, 0);
     return n;
 }
 

@@ -27,13 +27,12 @@ void AppendNumber(fw::String& out, std::int64_t value) {
     out.append(digits, result.ptr);
 }
 
-void AppendPadded(fw::String& out, std::int64_t value, int width) {
-    char digits[24];
+// `width` digits of `value`, with leading zeros, into `out`.
+void PutPadded(char* out, std::int64_t value, int width) {
     for (int i = width - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
+        out[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    out.append(digits, static_cast<std::size_t>(width));
 }
 
 }  // namespace
@@ -110,10 +109,10 @@ void PDFWriter::AppendTableEntry(std::int64_t offset, int generation, bool inUse
     if (!inUse) {
         pending_.append("0000000000 65535 f \r");
     } else {
-        AppendPadded(pending_, offset, 10);
-        pending_.push_back(' ');
-        AppendPadded(pending_, generation, 5);
-        pending_.append(" n \r");
+        char entry[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, ' ', 'n', ' ', '\r'};
+        PutPadded(entry, offset, 10);
+        PutPadded(entry + 11, generation, 5);
+        pending_.append(entry, sizeof entry);
     }
     written_ += 20;
     if (pending_.size() >= kFlushAt) Flush();

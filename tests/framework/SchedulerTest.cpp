@@ -87,6 +87,22 @@ TEST_F(SchedulerTest, TimeSliceEndsWhenTheClockSaysSo) {
     EXPECT_EQ(stepsPerTurn, (std::vector<int>{15, 15, 10}));
 }
 
+TEST_F(SchedulerTest, FiberSpawnsAChildAndWaitsForIt) {
+    std::string log;
+    scheduler.Spawn([&] {
+        const fw::FiberId parent = scheduler.Current();
+        const fw::FiberId child = scheduler.Spawn([&, parent] {
+            log += "child;";
+            scheduler.Wake(parent);
+        });
+        log += "spawned;";
+        while (scheduler.IsAlive(child)) scheduler.Block();
+        log += "joined;";
+    });
+    loop.RunUntilIdle();
+    EXPECT_EQ(log, "spawned;child;joined;");
+}
+
 TEST_F(SchedulerTest, WakeBeforeBlockIsNotLost) {
     std::string log;
     const fw::FiberId sleeper = scheduler.Spawn([&] {

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 0 obj << /R << /Font << /F1 << /T /Font >> >> >> /X << /A 1 >>  /Rotate 90 >> endobj"},
         SpliceCase{"InsertSkipsBracketsInStrings", "<< /T (a >> b) /H <41>>>", "/K", "1",
                    "<< /T (a >> b) /H <41> /K 1 >>"},
+        SpliceCase{"CommentRunningToTheEnd", "<< /A %c", "/A", "1", "<< /A 1 "},
         SpliceCase{"NoDictionary", "[1 2 3]", "/K", "1", ""},
         SpliceCase{"UnclosedDictionary", "<< /A << /B 1 >>", "/K", "1", ""}),
     [](const testing::TestParamInfo<SpliceCase>& info) { return std::string(info.param.name); });
@@ -129,6 +130,21 @@ TEST(Edit, DeleteAndUpdateKey) {
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
     EXPECT_FALSE(PDFEditor::UpdateDictKeyValue(box, "/BleedBox", "/CropBox", "[1]"));
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
+}
+
+}  // namespace
+}  // namespace quillark
+
+namespace quillark {
+namespace {
+
+TEST(Edit, DocumentThatDidNotOpenStillTakesEdits) {
+    auto doc = PDFEditor::FromBytes("not a PDF");
+    ASSERT_FALSE(doc->fileOK);
+    EXPECT_EQ(doc->AddObject("1"), 1);
+    EXPECT_TRUE(doc->UpdateObject(1, "1 0 obj 2 endobj"));
+    EXPECT_EQ(doc->GetObject(1), "");  // not open: nothing is read
+    EXPECT_FALSE(doc->WritePDF(nullptr, nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "framework/qt/QtInputGate.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "framework/Application.h"
+#include "framework/Scheduler.h"
+#include "framework/Window.h"
+#include "framework/Yield.h"
+#include "framework/qt/QtBackend.h"
+#include "framework/qt/QtKeys.h"
+#include "framework/qt/QtWindowView.h"
+
+namespace fw::qt {
+
+namespace {
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AnyModalWindow() {
+    for (int i = 0; i < WindowCount(); ++i)
+        if (WindowAt(i)->IsModal()) return true;
+    return false;
+}
+}  // namespace
+
+QtInputGate::QtInputGate(QtBackend& backend) : backend_(backend) {}
+
+bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // Input reaches the native window first, then the widgets; act once, at the window.
+    const bool atWindow = watched->isWindowType();
+    if (type == QEvent::KeyPress && atWindow) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool jobRunning = holding_ || Scheduler::Instance().LiveCount() > 0;
+        if (QtKeys::IsCancelKey(*key) && jobRunning) {
+            SetUserCancelled(true);
+            if (holding_) return true;
+        }
+        if (!holding_) {
+            const String shortcut = QtKeys::ShortcutText(*key);
+            Application* app = Application::Instance();
+            if (!shortcut.empty() && app && !AnyModalWindow() && app->PressShortcut(shortcut)) return true;
+        }
+    }
+    if (!holding_ || !IsUserInput(type)) return QObject::eventFilter(watched, event);
+    const bool topLevelWidgetClose = type == QEvent::Close && watched->isWidgetType() &&
+                                     static_cast<QWidget*>(watched)->isWindow();
+    if (!atWindow && !topLevelWidgetClose) return QObject::eventFilter(watched, event);
+    if (PassesWhileHolding(watched, event)) return false;
+    Hold(watched, event);
+    return true;
+}
+
+bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    if (type == QEvent::MouseMove) return passingClick_;
+    if (type == QEvent::MouseButtonRelease) {
+        const bool pass = passingClick_;
+        passingClick_ = false;
+        return pass;
+    }
+    // A press on an enabled push or bevel button of the front window (the Stop button of the
+    // job's window).
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto front = FrontWindow();
+    QtWindowView* view = front ? backend_.ViewOf(*front) : nullptr;
+    if (!view || !view->Widget() || view->Widget()->windowHandle() != watched) return false;
+    QWidget* target = view->Widget()->childAt(mouse->position().toPoint());
+    const bool isButton = qobject_cast<QPushButton*>(target) || qobject_cast<QToolButton*>(target);
+    if (!isButton || !target->isEnabled()) return false;
+    passingClick_ = true;
+    return true;
+}
+
+void QtInputGate::Hold(QObject* watched, QEvent* event) {
+    held_.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+}
+
+void QtInputGate::ReleaseHeldInput() {
+    if (holding_ || held_.empty()) return;
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [target, event] : held)
+        if (target) QCoreApplication::postEvent(target, event.release());
+}
+
+}  // namespace fw::qt

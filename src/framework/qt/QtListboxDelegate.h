@@ -1,0 +1,23 @@
+// Paints each cell of a list from the list's own PaintCell (the owner's paint events and the
+// framework's defaults), and the check box of a check-box cell with the platform's style.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "framework/Listbox.h"
+
+namespace fw::qt {
+
+class QtListboxDelegate : public QStyledItemDelegate {
+public:
+    QtListboxDelegate(Listbox& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Paints one cell at a rectangle of the viewport; rows past the last one are blank rows.
+    static void PaintCell(Listbox& list, QPainter& painter, QWidget* widget, int row, int column, const QRect& rect);
+
+private:
+    Listbox& list_;
+};
+
+}  // namespace fw::qt

@@ -1,0 +1,59 @@
+#include "framework/qt/QtListboxTable.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+#include "framework/qt/QtListboxDelegate.h"
+
+namespace fw::qt {
+
+QtListboxTable::QtListboxTable(Listbox& list, QWidget* parent) : QTableView(parent), list_(list) {
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Width 0 hides a column; the last visible one must not stretch over the hidden ones.
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    viewport()->setMouseTracking(true);
+}
+
+void QtListboxTable::SetDropPosition(int position) {
+    if (position == dropPosition_) return;
+    dropPosition_ = position;
+    viewport()->update();
+}
+
+void QtListboxTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    const int rowHeight = list_.RowHeight();
+    const int count = list_.ListCount();
+    int y = count > 0 ? rowViewportPosition(count - 1) + rowHeight : 0;
+    if (count > 0 && rowViewportPosition(count - 1) < 0) y = viewport()->height();  // scrolled past
+    for (int row = count; y < viewport()->height() && rowHeight > 0; ++row, y += rowHeight) {
+        for (int column = 0; column < list_.ColumnCount(); ++column) {
+            if (isColumnHidden(column)) continue;
+            const QRect rect(columnViewportPosition(column), y, columnWidth(column), rowHeight);
+            QtListboxDelegate::PaintCell(list_, painter, viewport(), row, column, rect);
+        }
+    }
+    if (dropPosition_ >= 0) {
+        const int lineY = dropPosition_ < count ? rowViewportPosition(dropPosition_)
+                                                : (count > 0 ? rowViewportPosition(count - 1) + rowHeight : 0);
+        painter.fillRect(QRect(0, std::max(0, lineY - 1), viewport()->width(), 2), palette().color(QPalette::Highlight));
+    }
+}
+
+}  // namespace fw::qt

@@ -1,0 +1,28 @@
+// The table view that shows a list. Beyond QTableView it paints the blank rows below the last
+// row (the list raises its background paint event for them too) and the drop line while rows are
+// dragged. It has no selection or editing of its own: the list does both.
+#pragma once
+
+#include <QTableView>
+
+#include "framework/Listbox.h"
+
+namespace fw::qt {
+
+class QtListboxTable : public QTableView {
+public:
+    QtListboxTable(Listbox& list, QWidget* parent);
+
+    // -1 when no drag is under way; otherwise the row before which the rows would drop.
+    void SetDropPosition(int position);
+    int DropPosition() const { return dropPosition_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Listbox& list_;
+    int dropPosition_ = -1;
+};
+
+}  // namespace fw::qt

@@ -1,0 +1,23 @@
+#include "framework/qt/QtProgressBarView.h"
+
+#include <QProgressBar>
+
+namespace fw::qt {
+
+QtProgressBarView::QtProgressBarView(const std::shared_ptr<ProgressBar>& bar, QtWindowView& window, QWidget* parent)
+    : QtControlView(bar, window), bar_(*bar) {
+    auto* widget = new QProgressBar(parent);
+    widget->setTextVisible(false);
+    widget->setFocusPolicy(Qt::NoFocus);
+    Attach(widget);
+}
+
+void QtProgressBarView::Sync(ControlAspect aspect) {
+    if (aspect != ControlAspect::Value) return;
+    auto* widget = static_cast<QProgressBar*>(Widget());
+    // A maximum of 0 shows a bar that only says "busy".
+    widget->setRange(0, std::max(0, bar_.Maximum()));
+    widget->setValue(std::clamp(bar_.Value(), 0, std::max(0, bar_.Maximum())));
+}
+
+}  // namespace fw::qt

@@ -1,0 +1,20 @@
+// A static text as a QLabel: plain text, wrapped when multi-line, in its colour and alignment.
+#pragma once
+
+#include "framework/StaticText.h"
+#include "framework/qt/QtControlView.h"
+
+namespace fw::qt {
+
+class QtStaticTextView : public QtControlView {
+public:
+    QtStaticTextView(const std::shared_ptr<StaticText>& text, QtWindowView& window, QWidget* parent);
+
+protected:
+    void Sync(ControlAspect aspect) override;
+
+private:
+    StaticText& text_;
+};
+
+}  // namespace fw::qt

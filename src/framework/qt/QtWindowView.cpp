@@ -1,0 +1,210 @@
+#include "framework/qt/QtWindowView.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "framework/Application.h"
+#include "framework/RectControl.h"
+#include "framework/qt/QtBackend.h"
+#include "framework/qt/QtControlFactory.h"
+#include "framework/qt/QtControlView.h"
+#include "framework/qt/QtKeys.h"
+#include "framework/qt/QtMenuBarBinder.h"
+
+namespace fw::qt {
+
+// The native window: hands the close box, moves, resizes, activation and the keys no control
+// took to the model.
+class QtWindowWidget : public QMainWindow {
+public:
+    explicit QtWindowWidget(QtWindowView& view) : view_(view) { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();  // the model decides; a closed model window takes its widget away
+        if (view_.attached_) view_.Model().UserClose();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const String key = QtKeys::KeyText(*event);
+        if (view_.attached_ && !key.empty() && view_.Model().UserUnhandledKey(key)) return;
+        QMainWindow::keyPressEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow() && view_.attached_) view_.Model().UserActivated();
+        QMainWindow::changeEvent(event);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QMainWindow::moveEvent(event);
+        if (view_.attached_ && !view_.applying_ && isVisible())
+            view_.Model().UserMoved(geometry().x(), geometry().y() + view_.MenuBarHeight());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QMainWindow::resizeEvent(event);
+        if (view_.attached_ && !view_.applying_ && isVisible() && view_.content_)
+            view_.Model().UserResized(view_.content_->width(), view_.content_->height());
+    }
+
+private:
+    QtWindowView& view_;
+};
+
+QtWindowView::QtWindowView(const std::shared_ptr<Window>& window, QtBackend& backend)
+    : window_(window), backend_(backend) {
+    widget_ = new QtWindowWidget(*this);
+    content_ = new QWidget(widget_);
+    content_->setAutoFillBackground(true);
+    widget_->setCentralWidget(content_);
+    window_->SetView(this);
+    if (window_->Frame() == WindowFrame::Document) {
+        if (Application* app = Application::Instance(); app && app->MenuBar()) {
+            menuBar_ = std::make_unique<QtMenuBarBinder>(app->MenuBar(), widget_->menuBar());
+        }
+    }
+    for (int i = 0; i < window_->ControlCount(); ++i) ControlAdded(*window_->ControlAt(i));
+    ApplyStyle();
+    WindowChanged(WindowAspect::Title);
+    ApplyGeometry();
+}
+
+QtWindowView::~QtWindowView() { Detach(); }
+
+void QtWindowView::Detach() {
+    if (!attached_) return;
+    attached_ = false;
+    for (QtControlView* control : controls_) {
+        control->Detach();
+        control->deleteLater();
+    }
+    controls_.clear();
+    menuBar_.reset();
+    if (window_->View() == this) window_->SetView(nullptr);
+    if (widget_) {
+        widget_->hide();
+        widget_->deleteLater();
+    }
+}
+
+QtControlView* QtWindowView::ViewOf(const Control& control) const {
+    for (QtControlView* view : controls_)
+        if (&view->Model() == &control) return view;
+    return nullptr;
+}
+
+void QtWindowView::ControlAdded(Control& control) {
+    if (!attached_) return;
+    if (QtControlView* view = QtControlFactory::Make(control.shared_from_this(), *this, content_))
+        controls_.push_back(view);
+}
+
+int QtWindowView::MenuBarHeight() const {
+    if (!menuBar_ || !widget_) return 0;
+    return widget_->menuBar()->isVisible() ? widget_->menuBar()->sizeHint().height() : 0;
+}
+
+void QtWindowView::ApplyGeometry() {
+    if (!widget_) return;
+    applying_ = true;
+    const Window& w = *window_;
+    content_->setMinimumSize(0, 0);
+    content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const int menu = MenuBarHeight();
+    widget_->setGeometry(w.Left(), w.Top() - menu, w.Width(), w.Height() + menu);
+    content_->resize(w.Width(), w.Height());
+    if (!w.Resizeable()) {
+        widget_->setFixedSize(w.Width(), w.Height() + menu);
+    } else {
+        // The limits bind the user only; a size the program set beyond them stays.
+        widget_->setMinimumSize(std::min(w.MinWidth(), w.Width()), std::min(w.MinHeight(), w.Height()) + menu);
+        widget_->setMaximumSize(std::max(w.MaxWidth(), w.Width()), std::max(w.MaxHeight(), w.Height()) + menu);
+    }
+    applying_ = false;
+}
+
+void QtWindowView::ApplyStyle() {
+    if (!widget_) return;
+    const Window& w = *window_;
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags |= (w.Frame() == WindowFrame::Document) ? Qt::Window : Qt::Dialog;
+    if (w.CloseButton()) flags |= Qt::WindowCloseButtonHint;
+    if (w.MinimizeButton()) flags |= Qt::WindowMinimizeButtonHint;
+    if (w.MaximizeButton() && w.Resizeable()) flags |= Qt::WindowMaximizeButtonHint;
+    const bool visible = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    QPalette palette = content_->palette();
+    if (w.HasBackColor()) {
+        const Color c = w.BackColor();
+        palette.setColor(QPalette::Window, QColor(c.red, c.green, c.blue));
+    } else {
+        palette.setColor(QPalette::Window, widget_->palette().color(QPalette::Window));
+    }
+    content_->setPalette(palette);
+    if (visible) widget_->show();  // changing the flags hides a window
+}
+
+void QtWindowView::ApplyModality() {
+    if (!widget_) return;
+    const Qt::WindowModality wanted = window_->IsModal() ? Qt::ApplicationModal : Qt::NonModal;
+    if (widget_->windowModality() == wanted) return;
+    // Qt takes modality only from a hidden window; open() would make it window-modal instead.
+    const bool visible = widget_->isVisible();
+    if (visible) widget_->hide();
+    widget_->setWindowModality(wanted);
+    if (visible && window_->Visible()) widget_->show();
+}
+
+void QtWindowView::ScheduleShow() {
+    if (showPending_) return;
+    showPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { ApplyPendingShow(); }, Qt::QueuedConnection);
+}
+
+void QtWindowView::ApplyPendingShow() {
+    showPending_ = false;
+    if (!attached_ || !widget_) return;
+    if (window_->Visible()) {
+        ApplyModality();
+        ApplyGeometry();
+        widget_->show();
+        widget_->raise();
+        widget_->activateWindow();
+    } else {
+        widget_->hide();
+    }
+}
+
+void QtWindowView::WindowChanged(WindowAspect aspect) {
+    if (!attached_ || !widget_) return;
+    switch (aspect) {
+    case WindowAspect::Title:
+        widget_->setWindowTitle(QString::fromStdString(window_->Title()));
+        break;
+    case WindowAspect::Geometry:
+        ApplyGeometry();
+        break;
+    case WindowAspect::Shown:
+    case WindowAspect::Hidden:
+        ScheduleShow();
+        break;
+    case WindowAspect::Modality:
+        if (!widget_->isVisible()) ApplyModality();
+        else ScheduleShow();
+        break;
+    case WindowAspect::Style:
+        ApplyStyle();
+        ApplyGeometry();
+        break;
+    case WindowAspect::Repaint:
+        // Shown at once, also from a job or a yield point.
+        if (widget_->isVisible()) widget_->repaint();
+        break;
+    }
+}
+
+void QtWindowView::WindowClosed() {
+    Detach();
+    backend_.ViewClosed(this);
+}
+
+}  // namespace fw::qt

@@ -1,0 +1,63 @@
+// A window shown as a top-level QMainWindow: its content holds one widget per control at the
+// control's place, in creation order, and a document window gets the application's menu bar.
+// The window's model is the truth: the close box, resizing, moving and activation go to it as user
+// input, and its changes come back here. Showing is applied on the next pass of the event loop,
+// so that a window shown and then made modal at once appears only once, already modal.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "framework/Window.h"
+#include "framework/WindowView.h"
+
+namespace fw::qt {
+
+class QtBackend;
+class QtControlView;
+class QtMenuBarBinder;
+
+class QtWindowView : public QObject, public WindowView {
+    Q_OBJECT
+public:
+    QtWindowView(const std::shared_ptr<Window>& window, QtBackend& backend);
+    ~QtWindowView() override;
+
+    Window& Model() const { return *window_; }
+    QMainWindow* Widget() const { return widget_; }
+    QWidget* Content() const { return content_; }
+    // The view of a control, or nullptr (contextual menus have none).
+    QtControlView* ViewOf(const Control& control) const;
+    // Applies a pending show or hide now (tests, and before grabbing the window).
+    void ApplyPendingShow();
+
+    void WindowChanged(WindowAspect aspect) override;
+    void ControlAdded(Control& control) override;
+    void WindowClosed() override;
+
+    // Stops following the model and lets the widgets go (the window closed, or the backend ends).
+    void Detach();
+
+private:
+    friend class QtWindowWidget;
+    void ApplyGeometry();
+    void ApplyStyle();
+    void ApplyModality();
+    void ScheduleShow();
+    int MenuBarHeight() const;
+
+    std::shared_ptr<Window> window_;
+    QtBackend& backend_;
+    QPointer<QMainWindow> widget_;
+    QPointer<QWidget> content_;
+    // Owned; deleted on the next loop pass, since a close may come from one of their own slots.
+    std::vector<QtControlView*> controls_;
+    std::unique_ptr<QtMenuBarBinder> menuBar_;
+    bool applying_ = false;  // model -> widget in progress: resize and move events are ours
+    bool showPending_ = false;
+    bool attached_ = true;
+};
+
+}  // namespace fw::qt

@@ -1,0 +1,89 @@
+// PropertyListBox: the menu lists of menu and combo rows, the contextual menu that shows them,
+// and values by position in a menu list.
+#include "propertylist/PropertyListBox.h"
+
+#include <vector>
+
+#include "framework/Yield.h"
+
+namespace quillark {
+
+namespace {
+
+// Items are the fields between ";" (";" is ASCII, so a byte search cannot split a character).
+// Empty fields are items too; an empty list has none.
+std::vector<fw::String> MenuItems(std::string_view list) {
+    std::vector<fw::String> items;
+    if (list.empty()) return items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t semicolon = list.find(';', start);
+        if (semicolon == std::string_view::npos) {
+            items.emplace_back(list.substr(start));
+            return items;
+        }
+        items.emplace_back(list.substr(start, semicolon - start));
+        start = semicolon + 1;
+    }
+}
+
+}  // namespace
+
+void PropertyListBox::SetMenuList(std::string_view key, std::string_view list) {
+    const fw::String text(list);
+    const int r = FindRow(key);
+    if (!IsPropertyRow(r)) return;
+    valLists[static_cast<std::size_t>(r)] = text;
+}
+
+void PropertyListBox::OpenMenu(int row) {
+    fw::Ref<fw::ContextualMenu> menu = myCMM;  // the owner may drop it while the menu is open
+    menu->DeleteAllRows();
+    for (const fw::String& item : MenuItems(valLists[static_cast<std::size_t>(row)])) {
+        if (item == "-") menu->AddSeparator();
+        else menu->AddRow(item);
+        fw::Yield();
+    }
+    menuUpdateRow = row;
+    menu->Open();
+}
+
+void PropertyListBox::UpdatePropertyFromMenu(std::string_view item) {
+    const int row = menuUpdateRow;
+    if (row < 0 || row >= ListCount()) return;
+    const fw::String text(item);
+    SetCell(row, ValueColumn, text);
+    // A combo row being typed in gets the item in its open editor too.
+    if (curEditRow == row) {
+        if (fw::Ref<fw::EditField> editor = ActiveCell(); editor && EditRow() == row) editor->SetText(text);
+    }
+    RaisePropertyChanged(row, text);
+}
+
+int PropertyListBox::GetValueIndex(std::string_view key) {
+    const int r = FindRow(key);
+    const int type = TypeOf(r);
+    if (type != TypeMenu && type != TypeCombo) return 0;
+    // Value and list are read once, together: the scan below yields, and the answer must fit
+    // one state of the row, whatever the user changes meanwhile.
+    const fw::String value = Cell(r, ValueColumn);
+    const std::vector<fw::String> items = MenuItems(valLists[static_cast<std::size_t>(r)]);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (TextsMatch(items[i], value)) return static_cast<int>(i) + 1;
+        fw::Yield();
+    }
+    return 0;
+}
+
+void PropertyListBox::SetValueIndex(std::string_view key, int index) {
+    const int r = FindRow(key);
+    const int type = TypeOf(r);
+    if (type != TypeMenu && type != TypeCombo) return;
+    const std::vector<fw::String> items = MenuItems(valLists[static_cast<std::size_t>(r)]);
+    if (index < 1 || index > static_cast<int>(items.size())) return;
+    const fw::String text = items[static_cast<std::size_t>(index) - 1];
+    SetCell(r, ValueColumn, text);
+    RaisePropertyChanged(r, text);
+}
+
+}  // namespace quillark

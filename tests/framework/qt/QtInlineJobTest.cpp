@@ -1,0 +1,81 @@
+// An inline job on the event thread: its yields let the cancel keys and the Stop button through,
+// hold every other input back until the job is over, and fire no timer meanwhile.
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "QtTestSupport.h"
+#include "framework/CheckBox.h"
+#include "framework/PushButton.h"
+#include "framework/Scheduler.h"
+#include "framework/Timer.h"
+#include "framework/Yield.h"
+
+namespace {
+
+using quillark::test::QtFixture;
+
+class QtInlineJobTest : public QtFixture {
+protected:
+    QtInlineJobTest() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;  // every Yield() ends a slice
+        fw::Scheduler::Instance().Configure(options);
+    }
+
+    // Queues a click where the platform would deliver it: to the native window.
+    void QueueClick(QWidget* widget, QPoint point) {
+        QWindow* window = widget->window()->windowHandle();
+        const QPointF local = InWindow(widget, point);
+        const QPointF global = window->mapToGlobal(local.toPoint());
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+};
+
+TEST_F(QtInlineJobTest, YieldsPassStopAndCancelKeysAndHoldOtherInput) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
+    auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
+    auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 50}, {"Width", 150}, {"Caption", "Open"}});
+    bool stopPressed = false;
+    stop->Action = [&] { stopPressed = true; };
+    int ticks = 0;
+    auto timer = window->AddTimer("Timer1", {{"Mode", 2}, {"Period", 1}});
+    timer->SetAction([&] { ++ticks; });
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+
+    struct Spy : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() >= 2 && e->type() <= 5) { auto* m = static_cast<QMouseEvent*>(e); fprintf(stderr, "spy %s %d pos %g,%g button %d buttons %d\n", o->metaObject()->className(), int(e->type()), m->position().x(), m->position().y(), int(m->button()), int(m->buttons())); }
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    QueueClick(WidgetOf(*box), QPoint(8, 10));  // on the box itself
+    QueueClick(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
+    QCoreApplication::postEvent(NativeWindow(*window), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    fw::SetUserCancelled(false);
+
+    // The job: yields until the Stop button or a cancel key stops it.
+    const int ticksBefore = ticks;
+    int passes = 0;
+    while (!(stopPressed && fw::UserCancelled()) && passes < 100000) {
+        ++passes;
+        fw::Yield();
+    }
+    const bool boxTickedDuringJob = box->Value();
+    EXPECT_TRUE(stopPressed) << "the Stop button takes clicks during the job";
+    EXPECT_TRUE(fw::UserCancelled()) << "Escape stops the job";
+    EXPECT_FALSE(boxTickedDuringJob) << "other input waits";
+    EXPECT_EQ(ticks, ticksBefore) << "no timer fires inside the job";
+    fw::SetUserCancelled(false);
+
+    EXPECT_TRUE(WaitFor([&] { return box->Value(); })) << "held input arrives once the job is over";
+    EXPECT_TRUE(WaitFor([&] { return ticks > ticksBefore; }));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "QtTestSupport.h"
+
+#include <QDir>
+
+#include "framework/EventLoop.h"
+#include "framework/Scheduler.h"
+#include "framework/WindowRegistry.h"
+#include "framework/headless/ScriptedUser.h"
+#include "framework/qt/QtControlView.h"
+#include "framework/qt/QtWindowView.h"
+
+namespace quillark::test {
+
+QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "framework_qt_tests";
+    static char* argv[] = {name, nullptr};
+    // Kept for the whole run; Qt allows one application object per process.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+QtFixture::QtFixture() {
+    TestApplication();
+    fw::Scheduler& scheduler = fw::Scheduler::Instance();
+    if (scheduler.LiveCount() == 0) {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchOnlyWhenBlocked = true;
+        scheduler.Configure(options);
+    }
+    fw::ScriptedUser::Instance().Reset();
+    backend = std::make_unique<fw::qt::QtBackend>();
+}
+
+QtFixture::~QtFixture() {
+    fw::WindowRegistry::CloseAll();
+    fw::Scheduler::Instance().CancelAll();
+    backend.reset();
+    fw::EventLoop::Instance().Reset();
+    fw::ScriptedUser::Instance().Reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget* QtFixture::WidgetOf(const fw::Window& window) {
+    backend->ApplyPendingShows();
+    return backend->WidgetOf(window);
+}
+
+QWindow* QtFixture::NativeWindow(const fw::Window& window) {
+    QWidget* widget = WidgetOf(window);
+    return widget ? widget->windowHandle() : nullptr;
+}
+
+QWidget* QtFixture::WidgetOf(const fw::Control& control) {
+    auto window = control.Window();
+    if (!window) return nullptr;
+    fw::qt::QtWindowView* view = backend->ViewOf(*window);
+    fw::qt::QtControlView* controlView = view ? view->ViewOf(control) : nullptr;
+    return controlView ? controlView->Widget() : nullptr;
+}
+
+QPoint QtFixture::InWindow(QWidget* widget, QPoint point) {
+    if (point == QPoint(-1, -1)) point = widget->rect().center();
+    return widget->mapTo(widget->window(), point);
+}
+
+void QtFixture::Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, modifiers, InWindow(widget, point));
+}
+
+void QtFixture::DoubleClick(QWidget* widget, QPoint point) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = InWindow(widget, point);
+    // A real double click: press, release, then the second press comes as a double click.
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+}
+
+void QtFixture::Type(QWidget* anyWidgetOfTheWindow, const std::string& text) {
+    QWindow* window = anyWidgetOfTheWindow->window()->windowHandle();
+    for (char c : text) QTest::keyClick(window, c);
+}
+
+void QtFixture::Key(QWidget* anyWidgetOfTheWindow, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(anyWidgetOfTheWindow->window()->windowHandle(), key, modifiers);
+}
+
+std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    widget->grab().save(path);
+    return path.toStdString();
+}
+
+}  // namespace quillark::test

@@ -1,0 +1,51 @@
+// What the Qt backend's tests share: one application object for the process (made on first use,
+// on whatever platform the environment names: offscreen under ctest), a backend installed for each
+// test, and helpers to find a control's widget and to send real input through the native window,
+// as the platform would (QTest's QWindow overloads, which respect modality).
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/Control.h"
+#include "framework/Window.h"
+#include "framework/qt/QtBackend.h"
+
+namespace quillark::test {
+
+QApplication& TestApplication();
+
+class QtFixture : public ::testing::Test {
+protected:
+    QtFixture();
+    ~QtFixture() override;
+
+    // The native window of a shown window (pending shows applied), or nullptr.
+    QWidget* WidgetOf(const fw::Window& window);
+    QWindow* NativeWindow(const fw::Window& window);
+    // The widget that shows a control.
+    QWidget* WidgetOf(const fw::Control& control);
+    // A point of `widget` in its window's coordinates.
+    static QPoint InWindow(QWidget* widget, QPoint point);
+    void Click(QWidget* widget, QPoint point = QPoint(-1, -1), Qt::KeyboardModifiers modifiers = {});
+    void DoubleClick(QWidget* widget, QPoint point);
+    void Type(QWidget* anyWidgetOfTheWindow, const std::string& text);
+    void Key(QWidget* anyWidgetOfTheWindow, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Processes events until the condition holds; false after `timeoutMs`.
+    template <class Condition>
+    static bool WaitFor(Condition condition, int timeoutMs = 5000) {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+    // Saves what the widget shows as a PNG in screenshots/ beside the test program; the path.
+    static std::string SaveScreenshot(QWidget* widget, const std::string& name);
+
+    std::unique_ptr<fw::qt::QtBackend> backend;
+};
+
+}  // namespace quillark::test
