@@ -1,11 +1,33 @@
 #include "pdf/PDFDictEditor.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "framework/Yield.h"
 #include "pdf/PDFLexer.h"
 
 namespace quillark {
+
+namespace {
+
+// Replaces dict[from, to) with the tokens, each between blanks: " a b ".
+void SpliceTokens(fw::String& dict, std::size_t from, std::size_t to,
+                  std::initializer_list<std::string_view> tokens) {
+    std::size_t added = 1;
+    for (const std::string_view token : tokens) added += token.size() + 1;
+    fw::String out;
+    out.reserve(dict.size() + added);
+    out.append(dict, 0, from);
+    out.push_back(' ');
+    for (const std::string_view token : tokens) {
+        out.append(token);
+        out.push_back(' ');
+    }
+    out.append(dict, to, fw::String::npos);
+    dict = std::move(out);
+}
+
+}  // namespace
 
 std::size_t PDFDictEditor::ValueEnd(std::string_view dict, std::size_t afterKey) {
     PDFLexer::Span first = PDFLexer::Scan(dict, afterKey);
@@ -59,29 +81,12 @@ bool PDFDictEditor::SetDictValue(fw::String& dict, std::string_view key, std::st
     const std::size_t at = PDFLexer::FindWholeToken(dict, key, 0);
     if (at != std::string_view::npos) {
         const std::size_t afterKey = at + key.size();
-        const std::size_t end = ValueEnd(dict, afterKey);
-        fw::String out;
-        out.reserve(dict.size() + value.size() + 2);
-        out.append(dict, 0, afterKey);
-        out.push_back(' ');
-        out.append(value);
-        out.push_back(' ');
-        out.append(dict, end, fw::String::npos);
-        dict = std::move(out);
+        SpliceTokens(dict, afterKey, ValueEnd(dict, afterKey), {value});
         return true;
     }
     const std::size_t close = ClosingOfFirstDictionary(dict);
     if (close == std::string_view::npos) return false;
-    fw::String out;
-    out.reserve(dict.size() + key.size() + value.size() + 3);
-    out.append(dict, 0, close);
-    out.push_back(' ');
-    out.append(key);
-    out.push_back(' ');
-    out.append(value);
-    out.push_back(' ');
-    out.append(dict, close, fw::String::npos);
-    dict = std::move(out);
+    SpliceTokens(dict, close, close, {key, value});
     return true;
 }
 
@@ -89,17 +94,7 @@ bool PDFDictEditor::UpdateDictKeyValue(fw::String& dict, std::string_view oldKey
                                        std::string_view value) {
     const std::size_t at = PDFLexer::FindWholeToken(dict, oldKey, 0);
     if (at == std::string_view::npos) return false;
-    const std::size_t end = ValueEnd(dict, at + oldKey.size());
-    fw::String out;
-    out.reserve(dict.size() + newKey.size() + value.size() + 3);
-    out.append(dict, 0, at);
-    out.push_back(' ');
-    out.append(newKey);
-    out.push_back(' ');
-    out.append(value);
-    out.push_back(' ');
-    out.append(dict, end, fw::String::npos);
-    dict = std::move(out);
+    SpliceTokens(dict, at, ValueEnd(dict, at + oldKey.size()), {newKey, value});
     return true;
 }
 

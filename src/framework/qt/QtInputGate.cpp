@@ -99,15 +99,36 @@ bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
 }
 
 void QtInputGate::Hold(QObject* watched, QEvent* event) {
-    held_.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+    Held held;
+    held.target = watched;
+    if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+        held.mouseType = mouse->type();
+        held.position = mouse->position();
+        held.scenePosition = mouse->scenePosition();
+        held.globalPosition = mouse->globalPosition();
+        held.button = mouse->button();
+        held.buttons = mouse->buttons();
+        held.modifiers = mouse->modifiers();
+    } else {
+        held.event.reset(event->clone());
+    }
+    held_.push_back(std::move(held));
 }
 
 void QtInputGate::ReleaseHeldInput() {
-    if (holding_ || held_.empty()) return;
-    auto held = std::move(held_);
-    held_.clear();
-    for (auto& [target, event] : held)
-        if (target) QCoreApplication::postEvent(target, event.release());
+    // One at a time and at once, in the order they came, each made afresh as it is sent.
+    while (!holding_ && !held_.empty()) {
+        Held held = std::move(held_.front());
+        held_.erase(held_.begin());
+        if (!held.target) continue;
+        if (held.mouseType != QEvent::None) {
+            QMouseEvent mouse(held.mouseType, held.position, held.scenePosition, held.globalPosition, held.button,
+                              held.buttons, held.modifiers);
+            QCoreApplication::sendEvent(held.target, &mouse);
+        } else {
+            QCoreApplication::sendEvent(held.target, held.event.get());
+        }
+    }
 }
 
 }  // namespace fw::qt

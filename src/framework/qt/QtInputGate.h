@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -32,10 +33,22 @@ private:
     bool PassesWhileHolding(QObject* watched, QEvent* event);
     void Hold(QObject* watched, QEvent* event);
 
+    // An input event held back. Mouse events keep their values, not the event: Qt shares the
+    // pointer's state between mouse events, so a copy would move with later input.
+    struct Held {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;  // other input
+        QEvent::Type mouseType = QEvent::None;
+        QPointF position, scenePosition, globalPosition;
+        Qt::MouseButton button = Qt::NoButton;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+
     QtBackend& backend_;
     bool holding_ = false;
     bool passingClick_ = false;
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+    std::vector<Held> held_;
 };
 
 }  // namespace fw::qt

@@ -131,7 +131,7 @@ void QtWindowView::ApplyStyle() {
     if (w.MinimizeButton()) flags |= Qt::WindowMinimizeButtonHint;
     if (w.MaximizeButton() && w.Resizeable()) flags |= Qt::WindowMaximizeButtonHint;
     const bool visible = widget_->isVisible();
-    widget_->setWindowFlags(flags);
+    if (widget_->windowFlags() != flags) widget_->setWindowFlags(flags);
     QPalette palette = content_->palette();
     if (w.HasBackColor()) {
         const Color c = w.BackColor();

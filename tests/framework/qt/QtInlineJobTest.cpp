@@ -48,34 +48,33 @@ TEST_F(QtInlineJobTest, YieldsPassStopAndCancelKeysAndHoldOtherInput) {
     window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
 
-    struct Spy : QObject {
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() >= 2 && e->type() <= 5) { auto* m = static_cast<QMouseEvent*>(e); fprintf(stderr, "spy %s %d pos %g,%g button %d buttons %d\n", o->metaObject()->className(), int(e->type()), m->position().x(), m->position().y(), int(m->button()), int(m->buttons())); }
-            return false;
+    // The job: yields until the Stop button or a cancel key stops it. The input for each job is
+    // queued before it starts; one click each, as a person would give it.
+    auto runJob = [&] {
+        stopPressed = false;
+        fw::SetUserCancelled(false);
+        int passes = 0;
+        while (!stopPressed && !fw::UserCancelled() && passes < 100000) {
+            ++passes;
+            fw::Yield();
         }
-    } spy;
-    qApp->installEventFilter(&spy);
-    QueueClick(WidgetOf(*box), QPoint(8, 10));  // on the box itself
-    QueueClick(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
-    QCoreApplication::postEvent(NativeWindow(*window), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    fw::SetUserCancelled(false);
+    };
 
-    // The job: yields until the Stop button or a cancel key stops it.
+    QueueClick(WidgetOf(*box), QPoint(8, 10));  // on the box itself
+    QCoreApplication::postEvent(NativeWindow(*window), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     const int ticksBefore = ticks;
-    int passes = 0;
-    while (!(stopPressed && fw::UserCancelled()) && passes < 100000) {
-        ++passes;
-        fw::Yield();
-    }
-    const bool boxTickedDuringJob = box->Value();
-    EXPECT_TRUE(stopPressed) << "the Stop button takes clicks during the job";
+    runJob();
     EXPECT_TRUE(fw::UserCancelled()) << "Escape stops the job";
-    EXPECT_FALSE(boxTickedDuringJob) << "other input waits";
+    EXPECT_FALSE(box->Value()) << "other input waits";
     EXPECT_EQ(ticks, ticksBefore) << "no timer fires inside the job";
     fw::SetUserCancelled(false);
-
     EXPECT_TRUE(WaitFor([&] { return box->Value(); })) << "held input arrives once the job is over";
     EXPECT_TRUE(WaitFor([&] { return ticks > ticksBefore; }));
+
+    QueueClick(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
+    runJob();
+    EXPECT_TRUE(stopPressed) << "the Stop button takes clicks during the job";
+    EXPECT_FALSE(fw::UserCancelled());
 }
 
 }  // namespace
