@@ -304,7 +304,6 @@ private:
     int selectionType_ = SelectionSingle;
     int anchorRow_ = -1;
     int pendingSelectRow_ = -1;  // a press on a selected row selects it alone only on release
-    int pressRow_ = -1;
 
     int defaultRowHeight_ = -1;
     bool scrollBarVertical_ = true;

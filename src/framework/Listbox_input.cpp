@@ -24,7 +24,6 @@ void Listbox::UserMouseDown(int x, int y, InputModifiers modifiers, int clickCou
     auto keep = shared_from_this();
     if (auto* window = WindowPointer(); window && !HasFocus()) window->SetFocusControl(this);
     pendingSelectRow_ = -1;
-    pressRow_ = -1;
     if (hasHeading_ && y >= (border_ ? 1 : 0) && y < RowsTop()) {
         const int column = ColumnAt(x);
         if (column >= 0) UserHeaderClick(column);
@@ -44,7 +43,6 @@ void Listbox::UserMouseDown(int x, int y, InputModifiers modifiers, int clickCou
     if (row >= ListCount()) return;  // the handler removed rows
     if (activeCell_ && (editRow_ != row || editColumn_ != column)) CommitEdit();
     if (row >= ListCount()) return;
-    pressRow_ = row;
     SelectForClick(row, modifiers);
     const int type = EffectiveCellType(row, column);
     if (type == TypeCheckbox) {
@@ -91,7 +89,6 @@ void Listbox::UserMouseUp(int x, int y) {
         pendingSelectRow_ = -1;
         if (row < ListCount()) SetListIndex(row);
     }
-    pressRow_ = -1;
     Event_MouseUp(x, y);
 }
 

@@ -22,7 +22,6 @@ void RectControl::SetWidth(int width) {
     if (width == width_) return;
     width_ = width;
     Notify(ControlAspect::Geometry);
-    if (auto* window = WindowPointer()) window->ControlGeometryChanged(*this);
 }
 
 void RectControl::SetHeight(int height) {
@@ -30,7 +29,6 @@ void RectControl::SetHeight(int height) {
     if (height == height_) return;
     height_ = height;
     Notify(ControlAspect::Geometry);
-    if (auto* window = WindowPointer()) window->ControlGeometryChanged(*this);
 }
 
 void RectControl::SetVisible(bool visible) {

@@ -23,9 +23,15 @@ Window::~Window() = default;
 void Window::Build() {
     auto self = shared_from_this();
     WindowRegistry::Add(self);
-    Layout();
-    CreateControls();
-    AddMenuHandlers();
+    try {
+        Layout();
+        CreateControls();
+        AddMenuHandlers();
+    } catch (...) {
+        // A form that cannot be built leaves no half-made window behind.
+        FinishClose();
+        throw;
+    }
     built_ = true;
     // Open events: the controls' in creation order, then the window's.
     for (std::size_t i = 0; i < controls_.size() && !closed_; ++i) {
@@ -411,8 +417,6 @@ void Window::SetFocusControl(RectControl* control) {
     if (previous) previous->FocusChanged(false);
     if (control && focus_ == control) control->FocusChanged(true);
 }
-
-void Window::ControlGeometryChanged(RectControl&) {}
 
 // ---- Timers -----------------------------------------------------------------------------------
 

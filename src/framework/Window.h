@@ -190,7 +190,6 @@ public:
     // The user brought the window to the front.
     void UserActivated();
     void SetFocusControl(RectControl* control);
-    void ControlGeometryChanged(RectControl& control);
     // Moves the keyboard focus to the next (or previous) control that takes it, in creation order.
     void MoveFocus(bool forward);
     // The parent of the current modal showing within a window, if any.

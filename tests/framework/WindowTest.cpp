@@ -10,6 +10,7 @@
 
 #include "framework/CheckBox.h"
 #include "framework/EditField.h"
+#include "framework/Listbox.h"
 #include "framework/PagePanel.h"
 #include "framework/PushButton.h"
 #include "framework/StaticText.h"
@@ -77,6 +78,20 @@ TEST_F(WindowTest, UnknownFormAttributesAreFormErrors) {
     EXPECT_THROW(window->ApplyAttributes({{"Colour", 3}}), std::invalid_argument);
     EXPECT_THROW(window->AddControl<fw::PushButton>("PushButton1", {{"Capton", "OK"}}), std::invalid_argument);
     EXPECT_NO_THROW(window->ApplyAttributes({{"MacProcID", 0}, {"Composite", false}, {"LiveResize", false}}));
+}
+
+class BrokenForm : public fw::Window {
+protected:
+    void CreateControls() override { AddControl<fw::PushButton>("PushButton1", {{"Captoin", "OK"}}); }
+};
+
+TEST_F(WindowTest, AFormThatCannotBeBuiltLeavesNoWindowBehind) {
+    EXPECT_THROW(fw::Window::Create<BrokenForm>(), std::invalid_argument);
+    EXPECT_EQ(fw::WindowCount(), 0);
+    auto made = fw::Window::Create();
+    auto list = made->NewControl(fw::ControlKind::Listbox, "ListBox1", {{"ColumnCount", 3}});
+    EXPECT_EQ(list->Kind(), fw::ControlKind::Listbox);
+    EXPECT_EQ(made->ControlNamed<fw::Listbox>("ListBox1")->ColumnCount(), 3);
 }
 
 TEST_F(WindowTest, ClosedWindowStaysSafeToUseAndDispatchesNothing) {
