@@ -1,6 +1,7 @@
 // Replacing and adding objects, and splicing dictionary text.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "TestPdf.h"
@@ -56,6 +57,8 @@ TEST(Edit, AddObject) {
 
 struct SpliceCase {
     const char* name;
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const SpliceCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     std::string key;
     std::string value;

@@ -1,6 +1,7 @@
 // The lexer and token searches, byte for byte, on the worked examples of their tables.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pdf/PDFEditor.h"
@@ -12,6 +13,8 @@ using namespace std::string_literals;
 
 struct TokenCase {
     const char* name;
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     int position;
     std::string token;
@@ -91,6 +94,8 @@ TEST(Lexer, LiteralWithHighBytesAndNulKept) {
 
 struct FindCase {
     const char* name;
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     int start;
     std::string token;

@@ -1,6 +1,7 @@
 // Reading values out of object text, the page tree walk, and stream data.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "TestPdf.h"
@@ -13,6 +14,8 @@ using test::TestPdf;
 
 struct ValueCase {
     const char* name;
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
     std::string text;
     std::string key;
     std::string value;

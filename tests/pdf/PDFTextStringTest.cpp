@@ -1,6 +1,7 @@
 // PDF text strings: the literal-string writer, and the decoding of string tokens to UTF-8.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pdf/PDFEditor.h"
@@ -49,6 +50,8 @@ TEST(MakePDFString, InvalidUtf8BytesAreTakenAsLatin1) {
 
 struct DecodeCase {
     const char* name;
+    // Names the case in test output instead of dumping its bytes.
+    friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
     std::string token;
     std::string utf8;
 };

@@ -23,18 +23,10 @@ namespace quillark {
 namespace {
 
 using test::Hex;
+using test::MakeWindow;
 using test::TestPrefs;
 using test::ToHex;
 using Lines = std::vector<std::string>;
-
-fw::Ref<fw::Window> MakeWindow(int top, int left, int height, int width) {
-    auto window = fw::MakeRef<fw::Window>();
-    window->SetTop(top);
-    window->SetLeft(left);
-    window->SetHeight(height);
-    window->SetWidth(width);
-    return window;
-}
 
 // ---- Writing -------------------------------------------------------------------------------------
 

@@ -16,17 +16,9 @@
 namespace quillark {
 namespace {
 
+using test::MakeWindow;
 using test::TestPrefs;
 using Lines = std::vector<std::string>;
-
-fw::Ref<fw::Window> MakeWindow(int top, int left, int height, int width) {
-    auto window = fw::MakeRef<fw::Window>();
-    window->SetTop(top);
-    window->SetLeft(left);
-    window->SetHeight(height);
-    window->SetWidth(width);
-    return window;
-}
 
 std::vector<int> Frame(const fw::Ref<fw::Window>& w) { return {w->Top(), w->Left(), w->Height(), w->Width()}; }
 

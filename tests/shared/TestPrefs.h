@@ -7,9 +7,20 @@
 #include <vector>
 
 #include "framework/BinaryStream.h"
+#include "framework/Window.h"
 #include "shared/PrefsManager.h"
 
 namespace quillark::test {
+
+// A window placed and sized as given, for the window-rectangle entries.
+inline fw::Ref<fw::Window> MakeWindow(int top, int left, int height, int width) {
+    auto window = fw::MakeRef<fw::Window>();
+    window->SetTop(top);
+    window->SetLeft(left);
+    window->SetHeight(height);
+    window->SetWidth(width);
+    return window;
+}
 
 class TestPrefs : public PrefsManager {
 public:
