@@ -43,9 +43,10 @@ small=("$data"/small/*.pdf)
 # ---- Measuring ----
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-seconds() {  # mean wall time of a command over a few runs
+seconds() {  # mean wall time of a command over a few runs, each writing into empty output folders
   local json="$out/timing.json"
-  hyperfine --style none --warmup 1 --runs "${RUNS:-5}" --export-json "$json" "$1" >/dev/null
+  hyperfine --style none --warmup 1 --runs "${RUNS:-5}" --prepare "$fresh_outputs" \
+    --export-json "$json" "$1" >/dev/null
   grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
 }
 peak() {  # peak resident memory, MiB
@@ -60,6 +61,8 @@ check() {  # label, value, limit
 q() { printf '%q ' "$@"; }
 big="$data/big.pdf"
 mkdir -p "$out/ours" "$out/mutool"
+# Every tool writes new files, as a batch run does; replacing existing outputs is another case.
+fresh_outputs="$(q rm -rf "$out/ours" "$out/mutool" "$out/qpdf.pdf" "$out/cp.pdf"); $(q mkdir -p "$out/ours" "$out/mutool")"
 run_ours_big="$(q "$ours" "Bench Title" "Bench Author" "$out/ours" "$big")"
 run_qpdf_big="$(q qpdf "$big" "$out/qpdf.pdf")"
 run_mutool_big="$(q mutool run "$here/pdf_setinfo.js" "Bench Title" "Bench Author" "$out/mutool" "$big")"

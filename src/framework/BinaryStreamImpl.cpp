@@ -36,7 +36,7 @@ std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access 
     if (::fstat(fd, &info) == 0) impl->fileLength_ = info.st_size;
     // Appending starts, and stays, at the end.
     if (access == Access::Append) impl->bufferOffset_ = impl->fileLength_;
-    impl->buffer_.resize(kWindowSize);
+    impl->window_.reset(new char[kWindowSize]);
     return impl;
 }
 
@@ -76,7 +76,7 @@ std::int64_t BinaryStream::Impl::ReadIntoSlowly(char* dest, std::int64_t count) 
     while (total < count) {
         if (cursor_ < fill_) {
             const auto n = std::min<std::size_t>(fill_ - cursor_, static_cast<std::uint64_t>(count - total));
-            std::memcpy(dest + total, buffer_.data() + cursor_, n);
+            std::memcpy(dest + total, window_.get() + cursor_, n);
             cursor_ += n;
             total += static_cast<std::int64_t>(n);
             continue;
@@ -111,7 +111,7 @@ std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
 }
 
 bool BinaryStream::Impl::Refill() {
-    const std::int64_t got = ReadDirect(buffer_.data(), static_cast<std::int64_t>(kWindowSize));
+    const std::int64_t got = ReadDirect(window_.get(), static_cast<std::int64_t>(kWindowSize));
     fill_ = static_cast<std::size_t>(got);
     return got > 0;
 }
@@ -168,7 +168,7 @@ void BinaryStream::Impl::Write(const char* bytes, std::size_t count) {
             return;
         }
         const std::size_t n = std::min(kWindowSize - cursor_, count);
-        std::memcpy(buffer_.data() + cursor_, bytes, n);
+        std::memcpy(window_.get() + cursor_, bytes, n);
         if (dirtyBegin_ == dirtyEnd_) {
             dirtyBegin_ = cursor_;
             dirtyEnd_ = cursor_ + n;
@@ -208,7 +208,7 @@ bool BinaryStream::Impl::Flush() {
     // After an error nothing more reaches the file.
     if (error_) return false;
     const std::int64_t offset = bufferOffset_ + static_cast<std::int64_t>(begin);
-    if (!WriteAt(buffer_.data() + begin, end - begin, offset)) return false;
+    if (!WriteAt(window_.get() + begin, end - begin, offset)) return false;
     fileLength_ = std::max(fileLength_, offset + static_cast<std::int64_t>(end - begin));
     return true;
 }
@@ -227,7 +227,7 @@ bool BinaryStream::Impl::Close() {
             error_ = true;
         }
         fd_ = -1;
-        String().swap(buffer_);
+        window_.reset();
     }
     closed_ = true;
     closeResult_ = !error_;

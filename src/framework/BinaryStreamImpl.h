@@ -30,7 +30,7 @@ public:
     std::int64_t ReadInto(char* dest, std::int64_t count) {
         if (count > 0 && cursor_ < fill_ && static_cast<std::uint64_t>(count) <= fill_ - cursor_ &&
             !error_ && !closed_) {
-            std::memcpy(dest, buffer_.data() + cursor_, static_cast<std::size_t>(count));
+            std::memcpy(dest, Data() + cursor_, static_cast<std::size_t>(count));
             cursor_ += static_cast<std::size_t>(count);
             return count;
         }
@@ -52,6 +52,8 @@ public:
 private:
     Impl(bool inMemory, int fd, Access access);
 
+    const char* Data() const { return inMemory_ ? buffer_.data() : window_.get(); }
+
     std::int64_t ReadIntoSlowly(char* dest, std::int64_t count);
     bool Flush();
     bool Refill();
@@ -62,10 +64,12 @@ private:
     int fd_;
     Access access_;
     std::unique_ptr<ReplacementFile> replacement_;
-    // In memory: all the bytes (fill_ is their count; the cursor may stand past them). Over a
-    // file: the window that starts at bufferOffset_; its first fill_ bytes are valid and those in
-    // [dirtyBegin_, dirtyEnd_) are not yet written out.
+    // In memory: all the bytes (fill_ is their count; the cursor may stand past them).
     String buffer_;
+    // Over a file: the window that starts at bufferOffset_; its first fill_ bytes are valid and
+    // those in [dirtyBegin_, dirtyEnd_) are not yet written out. Left uninitialised on purpose:
+    // zeroing it cost more than the whole edit of a small document.
+    std::unique_ptr<char[]> window_;
     std::int64_t bufferOffset_ = 0;
     std::size_t cursor_ = 0;
     std::size_t fill_ = 0;

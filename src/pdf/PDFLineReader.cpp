@@ -15,12 +15,12 @@ unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_ca
 }  // namespace
 
 PDFLineReader::PDFLineReader(PDFSource& source, std::int64_t offset)
-    : source_(source), position_(offset < 0 ? source.Length() : offset), buffer_(kBufferSize) {}
+    : source_(source), position_(offset < 0 ? source.Length() : offset), buffer_(new char[kBufferSize]) {}
 
 bool PDFLineReader::Fill() {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) return true;
     bufferStart_ = position_;
-    bufferLength_ = source_.ReadAt(position_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+    bufferLength_ = source_.ReadAt(position_, buffer_.get(), static_cast<std::int64_t>(kBufferSize));
     fw::Yield();
     return bufferLength_ > 0;
 }
@@ -37,7 +37,7 @@ bool PDFLineReader::ReadTrimmedLine(fw::String& line) {
     for (;;) {
         if (!Fill()) return true;
         // Take the run of bytes up to a line end in one step.
-        const char* data = buffer_.data() + (position_ - bufferStart_);
+        const char* data = buffer_.get() + (position_ - bufferStart_);
         const std::int64_t available = bufferStart_ + bufferLength_ - position_;
         std::int64_t k = 0;
         while (k < available && data[k] != '\r' && data[k] != '\n') ++k;
@@ -69,7 +69,7 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
         }
         if (bufferStart_ + bufferLength_ - position_ < kLongest - 2) return -1;
     }
-    const char* p = buffer_.data() + (position_ - bufferStart_);
+    const char* p = buffer_.get() + (position_ - bufferStart_);
     const std::int64_t available = bufferStart_ + bufferLength_ - position_;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::int64_t value = 0;
@@ -106,7 +106,7 @@ fw::String PDFLineReader::ReadThrough(std::string_view marker, std::size_t cap) 
     while (text.size() < cap) {
         const int c = PeekByte();
         if (c < 0) break;
-        const char* data = buffer_.data() + (position_ - bufferStart_);
+        const char* data = buffer_.get() + (position_ - bufferStart_);
         const std::int64_t available = bufferStart_ + bufferLength_ - position_;
         std::int64_t k = 0;
         bool found = false;

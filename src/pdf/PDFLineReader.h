@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <memory>
 #include <vector>
 
 #include "framework/Text.h"
@@ -41,7 +42,7 @@ private:
     PDFSource& source_;
     std::int64_t position_;
     std::int64_t lineStart_ = 0;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;  // uninitialised: zeroing it dominated small documents
     std::int64_t bufferStart_ = 0;
     std::int64_t bufferLength_ = 0;
 };
