@@ -139,6 +139,7 @@ std::int64_t BinaryStream::Length() const { return impl_->Length(); }
 bool BinaryStream::EOF() const { return impl_->EOF(); }
 bool BinaryStream::Error() const { return impl_->Error(); }
 bool BinaryStream::Close() { return impl_->Close(); }
+void BinaryStream::Discard() { impl_->Discard(); }
 const String& BinaryStream::Bytes() const { return impl_->Bytes(); }
 
 }  // namespace fw

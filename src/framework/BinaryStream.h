@@ -56,6 +56,8 @@ public:
     // Flushes and closes. For a file made by CreateBinaryFile the new file replaces the old one
     // only here, and only when no error occurred; returns false (and keeps the old file) otherwise.
     bool Close();
+    // Closes without keeping what was written: a file made by CreateBinaryFile replaces nothing.
+    void Discard();
     const String& Bytes() const;        // the bytes of an in-memory stream
 
     class Impl;

@@ -234,6 +234,13 @@ bool BinaryStream::Impl::Close() {
     return closeResult_;
 }
 
+void BinaryStream::Impl::Discard() {
+    if (closed_) return;
+    // With the error set, nothing more is flushed and a new file is thrown away on close.
+    error_ = true;
+    Close();
+}
+
 void BinaryStream::Impl::Release() {
     if (closed_) return;
     if (replacement_ && std::uncaught_exceptions() > uncaughtAtCreation_) error_ = true;

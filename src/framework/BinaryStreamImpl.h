@@ -44,6 +44,7 @@ public:
     bool EOF() const { return closed_ || error_ || Position() >= Length(); }
     bool Error() const { return error_; }
     bool Close();
+    void Discard();
     // A stream released without Close: closed as Close would, except while an exception unwinds
     // the stack, when a new file is thrown away rather than put in place half written.
     void Release();

@@ -110,7 +110,8 @@ std::int64_t PDFEditor::FindLastStartXRef() {
     const std::int64_t length = source_->Length();
     if (length < 10) return -1;
     constexpr std::int64_t kChunk = 64 * 1024;
-    std::vector<char> buffer(kChunk + kKeyword.size());
+    // Sized to the file when it is small: zeroing a whole chunk dominated small documents.
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(kChunk, length)) + kKeyword.size());
     std::int64_t end = length - 9;  // one past the last window start
     while (end > 0) {
         const std::int64_t start = std::max<std::int64_t>(0, end - kChunk);
@@ -152,8 +153,12 @@ void PDFEditor::ComputeEndOffsets() {
     // objects sorted by offset, each ends at the next greater offset.
     const std::int64_t length = source_->Length();
     std::vector<std::pair<std::int64_t, int>> byOffset;
-    byOffset.reserve(xrefoffset.size());
-    for (std::size_t i = 1; i < xrefoffset.size(); ++i) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
+    byOffset.reserve(static_cast<std::size_t>(
+        std::count_if(xrefoffset.begin() + 1, xrefoffset.end(), [](std::int64_t o) { return o > 0; })));
+    // Free and absent numbers (offset 0) all end at the first object; a sparse table claiming
+    // millions of numbers then costs no sort of them.
+    for (std::size_t i = 1; i < xrefoffset.size(); ++i)
+        if (xrefoffset[i] > 0) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
     // Writers mostly number their objects in file order; then there is nothing to sort.
     if (!std::is_sorted(byOffset.begin(), byOffset.end())) std::sort(byOffset.begin(), byOffset.end());
     fw::Yield();
@@ -168,6 +173,8 @@ void PDFEditor::ComputeEndOffsets() {
         }
         if ((k & 0xFFFF) == 0) fw::Yield();
     }
+    for (std::size_t i = 1; i < xrefoffset.size(); ++i)
+        if (xrefoffset[i] <= 0) nextoffset[i] = end;
 }
 
 PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
@@ -278,9 +285,12 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     fw::Ref<fw::BinaryStream> out = target->CreateBinaryFile("application/pdf");
     if (!out) return false;
     PDFWriter writer(*this);
-    const bool written = writer.Write(*out, bar);
-    const bool closed = out->Close();
-    if (!written || !closed) {
+    // A refused write (the table points at other bytes than an object's) leaves the stream
+    // without error: it is discarded, so that the new file replaces nothing.
+    bool closed = false;
+    if (writer.Write(*out, bar)) closed = out->Close();
+    else out->Discard();
+    if (!closed) {
         if (!existed && target->Exists()) target->Delete();
         return false;
     }
@@ -350,8 +360,9 @@ void PDFEditor::BuildPageList(int n) {
             else pagelist.push_back(node);
         } else if (PDFLexer::KeywordEquals(type, "/Pages")) {
             const std::int64_t count = PDFValueReader::IntValue(ValueSpan(text, "/Count"));
-            fw::String kids(ValueSpan(text, "/Kids"));
-            if (!kids.empty() && kids.front() != '(') stack.push_back({std::move(kids), 2, count});
+            // The value as the lexer gives it: a literal string is read with its escapes decoded.
+            fw::String kids = GetDictValue(text, "/Kids");
+            if (!kids.empty()) stack.push_back({std::move(kids), 2, count});
         }
     };
     visit(n);

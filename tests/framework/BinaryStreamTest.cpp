@@ -191,6 +191,22 @@ TEST(BinaryStreamTest, AFailureFoundOnlyWhenTheLastBytesGoOutKeepsTheOldFile) {
     EXPECT_EQ(scratch.Listing(), "out.pdf");
 }
 
+TEST(BinaryStreamTest, ADiscardedNewFileReplacesNothing) {
+    testsupport::ScratchFolder scratch;
+    scratch.WriteFile("out.pdf", "old");
+    auto replacing = ItemIn(scratch, "out.pdf")->CreateBinaryFile("");
+    auto fresh = ItemIn(scratch, "new.pdf")->CreateBinaryFile("");
+    ASSERT_FALSE(replacing.IsNil());
+    ASSERT_FALSE(fresh.IsNil());
+    replacing->Write(std::string(100000, 'x'));  // past the buffer: some bytes reached the file
+    fresh->Write("partial");
+    replacing->Discard();
+    fresh->Discard();
+    EXPECT_FALSE(replacing->Close());
+    EXPECT_EQ(scratch.ReadFile("out.pdf"), "old");
+    EXPECT_EQ(scratch.Listing(), "out.pdf");
+}
+
 TEST(BinaryStreamTest, ByteAtATimeAcrossBufferWindowsMatchesTheFile) {
     testsupport::ScratchFolder scratch;
     std::string bytes(200003, '\0');

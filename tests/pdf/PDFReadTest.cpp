@@ -126,6 +126,9 @@ TEST(PageTree, WalkFollowsKidsAndCount) {
          {4}},
         {"NullKidStopsTheWalk", {"<< /Type /Pages /Kids [3 0 R null 4 0 R] /Count 3 >>", "<< /Type /Page >>", "<< /Type /Page >>"}, {3}},
         {"KidsByReferenceYieldNothing", {"<< /Type /Pages /Kids 3 0 R /Count 1 >>", "[4 0 R]", "<< /Type /Page >>"}, {0}},
+        // The walk reads references out of the value as the lexer gives it, a decoded string too.
+        {"KidsAsAString", {"<< /Type /Pages /Kids (3 0 R \\064 0 R) /Count 2 >>", "<< /Type /Page >>", "<< /Type /Page >>"},
+         {3, 4}},
         {"TypeInAnyCase", {"<< /Type /pages /Kids [3 0 R] /Count 1 >>", "<< /Type /PAGE >>"}, {3}},
     };
     for (const Case& c : cases) {

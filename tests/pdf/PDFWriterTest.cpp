@@ -317,6 +317,29 @@ TEST_F(WriterFiles, FailedWriteReturnsFalseAndLeavesNothing) {
     EXPECT_TRUE(doc.WritePDF(Item("out.pdf"), nullptr));
 }
 
+TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
+    // The table points object 3 into the middle of object 2: the writer refuses part way through,
+    // with no stream error. Neither the source (in place) nor an existing destination may be
+    // replaced by the part written so far.
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Entry(3, pdf.OffsetOf(2) + 4);
+    pdf.Section("/Root 1 0 R");
+    const std::string source = pdf.Bytes();
+    PDFEditor doc(Put("in.pdf", source));
+    ASSERT_TRUE(doc.fileOK);
+    Put("old.pdf", "previous output");
+    EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+    EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+    EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+    EXPECT_EQ(Read("in.pdf"), source);
+    EXPECT_EQ(Read("old.pdf"), "previous output");
+    EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_TRUE(doc.fileOK);
+}
+
 TEST_F(WriterFiles, MemoryDocumentCannotBeWrittenInPlace) {
     auto doc = PDFEditor::FromBytes(TestPdf::Simple());
     ASSERT_TRUE(doc->fileOK);
