@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "PaintGuard.h"
+
 namespace fw {
 
 void Canvas::SetBackdrop(const Ref<Picture>& picture) {
@@ -8,6 +10,7 @@ void Canvas::SetBackdrop(const Ref<Picture>& picture) {
 }
 
 Ref<Graphics> Canvas::PaintContents() {
+    const PaintGuard painting;  // the Paint handler may yield
     auto g = MakeRef<Graphics>(Width(), Height());
     g->SetTextFont(TextFont());
     g->SetTextSize(TextSize());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "PaintGuard.h"
 #include "SystemColors.h"
 #include "UiBackend.h"
 
@@ -130,6 +131,7 @@ void Listbox::TextPosition(int row, int column, int& x, int& y) const {
 }
 
 Ref<Graphics> Listbox::PaintCell(int row, int column) {
+    const PaintGuard painting;  // the owner's paint handlers may yield
     const Rect cell = CellBounds(row, column);
     auto g = MakeRef<Graphics>(cell.width, cell.height);
     g->SetTextFont(TextFont());

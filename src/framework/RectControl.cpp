@@ -1,6 +1,7 @@
 #include "RectControl.h"
 
 #include "PagePanel.h"
+#include "UiBackend.h"
 #include "Window.h"
 
 namespace fw {
@@ -108,9 +109,14 @@ void RectControl::SetPanel(const Ref<PagePanel>& panel, int page) {
     Notify(ControlAspect::Visibility);
 }
 
-void RectControl::RefreshRect(int, int, int, int, bool) { Notify(ControlAspect::Repaint); }
+void RectControl::RefreshRect(int, int, int, int, bool) {
+    // The rectangle is taken as the whole control (callers pass the control's own place).
+    Notify(ControlAspect::Repaint);
+    if (!IsLive()) return;
+    if (auto* window = WindowPointer()) UiBackend::Current().RefreshRequested(*window, this, left_, top_, width_, height_);
+}
 
-void RectControl::Refresh(bool) { Notify(ControlAspect::Repaint); }
+void RectControl::Refresh(bool eraseBackground) { RefreshRect(left_, top_, width_, height_, eraseBackground); }
 
 void RectControl::WindowResized(int deltaWidth, int deltaHeight) {
     if (lockRight_) {

@@ -10,6 +10,7 @@
 #include "framework/EventLoop.h"
 #include "framework/FatalError.h"
 #include "framework/FiberStack.h"
+#include "framework/PaintGuard.h"
 #include "framework/SliceTicker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -314,6 +315,8 @@ void Scheduler::SliceCheck() {
 }
 
 void Scheduler::SliceOver() {
+    // Paint code yields too; no switch may cut a paint in two.
+    if (PaintGuard::Active()) return;
     if (current_) {
         YieldNow();
         return;
@@ -332,11 +335,13 @@ void Scheduler::SliceOver() {
 
 void Scheduler::YieldNow() {
     if (!current_) {
+        if (PaintGuard::Active()) return;  // fibers wait until the paint is over
         RunRound(options_.slice);  // errors of fibers stay pending for the event loop
         return;
     }
     Fiber& fiber = *current_;
     ThrowIfCancelled(fiber);
+    if (PaintGuard::Active()) return;  // the fiber paints: it goes on until the paint is over
     fiber.state = FiberState::Runnable;
     runnable_.push_back(&fiber);
     SwitchToEventThread(fiber);

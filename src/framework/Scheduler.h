@@ -7,7 +7,8 @@
 // Block() and SleepFor(); the event thread resumes fibers in RunFor(), round-robin, each for at
 // most one slice. On the event thread itself, Yield() runs the other runnable fibers once a slice
 // is over and then calls the event-thread-yield hook (the backend repaints and looks for the
-// cancel keys); it never dispatches other events.
+// cancel keys); it never dispatches other events. While a paint is in progress (PaintGuard), no
+// yield switches, on either side.
 //
 // An exception that escapes a fiber's body ends that fiber and is rethrown on the event thread by
 // the next RunFor() or RunUntilIdle(). CancelAll() (teardown) resumes each live fiber with a
@@ -73,7 +74,9 @@ public:
     FiberId Current() const;                       // 0 on the event thread
     FiberState StateOf(FiberId id) const;
     bool IsAlive(FiberId id) const { return StateOf(id) != FiberState::Gone; }
-    void YieldNow();  // fiber: switch now, stay runnable; event thread: run the runnable fibers once
+    // Fiber: switch now, stay runnable. Event thread: run the runnable fibers once. Neither while
+    // a paint is in progress.
+    void YieldNow();
     // Park until Wake(Current()); a Wake that came since the last Block counts. On the event
     // thread it runs a nested event loop until Wake(0). Block may return without a Wake meant for
     // the caller's own wait, so callers loop on their condition.

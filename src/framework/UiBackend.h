@@ -12,6 +12,7 @@
 
 namespace fw {
 
+class Control;
 class ContextualMenu;
 class FolderItem;
 class FolderItemDialog;
@@ -46,6 +47,12 @@ public:
     // Runs an open, save or select-folder dialog; nil when cancelled.
     virtual Ref<FolderItem> RunFileDialog(FolderItemDialog& dialog, Window* parent) = 0;
     virtual void Beep() = 0;
+    // Code asked for a redraw at once (RefreshRect or Refresh) of a rectangle of an open window's
+    // content, for `control` or (nullptr) for the window itself. Backends that keep views repaint
+    // through them; the headless backend records the request, so tests can see that a change
+    // was shown while a job ran.
+    virtual void RefreshRequested(Window& window, const Control* control, int left, int top, int width,
+                                  int height) {}
 
     // Text measures in pixels.
     virtual int TextWidth(const FontSpec& font, std::string_view text) = 0;

@@ -291,8 +291,13 @@ void Window::WakeModalWaiters() {
     UiBackend::Current().WakeNestedLoops();
 }
 
-void Window::RefreshRect(int, int, int, int, bool) { Notify(WindowAspect::Repaint); }
-void Window::Refresh(bool) { Notify(WindowAspect::Repaint); }
+void Window::RefreshRect(int left, int top, int width, int height, bool) {
+    if (closed_) return;
+    Notify(WindowAspect::Repaint);
+    UiBackend::Current().RefreshRequested(*this, nullptr, left, top, width, height);
+}
+
+void Window::Refresh(bool eraseBackground) { RefreshRect(0, 0, width_, height_, eraseBackground); }
 
 // ---- Closing ----------------------------------------------------------------------------------
 

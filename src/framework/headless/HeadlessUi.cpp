@@ -22,6 +22,11 @@ Ref<FolderItem> HeadlessUi::RunFileDialog(FolderItemDialog& dialog, Window*) {
 
 void HeadlessUi::Beep() { ScriptedUser::Instance().BeepSounded(); }
 
+void HeadlessUi::RefreshRequested(Window& window, const Control* control, int left, int top, int width,
+                                  int height) {
+    ScriptedUser::Instance().RefreshRequested(window, control, {left, top, width, height});
+}
+
 int HeadlessUi::TextWidth(const FontSpec& font, std::string_view text) {
     const int perTen = font.bold ? 7 : 6;
     return (Len(text) * font.size * perTen + 5) / 10;

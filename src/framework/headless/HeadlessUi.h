@@ -17,6 +17,8 @@ public:
     int PopUpMenu(ContextualMenu& menu, Window* window, int x, int y) override;
     Ref<FolderItem> RunFileDialog(FolderItemDialog& dialog, Window* parent) override;
     void Beep() override;
+    void RefreshRequested(Window& window, const Control* control, int left, int top, int width,
+                          int height) override;
 
     // About 0.6 of the size per character, an ascent of 0.8 and a line of 1.25 times the size.
     int TextWidth(const FontSpec& font, std::string_view text) override;

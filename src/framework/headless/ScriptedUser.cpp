@@ -1,8 +1,10 @@
 #include "framework/headless/ScriptedUser.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "framework/CheckBox.h"
+#include "framework/Control.h"
 #include "framework/ContextualMenu.h"
 #include "framework/FolderItem.h"
 #include "framework/FolderItemDialog.h"
@@ -23,6 +25,16 @@ void ScriptedUser::Reset() {
     fileAnswers_.clear();
     transcript_.clear();
     beeps_ = 0;
+    refreshes_.clear();
+    refreshCount_ = 0;
+}
+
+void ScriptedUser::RefreshRequested(const Window& window, const Control* control, Area area) {
+    constexpr std::size_t kKept = 256;
+    if (refreshCount_ < std::numeric_limits<int>::max()) ++refreshCount_;
+    if (refreshes_.size() == kKept) refreshes_.pop_front();
+    refreshes_.push_back({window.Title(), control ? control->Name() : String(), area.left, area.top, area.width,
+                          area.height});
 }
 
 void ScriptedUser::AnswerModal(std::string_view title, std::string_view buttonCaption) {

@@ -16,6 +16,7 @@
 
 namespace fw {
 
+class Control;
 class ContextualMenu;
 class FolderItem;
 class FolderItemDialog;
@@ -56,6 +57,20 @@ public:
     const std::vector<Shown>& Transcript() const { return transcript_; }
     int Beeps() const { return beeps_; }
 
+    // Redraws that code asked for at once (RefreshRect, Refresh) on open windows.
+    struct Refresh {
+        String window;   // its title
+        String control;  // the control's name; "" for the window itself
+        int left = 0;    // in the window's content
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // How many since the last Reset, and the latest of them, oldest first (a job refreshes per
+    // page, so only the most recent few hundred are kept).
+    int RefreshCount() const { return refreshCount_; }
+    const std::deque<Refresh>& RecentRefreshes() const { return refreshes_; }
+
     // Acting on a window as a person would.
     // Presses the shown, enabled push button with that caption; false when there is none.
     static bool Press(Window& window, std::string_view caption);
@@ -69,6 +84,10 @@ public:
     int MenuShown(ContextualMenu& menu);
     Ref<FolderItem> FileDialogShown(FolderItemDialog& dialog);
     void BeepSounded() { ++beeps_; }
+    struct Area {
+        int left, top, width, height;
+    };
+    void RefreshRequested(const Window& window, const Control* control, Area area);
 
 private:
     struct ModalAnswer {
@@ -85,6 +104,8 @@ private:
     std::deque<FileAnswer> fileAnswers_;
     std::vector<Shown> transcript_;
     int beeps_ = 0;
+    std::deque<Refresh> refreshes_;
+    int refreshCount_ = 0;
 };
 
 }  // namespace fw

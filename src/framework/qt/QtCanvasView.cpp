@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "framework/PaintGuard.h"
 #include "framework/qt/QtGraphicsPainter.h"
 #include "framework/qt/QtPictureCache.h"
 
@@ -15,6 +16,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const PaintGuard painting;
         QPainter painter(this);
         if (auto backdrop = model_.Backdrop()) {
             const QPixmap pixmap = QtPictureCache::Pixmap(*backdrop);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include "framework/PaintGuard.h"
 #include "framework/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtWindowView.h"
@@ -59,8 +60,10 @@ void QtControlView::ControlChanged(ControlAspect aspect) {
         if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
         break;
     case ControlAspect::Repaint:
-        // Shown at once, also from a job or a yield point.
-        if (widget_->isVisible()) widget_->repaint();
+        // Shown at once, also from a job or a yield point; asked for during a paint, it waits for
+        // that paint to end (Qt paints no widget inside another's paint).
+        if (PaintGuard::Active()) widget_->update();
+        else if (widget_->isVisible()) widget_->repaint();
         break;
     default:
         break;

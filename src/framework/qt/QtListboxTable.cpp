@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include "framework/PaintGuard.h"
 #include "framework/qt/QtListboxDelegate.h"
 
 namespace fw::qt {
@@ -36,6 +37,7 @@ void QtListboxTable::SetDropPosition(int position) {
 }
 
 void QtListboxTable::paintEvent(QPaintEvent* event) {
+    const PaintGuard painting;
     QTableView::paintEvent(event);
     QPainter painter(viewport());
     const int rowHeight = list_.RowHeight();

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "framework/PaintGuard.h"
 #include "framework/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtKeys.h"
@@ -137,7 +138,7 @@ void QtListboxView::ApplyColumns() {
 void QtListboxView::Sync(ControlAspect aspect) {
     if (aspect == ControlAspect::Geometry || aspect == ControlAspect::Style || aspect == ControlAspect::Font) ApplyColumns();
     if (aspect == ControlAspect::Enabled || aspect == ControlAspect::Repaint) table_->viewport()->update();
-    if (aspect == ControlAspect::Repaint && table_->isVisible()) table_->viewport()->repaint();
+    if (aspect == ControlAspect::Repaint && table_->isVisible() && !PaintGuard::Active()) table_->viewport()->repaint();
 }
 
 // ---- The cell editor --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "framework/Application.h"
+#include "framework/PaintGuard.h"
 #include "framework/RectControl.h"
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtControlFactory.h"
@@ -196,8 +197,9 @@ void QtWindowView::WindowChanged(WindowAspect aspect) {
         ApplyGeometry();
         break;
     case WindowAspect::Repaint:
-        // Shown at once, also from a job or a yield point.
-        if (widget_->isVisible()) widget_->repaint();
+        // Shown at once, also from a job or a yield point; during a paint, once it is over.
+        if (PaintGuard::Active()) widget_->update();
+        else if (widget_->isVisible()) widget_->repaint();
         break;
     }
 }
