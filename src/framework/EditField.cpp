@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "KeyCodes.h"
 #include "Window.h"
 
 namespace fw {
 
-namespace {
-constexpr int kReturn = 13;
-constexpr int kTab = 9;
-constexpr int kBackspace = 8;
-constexpr int kLeft = 28;
-constexpr int kRight = 29;
-constexpr int kDelete = 127;
-}  // namespace
+using namespace keys;
 
 void EditField::SetText(std::string_view text) {
     if (text == text_) return;

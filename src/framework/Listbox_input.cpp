@@ -3,19 +3,13 @@
 
 #include <algorithm>
 
+#include "KeyCodes.h"
 #include "ListboxView.h"
 #include "Window.h"
 
 namespace fw {
 
-namespace {
-constexpr int kReturn = 13;
-constexpr int kEnter = 3;
-constexpr int kTab = 9;
-constexpr int kEscape = 27;
-constexpr int kUp = 30;
-constexpr int kDown = 31;
-}  // namespace
+using namespace keys;
 
 // ---- Clicks -----------------------------------------------------------------------------------
 

@@ -1,26 +1,31 @@
 #include "framework/qt/QtKeys.h"
 
+#include "framework/KeyCodes.h"
 #include "framework/ShortcutKey.h"
 
 namespace fw::qt {
 
+namespace {
+String OneCharacter(int code) { return String(1, static_cast<char>(code)); }
+}  // namespace
+
 String QtKeys::KeyText(const QKeyEvent& event) {
     switch (event.key()) {
-    case Qt::Key_Return: return String(1, '\r');
-    case Qt::Key_Enter: return String(1, '\x03');
+    case Qt::Key_Return: return OneCharacter(keys::kReturn);
+    case Qt::Key_Enter: return OneCharacter(keys::kEnter);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return String(1, '\t');
-    case Qt::Key_Backspace: return String(1, '\x08');
-    case Qt::Key_Escape: return String(1, '\x1b');
-    case Qt::Key_Left: return String(1, '\x1c');
-    case Qt::Key_Right: return String(1, '\x1d');
-    case Qt::Key_Up: return String(1, '\x1e');
-    case Qt::Key_Down: return String(1, '\x1f');
-    case Qt::Key_Delete: return String(1, '\x7f');
-    case Qt::Key_Home: return String(1, '\x01');
-    case Qt::Key_End: return String(1, '\x04');
-    case Qt::Key_PageUp: return String(1, '\x0b');
-    case Qt::Key_PageDown: return String(1, '\x0c');
+    case Qt::Key_Backtab: return OneCharacter(keys::kTab);
+    case Qt::Key_Backspace: return OneCharacter(keys::kBackspace);
+    case Qt::Key_Escape: return OneCharacter(keys::kEscape);
+    case Qt::Key_Left: return OneCharacter(keys::kLeft);
+    case Qt::Key_Right: return OneCharacter(keys::kRight);
+    case Qt::Key_Up: return OneCharacter(keys::kUp);
+    case Qt::Key_Down: return OneCharacter(keys::kDown);
+    case Qt::Key_Delete: return OneCharacter(keys::kDelete);
+    case Qt::Key_Home: return OneCharacter(keys::kHome);
+    case Qt::Key_End: return OneCharacter(keys::kEnd);
+    case Qt::Key_PageUp: return OneCharacter(keys::kPageUp);
+    case Qt::Key_PageDown: return OneCharacter(keys::kPageDown);
     default: break;
     }
     const QString text = event.text();
