@@ -25,7 +25,10 @@ EventLoop::EventLoop() {
     });
 }
 
-void EventLoop::SetBackend(EventLoopBackend* backend) { backend_ = backend; }
+void EventLoop::SetBackend(EventLoopBackend* backend) {
+    backend_ = backend;
+    if (backend_) Scheduler::Instance().StartTimeSlicing();
+}
 
 void EventLoop::Run() {
     if (!backend_) FatalError("EventLoop::Run without a backend");

@@ -110,15 +110,21 @@ void Scheduler::Configure(const SchedulerOptions& options) {
     options_.slice = std::max(options_.slice, std::chrono::milliseconds{0});
     options_.stackSize = std::max<std::size_t>(options_.stackSize, 64u * 1024u);
     if (UsesTicker()) {
-        // Started now, not on first need: an inline job on the event thread yields before any
-        // fiber exists, and its yields must still reach the backend (repaint, cancel keys).
-        if (!ticker_) ticker_ = std::make_unique<SliceTicker>(detail::sliceTick, kTickerPeriod);
+        if (timeSlicingWanted_ && !ticker_)
+            ticker_ = std::make_unique<SliceTicker>(detail::sliceTick, kTickerPeriod);
     } else {
         ticker_.reset();
     }
     yieldCountdown_ = CountdownStart();
     RaiseFlagForMode();
     sliceDeadline_ = Clock::Current().Now() + options_.slice;
+}
+
+void Scheduler::StartTimeSlicing() {
+    // The ticker thread costs wake-ups a thousand times a second; a process with no fiber and
+    // no event loop (a command-line tool) has nothing to share its time with.
+    timeSlicingWanted_ = true;
+    if (UsesTicker() && !ticker_) ticker_ = std::make_unique<SliceTicker>(detail::sliceTick, kTickerPeriod);
 }
 
 bool Scheduler::UsesTicker() const {
@@ -159,6 +165,7 @@ FiberState Scheduler::StateOf(FiberId id) const {
 }
 
 FiberId Scheduler::Spawn(std::function<void()> body, std::string name) {
+    if (!ticker_) StartTimeSlicing();
     auto owned = std::make_unique<Fiber>();
     Fiber* fiber = owned.get();
     do {

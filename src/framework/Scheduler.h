@@ -55,6 +55,10 @@ public:
 
     // Event thread (Spawn also inside a fiber). A new fiber starts no earlier than the next RunFor.
     FiberId Spawn(std::function<void()> body, std::string name = {});
+    // Starts the slice ticker (when the options use one). Spawning a fiber does it, and so does
+    // installing an event loop: an inline job on the event thread yields before any fiber exists,
+    // and its yields must still reach the backend (repaint, cancel keys).
+    void StartTimeSlicing();
     // One round: each fiber runnable now is resumed once, while the budget lasts. True: more
     // are runnable.
     bool RunFor(std::chrono::nanoseconds budget);
@@ -122,6 +126,7 @@ private:
     bool cancelling_ = false;
     std::uint64_t eventThreadWakes_ = 0;   // Wake(0) count, for nested Blocks on the event thread
     bool eventThreadWakePending_ = false;
+    bool timeSlicingWanted_ = false;  // a fiber or an event loop exists: the ticker may run
     std::unique_ptr<SliceTicker> ticker_;
     // The event thread's stack, as AddressSanitizer needs it for switches back to it.
     const void* mainStackBottom_ = nullptr;

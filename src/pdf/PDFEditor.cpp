@@ -1,7 +1,6 @@
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
@@ -150,29 +149,47 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
 
 void PDFEditor::ComputeEndOffsets() {
     // Each object ends where the nearest object after it begins, or at the end of the file: the
-    // objects sorted by offset, each ends at the next greater offset.
+    // objects sorted by offset, each ends at the next greater offset. Objects sharing an offset
+    // do not end each other; offsets past the end of the file end nothing.
     const std::int64_t length = source_->Length();
-    std::vector<std::pair<std::int64_t, int>> byOffset;
-    byOffset.reserve(static_cast<std::size_t>(
-        std::count_if(xrefoffset.begin() + 1, xrefoffset.end(), [](std::int64_t o) { return o > 0; })));
-    // Free and absent numbers (offset 0) all end at the first object; a sparse table claiming
-    // millions of numbers then costs no sort of them.
-    for (std::size_t i = 1; i < xrefoffset.size(); ++i)
-        if (xrefoffset[i] > 0) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
-    // Writers mostly number their objects in file order; then there is nothing to sort.
-    if (!std::is_sorted(byOffset.begin(), byOffset.end())) std::sort(byOffset.begin(), byOffset.end());
-    fw::Yield();
     nextoffset.assign(xrefoffset.size(), 0);
     std::int64_t end = length;
-    // From the greatest offset down; objects sharing an offset do not end each other.
-    for (std::size_t k = byOffset.size(); k-- > 0;) {
-        const std::int64_t offset = byOffset[k].first;
-        nextoffset[static_cast<std::size_t>(byOffset[k].second)] = end;
-        if (k == 0 || byOffset[k - 1].first != offset) {
-            if (offset > 0 && offset < length) end = offset;
-        }
-        if ((k & 0xFFFF) == 0) fw::Yield();
+    bool pending = false;
+    std::int64_t pendingOffset = 0;
+    std::size_t visited = 0;
+    // Called from the greatest offset down. An offset ends the objects before it once all the
+    // objects at that offset have been given their end.
+    auto visit = [&](std::int64_t offset, int number) {
+        if (pending && pendingOffset != offset && pendingOffset < length) end = pendingOffset;
+        nextoffset[static_cast<std::size_t>(number)] = end;
+        pending = true;
+        pendingOffset = offset;
+        if ((++visited & 0xFFFF) == 0) fw::Yield();
+    };
+    // Writers mostly number their objects in file order; then the table itself is the order, and
+    // neither a sorted copy nor a sort is needed.
+    bool inFileOrder = true;
+    std::int64_t previous = 0;
+    for (std::size_t i = 1; i < xrefoffset.size() && inFileOrder; ++i) {
+        if (xrefoffset[i] <= 0) continue;
+        inFileOrder = xrefoffset[i] >= previous;
+        previous = xrefoffset[i];
     }
+    if (inFileOrder) {
+        for (std::size_t i = xrefoffset.size(); i-- > 1;)
+            if (xrefoffset[i] > 0) visit(xrefoffset[i], static_cast<int>(i));
+    } else {
+        std::vector<std::pair<std::int64_t, int>> byOffset;
+        // Free and absent numbers (offset 0) are left out: a sparse table claiming millions of
+        // numbers then costs no sort of them.
+        for (std::size_t i = 1; i < xrefoffset.size(); ++i)
+            if (xrefoffset[i] > 0) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
+        std::sort(byOffset.begin(), byOffset.end());
+        fw::Yield();
+        for (std::size_t k = byOffset.size(); k-- > 0;) visit(byOffset[k].first, byOffset[k].second);
+    }
+    if (pending && pendingOffset < length) end = pendingOffset;
+    // Free and absent numbers all end at the first object.
     for (std::size_t i = 1; i < xrefoffset.size(); ++i)
         if (xrefoffset[i] <= 0) nextoffset[i] = end;
 }
@@ -346,10 +363,13 @@ void PDFEditor::BuildPageList(int n) {
         std::int64_t passes;
     };
     std::vector<Node> stack;
-    std::unordered_set<int> visited;
+    // By number: one bit a node, where a set of them cost an allocation for every page.
+    std::vector<bool> visited(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, false);
     fw::String storage;
     auto visit = [&](int node) {
-        if (!visited.insert(node).second) return;
+        // Numbers outside the table read as no object.
+        if (node < 1 || node > objectCount || visited[static_cast<std::size_t>(node)]) return;
+        visited[static_cast<std::size_t>(node)] = true;
         bool lineEnd = false;
         // A view of the object's bytes, valid until the next read: looked at, never kept.
         const std::string_view text = ReadObject(node, storage, lineEnd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,6 +40,32 @@ std::size_t FindEither(std::string_view s, std::size_t from, char a, char b) {
 #endif
     while (i < n && data[i] != a && data[i] != b) ++i;
     return i;
+}
+
+// text.find(token, from) for a token of two bytes or more. Keys begin with "/", which recurs all
+// over a dictionary, so candidates are sixteen positions at a time whose first and last bytes
+// both match, and only those are compared whole.
+std::size_t FindBytes(std::string_view text, std::string_view token, std::size_t from) {
+#if defined(__SSE2__)
+    const std::size_t n = text.size(), k = token.size();
+    if (k >= 2 && from < n && n - from >= k) {
+        const char* data = text.data();
+        const __m128i first = _mm_set1_epi8(token.front()), last = _mm_set1_epi8(token.back());
+        std::size_t i = from;
+        for (; i + k - 1 + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask != 0) {
+                const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (std::memcmp(data + at + 1, token.data() + 1, k - 2) == 0) return at;
+                mask &= mask - 1;
+            }
+        }
+        return i >= n ? std::string_view::npos : text.find(token, i);
+    }
+#endif
+    return text.find(token, from);
 }
 
 // Decodes (or, without `out`, only measures) a literal string whose "(" is at `i`.
@@ -102,28 +129,6 @@ std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
 }
 
 }  // namespace
-
-const std::uint8_t* PDFLexer::Classes() {
-    static const auto table = [] {
-        std::array<std::uint8_t, 256> t{};
-        for (char c : kWhitespace) t[static_cast<unsigned char>(c)] |= kWs | kEndsRegular | kEndsHex;
-        for (char c : kDelimiters) t[static_cast<unsigned char>(c)] |= kDelim;
-        for (char c : std::string_view("()<>[]/%")) t[static_cast<unsigned char>(c)] |= kEndsRegular;
-        for (char c : std::string_view("()<[]/%")) t[static_cast<unsigned char>(c)] |= kEndsHex;
-        return t;
-    }();
-    return table.data();
-}
-
-bool PDFLexer::KeywordEqualsSameLength(std::string_view a, std::string_view b) {
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 PDFLexer::Span PDFLexer::Scan(std::string_view s, std::size_t i) {
     fw::Yield();
@@ -241,7 +246,7 @@ fw::String PDFLexer::NextToken(int& position, std::string_view text, bool advanc
 std::size_t PDFLexer::FindWholeToken(std::string_view text, std::string_view token, std::size_t from) {
     if (token.empty()) return std::string_view::npos;
     while (from < text.size()) {
-        const std::size_t at = text.find(token, from);
+        const std::size_t at = FindBytes(text, token, from);
         if (at == std::string_view::npos) return at;
         const std::size_t after = at + token.size();
         // An occurrence that ends with the text has no byte after it to test: no match.
@@ -252,6 +257,53 @@ std::size_t PDFLexer::FindWholeToken(std::string_view text, std::string_view tok
         from = after;  // a rejected occurrence is skipped whole
         fw::Yield();
     }
+    return std::string_view::npos;
+}
+
+std::size_t PDFLexer::FindLettersIgnoringCase(std::string_view text, std::string_view letters) {
+    const std::size_t n = text.size(), k = letters.size();
+    if (k == 0 || n < k) return k == 0 ? 0 : std::string_view::npos;
+    // With 0x20 set, a letter's two cases are one byte, and no other byte becomes that byte.
+    auto same = [](char a, char letter) {
+        return (static_cast<unsigned char>(a) | 0x20) == (static_cast<unsigned char>(letter) | 0x20);
+    };
+    auto endsAt = [&](std::size_t last) {  // an occurrence whose last letter is at `last`
+        for (std::size_t m = 0; m + 1 < k; ++m)
+            if (!same(text[last - (k - 1) + m], letters[m])) return false;
+        return true;
+    };
+    // Candidates are the places of the last letter, found 32 bytes at a time: this runs over
+    // every byte of an object that is copied whole.
+    std::size_t i = k - 1;
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i last = _mm_set1_epi8(static_cast<char>(letters.back() | 0x20));
+    // The 32 candidates from `block`, those before `from` left out.
+    auto search = [&](std::size_t block, std::size_t from) -> std::size_t {
+        const char* p = text.data() + block;
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), caseBit);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), caseBit);
+        std::uint32_t mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, last))) |
+                             (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, last))) << 16);
+        mask &= ~std::uint32_t{0} << (from - block);
+        while (mask != 0) {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (endsAt(at)) return at - (k - 1);
+            mask &= mask - 1;
+        }
+        return std::string_view::npos;
+    };
+    unsigned rounds = 0;
+    for (; i + 32 <= n; i += 32) {
+        const std::size_t found = search(i, i);
+        if (found != std::string_view::npos) return found;
+        if ((++rounds & 2047) == 0) fw::Yield();
+    }
+    // The last few candidates in one block that ends with the text and overlaps the ones done.
+    if (i < n && n >= 32) return search(n - 32, i);
+#endif
+    for (; i < n; ++i)
+        if (same(text[i], letters.back()) && endsAt(i)) return i - (k - 1);
     return std::string_view::npos;
 }
 

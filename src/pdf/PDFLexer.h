@@ -7,6 +7,7 @@
 // a cancel request is answered by the job between steps, not by cutting the text in hand.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -47,6 +48,10 @@ public:
     // `from`, or npos. "Whole" means the byte after it is white space or a delimiter.
     static std::size_t FindWholeToken(std::string_view text, std::string_view token, std::size_t from);
 
+    // Index of the first occurrence of `letters` (ASCII letters only) in the text, letter case
+    // ignored, whether or not it is a token of its own; npos when there is none.
+    static std::size_t FindLettersIgnoringCase(std::string_view text, std::string_view letters);
+
     static bool IsWhitespace(unsigned char c) { return (Classes()[c] & kWs) != 0; }
     static bool IsDelimiter(unsigned char c) { return (Classes()[c] & kDelim) != 0; }
     static bool EndsRegular(unsigned char c) { return (Classes()[c] & kEndsRegular) != 0; }
@@ -56,9 +61,30 @@ public:
     }
 
 private:
-    static bool KeywordEqualsSameLength(std::string_view a, std::string_view b);
+    // Inline: the walk over a document's objects compares every token with its keywords.
+    static bool KeywordEqualsSameLength(std::string_view a, std::string_view b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+            if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+            if (x != y) return false;
+        }
+        return true;
+    }
     enum : std::uint8_t { kWs = 1, kDelim = 2, kEndsRegular = 4, kEndsHex = 8 };
-    static const std::uint8_t* Classes();
+    static constexpr std::array<std::uint8_t, 256> MakeClasses() {
+        std::array<std::uint8_t, 256> t{};
+        for (char c : kWhitespace) t[static_cast<unsigned char>(c)] |= kWs | kEndsRegular | kEndsHex;
+        for (char c : kDelimiters) t[static_cast<unsigned char>(c)] |= kDelim;
+        for (char c : std::string_view("()<>[]/%")) t[static_cast<unsigned char>(c)] |= kEndsRegular;
+        for (char c : std::string_view("()<[]/%")) t[static_cast<unsigned char>(c)] |= kEndsHex;
+        return t;
+    }
+    // A constant table rather than one built on first use: the class tests run for every byte.
+    static const std::array<std::uint8_t, 256> kClasses;
+    static const std::uint8_t* Classes() { return kClasses.data(); }
 };
+
+inline constexpr std::array<std::uint8_t, 256> PDFLexer::kClasses = PDFLexer::MakeClasses();
 
 }  // namespace quillark

@@ -16,8 +16,9 @@ constexpr std::size_t kLookAhead = 4;
 // A buffer grown for one odd object is given back rather than kept for the rest of the document.
 constexpr std::size_t kKeepBuffer = 8u << 20;
 
-bool IsKeyword(const PDFLexer::Span& span, std::string_view text, std::string_view keyword) {
-    return span.kind == PDFLexer::Kind::Regular && PDFLexer::KeywordEquals(span.Raw(text), keyword);
+inline bool IsKeyword(const PDFLexer::Span& span, std::string_view text, std::string_view keyword) {
+    return span.kind == PDFLexer::Kind::Regular && span.end - span.start == keyword.size() &&
+           PDFLexer::KeywordEquals(span.Raw(text), keyword);
 }
 
 std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch& fetch) {
@@ -26,6 +27,44 @@ std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch&
     if (at == std::string_view::npos) return 0;
     const PDFLexer::Span value = PDFLexer::Scan(object, at + 3);
     return PDFValueReader::IntValue(value.Raw(object));
+}
+
+// Digits at text[i...], as a number, when at most 18 of them are followed by PDF white space;
+// `i` moves past them.
+bool PlainDigits(std::string_view text, std::size_t& index, std::int64_t& value) {
+    // Locals, not the references, in the loop: stores through them would be reloaded each step.
+    const std::size_t start = index, n = text.size();
+    std::size_t i = start;
+    std::int64_t v = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    index = i;
+    value = v;
+    return i > start && i - start <= 18 && i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
+}
+
+// Moves `i` past white space; false when the text ends in it (the lexer then gives that white
+// space a meaning of its own, so the lexed walk must decide).
+bool SkipWhitespace(std::string_view text, std::size_t& index) {
+    std::size_t i = index;
+    while (i < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
+    index = i;
+    return i < text.size();
+}
+
+// The header as nearly every writer puts it, "12 0 obj" with white space between, read without
+// the lexer: it is read once for every object of the document. Any other shape (comments, long
+// numbers, no white space) returns false and is left to the lexer, so the results are the same.
+bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& generation, std::size_t& end) {
+    std::size_t i = 0;
+    if (!SkipWhitespace(text, i) || !PlainDigits(text, i, number)) return false;
+    if (!SkipWhitespace(text, i) || !PlainDigits(text, i, generation)) return false;
+    if (!SkipWhitespace(text, i) || text.size() - i < 3 || !PDFLexer::KeywordEquals(text.substr(i, 3), "obj"))
+        return false;
+    end = i + 3;
+    return end == text.size() || PDFLexer::EndsRegular(static_cast<unsigned char>(text[end]));
 }
 
 }  // namespace
@@ -70,20 +109,39 @@ PDFObjectScanner::Extent PDFObjectScanner::MeasureText(std::string_view text, co
 bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
     want = std::min(want, spanLength_ - start);
     if (want <= 0) return false;
-    if (buffer_.size() < static_cast<std::size_t>(want)) buffer_.resize(static_cast<std::size_t>(want));
-    const std::int64_t got = source_.ReadAt(offset_ + start, buffer_.data(), want);
+    const std::int64_t from = offset_ + start;
     windowStart_ = start;
-    windowLength_ = got;
+    if (from >= cacheStart_ && from + want <= cacheStart_ + cacheLength_) {
+        window_ = buffer_.get() + (from - cacheStart_);
+        windowLength_ = want;
+        return true;
+    }
+    // Reading on from the bytes last read (the writer's pass, the page list) reads ahead; a read
+    // elsewhere reads what it needs, as a lookup of one object should.
+    std::int64_t read = want;
+    if (cacheLength_ > 0 && from >= cacheStart_ && from <= cacheStart_ + cacheLength_)
+        read = std::max(want, std::min(kReadAhead, source_.Length() - from));
+    if (capacity_ < static_cast<std::size_t>(read)) {
+        buffer_.reset();  // the old bytes are not needed: the read replaces them
+        capacity_ = 0;
+        buffer_.reset(new char[static_cast<std::size_t>(read)]);
+        capacity_ = static_cast<std::size_t>(read);
+    }
+    const std::int64_t got = source_.ReadAt(from, buffer_.get(), read);
+    cacheStart_ = from;
+    cacheLength_ = got;
+    window_ = buffer_.get();
+    windowLength_ = std::min(got, want);
     // A short read ends the object's text where the bytes ended.
-    if (got < want) spanLength_ = start + got;
-    return got > 0;
+    if (windowLength_ < want) spanLength_ = start + windowLength_;
+    return windowLength_ > 0;
 }
 
 int PDFObjectScanner::ByteAt(std::int64_t index) {
     if (index < windowStart_ || index >= windowStart_ + windowLength_) {
         if (index >= spanLength_ || !Load(index, static_cast<std::int64_t>(kTailWindow))) return -1;
     }
-    return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(index - windowStart_)]);
+    return static_cast<unsigned char>(window_[index - windowStart_]);
 }
 
 std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
@@ -113,6 +171,17 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
 }
 
 int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd) {
+    std::int64_t number = 0, generation = 0;
+    std::size_t end = 0;
+    if (PlainHeader(text, number, generation, end)) {
+        if (headerEnd) *headerEnd = static_cast<std::int64_t>(end);
+        if (number != objectNumber) return -1;
+        return generation > 65535 ? 0 : static_cast<int>(generation);
+    }
+    return LexedHeaderGeneration(text, objectNumber, headerEnd);
+}
+
+int PDFObjectScanner::LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd) {
     const PDFLexer::Span number = PDFLexer::Scan(text, 0);
     const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
     const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
@@ -134,7 +203,11 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
     spanLength_ = std::min(spanLength, source_.Length() - offset);
     windowStart_ = 0;
     windowLength_ = 0;
-    if (buffer_.size() > kKeepBuffer) std::vector<char>().swap(buffer_);
+    if (capacity_ > kKeepBuffer) {
+        buffer_.reset();
+        capacity_ = 0;
+        cacheLength_ = 0;
+    }
     if (spanLength_ <= 0 || !Load(0, static_cast<std::int64_t>(initialWindow_))) return {};
     int generation = 0;
     std::int64_t headerEnd = 0;  // the walk need not read the header's three tokens again
@@ -149,6 +222,14 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
         generation = HeaderGeneration(head, objectNumber, &headerEnd);
         if (generation < 0) return {0, false, true, 0};
     }
+    // The walk ends early only at an "endobj" that leaves two bytes or more after it. When the
+    // window holds the whole object and no such bytes occur in it, the walk's answer is known
+    // without it: the whole span. That is the usual object ending in "endobj" and one line end.
+    if (Complete() && spanLength_ - 2 >= headerEnd &&
+        PDFLexer::FindLettersIgnoringCase(Window().substr(static_cast<std::size_t>(headerEnd),
+                                                          static_cast<std::size_t>(spanLength_ - 2 - headerEnd)),
+                                          "endobj") == std::string_view::npos)
+        return {spanLength_, false, false, generation};
     Extent extent = Walk(headerEnd);
     extent.generation = generation;
     return extent;
@@ -197,7 +278,7 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
 
 std::optional<std::string_view> PDFObjectScanner::Held(std::int64_t length) const {
     if (windowStart_ != 0 || windowLength_ < length) return std::nullopt;
-    return std::string_view(buffer_.data(), static_cast<std::size_t>(length));
+    return std::string_view(window_, static_cast<std::size_t>(length));
 }
 
 }  // namespace quillark

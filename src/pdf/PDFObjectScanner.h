@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -53,14 +54,17 @@ public:
 
     static constexpr std::size_t kDefaultInitialWindow = 64 * 1024;
     static constexpr std::size_t kTailWindow = 4 * 1024;
+    static constexpr std::int64_t kReadAhead = 256 * 1024;
     // Objects larger than this are not read whole; an odd one of that size reads as empty.
     static constexpr std::int64_t kMaxWholeObject = std::int64_t{1} << 30;
 
 private:
+    // HeaderGeneration through the lexer, for headers of any shape.
+    static int LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd);
     Extent Walk(std::int64_t start);
     bool Load(std::int64_t start, std::int64_t want);
     bool Complete() const { return windowStart_ + windowLength_ >= spanLength_; }
-    std::string_view Window() const { return {buffer_.data(), static_cast<std::size_t>(windowLength_)}; }
+    std::string_view Window() const { return {window_, static_cast<std::size_t>(windowLength_)}; }
     // The stream length from the window, or nothing when the window cannot decide it.
     std::optional<std::int32_t> WindowStreamLength();
     int ByteAt(std::int64_t index);
@@ -68,7 +72,15 @@ private:
     PDFSource& source_;
     Fetch fetch_;
     std::size_t initialWindow_ = kDefaultInitialWindow;
-    std::vector<char> buffer_;
+    // The file bytes [cacheStart_, cacheStart_ + cacheLength_) last read, of which the window is a
+    // part. Reads that follow on from them read ahead, so that a pass over the objects in file
+    // order reads each byte once, in large blocks, and straight into this buffer. Uninitialised:
+    // zeroing it would cost more than small documents' whole reading.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::int64_t cacheStart_ = 0;
+    std::int64_t cacheLength_ = 0;
+    const char* window_ = nullptr;
     std::int64_t offset_ = 0;
     std::int64_t spanLength_ = 0;
     std::int64_t windowStart_ = 0;

@@ -1,7 +1,10 @@
 #include "pdf/PDFWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
+#include <memory>
 
 #include "framework/BinaryStream.h"
 #include "framework/Text.h"
@@ -27,12 +30,39 @@ void AppendNumber(fw::String& out, std::int64_t value) {
     out.append(digits, result.ptr);
 }
 
-// `width` digits of `value`, with leading zeros, into `out`.
-void PutPadded(char* out, std::int64_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
+    return pairs;
+}();
+
+// `width` digits of `value`, with leading zeros, into `out`; two digits a step, as the table has
+// an entry for every object.
+void PutPadded(char* out, std::uint64_t value, int width) {
+    int i = width;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(out + i - 2, kDigitPairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (i == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+constexpr std::size_t kEntrySize = 20;
+// A block stays below kSmallWrite, so that the table joins the other bytes in large writes.
+constexpr std::size_t kEntriesPerBlock = 512;
+
+void PutTableEntry(char* entry, std::int64_t offset, int generation, bool inUse) {
+    if (!inUse) {
+        std::memcpy(entry, "0000000000 65535 f \r", kEntrySize);
+        return;
+    }
+    PutPadded(entry, static_cast<std::uint64_t>(offset), 10);
+    entry[10] = ' ';
+    PutPadded(entry + 11, static_cast<std::uint64_t>(generation), 5);
+    std::memcpy(entry + 16, " n \r", 4);
 }
 
 }  // namespace
@@ -105,19 +135,6 @@ bool PDFWriter::CopySourceObject(int n) {
     return true;
 }
 
-void PDFWriter::AppendTableEntry(std::int64_t offset, int generation, bool inUse) {
-    if (!inUse) {
-        pending_.append("0000000000 65535 f \r");
-    } else {
-        char entry[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, ' ', 'n', ' ', '\r'};
-        PutPadded(entry, offset, 10);
-        PutPadded(entry + 11, generation, 5);
-        pending_.append(entry, sizeof entry);
-    }
-    written_ += 20;
-    if (pending_.size() >= kFlushAt) Flush();
-}
-
 int PDFWriter::GenerationOf(int n) const {
     if (n < 1 || static_cast<std::size_t>(n) >= generations_.size()) return 0;
     return generations_[static_cast<std::size_t>(n)];
@@ -171,10 +188,18 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     AppendNumber(head, std::int64_t{count} + 1);
     head += "\r";
     Emit(head);
-    AppendTableEntry(0, 0, false);
-    for (int n = 1; n <= count; ++n) {
-        const std::int64_t offset = newOffsets_[static_cast<std::size_t>(n)];
-        AppendTableEntry(offset, generations_[static_cast<std::size_t>(n)], offset != 0);
+    // The entries are put into blocks, each written with one call. The block is sized to the
+    // table and not zeroed: a small document's whole edit costs less than zeroing a large one.
+    const std::size_t blockEntries = std::min(kEntriesPerBlock, static_cast<std::size_t>(count) + 1);
+    const std::unique_ptr<char[]> block(new char[blockEntries * kEntrySize]);
+    std::size_t inBlock = 0;
+    for (int n = 0; n <= count; ++n) {
+        const std::int64_t offset = n == 0 ? 0 : newOffsets_[static_cast<std::size_t>(n)];
+        PutTableEntry(block.get() + inBlock * kEntrySize, offset, generations_[static_cast<std::size_t>(n)], offset != 0);
+        if (++inBlock == blockEntries || n == count) {
+            Emit(std::string_view(block.get(), inBlock * kEntrySize));
+            inBlock = 0;
+        }
         fw::Yield();
     }
 

@@ -41,7 +41,6 @@ private:
     void Flush();
     // False when the object's bytes are not where the table says.
     bool CopySourceObject(int n);
-    void AppendTableEntry(std::int64_t offset, int generation, bool inUse);
     int GenerationOf(int n) const;
 
     PDFEditor& doc_;

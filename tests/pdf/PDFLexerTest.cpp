@@ -1,10 +1,13 @@
 // The lexer and token searches, byte for byte, on the worked examples of their tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
 
 namespace quillark {
 namespace {
@@ -131,6 +134,35 @@ TEST(Lexer, TrimPDFWSRemovesLeadingOnly) {
     EXPECT_EQ(PDFEditor::TrimPDFWS(" \r\n\t12 0 R "), "12 0 R ");
     EXPECT_EQ(PDFEditor::TrimPDFWS(std::string("\0\f x", 4)), "x");
     EXPECT_EQ(PDFEditor::TrimPDFWS(""), "");
+}
+
+// The block-wise searches against a byte-by-byte one, with the needle planted at every place of
+// texts long and short, so that every block edge and the overlapping last block are crossed.
+TEST(Lexer, BlockSearchesAgreeWithPlainSearch) {
+    std::mt19937 random(7);
+    const std::string filler = "endoendobJ/Typ/Typeobj e j /TypeX";
+    for (std::size_t size = 0; size <= 100; ++size) {
+        for (int round = 0; round < 30; ++round) {
+            std::string text(size, ' ');
+            for (char& c : text) c = filler[random() % filler.size()];
+            const std::size_t plant = size == 0 ? 0 : random() % size;
+            if (round % 2 == 0) text.replace(plant, std::min<std::size_t>(6, size - plant), std::string("EnDoBj").substr(0, std::min<std::size_t>(6, size - plant)));
+            std::size_t expected = std::string::npos;
+            for (std::size_t i = 0; i + 6 <= text.size() && expected == std::string::npos; ++i)
+                if (PDFLexer::KeywordEquals(std::string_view(text).substr(i, 6), "endobj")) expected = i;
+            ASSERT_EQ(PDFLexer::FindLettersIgnoringCase(text, "endobj"), expected) << testing::PrintToString(text);
+            const std::size_t from = size == 0 ? 0 : random() % size;
+            std::size_t whole = std::string::npos;
+            for (std::size_t at = text.find("/Type", from); at != std::string::npos; at = text.find("/Type", at + 5)) {
+                if (at + 5 < text.size() && (PDFLexer::IsWhitespace(static_cast<unsigned char>(text[at + 5])) ||
+                                             PDFLexer::IsDelimiter(static_cast<unsigned char>(text[at + 5])))) {
+                    whole = at;
+                    break;
+                }
+            }
+            ASSERT_EQ(PDFLexer::FindWholeToken(text, "/Type", from), whole) << testing::PrintToString(text) << " from " << from;
+        }
+    }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/BinaryStream.h"
+#include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"
 
@@ -24,11 +28,17 @@ void ExpectSameExtent(const std::string& text) {
     const PDFObjectScanner::Extent whole = PDFObjectScanner::MeasureText(text, Fetch);
     PDFSource source(fw::BinaryStream::FromBytes(text));
     PDFObjectScanner scanner(source, Fetch);
-    for (std::size_t window : {1, 2, 3, 5, 8, 13, 31, 64, 4096}) {
-        scanner.SetInitialWindow(window);
-        const PDFObjectScanner::Extent got = scanner.Measure(0, static_cast<std::int64_t>(text.size()));
-        ASSERT_EQ(got.length, whole.length) << "window " << window << " text " << testing::PrintToString(text);
-        ASSERT_EQ(got.appendLineEnd, whole.appendLineEnd) << "window " << window;
+    // Object 4's header, when the text has it, is read apart from the walk and not walked again.
+    const bool header = PDFObjectScanner::HeaderGeneration(text.substr(0, 64), 4) >= 0;
+    for (int number : {0, 4}) {
+        if (number == 4 && !header) continue;
+        for (std::size_t window : {1, 2, 3, 5, 8, 13, 31, 64, 4096}) {
+            scanner.SetInitialWindow(window);
+            const PDFObjectScanner::Extent got = scanner.Measure(0, static_cast<std::int64_t>(text.size()), number);
+            ASSERT_EQ(got.length, whole.length)
+                << "window " << window << " number " << number << " text " << testing::PrintToString(text);
+            ASSERT_EQ(got.appendLineEnd, whole.appendLineEnd) << "window " << window << " number " << number;
+        }
     }
 }
 
@@ -46,6 +56,14 @@ TEST(ObjectScanner, WorkedObjects) {
         "4 0 obj " + std::string(200, ' ') + "endobj" + std::string(200, '\n'),
         "4 0 obj\n<< /Length 10 /Filter /FlateDecode >>\nstream\n\0\0\0\0\0\0\0\0\0\0\nendstream\nendobj\n\n"s,
         "4 0 obj << /Length 3 >>stream\rabcendstream endobj\n\n",
+        // "endobj" with one, two or no bytes after it, and one inside a string before the end.
+        "4 0 obj 5 endobj\n",
+        "4 0 obj 5 endobj\r\n",
+        "4 0 obj 5 EndObj",
+        "4 0 obj 5 endob",
+        "4 0 obj (endobj) 6 endobj\n",
+        "4 0 obj (x) endobjendobj\n",
+        "4 0 obj\n<< /Length 6 >>\nstream\nendobj\nendstream\nendobj\n",
         "no object at all, just bytes",
         "x",
         "endobj",
@@ -80,6 +98,73 @@ TEST(ObjectScanner, HeldBytesAndLongObjects) {
     const auto small = scanner.Measure(0, 20);
     ASSERT_TRUE(scanner.Held(small.length).has_value());
     EXPECT_EQ(*scanner.Held(small.length), text.substr(0, 20));
+}
+
+TEST(ObjectScanner, HeaderShapes) {
+    struct Case {
+        std::string text;
+        int number;
+        int generation;  // -1: not that object's header
+    };
+    const Case cases[] = {
+        {"12 0 obj", 12, 0},
+        {"12 3 obj<<", 12, 3},
+        {" \r\n12\t0\fobj\n", 12, 0},
+        {"012 00 obj ", 12, 0},
+        {"12 0 OBJ ", 12, 0},
+        {"12 99999 obj ", 12, 0},  // no valid generation: read as 0
+        {"12 0 obj/Type", 12, 0},
+        {"12 0 obj{", 12, -1},     // "{" does not end a token
+        {"12 0 objx ", 12, -1},
+        {"13 0 obj ", 12, -1},
+        {"12 0 % c\n obj ", 12, -1},
+        {"12/0 obj ", 12, -1},
+        {"12 0", 12, -1},
+        {"12 0 ", 12, -1},
+        {"+12 0 obj ", 12, -1},
+        {"1000000000000000012 0 obj ", 12, -1},
+        {"0000000000000000000012 0 obj ", 12, 0},  // leading zeros past the fast path's digits
+        {"12 0000000000000000000003 obj ", 12, 3},
+    };
+    for (const Case& c : cases) {
+        std::int64_t end = -1;
+        EXPECT_EQ(PDFObjectScanner::HeaderGeneration(c.text, c.number, &end), c.generation)
+            << testing::PrintToString(c.text);
+        if (c.generation >= 0) {
+            EXPECT_EQ(c.text.substr(static_cast<std::size_t>(end) - 3, 3).size(), 3u);
+            EXPECT_TRUE(PDFLexer::KeywordEquals(c.text.substr(static_cast<std::size_t>(end) - 3, 3), "obj"))
+                << testing::PrintToString(c.text);
+        }
+    }
+}
+
+TEST(ObjectScanner, ReadAheadServesObjectsInAnyOrder) {
+    // Objects of many sizes, some larger than the read-ahead, measured in file order (served
+    // from bytes read ahead) and backwards (each read where it lies): the same bytes either way.
+    std::string text;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    for (int n = 1; n <= 60; ++n) {
+        const std::int64_t start = static_cast<std::int64_t>(text.size());
+        const std::size_t size = static_cast<std::size_t>((n * 7919) % 40000) + (n % 13 == 0 ? 300000 : 0);
+        text += std::to_string(n) + " 0 obj\n<< /Length " + std::to_string(size) + " >>\nstream\n" +
+                std::string(size, static_cast<char>('a' + n % 26)) + "\nendstream\nendobj\n";
+        spans.emplace_back(start, static_cast<std::int64_t>(text.size()) - start);
+    }
+    PDFSource source(fw::BinaryStream::FromBytes(text));
+    PDFObjectScanner scanner(source, Fetch);
+    auto check = [&](int n) {
+        const auto [start, length] = spans[static_cast<std::size_t>(n - 1)];
+        const auto extent = scanner.Measure(start, length, n);
+        ASSERT_EQ(extent.length, length) << n;
+        ASSERT_FALSE(extent.damaged) << n;
+        const auto held = scanner.Held(extent.length);
+        if (held) {
+            ASSERT_EQ(*held, std::string_view(text).substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length))) << n;
+        }
+    };
+    for (int n = 1; n <= 60; ++n) check(n);
+    for (int n = 60; n >= 1; --n) check(n);
+    for (int n = 1; n <= 60; n += 7) check(n);
 }
 
 }  // namespace
