@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/FileMover.h"
 #include "framework/MacFileAttributes.h"
 
 namespace fw {
@@ -100,11 +101,18 @@ bool ReplacementFile::Commit() {
     bool ok = !replacesExisting_ || ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
-    if (ok && ::rename(temporaryPath_.c_str(), targetPath_.c_str()) == 0) {
+    // A target that was missing at Create may have been made since (another job that picked the
+    // same free name): that file is not ours to replace.
+    int error = EIO;
+    if (!ok && errno != 0) error = errno;
+    if (ok) {
+        error = replacesExisting_ ? (::rename(temporaryPath_.c_str(), targetPath_.c_str()) == 0 ? 0 : errno)
+                                  : FileMover::RenameWithoutReplacing(temporaryPath_, targetPath_);
+    }
+    if (error == 0) {
         temporaryPath_.clear();
         return true;
     }
-    const int error = errno;
     ::unlink(temporaryPath_.c_str());
     temporaryPath_.clear();
     errno = error;

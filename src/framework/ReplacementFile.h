@@ -29,6 +29,7 @@ public:
     // Closes the file and renames it over the target; when it replaces an existing file, it is
     // synced to disk first, so that a crash cannot leave neither the old nor the new contents.
     // A brand-new file is not synced: there is nothing to lose, and batch runs write many files.
+    // A target that did not exist at Create is never replaced (EEXIST when one appeared since).
     // On failure the temporary file is removed and the target is left alone.
     bool Commit();
     // Closes and removes the temporary file.

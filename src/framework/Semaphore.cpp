@@ -18,6 +18,7 @@ Semaphore::Semaphore(int count) : count_(count) {}
 
 Semaphore::~Semaphore() {
     for (Waiter* waiter : waiters_) waiter->semaphore = nullptr;
+    for (Waiter* waiter : granted_) waiter->semaphore = nullptr;
 }
 
 bool Semaphore::TrySignal() {
@@ -40,6 +41,8 @@ void Semaphore::Signal() {
             Semaphore* semaphore = waiter.semaphore;
             if (!semaphore) return;
             if (waiter.granted) {
+                auto& granted = semaphore->granted_;
+                granted.erase(std::remove(granted.begin(), granted.end(), &waiter), granted.end());
                 if (std::uncaught_exceptions() > exceptionsAtEntry) semaphore->Release();
                 return;
             }
@@ -62,6 +65,7 @@ void Semaphore::Release() {
     Waiter* first = waiters_.front();
     waiters_.pop_front();
     first->granted = true;
+    granted_.push_back(first);
     if (first->id != 0)
         Scheduler::Instance().Wake(first->id);
     else

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 namespace fw {
 
 class Semaphore {
 public:
     explicit Semaphore(int count = 1);
-    ~Semaphore();  // waiters still queued are left waiting, not woken with a unit that is gone
+    // Waiters still queued are left waiting, not woken with a unit that is gone; one handed a unit
+    // already keeps it, and does not give it back to the gone semaphore if it is cancelled.
+    ~Semaphore();
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
 
@@ -25,6 +28,8 @@ private:
     struct Waiter;
     int count_;
     std::deque<Waiter*> waiters_;
+    // Handed a unit but not yet back from Signal: the destructor must reach them too.
+    std::vector<Waiter*> granted_;
 };
 
 }  // namespace fw

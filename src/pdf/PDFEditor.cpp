@@ -298,7 +298,6 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     // The new file replaces the target only when it is complete (written beside it, then renamed
     // over it), so a failed write leaves the old file, and writing in place never loses the
     // source: this document goes on reading the source's bytes through its open stream.
-    const bool existed = target->Exists();
     fw::Ref<fw::BinaryStream> out = target->CreateBinaryFile("application/pdf");
     if (!out) return false;
     PDFWriter writer(*this);
@@ -307,10 +306,9 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     bool closed = false;
     if (writer.Write(*out, bar)) closed = out->Close();
     else out->Discard();
-    if (!closed) {
-        if (!existed && target->Exists()) target->Delete();
-        return false;
-    }
+    // A stream that fails to close has put nothing in place; whatever stands at the target now
+    // is someone else's file.
+    if (!closed) return false;
     if (inPlace) AdoptWrittenFile(writer.NewOffsets(), writer.TableOffset());
     return true;
 }

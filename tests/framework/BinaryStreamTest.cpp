@@ -338,6 +338,23 @@ TEST(BinaryStreamTest, AStreamReleasedWithoutCloseCommitsUnlessAnExceptionUnwind
     EXPECT_EQ(scratch.Listing(), "committed.pdf kept.pdf");
 }
 
+TEST(BinaryStreamTest, ANewFileNeverReplacesOneMadeWhileItWasWritten) {
+    // Two jobs that both found the name free: the one that finishes second must not destroy the
+    // first one's output.
+    testsupport::ScratchFolder scratch;
+    auto first = ItemIn(scratch, "out.pdf")->CreateBinaryFile("application/pdf");
+    auto second = ItemIn(scratch, "out.pdf")->CreateBinaryFile("application/pdf");
+    ASSERT_FALSE(first.IsNil());
+    ASSERT_FALSE(second.IsNil());
+    first->Write("first");
+    second->Write("second");
+    EXPECT_TRUE(first->Close());
+    EXPECT_FALSE(second->Close());
+    EXPECT_TRUE(second->Error());
+    EXPECT_EQ(scratch.ReadFile("out.pdf"), "first");
+    EXPECT_EQ(scratch.Listing(), "out.pdf") << "the refused new file was left behind";
+}
+
 TEST(BinaryStreamTest, CreateBinaryFileKeepsPermissionsAndLinks) {
     testsupport::ScratchFolder scratch;
     scratch.WriteFile("target.pdf", "old");

@@ -201,4 +201,17 @@ TEST_F(SemaphoreTest, WaiterOutlivingItsSemaphoreIsSafe) {
     EXPECT_EQ(scheduler.LiveCount(), 0u);
 }
 
+TEST_F(SemaphoreTest, UnitHandedToAWaiterIsNotGivenBackToItsGoneSemaphore) {
+    // The unit reaches the waiter, the semaphore goes before the waiter has run, and then the
+    // waiter is cancelled: passing the unit on must not touch the gone semaphore.
+    auto lock = std::make_unique<fw::Semaphore>(0);
+    fw::Semaphore* const raw = lock.get();
+    scheduler.Spawn([raw] { raw->Signal(); });
+    loop.RunUntilIdle();
+    lock->Release();
+    lock.reset();
+    scheduler.CancelAll();
+    EXPECT_EQ(scheduler.LiveCount(), 0u);
+}
+
 }  // namespace
