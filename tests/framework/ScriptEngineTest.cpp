@@ -98,6 +98,8 @@ TEST(ScriptExpressions, TextComparisonAndLogic) {
 }
 
 TEST(ScriptExpressions, Functions) {
+    std::string manyValues;
+    for (int i = 1; i <= 300; ++i) manyValues += (i > 1 ? ", " : "") + std::to_string(i);
     const ValueCase cases[] = {
         {"the typical setting", "=\"Page \" & Format(Val(\"12\") + 1, \"000\") & \" of \" & Uppercase(Left(\"abcdef\", 3))",
          "Page 013 of ABC"},
@@ -148,6 +150,7 @@ TEST(ScriptExpressions, Functions) {
         {"Ceil", "= Ceil(1.2)", "2"},
         {"Min of several", "= Min(3, 1, 2)", "1"},
         {"Max of mixed numbers", "= Max(1, 2.5)", "2.5"},
+        {"Max of more values than a byte counts", "= Max(" + manyValues + ")", "300"},
         {"Asc", "= Asc(\"A\")", "65"},
         {"Asc of a UTF-8 character", "= Asc(\"" + e + "\")", "233"},
         {"Chr", "= Chr(65)", "A"},

@@ -119,7 +119,9 @@ TEST(ScriptErrors, CompileErrors) {
         {"junk after a statement", "dim a as string junk", Kind::Compile, 1, 1,
          "Syntax error: expected an operator or the end of the line, found the name 'junk' (line 1, column 17)"},
         {"a long name is cut short in the message", "x" + std::string(40, 'y') + " = 1", Kind::Compile, 2, 1,
-         "Unknown name: 'x" + std::string(40, 'y') + "' is not declared; declare it with dim (line 1, column 1)"},
+         "Unknown name: 'x" + std::string(31, 'y') + "...' is not declared; declare it with dim (line 1, column 1)"},
+        {"a long function name is cut short too", Expr("= " + std::string(5000, 'f') + "(1)"), Kind::Compile, 3, 2,
+         "Unknown function: '" + std::string(32, 'f') + "...' (line 2, column 13)"},
     };
     for (const ErrorCase& c : cases) ExpectError(c);
 }

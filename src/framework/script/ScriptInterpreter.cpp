@@ -4,6 +4,7 @@
 
 #include "framework/script/ScriptError.h"
 #include "framework/script/ScriptFunctions.h"
+#include "framework/script/ScriptLexer.h"
 #include "framework/script/ScriptLimits.h"
 
 namespace fw::script {
@@ -106,7 +107,7 @@ void ScriptInterpreter::Assign(std::uint32_t slot, ScriptValue&& value, std::uin
     auto refuse = [&](const char* type, const char* hint) {
         const std::string_view name(program_->source.data() + s.nameOffset, s.nameLength);
         Mismatch(offset, String("cannot assign ") + ScriptValue::KindName(value.Type()) + " to the " + type +
-                             " variable '" + String(name) + "'" + hint);
+                             " variable " + ScriptLexer::Quote(name) + hint);
     };
     switch (s.type) {
     case ScriptType::Text: value.ConvertToText(); break;

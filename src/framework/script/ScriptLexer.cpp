@@ -38,12 +38,12 @@ bool EqualsLower(std::string_view word, std::string_view lower) {
 // At most this many characters of a token are quoted in a message.
 constexpr int kQuotedChars = 32;
 
-String Quote(std::string_view text) {
+}  // namespace
+
+String ScriptLexer::Quote(std::string_view text) {
     if (Len(text) > kQuotedChars) return "'" + Left(text, kQuotedChars) + "...'";
     return "'" + String(text) + "'";
 }
-
-}  // namespace
 
 ScriptLexer::ScriptLexer(std::string_view source) : source_(source) {}
 

@@ -33,6 +33,10 @@ public:
 
     static bool IsKeyword(ScriptTokenKind kind);
 
+    // A spelling as messages quote it: in single quotes, cut short after 32 characters, because
+    // a name may come from document text and an error dialog must stay readable.
+    static String Quote(std::string_view text);
+
 private:
     ScriptToken LexNumber(std::size_t start);
     ScriptToken LexName(std::size_t start);

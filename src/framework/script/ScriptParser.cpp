@@ -173,9 +173,9 @@ void ScriptParser::ParseDim() {
         const std::string_view spelling = lexer_.Spelling(name);
         if (FindName(spelling))
             Fail(ScriptErrorNumber::DuplicateDeclaration, name.offset,
-                 "Duplicate declaration: '" + String(spelling) + "' is already declared");
+                 "Duplicate declaration: " + ScriptLexer::Quote(spelling) + " is already declared");
         Advance();
-        if (!At(Kind::As)) FailExpected("'as' and a type after the name '" + String(spelling) + "'");
+        if (!At(Kind::As)) FailExpected("'as' and a type after the name " + ScriptLexer::Quote(spelling));
         Advance();
         ScriptType type = ScriptType::Text;
         const std::string_view typeName = lexer_.Spelling(token_);
@@ -189,7 +189,8 @@ void ScriptParser::ParseDim() {
             type = ScriptType::Boolean;
         } else if (At(Kind::Name)) {
             Fail(ScriptErrorNumber::UnknownType, token_.offset,
-                 "Unknown type: '" + String(typeName) + "'; the types are string, integer, double and boolean");
+                 "Unknown type: " + ScriptLexer::Quote(typeName) +
+                     "; the types are string, integer, double and boolean");
         } else {
             FailExpected("a type (string, integer, double or boolean) after 'as'");
         }
@@ -208,7 +209,7 @@ void ScriptParser::ParseAssignment() {
     const ScriptToken name = token_;
     const std::string_view spelling = lexer_.Spelling(name);
     Advance();
-    if (!At(Kind::Equal)) FailExpected("'=' after the name '" + String(spelling) + "'");
+    if (!At(Kind::Equal)) FailExpected("'=' after the name " + ScriptLexer::Quote(spelling));
     const VisibleName* variable = FindName(spelling);
     if (!variable) FailUnknownName(name);
     const std::uint32_t slot = variable->slot;
@@ -403,7 +404,7 @@ void ScriptParser::FailNoValue() const {
 
 void ScriptParser::FailUnknownName(const ScriptToken& name) const {
     Fail(ScriptErrorNumber::UnknownName, name.offset,
-         "Unknown name: '" + String(lexer_.Spelling(name)) + "' is not declared; declare it with dim");
+         "Unknown name: " + ScriptLexer::Quote(lexer_.Spelling(name)) + " is not declared; declare it with dim");
 }
 
 // Expects the ")" that closes `open`. When the script goes on with a new statement instead,
@@ -443,7 +444,8 @@ void ScriptParser::PushArgument(std::uint32_t node) { argumentScratch_.push_back
 
 std::uint32_t ScriptParser::FinishCall(const ScriptFunctionInfo& info, std::uint32_t nameOffset, std::size_t base) {
     const auto count = static_cast<int>(argumentScratch_.size() - base);
-    if (count < info.minArguments || count > info.maxArguments) FailArgumentCount(info, nameOffset, count);
+    const bool tooMany = info.maxArguments != ScriptFunctions::kAnyCount && count > info.maxArguments;
+    if (count < info.minArguments || tooMany) FailArgumentCount(info, nameOffset, count);
     ScriptProgram& p = *program_;
     ScriptNode node{info.id == ScriptFunctionId::IIf ? ScriptNodeKind::IIf : ScriptNodeKind::Call};
     node.function = static_cast<std::uint8_t>(info.id);
@@ -457,7 +459,8 @@ std::uint32_t ScriptParser::FinishCall(const ScriptFunctionInfo& info, std::uint
 }
 
 void ScriptParser::FailUnknownFunction(const ScriptToken& name) const {
-    Fail(ScriptErrorNumber::UnknownFunction, name.offset, "Unknown function: '" + String(lexer_.Spelling(name)) + "'");
+    Fail(ScriptErrorNumber::UnknownFunction, name.offset,
+         "Unknown function: " + ScriptLexer::Quote(lexer_.Spelling(name)));
 }
 
 void ScriptParser::FailArgumentCount(const ScriptFunctionInfo& info, std::uint32_t nameOffset, int count) const {
