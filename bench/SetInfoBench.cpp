@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/FileType.h"
-#include "framework/FileTypeRegistry.h"
-#include "framework/FolderItem.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
 #include "pdf/PDFEditor.h"
 
 namespace {

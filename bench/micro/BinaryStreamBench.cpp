@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
 
 namespace {
 

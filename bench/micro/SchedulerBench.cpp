@@ -5,8 +5,8 @@
 
 #include <boost/context/fiber.hpp>
 
-#include "framework/Scheduler.h"
-#include "framework/Yield.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Yield.h"
 
 namespace {
 

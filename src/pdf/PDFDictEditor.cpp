@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 
 namespace quillark {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

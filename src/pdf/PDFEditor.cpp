@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
-#include "framework/Yield.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"

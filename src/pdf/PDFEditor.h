@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

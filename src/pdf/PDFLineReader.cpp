@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

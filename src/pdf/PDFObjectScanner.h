@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "framework/BinaryStream.h"
-#include "framework/Ref.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/core/Ref.h"
 
 namespace quillark {
 

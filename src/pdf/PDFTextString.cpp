@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

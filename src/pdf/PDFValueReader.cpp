@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 
 namespace quillark {

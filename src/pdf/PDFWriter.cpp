@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/BinaryStream.h"
-#include "framework/Text.h"
-#include "framework/Yield.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/text/Text.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 class BinaryStream;

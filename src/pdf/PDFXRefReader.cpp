@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFSource.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

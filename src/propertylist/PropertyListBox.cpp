@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

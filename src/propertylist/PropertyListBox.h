@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Color.h"
-#include "framework/ContextualMenu.h"
-#include "framework/Event.h"
-#include "framework/Graphics.h"
-#include "framework/Listbox.h"
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/graphics/Color.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/core/Event.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/ui/Listbox.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

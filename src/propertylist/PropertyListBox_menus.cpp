@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/Yield.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

@@ -3,7 +3,7 @@
 // check box.
 #include "propertylist/PropertyListBox.h"
 
-#include "framework/SystemColors.h"
+#include "framework/graphics/SystemColors.h"
 #include "shared/CommonLib.h"
 
 namespace quillark {

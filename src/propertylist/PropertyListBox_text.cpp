@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "framework/TextUtf8.h"
-#include "framework/Yield.h"
+#include "framework/text/TextUtf8.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

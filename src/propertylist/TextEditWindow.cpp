@@ -1,6 +1,6 @@
 #include "propertylist/TextEditWindow.h"
 
-#include "framework/Beep.h"
+#include "framework/ui/Beep.h"
 
 namespace quillark {
 

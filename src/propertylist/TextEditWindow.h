@@ -3,11 +3,11 @@
 // when it is true, the field's text. The window knows nothing of where the value came from.
 #pragma once
 
-#include "framework/EditField.h"
-#include "framework/PushButton.h"
-#include "framework/Ref.h"
-#include "framework/Text.h"
-#include "framework/Window.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/PushButton.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
+#include "framework/ui/Window.h"
 
 namespace quillark {
 

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/BinaryStream.h"
-#include "framework/Clock.h"
-#include "framework/FolderItem.h"
-#include "framework/Graphics.h"
-#include "framework/Random.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TextUtf8.h"
-#include "framework/Yield.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/runtime/Clock.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/core/Random.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/text/TextUtf8.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/Color.h"
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/graphics/Color.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 class BinaryStream;

@@ -7,9 +7,9 @@
 #include <utility>
 #include <variant>
 
-#include "framework/Date.h"
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/text/Date.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace quillark {
 

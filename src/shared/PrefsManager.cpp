@@ -7,10 +7,10 @@
 #include <limits>
 #include <utility>
 
-#include "framework/FolderItem.h"
-#include "framework/Screen.h"
-#include "framework/Window.h"
-#include "framework/Yield.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/Screen.h"
+#include "framework/ui/Window.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

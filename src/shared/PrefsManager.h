@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Color.h"
-#include "framework/Date.h"
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/graphics/Color.h"
+#include "framework/text/Date.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 #include "shared/PrefValue.h"
 
 namespace fw {

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
-#include "framework/Yield.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
+#include "framework/runtime/Yield.h"
 
 namespace quillark {
 

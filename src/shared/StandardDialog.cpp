@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "framework/Canvas.h"
-#include "framework/CheckBox.h"
-#include "framework/PushButton.h"
-#include "framework/StaticText.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
 
 namespace quillark {
 

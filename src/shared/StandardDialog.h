@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-#include "framework/Graphics.h"
-#include "framework/Ref.h"
-#include "framework/Window.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/core/Ref.h"
+#include "framework/ui/Window.h"
 
 namespace quillark {
 

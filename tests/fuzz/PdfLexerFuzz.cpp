@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"

@@ -2,7 +2,7 @@
 // crash or a hang, and a document that opens must take an edit and be written out.
 #include <string>
 
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 #include "pdf/PDFEditor.h"
 #include "support/FuzzRegistry.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 #include "shared/PrefsManager.h"
 #include "support/FuzzRegistry.h"
 

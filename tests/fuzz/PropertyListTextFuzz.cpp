@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 #include "support/FuzzRegistry.h"
 
 namespace {

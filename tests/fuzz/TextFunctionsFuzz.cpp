@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 #include "support/FuzzRegistry.h"
 
 namespace {

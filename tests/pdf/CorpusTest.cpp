@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "CorpusRunner.h"
-#include "TestPdf.h"
-#include "framework/FileType.h"
-#include "framework/FileTypeRegistry.h"
+#include "support/CorpusRunner.h"
+#include "support/TestPdf.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FileTypeRegistry.h"
 
 namespace quillark {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"

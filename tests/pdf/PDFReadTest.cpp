@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "TestPdf.h"
+#include "support/TestPdf.h"
 #include "pdf/PDFEditor.h"
 
 namespace quillark {

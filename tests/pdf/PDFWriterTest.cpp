@@ -11,11 +11,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include "TestPdf.h"
-#include "framework/BinaryStream.h"
-#include "framework/FileType.h"
-#include "framework/FileTypeRegistry.h"
-#include "framework/FolderItem.h"
+#include "support/TestPdf.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFProgressSink.h"
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Scheduler.h"
+#include "framework/runtime/Scheduler.h"
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 
 namespace quillark {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/EditField.h"
+#include "framework/ui/EditField.h"
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 #include "propertylist/TextEditWindow.h"
 
 namespace quillark {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 
 namespace quillark {
 namespace {

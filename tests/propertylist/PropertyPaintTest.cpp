@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/SystemColors.h"
+#include "framework/graphics/SystemColors.h"
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 
 namespace quillark {
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/headless/HeadlessSession.h"
-#include "propertylist/PanelWindow.h"
-#include "propertylist/RepaintCounter.h"
+#include "support/PanelWindow.h"
+#include "support/RepaintCounter.h"
 
 namespace quillark {
 namespace {

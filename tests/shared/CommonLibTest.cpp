@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/BinaryStream.h"
-#include "framework/Graphics.h"
-#include "framework/NilObjectException.h"
-#include "framework/SpecialFolder.h"
-#include "framework/FolderItem.h"
-#include "framework/Text.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/files/FolderItem.h"
+#include "framework/text/Text.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark {
@@ -268,7 +268,7 @@ class GetUniqueTempFileTest : public testing::Test {
 protected:
     void SetUp() override { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::Temporary, folder); }
     void TearDown() override { fw::SpecialFolder::ResetForTests(); }
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromPosixPath(scratch.Path());
 };
 

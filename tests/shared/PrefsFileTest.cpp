@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/FileTypeRegistry.h"
-#include "framework/FolderItem.h"
-#include "framework/MacFileAttributes.h"
-#include "framework/Window.h"
-#include "shared/Bytes.h"
-#include "shared/TestPrefs.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/MacFileAttributes.h"
+#include "framework/ui/Window.h"
+#include "support/Bytes.h"
+#include "support/TestPrefs.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark {
@@ -232,7 +232,7 @@ protected:
     fw::Ref<fw::FolderItem> Item(std::string_view name) const {
         return fw::FolderItem::FromPosixPath(scratch.PathOf(name));
     }
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
 };
 
 TEST_F(PrefsFile, TheConstructorReadsTheFileAndSaveWritesItBack) {

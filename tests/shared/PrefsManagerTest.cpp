@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/NilObjectException.h"
-#include "framework/Scheduler.h"
-#include "framework/Screen.h"
-#include "framework/Window.h"
-#include "shared/TestPrefs.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/Screen.h"
+#include "framework/ui/Window.h"
+#include "support/TestPrefs.h"
 
 namespace quillark {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Canvas.h"
-#include "framework/CheckBox.h"
-#include "framework/PushButton.h"
-#include "framework/Scheduler.h"
-#include "framework/StaticText.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/StaticText.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Scheduler.h"
+#include "framework/runtime/Scheduler.h"
 #include "framework/headless/HeadlessEventLoop.h"
 
 namespace quillark::test {

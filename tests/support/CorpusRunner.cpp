@@ -1,4 +1,4 @@
-#include "CorpusRunner.h"
+#include "support/CorpusRunner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 
 #include <sys/wait.h>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 #include "pdf/PDFEditor.h"
 
 namespace quillark::test {

@@ -6,7 +6,7 @@
 
 #include <sys/resource.h>
 
-namespace testsupport {
+namespace quillark::test {
 
 class FileSizeLimit {
 public:
@@ -29,4 +29,4 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-}  // namespace testsupport
+}  // namespace quillark::test

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/ContextualMenu.h"
-#include "framework/Window.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/ui/Window.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark::test {

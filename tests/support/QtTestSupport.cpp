@@ -1,10 +1,10 @@
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include <QDir>
 
-#include "framework/EventLoop.h"
-#include "framework/Scheduler.h"
-#include "framework/WindowRegistry.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/WindowRegistry.h"
 #include "framework/headless/ScriptedUser.h"
 #include "framework/qt/QtControlView.h"
 #include "framework/qt/QtWindowView.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Control.h"
-#include "framework/Window.h"
+#include "framework/ui/Control.h"
+#include "framework/ui/Window.h"
 #include "framework/qt/QtBackend.h"
 
 namespace quillark::test {

@@ -1,7 +1,7 @@
 // A list view that only counts the requests to draw the whole list again.
 #pragma once
 
-#include "framework/ListboxView.h"
+#include "framework/ui/ListboxView.h"
 
 namespace quillark::test {
 

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace testsupport {
+namespace quillark::test {
 
 class ScratchFolder {
 public:
@@ -66,4 +66,4 @@ private:
     std::string path_;
 };
 
-}  // namespace testsupport
+}  // namespace quillark::test

@@ -7,7 +7,11 @@
 
 #include "framework/script/RbScript.h"
 
-namespace fw::test {
+namespace quillark::test {
+
+using fw::RbScript;
+using fw::RuntimeException;
+using fw::String;
 
 struct ScriptEvent {
     enum class Kind { Compile, Runtime } kind;
@@ -47,4 +51,4 @@ inline std::string ExpressionScript(const std::string& expression) {
            expression + "\rprint exprResult\r";
 }
 
-}  // namespace fw::test
+}  // namespace quillark::test

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/BinaryStream.h"
-#include "framework/Window.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/ui/Window.h"
 #include "shared/PrefsManager.h"
 
 namespace quillark::test {

@@ -1,4 +1,4 @@
-#include "FatalError.h"
+#include "framework/core/FatalError.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // PCG32 (XSH RR output on a 64-bit linear congruential state), written from its published
 // description; InRange draws without modulo bias.
-#include "Random.h"
+#include "framework/core/Random.h"
 
 #include <random>
 

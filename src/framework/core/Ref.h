@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "NilObjectException.h"
+#include "framework/core/NilObjectException.h"
 
 namespace fw {
 

@@ -1,9 +1,9 @@
-#include "framework/BinaryStream.h"
+#include "framework/files/BinaryStream.h"
 
 #include <bit>
 #include <cstring>
 
-#include "framework/BinaryStreamImpl.h"
+#include "framework/files/BinaryStreamImpl.h"
 
 namespace fw {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "Ref.h"
-#include "Text.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 // The streams' EOF method would be swallowed by the C library's EOF macro, so the macro goes
 // (<cstdio> is included above so that no later include brings it back). Code that needs its value

@@ -1,4 +1,4 @@
-#include "framework/BinaryStreamImpl.h"
+#include "framework/files/BinaryStreamImpl.h"
 
 #include <algorithm>
 #include <cerrno>

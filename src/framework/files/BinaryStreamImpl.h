@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "BinaryStream.h"
-#include "ReplacementFile.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/ReplacementFile.h"
 
 namespace fw {
 

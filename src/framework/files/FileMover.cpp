@@ -1,4 +1,4 @@
-#include "framework/FileMover.h"
+#include "framework/files/FileMover.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/MacFileAttributes.h"
+#include "framework/files/MacFileAttributes.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/FileType.h"
+#include "framework/files/FileType.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "framework/FileTypeRegistry.h"
+#include "framework/files/FileTypeRegistry.h"
 
 #include <mutex>
 #include <vector>

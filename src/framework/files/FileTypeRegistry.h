@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "FileType.h"
+#include "framework/files/FileType.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,15 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/BinaryStream.h"
-#include "framework/BinaryStreamImpl.h"
-#include "framework/FileMover.h"
-#include "framework/FileTypeRegistry.h"
-#include "framework/MacFileAttributes.h"
-#include "framework/ReplacementFile.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TextInputStream.h"
-#include "framework/TextOutputStream.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/BinaryStreamImpl.h"
+#include "framework/files/FileMover.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/MacFileAttributes.h"
+#include "framework/files/ReplacementFile.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/files/TextInputStream.h"
+#include "framework/files/TextOutputStream.h"
 
 namespace fw {
 

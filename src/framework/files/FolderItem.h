@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Ref.h"
-#include "Text.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/MacFileAttributes.h"
+#include "framework/files/MacFileAttributes.h"
 
 #include <cerrno>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Text.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

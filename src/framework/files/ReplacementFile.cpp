@@ -1,4 +1,4 @@
-#include "framework/ReplacementFile.h"
+#include "framework/files/ReplacementFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "framework/FileMover.h"
-#include "framework/MacFileAttributes.h"
+#include "framework/files/FileMover.h"
+#include "framework/files/MacFileAttributes.h"
 
 namespace fw {
 

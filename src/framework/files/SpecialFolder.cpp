@@ -1,4 +1,4 @@
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // any of them at folders of their own.
 #pragma once
 
-#include "FolderItem.h"
-#include "Ref.h"
+#include "framework/files/FolderItem.h"
+#include "framework/core/Ref.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/TextInputStream.h"
+#include "framework/files/TextInputStream.h"
 
 #include <utility>
 

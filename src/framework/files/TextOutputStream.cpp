@@ -1,4 +1,4 @@
-#include "framework/TextOutputStream.h"
+#include "framework/files/TextOutputStream.h"
 
 #include <utility>
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "BinaryStream.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

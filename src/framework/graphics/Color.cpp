@@ -1,5 +1,5 @@
 // Colour conversions between 8-bit RGB and HSV.
-#include "Color.h"
+#include "framework/graphics/Color.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #include <algorithm>
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Color.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/graphics/Color.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,10 +1,10 @@
-#include "Picture.h"
+#include "framework/graphics/Picture.h"
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 
-#include "FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 namespace fw {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "Graphics.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "framework/graphics/SystemColors.h"
 
 namespace fw {
 

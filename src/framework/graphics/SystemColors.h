@@ -2,7 +2,7 @@
 // the window fill. Headless runs use fixed values; the Qt backend takes them from its palette.
 #pragma once
 
-#include "Color.h"
+#include "framework/graphics/Color.h"
 
 namespace fw {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "framework/EventLoop.h"
-#include "framework/FatalError.h"
-#include "framework/Scheduler.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/core/FatalError.h"
+#include "framework/runtime/Scheduler.h"
 
 namespace fw {
 

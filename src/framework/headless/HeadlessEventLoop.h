@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "framework/EventLoopBackend.h"
+#include "framework/runtime/EventLoopBackend.h"
 #include "framework/headless/ManualClock.h"
 
 namespace fw {

@@ -1,8 +1,9 @@
 #include "framework/headless/HeadlessSession.h"
 
-#include "framework/Scheduler.h"
-#include "framework/UiBackend.h"
-#include "framework/WindowRegistry.h"
+#include "framework/headless/HeadlessUi.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/UiBackend.h"
+#include "framework/ui/WindowRegistry.h"
 
 namespace fw {
 
@@ -16,7 +17,7 @@ SchedulerOptions Deterministic() {
 }  // namespace
 
 HeadlessSession::HeadlessSession() {
-    UiBackend::Install(nullptr);
+    UiBackend::Install(&HeadlessUi::Instance());
     if (Scheduler::Instance().LiveCount() == 0) Scheduler::Instance().Configure(Deterministic());
     ScriptedUser::Instance().Reset();
 }

@@ -1,6 +1,6 @@
 #include "framework/headless/HeadlessUi.h"
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 #include "framework/headless/ScriptedUser.h"
 
 namespace fw {

@@ -3,7 +3,7 @@
 // windows, contextual menus, file dialogs) goes to the ScriptedUser.
 #pragma once
 
-#include "framework/UiBackend.h"
+#include "framework/ui/UiBackend.h"
 
 namespace fw {
 

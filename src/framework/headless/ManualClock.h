@@ -2,7 +2,7 @@
 // reproducible.
 #pragma once
 
-#include "framework/Clock.h"
+#include "framework/runtime/Clock.h"
 
 namespace fw {
 

@@ -3,14 +3,14 @@
 #include <limits>
 #include <stdexcept>
 
-#include "framework/CheckBox.h"
-#include "framework/Control.h"
-#include "framework/ContextualMenu.h"
-#include "framework/FolderItem.h"
-#include "framework/FolderItemDialog.h"
-#include "framework/PushButton.h"
-#include "framework/StaticText.h"
-#include "framework/Window.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/Control.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/FolderItemDialog.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/Ref.h"
-#include "framework/Text.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 // An item the toolkit may show in an application menu; on this platform it stays in its menu.
 #pragma once
 
-#include "MenuItem.h"
+#include "framework/menus/MenuItem.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 // The application's menu bar: its children are the menus, left to right.
 #pragma once
 
-#include "MenuItem.h"
+#include "framework/menus/MenuItem.h"
 
 namespace fw {
 

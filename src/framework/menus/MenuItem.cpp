@@ -1,8 +1,8 @@
-#include "MenuItem.h"
+#include "framework/menus/MenuItem.h"
 
 #include <algorithm>
 
-#include "MenuView.h"
+#include "framework/menus/MenuView.h"
 
 namespace fw {
 

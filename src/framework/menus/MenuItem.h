@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Event.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/core/Event.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

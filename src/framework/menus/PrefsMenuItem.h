@@ -1,7 +1,7 @@
 // The preferences item; the toolkit may show it apart from its menu.
 #pragma once
 
-#include "MenuItem.h"
+#include "framework/menus/MenuItem.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 // The quit item: with no handler of the program, choosing it quits the application.
 #pragma once
 
-#include "MenuItem.h"
+#include "framework/menus/MenuItem.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "ShortcutKey.h"
+#include "framework/menus/ShortcutKey.h"
 
 #include <vector>
 

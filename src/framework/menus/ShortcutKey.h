@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "Text.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -15,14 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/ContextualMenu.h"
-#include "framework/EventLoop.h"
-#include "framework/FolderItem.h"
-#include "framework/FolderItemDialog.h"
-#include "framework/Scheduler.h"
-#include "framework/Screen.h"
-#include "framework/SystemColors.h"
-#include "framework/Window.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/FolderItemDialog.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/Screen.h"
+#include "framework/graphics/SystemColors.h"
+#include "framework/ui/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtInputGate.h"
 #include "framework/qt/QtWindowView.h"

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/EventLoopBackend.h"
-#include "framework/UiBackend.h"
+#include "framework/runtime/EventLoopBackend.h"
+#include "framework/ui/UiBackend.h"
 
 class QApplication;
 class QEventLoop;

@@ -1,7 +1,7 @@
 // A bevel button as a QToolButton: its caption, its icon picture, or both.
 #pragma once
 
-#include "framework/BevelButton.h"
+#include "framework/ui/BevelButton.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "framework/PaintGuard.h"
+#include "framework/runtime/PaintGuard.h"
 #include "framework/qt/QtGraphicsPainter.h"
 #include "framework/qt/QtPictureCache.h"
 

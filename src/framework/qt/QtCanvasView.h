@@ -1,7 +1,7 @@
 // A canvas: its backdrop picture, then what its Paint event draws, at every paint.
 #pragma once
 
-#include "framework/Canvas.h"
+#include "framework/ui/Canvas.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

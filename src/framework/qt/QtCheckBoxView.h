@@ -1,7 +1,7 @@
 // A check box as a QCheckBox.
 #pragma once
 
-#include "framework/CheckBox.h"
+#include "framework/ui/CheckBox.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "framework/Control.h"
+#include "framework/ui/Control.h"
 
 class QWidget;
 

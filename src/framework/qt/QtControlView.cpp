@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-#include "framework/PaintGuard.h"
-#include "framework/Window.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/ui/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtWindowView.h"
 

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "framework/ControlView.h"
-#include "framework/RectControl.h"
+#include "framework/ui/ControlView.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw::qt {
 

@@ -2,7 +2,7 @@
 // (open); a click toggles it through the model.
 #pragma once
 
-#include "framework/DisclosureTriangle.h"
+#include "framework/ui/DisclosureTriangle.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "framework/Window.h"
+#include "framework/ui/Window.h"
 #include "framework/qt/QtKeys.h"
 
 namespace fw::qt {

@@ -3,7 +3,7 @@
 // itself does not take go to the window (default button, next field, cancel button).
 #pragma once
 
-#include "framework/EditField.h"
+#include "framework/ui/EditField.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

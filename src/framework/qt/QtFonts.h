@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw::qt {
 

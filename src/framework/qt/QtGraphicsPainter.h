@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 namespace fw::qt {
 

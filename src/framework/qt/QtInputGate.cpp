@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "framework/Application.h"
-#include "framework/Scheduler.h"
-#include "framework/Window.h"
-#include "framework/Yield.h"
+#include "framework/ui/Application.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/Window.h"
+#include "framework/runtime/Yield.h"
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtKeys.h"
 #include "framework/qt/QtWindowView.h"

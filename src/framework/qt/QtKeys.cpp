@@ -1,7 +1,7 @@
 #include "framework/qt/QtKeys.h"
 
-#include "framework/KeyCodes.h"
-#include "framework/ShortcutKey.h"
+#include "framework/ui/KeyCodes.h"
+#include "framework/menus/ShortcutKey.h"
 
 namespace fw::qt {
 

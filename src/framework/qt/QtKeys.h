@@ -5,8 +5,8 @@
 
 #include <QKeyEvent>
 
-#include "framework/InputModifiers.h"
-#include "framework/Text.h"
+#include "framework/ui/InputModifiers.h"
+#include "framework/text/Text.h"
 
 namespace fw::qt {
 

@@ -4,7 +4,7 @@
 
 #include <QStyledItemDelegate>
 
-#include "framework/Listbox.h"
+#include "framework/ui/Listbox.h"
 
 namespace fw::qt {
 

@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 
-#include "framework/Listbox.h"
+#include "framework/ui/Listbox.h"
 
 namespace fw::qt {
 

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
-#include "framework/PaintGuard.h"
+#include "framework/runtime/PaintGuard.h"
 #include "framework/qt/QtListboxDelegate.h"
 
 namespace fw::qt {

@@ -5,7 +5,7 @@
 
 #include <QTableView>
 
-#include "framework/Listbox.h"
+#include "framework/ui/Listbox.h"
 
 namespace fw::qt {
 

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-#include "framework/PaintGuard.h"
-#include "framework/Window.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/ui/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtKeys.h"
 #include "framework/qt/QtListboxDelegate.h"

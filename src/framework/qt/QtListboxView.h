@@ -7,8 +7,8 @@
 
 #include <QPointer>
 
-#include "framework/Listbox.h"
-#include "framework/ListboxView.h"
+#include "framework/ui/Listbox.h"
+#include "framework/ui/ListboxView.h"
 #include "framework/qt/QtControlView.h"
 
 #include <QLineEdit>

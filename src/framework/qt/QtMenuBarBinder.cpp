@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "framework/Application.h"
-#include "framework/ShortcutKey.h"
+#include "framework/ui/Application.h"
+#include "framework/menus/ShortcutKey.h"
 
 namespace fw::qt {
 

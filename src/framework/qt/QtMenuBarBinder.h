@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <map>
 
-#include "framework/MenuItem.h"
-#include "framework/MenuView.h"
+#include "framework/menus/MenuItem.h"
+#include "framework/menus/MenuView.h"
 
 class QAction;
 class QMenu;

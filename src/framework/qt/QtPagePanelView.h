@@ -1,7 +1,7 @@
 // A page panel: an empty area below its pages' controls, which show and hide with their page.
 #pragma once
 
-#include "framework/PagePanel.h"
+#include "framework/ui/PagePanel.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

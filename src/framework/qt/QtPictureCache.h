@@ -5,7 +5,7 @@
 
 #include <QPixmap>
 
-#include "framework/Picture.h"
+#include "framework/graphics/Picture.h"
 
 namespace fw::qt {
 

@@ -1,7 +1,7 @@
 // A popup menu as a QComboBox; a choice the user makes goes to the model, which raises Change.
 #pragma once
 
-#include "framework/PopupMenu.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

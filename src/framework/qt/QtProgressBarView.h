@@ -1,7 +1,7 @@
 // A progress bar as a QProgressBar without its percentage text.
 #pragma once
 
-#include "framework/ProgressBar.h"
+#include "framework/ui/ProgressBar.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

@@ -1,7 +1,7 @@
 // A progress wheel: a ring of spokes that turns while it is shown.
 #pragma once
 
-#include "framework/ProgressWheel.h"
+#include "framework/ui/ProgressWheel.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

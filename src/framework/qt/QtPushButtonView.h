@@ -2,7 +2,7 @@
 // Escape reach the window's default and cancel buttons through the model.
 #pragma once
 
-#include "framework/PushButton.h"
+#include "framework/ui/PushButton.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

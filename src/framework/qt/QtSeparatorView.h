@@ -1,7 +1,7 @@
 // A separator as a sunken QFrame line, horizontal when it is wider than high.
 #pragma once
 
-#include "framework/Separator.h"
+#include "framework/ui/Separator.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

@@ -1,7 +1,7 @@
 // A static text as a QLabel: plain text, wrapped when multi-line, in its colour and alignment.
 #pragma once
 
-#include "framework/StaticText.h"
+#include "framework/ui/StaticText.h"
 #include "framework/qt/QtControlView.h"
 
 namespace fw::qt {

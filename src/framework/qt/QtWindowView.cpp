@@ -5,9 +5,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "framework/Application.h"
-#include "framework/PaintGuard.h"
-#include "framework/RectControl.h"
+#include "framework/ui/Application.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/ui/RectControl.h"
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtControlFactory.h"
 #include "framework/qt/QtControlView.h"

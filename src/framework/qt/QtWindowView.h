@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Window.h"
-#include "framework/WindowView.h"
+#include "framework/ui/Window.h"
+#include "framework/ui/WindowView.h"
 
 namespace fw::qt {
 

@@ -1,8 +1,8 @@
-#include "Clock.h"
+#include "framework/runtime/Clock.h"
 
 #include <atomic>
 
-#include "MonotonicClock.h"
+#include "framework/runtime/MonotonicClock.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/DeadlineQueue.h"
+#include "framework/runtime/DeadlineQueue.h"
 
 namespace fw {
 

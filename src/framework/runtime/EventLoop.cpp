@@ -1,11 +1,11 @@
-#include "framework/EventLoop.h"
+#include "framework/runtime/EventLoop.h"
 
 #include <algorithm>
 
-#include "framework/Clock.h"
-#include "framework/EventLoopBackend.h"
-#include "framework/FatalError.h"
-#include "framework/Scheduler.h"
+#include "framework/runtime/Clock.h"
+#include "framework/runtime/EventLoopBackend.h"
+#include "framework/core/FatalError.h"
+#include "framework/runtime/Scheduler.h"
 
 namespace fw {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "DeadlineQueue.h"
+#include "framework/runtime/DeadlineQueue.h"
 
 namespace fw {
 

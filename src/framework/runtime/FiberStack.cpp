@@ -1,4 +1,4 @@
-#include "framework/FiberStack.h"
+#include "framework/runtime/FiberStack.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

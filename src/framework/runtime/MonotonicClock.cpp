@@ -1,4 +1,4 @@
-#include "MonotonicClock.h"
+#include "framework/runtime/MonotonicClock.h"
 
 namespace fw {
 

@@ -2,7 +2,7 @@
 // wall-clock time.
 #pragma once
 
-#include "Clock.h"
+#include "framework/runtime/Clock.h"
 
 namespace fw {
 

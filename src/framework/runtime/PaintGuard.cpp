@@ -1,4 +1,4 @@
-#include "PaintGuard.h"
+#include "framework/runtime/PaintGuard.h"
 
 namespace fw {
 

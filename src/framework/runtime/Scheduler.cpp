@@ -1,4 +1,4 @@
-#include "framework/Scheduler.h"
+#include "framework/runtime/Scheduler.h"
 
 #include <algorithm>
 #include <cxxabi.h>
@@ -6,12 +6,12 @@
 
 #include <boost/context/fiber.hpp>
 
-#include "framework/Clock.h"
-#include "framework/EventLoop.h"
-#include "framework/FatalError.h"
-#include "framework/FiberStack.h"
-#include "framework/PaintGuard.h"
-#include "framework/SliceTicker.h"
+#include "framework/runtime/Clock.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/core/FatalError.h"
+#include "framework/runtime/FiberStack.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/runtime/SliceTicker.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Yield.h"
+#include "framework/runtime/Yield.h"
 
 namespace fw {
 

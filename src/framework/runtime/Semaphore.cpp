@@ -1,10 +1,10 @@
-#include "framework/Semaphore.h"
+#include "framework/runtime/Semaphore.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "framework/EventLoop.h"
-#include "framework/Scheduler.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/runtime/Scheduler.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "framework/SliceTicker.h"
+#include "framework/runtime/SliceTicker.h"
 
 namespace fw {
 

@@ -1,6 +1,6 @@
-#include "framework/Thread.h"
+#include "framework/runtime/Thread.h"
 
-#include "framework/FatalError.h"
+#include "framework/core/FatalError.h"
 
 namespace fw {
 

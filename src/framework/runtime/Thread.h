@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "Scheduler.h"
+#include "framework/runtime/Scheduler.h"
 
 namespace fw {
 

@@ -1,8 +1,8 @@
-#include "framework/Timer.h"
+#include "framework/runtime/Timer.h"
 
 #include <algorithm>
 
-#include "framework/Clock.h"
+#include "framework/runtime/Clock.h"
 
 namespace fw {
 

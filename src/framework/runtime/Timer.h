@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "EventLoop.h"
+#include "framework/runtime/EventLoop.h"
 
 namespace fw {
 

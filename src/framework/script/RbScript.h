@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 #include "framework/script/RuntimeException.h"
 
 namespace fw {

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

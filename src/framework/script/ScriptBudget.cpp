@@ -1,6 +1,6 @@
 #include "framework/script/ScriptBudget.h"
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 #include "framework/script/ScriptError.h"
 
 namespace fw::script {

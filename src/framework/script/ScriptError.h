@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw::script {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "framework/Text.h"
-#include "framework/TextUtf8.h"
+#include "framework/text/Text.h"
+#include "framework/text/TextUtf8.h"
 #include "framework/script/ScriptError.h"
 #include "framework/script/ScriptLimits.h"
 

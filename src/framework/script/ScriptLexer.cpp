@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "framework/TextUtf8.h"
+#include "framework/text/TextUtf8.h"
 #include "framework/script/ScriptError.h"
 
 namespace fw::script {

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 #include "framework/script/ScriptToken.h"
 
 namespace fw::script {

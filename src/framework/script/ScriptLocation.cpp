@@ -1,6 +1,6 @@
 #include "framework/script/ScriptLocation.h"
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw::script {
 

@@ -1,7 +1,7 @@
 #include "framework/script/ScriptParser.h"
 
-#include "framework/Text.h"
-#include "framework/TextUtf8.h"
+#include "framework/text/Text.h"
+#include "framework/text/TextUtf8.h"
 #include "framework/script/ScriptFunctions.h"
 #include "framework/script/ScriptLimits.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 namespace fw::script {
 

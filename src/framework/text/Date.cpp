@@ -1,5 +1,5 @@
 // Date: calendar arithmetic on local wall-clock seconds, and the locale's date and time texts.
-#include "Date.h"
+#include "framework/text/Date.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Text.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,10 +1,10 @@
 // The character, byte, comparison and field functions of Text.h. Character positions are found
 // by stepping through the UTF-8 text, eight ASCII bytes at a time where possible.
-#include "Text.h"
+#include "framework/text/Text.h"
 
 #include <climits>
 
-#include "TextUtf8.h"
+#include "framework/text/TextUtf8.h"
 
 namespace fw {
 

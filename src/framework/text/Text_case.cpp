@@ -1,9 +1,9 @@
 // Letter case and blank trimming of Text.h. Case mapping covers ASCII and the Latin-1 letters
 // (U+00C0 to U+00FF, and U+0178 as the capital of U+00FF); each mapping keeps the byte length,
 // and bytes that are not well-formed UTF-8 pass through unchanged.
-#include "Text.h"
+#include "framework/text/Text.h"
 
-#include "TextUtf8.h"
+#include "framework/text/TextUtf8.h"
 
 namespace fw {
 

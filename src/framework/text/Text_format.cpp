@@ -12,14 +12,14 @@
 // without "-" or "+" (and no negative section) gets "-" in front. Rounding is half away from
 // zero on the shortest decimal form of the double, so 2.675 with "0.00" gives "2.68". A value
 // that rounds to zero counts as zero: no sign, and not the negative section.
-#include "Text.h"
+#include "framework/text/Text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "TextUtf8.h"
+#include "framework/text/TextUtf8.h"
 
 namespace fw {
 

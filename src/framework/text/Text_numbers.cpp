@@ -4,13 +4,13 @@
 // Val's grammar: [blanks|tabs] [+|-] digits [. digits] [(e|E) [+|-] digits], where either the
 // digits before or after the point may be missing, but not both. Reading stops at the first
 // character that does not fit; no number gives 0.
-#include "Text.h"
+#include "framework/text/Text.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "TextUtf8.h"
+#include "framework/text/TextUtf8.h"
 
 namespace fw {
 

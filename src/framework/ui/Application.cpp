@@ -1,10 +1,10 @@
-#include "Application.h"
+#include "framework/ui/Application.h"
 
-#include "EventLoop.h"
-#include "QuitMenuItem.h"
-#include "Scheduler.h"
-#include "ShortcutKey.h"
-#include "Window.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/menus/QuitMenuItem.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/menus/ShortcutKey.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "MenuItem.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/menus/MenuItem.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

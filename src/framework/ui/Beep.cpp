@@ -1,6 +1,6 @@
-#include "Beep.h"
+#include "framework/ui/Beep.h"
 
-#include "UiBackend.h"
+#include "framework/ui/UiBackend.h"
 
 namespace fw {
 

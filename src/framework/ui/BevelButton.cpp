@@ -1,4 +1,4 @@
-#include "BevelButton.h"
+#include "framework/ui/BevelButton.h"
 
 namespace fw {
 

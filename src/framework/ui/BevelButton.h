@@ -3,8 +3,8 @@
 // are kept as stored; the backends place icon and caption by them.
 #pragma once
 
-#include "Picture.h"
-#include "RectControl.h"
+#include "framework/graphics/Picture.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

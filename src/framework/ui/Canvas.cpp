@@ -1,6 +1,6 @@
-#include "Canvas.h"
+#include "framework/ui/Canvas.h"
 
-#include "PaintGuard.h"
+#include "framework/runtime/PaintGuard.h"
 
 namespace fw {
 

@@ -2,9 +2,9 @@
 // the drawing whenever the canvas is to be shown; the headless backend lets tests do the same.
 #pragma once
 
-#include "Graphics.h"
-#include "Picture.h"
-#include "RectControl.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Picture.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "CheckBox.h"
+#include "framework/ui/CheckBox.h"
 
 namespace fw {
 

@@ -2,7 +2,7 @@
 // raises nothing.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

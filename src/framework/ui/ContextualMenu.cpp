@@ -1,7 +1,7 @@
-#include "ContextualMenu.h"
+#include "framework/ui/ContextualMenu.h"
 
-#include "UiBackend.h"
-#include "Window.h"
+#include "framework/ui/UiBackend.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

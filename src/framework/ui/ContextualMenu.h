@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Control.h"
+#include "framework/ui/Control.h"
 
 namespace fw {
 

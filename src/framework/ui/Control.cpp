@@ -1,6 +1,6 @@
-#include "Control.h"
+#include "framework/ui/Control.h"
 
-#include "Window.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

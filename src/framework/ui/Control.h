@@ -7,11 +7,11 @@
 #include <memory>
 #include <string_view>
 
-#include "ControlView.h"
-#include "Event.h"
-#include "FormValue.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/ui/ControlView.h"
+#include "framework/core/Event.h"
+#include "framework/ui/FormValue.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

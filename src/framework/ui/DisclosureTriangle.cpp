@@ -1,4 +1,4 @@
-#include "DisclosureTriangle.h"
+#include "framework/ui/DisclosureTriangle.h"
 
 namespace fw {
 

@@ -2,7 +2,7 @@
 // Action; setting Value from code raises nothing.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

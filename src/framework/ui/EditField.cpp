@@ -1,9 +1,9 @@
-#include "EditField.h"
+#include "framework/ui/EditField.h"
 
 #include <algorithm>
 
-#include "KeyCodes.h"
-#include "Window.h"
+#include "framework/ui/KeyCodes.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -5,8 +5,8 @@
 // forward delete 127. Selection positions count characters from 0.
 #pragma once
 
-#include "Color.h"
-#include "RectControl.h"
+#include "framework/graphics/Color.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

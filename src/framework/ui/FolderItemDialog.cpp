@@ -1,9 +1,9 @@
-#include "FolderItemDialog.h"
+#include "framework/ui/FolderItemDialog.h"
 
-#include "FileTypeRegistry.h"
-#include "FolderItem.h"
-#include "UiBackend.h"
-#include "Window.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/UiBackend.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "FileType.h"
-#include "Ref.h"
-#include "Text.h"
+#include "framework/files/FileType.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "FormValue.h"
+#include "framework/ui/FormValue.h"
 
 namespace fw {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "Color.h"
-#include "Text.h"
+#include "framework/graphics/Color.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

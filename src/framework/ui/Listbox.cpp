@@ -1,9 +1,9 @@
-#include "Listbox.h"
+#include "framework/ui/Listbox.h"
 
 #include <algorithm>
 
-#include "ListboxView.h"
-#include "Window.h"
+#include "framework/ui/ListboxView.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -22,10 +22,10 @@
 #include <memory>
 #include <vector>
 
-#include "EditField.h"
-#include "Graphics.h"
-#include "InputModifiers.h"
-#include "RectControl.h"
+#include "framework/ui/EditField.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/ui/InputModifiers.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

@@ -3,7 +3,7 @@
 // own (Qt's item models) stays in step.
 #pragma once
 
-#include "ControlView.h"
+#include "framework/ui/ControlView.h"
 
 namespace fw {
 

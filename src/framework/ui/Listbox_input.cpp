@@ -1,11 +1,11 @@
 // Listbox: clicks, keys, dragging and the inline cell editor.
-#include "Listbox.h"
+#include "framework/ui/Listbox.h"
 
 #include <algorithm>
 
-#include "KeyCodes.h"
-#include "ListboxView.h"
-#include "Window.h"
+#include "framework/ui/KeyCodes.h"
+#include "framework/ui/ListboxView.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -1,11 +1,11 @@
 // Listbox: geometry, column widths and painting.
-#include "Listbox.h"
+#include "framework/ui/Listbox.h"
 
 #include <algorithm>
 
-#include "PaintGuard.h"
-#include "SystemColors.h"
-#include "UiBackend.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/graphics/SystemColors.h"
+#include "framework/ui/UiBackend.h"
 
 namespace fw {
 

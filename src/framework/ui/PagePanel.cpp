@@ -1,6 +1,6 @@
-#include "PagePanel.h"
+#include "framework/ui/PagePanel.h"
 
-#include "Window.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

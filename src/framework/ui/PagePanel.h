@@ -2,7 +2,7 @@
 // only while their page does; they keep their own Visible flag meanwhile.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

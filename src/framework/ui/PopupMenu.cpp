@@ -1,4 +1,4 @@
-#include "PopupMenu.h"
+#include "framework/ui/PopupMenu.h"
 
 namespace fw {
 

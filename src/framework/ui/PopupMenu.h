@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "ProgressBar.h"
+#include "framework/ui/ProgressBar.h"
 
 namespace fw {
 

@@ -2,7 +2,7 @@
 // RefreshRect then shows the change at once.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
 // A progress wheel: turns while it is visible, to show that work goes on.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

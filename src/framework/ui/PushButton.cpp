@@ -1,4 +1,4 @@
-#include "PushButton.h"
+#include "framework/ui/PushButton.h"
 
 namespace fw {
 

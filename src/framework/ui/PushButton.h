@@ -2,7 +2,7 @@
 // (Escape and Ctrl+period press it), and the Action event.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

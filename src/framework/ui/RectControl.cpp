@@ -1,8 +1,8 @@
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
-#include "PagePanel.h"
-#include "UiBackend.h"
-#include "Window.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/UiBackend.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

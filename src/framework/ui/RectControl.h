@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "Control.h"
+#include "framework/ui/Control.h"
 
 namespace fw {
 

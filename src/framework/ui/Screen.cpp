@@ -1,4 +1,4 @@
-#include "Screen.h"
+#include "framework/ui/Screen.h"
 
 namespace fw {
 

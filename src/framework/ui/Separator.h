@@ -1,7 +1,7 @@
 // A separator line, horizontal or vertical by its shape.
 #pragma once
 
-#include "RectControl.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "StaticText.h"
+#include "framework/ui/StaticText.h"
 
 namespace fw {
 

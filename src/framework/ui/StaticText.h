@@ -1,8 +1,8 @@
 // A static text: one or several lines of text the program sets; the user cannot change it.
 #pragma once
 
-#include "Color.h"
-#include "RectControl.h"
+#include "framework/graphics/Color.h"
+#include "framework/ui/RectControl.h"
 
 namespace fw {
 

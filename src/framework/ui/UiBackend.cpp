@@ -1,6 +1,6 @@
-#include "UiBackend.h"
+#include "framework/ui/UiBackend.h"
 
-#include "headless/HeadlessUi.h"
+#include "framework/core/FatalError.h"
 
 namespace fw {
 
@@ -11,9 +11,10 @@ UiBackend*& Installed() {
 }
 }  // namespace
 
+// The model never picks a backend itself: the program installs Qt, tests install the headless one.
 UiBackend& UiBackend::Current() {
     if (UiBackend* backend = Installed()) return *backend;
-    return HeadlessUi::Instance();
+    FatalError("no user-interface backend is installed");
 }
 
 void UiBackend::Install(UiBackend* backend) { Installed() = backend; }

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string_view>
 
-#include "Ref.h"
-#include "Text.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
 
 namespace fw {
 

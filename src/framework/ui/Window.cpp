@@ -1,16 +1,16 @@
-#include "Window.h"
+#include "framework/ui/Window.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "PushButton.h"
-#include "RectControl.h"
-#include "EventLoop.h"
-#include "Scheduler.h"
-#include "Timer.h"
-#include "Screen.h"
-#include "UiBackend.h"
-#include "WindowRegistry.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/RectControl.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Timer.h"
+#include "framework/ui/Screen.h"
+#include "framework/ui/UiBackend.h"
+#include "framework/ui/WindowRegistry.h"
 
 namespace fw {
 

@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "Color.h"
-#include "Control.h"
-#include "FormValue.h"
-#include "NilObjectException.h"
-#include "Ref.h"
-#include "Text.h"
-#include "WindowView.h"
+#include "framework/graphics/Color.h"
+#include "framework/ui/Control.h"
+#include "framework/ui/FormValue.h"
+#include "framework/core/NilObjectException.h"
+#include "framework/core/Ref.h"
+#include "framework/text/Text.h"
+#include "framework/ui/WindowView.h"
 
 namespace fw {
 

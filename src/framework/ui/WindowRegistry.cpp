@@ -1,9 +1,9 @@
-#include "WindowRegistry.h"
+#include "framework/ui/WindowRegistry.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Window.h"
+#include "framework/ui/Window.h"
 
 namespace fw {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Ref.h"
+#include "framework/core/Ref.h"
 
 namespace fw {
 

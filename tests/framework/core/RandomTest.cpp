@@ -1,5 +1,5 @@
 // Random: reproducible for a seed, bounds included, no value out of range or favoured.
-#include "framework/Random.h"
+#include "framework/core/Random.h"
 
 #include <gtest/gtest.h>
 

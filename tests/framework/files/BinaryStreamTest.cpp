@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
@@ -32,7 +32,7 @@ std::string Hex(std::string_view bytes) {
     return hex;
 }
 
-Ref<FolderItem> ItemIn(const testsupport::ScratchFolder& scratch, std::string_view name) {
+Ref<FolderItem> ItemIn(const quillark::test::ScratchFolder& scratch, std::string_view name) {
     return FolderItem::FromPosixPath(scratch.PathOf(name));
 }
 
@@ -81,7 +81,7 @@ TEST(BinaryStreamTest, TypedWritesAreBigEndian) {
 }
 
 TEST(BinaryStreamTest, TypedValuesReadBackFromAFile) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     auto file = ItemIn(scratch, "typed");
     auto out = file->CreateBinaryFile("");
     ASSERT_FALSE(out.IsNil());
@@ -160,13 +160,13 @@ TEST(BinaryStreamTest, ErrorsAreSticky) {
 }
 
 TEST(BinaryStreamTest, AFailedWriteStaysFailedAndLaterWritesDoNothing) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("out.pdf", "old");
     auto file = ItemIn(scratch, "out.pdf");
     auto out = file->CreateBinaryFile("");
     ASSERT_FALSE(out.IsNil());
     {
-        testsupport::FileSizeLimit limit(100000);
+        quillark::test::FileSizeLimit limit(100000);
         out->Write(std::string(200000, 'x'));
         EXPECT_TRUE(out->Error());
     }
@@ -178,10 +178,10 @@ TEST(BinaryStreamTest, AFailedWriteStaysFailedAndLaterWritesDoNothing) {
 }
 
 TEST(BinaryStreamTest, AFailureFoundOnlyWhenTheLastBytesGoOutKeepsTheOldFile) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("out.pdf", "old");
     auto file = ItemIn(scratch, "out.pdf");
-    testsupport::FileSizeLimit limit(1000);
+    quillark::test::FileSizeLimit limit(1000);
     auto out = file->CreateBinaryFile("");
     ASSERT_FALSE(out.IsNil());
     out->Write(std::string(5000, 'x'));  // still in the stream's buffer
@@ -192,7 +192,7 @@ TEST(BinaryStreamTest, AFailureFoundOnlyWhenTheLastBytesGoOutKeepsTheOldFile) {
 }
 
 TEST(BinaryStreamTest, ADiscardedNewFileReplacesNothing) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("out.pdf", "old");
     auto replacing = ItemIn(scratch, "out.pdf")->CreateBinaryFile("");
     auto fresh = ItemIn(scratch, "new.pdf")->CreateBinaryFile("");
@@ -208,7 +208,7 @@ TEST(BinaryStreamTest, ADiscardedNewFileReplacesNothing) {
 }
 
 TEST(BinaryStreamTest, ByteAtATimeAcrossBufferWindowsMatchesTheFile) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     std::string bytes(200003, '\0');
     std::mt19937 random(7);
     for (char& b : bytes) b = static_cast<char>(random());
@@ -231,7 +231,7 @@ TEST(BinaryStreamTest, ByteAtATimeAcrossBufferWindowsMatchesTheFile) {
 // Reads, writes and seeks at random on a file opened in place and on a memory stream, against a
 // plain string doing the same: every window and flush boundary is crossed many times.
 TEST(BinaryStreamTest, RandomReadsWritesAndSeeksAgreeWithAModel) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     std::mt19937 random(12345);
     std::string model(150000, '\0');
     for (char& b : model) b = static_cast<char>(random());
@@ -275,7 +275,7 @@ TEST(BinaryStreamTest, RandomReadsWritesAndSeeksAgreeWithAModel) {
 }
 
 TEST(BinaryStreamTest, PositionCountsWrittenBytes) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     auto out = ItemIn(scratch, "f")->CreateBinaryFile("");
     ASSERT_FALSE(out.IsNil());
     out->Write("%PDF-1.4\n");
@@ -288,7 +288,7 @@ TEST(BinaryStreamTest, PositionCountsWrittenBytes) {
 }
 
 TEST(BinaryStreamTest, CreateBinaryFileReplacesOnlyWhenClosed) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("a.pdf", "an old and longer file");
     auto file = ItemIn(scratch, "a.pdf");
     auto out = file->CreateBinaryFile("");
@@ -302,7 +302,7 @@ TEST(BinaryStreamTest, CreateBinaryFileReplacesOnlyWhenClosed) {
 }
 
 TEST(BinaryStreamTest, AReaderOfTheOldFileKeepsReadingIt) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     const std::string old(100000, 'o');
     scratch.WriteFile("a.pdf", old);
     auto file = ItemIn(scratch, "a.pdf");
@@ -320,7 +320,7 @@ TEST(BinaryStreamTest, AReaderOfTheOldFileKeepsReadingIt) {
 }
 
 TEST(BinaryStreamTest, AStreamReleasedWithoutCloseCommitsUnlessAnExceptionUnwinds) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("kept.pdf", "old");
     scratch.WriteFile("committed.pdf", "old");
     {
@@ -341,7 +341,7 @@ TEST(BinaryStreamTest, AStreamReleasedWithoutCloseCommitsUnlessAnExceptionUnwind
 TEST(BinaryStreamTest, ANewFileNeverReplacesOneMadeWhileItWasWritten) {
     // Two jobs that both found the name free: the one that finishes second must not destroy the
     // first one's output.
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     auto first = ItemIn(scratch, "out.pdf")->CreateBinaryFile("application/pdf");
     auto second = ItemIn(scratch, "out.pdf")->CreateBinaryFile("application/pdf");
     ASSERT_FALSE(first.IsNil());
@@ -356,7 +356,7 @@ TEST(BinaryStreamTest, ANewFileNeverReplacesOneMadeWhileItWasWritten) {
 }
 
 TEST(BinaryStreamTest, CreateBinaryFileKeepsPermissionsAndLinks) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("target.pdf", "old");
     ASSERT_EQ(::chmod(scratch.PathOf("target.pdf").c_str(), 0600), 0);
     ASSERT_EQ(::symlink("target.pdf", scratch.PathOf("link.pdf").c_str()), 0);
@@ -380,7 +380,7 @@ TEST(BinaryStreamTest, CreateBinaryFileKeepsPermissionsAndLinks) {
 }
 
 TEST(BinaryStreamTest, FilesThatCannotBeMadeOrOpenedGiveNil) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     ASSERT_EQ(::mkdir(scratch.PathOf("folder").c_str(), 0777), 0);
     ASSERT_EQ(::mkfifo(scratch.PathOf("pipe.pdf").c_str(), 0600), 0);
     EXPECT_TRUE(ItemIn(scratch, "no/such/folder.pdf")->CreateBinaryFile("").IsNil());
@@ -395,7 +395,7 @@ TEST(BinaryStreamTest, FilesThatCannotBeMadeOrOpenedGiveNil) {
 
 TEST(BinaryStreamTest, AReadOnlyFileIsNotReplaced) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("locked.pdf", "old");
     ASSERT_EQ(::chmod(scratch.PathOf("locked.pdf").c_str(), 0444), 0);
     EXPECT_TRUE(ItemIn(scratch, "locked.pdf")->CreateBinaryFile("").IsNil());
@@ -403,7 +403,7 @@ TEST(BinaryStreamTest, AReadOnlyFileIsNotReplaced) {
 }
 
 TEST(BinaryStreamTest, OpenForWritingChangesTheFileInPlace) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("f", "0123456789");
     struct stat before {};
     ASSERT_EQ(::stat(scratch.PathOf("f").c_str(), &before), 0);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/BinaryStream.h"
-#include "framework/FileTypeRegistry.h"
-#include "framework/FolderItem.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -32,7 +32,7 @@ protected:
 
     fw::Ref<FolderItem> Item(std::string_view name) const { return FolderItem::FromPosixPath(scratch.PathOf(name)); }
 
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
 };
 
 TEST_F(FileTypeTest, FindsTypesByNameAndExtensionIgnoringCase) {

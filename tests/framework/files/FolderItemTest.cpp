@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
@@ -17,7 +17,7 @@ namespace {
 using fw::FolderItem;
 using fw::Ref;
 
-Ref<FolderItem> ItemIn(const testsupport::ScratchFolder& scratch, std::string_view name = "") {
+Ref<FolderItem> ItemIn(const quillark::test::ScratchFolder& scratch, std::string_view name = "") {
     return FolderItem::FromPosixPath(name.empty() ? scratch.Path() : scratch.PathOf(name));
 }
 
@@ -27,7 +27,7 @@ bool SameFileSystem(const std::string& a, const std::string& b) {
 }
 
 TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("file.pdf", "12345");
     ASSERT_EQ(::mkdir(scratch.PathOf("folder").c_str(), 0777), 0);
     ASSERT_EQ(::symlink("folder", scratch.PathOf("link-to-folder").c_str()), 0);
@@ -61,7 +61,7 @@ TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
 }
 
 TEST(FolderItemTest, LengthIsSixtyFourBit) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     const std::int64_t fiveGiB = std::int64_t{5} << 30;
     const int fd = ::open(scratch.PathOf("big").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
@@ -72,7 +72,7 @@ TEST(FolderItemTest, LengthIsSixtyFourBit) {
 }
 
 TEST(FolderItemTest, ItemsAreSortedByNameInByteOrder) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     for (const char* name : {"b.pdf", "a.pdf", "B.pdf", "é.pdf", "10.pdf", "9.pdf", ".hidden"})
         scratch.WriteFile(name, "");
     ASSERT_EQ(::mkdir(scratch.PathOf("A folder").c_str(), 0777), 0);
@@ -87,7 +87,7 @@ TEST(FolderItemTest, ItemsAreSortedByNameInByteOrder) {
 }
 
 TEST(FolderItemTest, AWalkOverCountSeesEachChildOnceWhileRenaming) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) scratch.WriteFile(name, "");
     auto folder = ItemIn(scratch);
     const int count = folder->Count();
@@ -104,7 +104,7 @@ TEST(FolderItemTest, AWalkOverCountSeesEachChildOnceWhileRenaming) {
 }
 
 TEST(FolderItemTest, FilesAndMissingFoldersHaveNoItems) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("file", "x");
     EXPECT_EQ(ItemIn(scratch, "file")->Count(), 0);
     EXPECT_TRUE(ItemIn(scratch, "file")->Item(1).IsNil());
@@ -114,7 +114,7 @@ TEST(FolderItemTest, FilesAndMissingFoldersHaveNoItems) {
 }
 
 TEST(FolderItemTest, SetNameRenamesInPlaceAndTheItemFollows) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("a.pdf", "A");
     auto item = ItemIn(scratch, "a.pdf");
     EXPECT_TRUE(item->SetName("a.pdf.done"));
@@ -129,7 +129,7 @@ TEST(FolderItemTest, SetNameRenamesInPlaceAndTheItemFollows) {
 }
 
 TEST(FolderItemTest, SetNameNeverReplacesAnExistingItem) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("a.pdf", "A");
     scratch.WriteFile("b.pdf", "B");
     ASSERT_EQ(::symlink("nowhere", scratch.PathOf("dangling").c_str()), 0);
@@ -143,7 +143,7 @@ TEST(FolderItemTest, SetNameNeverReplacesAnExistingItem) {
 }
 
 TEST(FolderItemTest, SetNameRefusesNamesThatAreNotOneChild) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("a.pdf", "A");
     auto item = ItemIn(scratch, "a.pdf");
     for (const char* name : {"", ".", "..", "sub:x"}) {
@@ -156,7 +156,7 @@ TEST(FolderItemTest, SetNameRefusesNamesThatAreNotOneChild) {
 }
 
 TEST(FolderItemTest, MoveFileToMovesAndRenamesButNeverReplaces) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     ASSERT_EQ(::mkdir(scratch.PathOf("out").c_str(), 0777), 0);
     scratch.WriteFile("a.pdf", "A");
     scratch.WriteFile("out/taken.pdf", "T");
@@ -177,10 +177,10 @@ TEST(FolderItemTest, MoveFileToMovesAndRenamesButNeverReplaces) {
 }
 
 TEST(FolderItemTest, MoveFileToAnotherFileSystemCopiesThenDeletes) {
-    testsupport::ScratchFolder here;
+    quillark::test::ScratchFolder here;
     if (::access("/dev/shm", W_OK) != 0 || SameFileSystem(here.Path(), "/dev/shm"))
         GTEST_SKIP() << "/dev/shm is not another writable file system here";
-    testsupport::ScratchFolder there("/dev/shm");
+    quillark::test::ScratchFolder there("/dev/shm");
     std::string bytes(300000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
     here.WriteFile("a.pdf", bytes);
@@ -201,15 +201,15 @@ TEST(FolderItemTest, MoveFileToAnotherFileSystemCopiesThenDeletes) {
 }
 
 TEST(FolderItemTest, AFailedCopyAcrossFileSystemsLeavesTheSourceAndNoPartialFile) {
-    testsupport::ScratchFolder here;
+    quillark::test::ScratchFolder here;
     if (::access("/dev/shm", W_OK) != 0 || SameFileSystem(here.Path(), "/dev/shm"))
         GTEST_SKIP() << "/dev/shm is not another writable file system here";
-    testsupport::ScratchFolder there("/dev/shm");
+    quillark::test::ScratchFolder there("/dev/shm");
     const std::string bytes(1 << 20, 'x');
     here.WriteFile("a.pdf", bytes);
     auto source = ItemIn(here, "a.pdf");
     {
-        testsupport::FileSizeLimit limit(4096);
+        quillark::test::FileSizeLimit limit(4096);
         EXPECT_FALSE(source->MoveFileTo(ItemIn(there, "moved.pdf")));
         EXPECT_EQ(source->LastErrorCode(), EFBIG);
     }
@@ -218,7 +218,7 @@ TEST(FolderItemTest, AFailedCopyAcrossFileSystemsLeavesTheSourceAndNoPartialFile
 }
 
 TEST(FolderItemTest, CopyFileToCopiesButNeverReplaces) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("a.pdf", "A");
     scratch.WriteFile("b.pdf", "B");
     auto source = ItemIn(scratch, "a.pdf");
@@ -232,7 +232,7 @@ TEST(FolderItemTest, CopyFileToCopiesButNeverReplaces) {
 }
 
 TEST(FolderItemTest, DeleteRemovesFilesLinksAndEmptyFoldersOnly) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     ASSERT_EQ(::mkdir(scratch.PathOf("full").c_str(), 0777), 0);
     scratch.WriteFile("full/x", "x");
     scratch.WriteFile("file", "f");
@@ -249,7 +249,7 @@ TEST(FolderItemTest, DeleteRemovesFilesLinksAndEmptyFoldersOnly) {
 }
 
 TEST(FolderItemTest, CreateAsFolderMakesOneFolder) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     auto folder = ItemIn(scratch, "new");
     EXPECT_TRUE(folder->CreateAsFolder());
     EXPECT_TRUE(folder->Directory());

@@ -1,8 +1,8 @@
 // The ":" path form the program keeps, and its lossless mapping to POSIX paths.
 #include <gtest/gtest.h>
 
-#include "framework/FolderItem.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/SpecialFolder.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(PathCodecTest, DiskNameIgnoresCaseAndStandsForTheRoot) {
 }
 
 TEST(PathCodecTest, AbsolutePathEndsInColonOnlyForExistingFolders) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("f.pdf", "x");
     auto folder = FolderItem::FromPosixPath(scratch.Path());
     const auto base = FolderItem::PosixToColonPath(scratch.Path(), false);
@@ -102,7 +102,7 @@ TEST(PathCodecTest, ChildRefusesNamesThatAreNotOneChild) {
 }
 
 TEST(PathCodecTest, GetFolderItemTakesAbsolutePathsAndBareNamesInTheApplicationFolder) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::ApplicationFolder,
                                    FolderItem::FromPosixPath(scratch.Path()));
     EXPECT_EQ(fw::GetFolderItem("Quillark Logfile")->PosixPath(), scratch.PathOf("Quillark Logfile"));

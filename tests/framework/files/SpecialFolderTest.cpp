@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -34,7 +34,7 @@ private:
 };
 
 TEST(SpecialFolderTest, TemporaryFollowsTMPDIRElseTmp) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     {
         ScopedEnvironment tmpdir("TMPDIR", scratch.Path().c_str());
         EXPECT_EQ(SpecialFolder::Temporary()->PosixPath(), scratch.Path());
@@ -46,7 +46,7 @@ TEST(SpecialFolderTest, TemporaryFollowsTMPDIRElseTmp) {
 }
 
 TEST(SpecialFolderTest, PreferencesFollowXDGConfigHomeElseHomeConfigAndAreCreated) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     {
         ScopedEnvironment config("XDG_CONFIG_HOME", scratch.PathOf("cfg/deeper").c_str());
         auto folder = SpecialFolder::Preferences();
@@ -81,7 +81,7 @@ TEST(SpecialFolderTest, ApplicationFolderIsTheExecutablesAndResourcesLieBesideIt
 }
 
 TEST(SpecialFolderTest, TestsCanReplaceAndResetEachFolder) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     const std::string before = SpecialFolder::ApplicationFolder()->PosixPath();
     for (auto kind : {SpecialFolder::Kind::Temporary, SpecialFolder::Kind::Preferences,
                       SpecialFolder::Kind::ApplicationFolder, SpecialFolder::Kind::Resources}) {

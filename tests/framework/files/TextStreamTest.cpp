@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
-#include "framework/TextInputStream.h"
-#include "framework/TextOutputStream.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/TextInputStream.h"
+#include "framework/files/TextOutputStream.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
@@ -66,7 +66,7 @@ TEST(TextStreamTest, ReadAllGivesTheRest) {
 }
 
 TEST(TextStreamTest, CreateTextFileWritesLinesAndReplacesOnClose) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("w.pwf", "an old, longer workflow file\n");
     auto file = FolderItem::FromPosixPath(scratch.PathOf("w.pwf"));
     auto out = file->CreateTextFile();
@@ -88,12 +88,12 @@ TEST(TextStreamTest, CreateTextFileWritesLinesAndReplacesOnClose) {
 }
 
 TEST(TextStreamTest, AFailedSaveReportsItAndKeepsTheOldFile) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     scratch.WriteFile("w.pwf", "old\n");
     auto out = FolderItem::FromPosixPath(scratch.PathOf("w.pwf"))->CreateTextFile();
     ASSERT_FALSE(out.IsNil());
     {
-        testsupport::FileSizeLimit limit(10);
+        quillark::test::FileSizeLimit limit(10);
         out->WriteLine(std::string(100, 'x'));
         EXPECT_FALSE(out->Close());
     }
@@ -103,7 +103,7 @@ TEST(TextStreamTest, AFailedSaveReportsItAndKeepsTheOldFile) {
 }
 
 TEST(TextStreamTest, AppendToTextFileCreatesThenAppends) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     auto log = FolderItem::FromPosixPath(scratch.PathOf("Quillark Logfile"));
     for (const char* line : {"first", "second"}) {
         auto out = log->AppendToTextFile();
@@ -117,7 +117,7 @@ TEST(TextStreamTest, AppendToTextFileCreatesThenAppends) {
 }
 
 TEST(TextStreamTest, OpenAsTextFileGivesNilForWhatIsNoFile) {
-    testsupport::ScratchFolder scratch;
+    quillark::test::ScratchFolder scratch;
     EXPECT_TRUE(FolderItem::FromPosixPath(scratch.PathOf("missing"))->OpenAsTextFile().IsNil());
     EXPECT_TRUE(FolderItem::FromPosixPath(scratch.Path())->OpenAsTextFile().IsNil());
 }

@@ -1,5 +1,5 @@
 // Color: RGB clamping, HSV both ways, equality.
-#include "framework/Color.h"
+#include "framework/graphics/Color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pictures read from files: the size of each image format we recognise by content, nil for what
 // is no image, and the mask and drawing that a picture carries.
-#include "framework/Picture.h"
+#include "framework/graphics/Picture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 namespace {
 

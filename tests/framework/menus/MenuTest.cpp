@@ -1,6 +1,6 @@
 // Menus: the update before every dispatch, dispatch order (the front window, then the
 // application), shortcuts, disabled items, quitting, and shortcut texts.
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 
 #include <functional>
 #include <string>
@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/FolderItem.h"
-#include "framework/MenuBar.h"
-#include "framework/QuitMenuItem.h"
-#include "framework/Scheduler.h"
-#include "framework/ShortcutKey.h"
-#include "framework/Window.h"
-#include "framework/Yield.h"
+#include "framework/files/FolderItem.h"
+#include "framework/menus/MenuBar.h"
+#include "framework/menus/QuitMenuItem.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/menus/ShortcutKey.h"
+#include "framework/ui/Window.h"
+#include "framework/runtime/Yield.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

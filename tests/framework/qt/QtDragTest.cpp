@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "QtTestSupport.h"
-#include "framework/Listbox.h"
+#include "support/QtTestSupport.h"
+#include "framework/ui/Listbox.h"
 #include "framework/qt/QtListboxTable.h"
 #include "framework/qt/QtListboxView.h"
 #include "framework/qt/QtWindowView.h"
@@ -20,8 +20,9 @@ namespace {
 using quillark::test::QtFixture;
 
 class QtDragTest : public QtFixture {};
+class QtDragChild : public QtFixture {};
 
-TEST_F(QtDragTest, ChildDragsARowWithTheMouse) {
+TEST_F(QtDragChild, DragsARowWithTheMouse) {
     if (!std::getenv("QUILLARK_DRAG_CHILD")) GTEST_SKIP() << "runs only under Xvfb, as the child of the test below";
     auto window = fw::Window::Create();
     window->ApplyAttributes({{"Title", "Drag"}, {"Left", 40}, {"Top", 40}, {"Width", 320}, {"Height", 200}});
@@ -78,7 +79,7 @@ TEST_F(QtDragTest, RealDragUnderXvfbReordersRows) {
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QString::fromStdString(self),
-                          "--gtest_filter=QtDragTest.ChildDragsARowWithTheMouse"});
+                          "--gtest_filter=QtDragChild.DragsARowWithTheMouse"});
     ASSERT_TRUE(child.waitForFinished(120000));
     const std::string output = QString::fromUtf8(child.readAll()).toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output;

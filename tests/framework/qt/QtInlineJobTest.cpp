@@ -3,12 +3,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "QtTestSupport.h"
-#include "framework/CheckBox.h"
-#include "framework/PushButton.h"
-#include "framework/Scheduler.h"
-#include "framework/Timer.h"
-#include "framework/Yield.h"
+#include "support/QtTestSupport.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Timer.h"
+#include "framework/runtime/Yield.h"
 
 namespace {
 

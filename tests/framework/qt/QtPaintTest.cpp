@@ -5,12 +5,12 @@
 #include <QtGlobal>
 #include <string>
 
-#include "QtTestSupport.h"
-#include "framework/Canvas.h"
-#include "framework/Listbox.h"
-#include "framework/PaintGuard.h"
-#include "framework/Scheduler.h"
-#include "framework/Yield.h"
+#include "support/QtTestSupport.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/Listbox.h"
+#include "framework/runtime/PaintGuard.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Yield.h"
 
 namespace {
 

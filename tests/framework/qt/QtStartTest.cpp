@@ -33,7 +33,7 @@ TEST(QtStartTest, OffscreenOnlyWhenNothingNamesADisplayOrPlatform) {
 }
 
 // The child's side: starts the backend as the program does and reports the platform.
-TEST(QtStartTest, ChildStartsTheBackend) {
+TEST(QtStartChild, StartsTheBackend) {
     if (!std::getenv("QUILLARK_START_CHILD")) GTEST_SKIP() << "runs only as the child of the test below";
     static int argc = 1;
     static char name[] = "quillark";
@@ -52,7 +52,7 @@ TEST(QtStartTest, WithoutADisplayTheProgramFallsBackToOffscreenWithANote) {
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("QUILLARK_START_CHILD", "1");
     child.setProcessEnvironment(environment);
-    child.start("/proc/self/exe", {"--gtest_filter=QtStartTest.ChildStartsTheBackend"});
+    child.start("/proc/self/exe", {"--gtest_filter=QtStartChild.StartsTheBackend"});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     const QString err = QString::fromUtf8(child.readAllStandardError());

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "QtTestSupport.h"
-#include "framework/CheckBox.h"
-#include "framework/PushButton.h"
+#include "support/QtTestSupport.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
 #include "shared/StandardDialog.h"
 
 namespace {

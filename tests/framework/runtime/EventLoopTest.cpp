@@ -1,15 +1,15 @@
 // The event loop over the headless backend: posted work, nested loops (modal windows) in which
 // timers fire and fibers run, exceptions kept for the outermost loop, and the clocks.
-#include "framework/EventLoop.h"
+#include "framework/runtime/EventLoop.h"
 
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "framework/Clock.h"
-#include "framework/Timer.h"
-#include "CooperativeTest.h"
+#include "framework/runtime/Clock.h"
+#include "framework/runtime/Timer.h"
+#include "support/CooperativeTest.h"
 
 namespace {
 

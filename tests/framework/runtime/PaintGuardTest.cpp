@@ -2,17 +2,17 @@
 // the backend's yield hook is not called until the paint is over, so nothing changes the rows
 // being painted and no input or nested repaint comes in halfway through; a job that paints is
 // not switched out in the middle of its paint.
-#include "framework/PaintGuard.h"
+#include "framework/runtime/PaintGuard.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "framework/Canvas.h"
-#include "framework/Listbox.h"
-#include "framework/Scheduler.h"
-#include "framework/Window.h"
-#include "framework/Yield.h"
+#include "framework/ui/Canvas.h"
+#include "framework/ui/Listbox.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/Window.h"
+#include "framework/runtime/Yield.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

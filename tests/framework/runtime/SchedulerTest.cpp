@@ -1,6 +1,6 @@
 // Cooperative threads: switches only at yields and waits, in reproducible orders; blocking and
 // waking; exceptions and teardown of fibers.
-#include "framework/Scheduler.h"
+#include "framework/runtime/Scheduler.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/EventLoop.h"
-#include "framework/Yield.h"
+#include "framework/runtime/EventLoop.h"
+#include "framework/runtime/Yield.h"
 #include "framework/headless/HeadlessEventLoop.h"
 #include "framework/headless/ManualClock.h"
-#include "CooperativeTest.h"
+#include "support/CooperativeTest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The job lock: waiters served in arrival order, waits that keep the rest of the program going,
 // and a lock that is never lost when its holder or a waiter dies.
-#include "framework/Semaphore.h"
+#include "framework/runtime/Semaphore.h"
 
 #include <memory>
 #include <stdexcept>
@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Timer.h"
-#include "framework/Yield.h"
-#include "CooperativeTest.h"
+#include "framework/runtime/Timer.h"
+#include "framework/runtime/Yield.h"
+#include "support/CooperativeTest.h"
 
 namespace {
 

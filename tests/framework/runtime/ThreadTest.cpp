@@ -1,6 +1,6 @@
 // Framework threads: Run returns before the thread starts, the thread keeps its object alive,
 // its state follows its waits, and its failures reach the event loop.
-#include "framework/Thread.h"
+#include "framework/runtime/Thread.h"
 
 #include <memory>
 #include <stdexcept>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Ref.h"
-#include "framework/Semaphore.h"
-#include "CooperativeTest.h"
+#include "framework/core/Ref.h"
+#include "framework/runtime/Semaphore.h"
+#include "support/CooperativeTest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Timers on the manual clock: the three modes, restarts, dead timers, and actions that change
 // or destroy their own timer.
-#include "framework/Timer.h"
+#include "framework/runtime/Timer.h"
 
 #include <memory>
 #include <stdexcept>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/Clock.h"
-#include "CooperativeTest.h"
+#include "framework/runtime/Clock.h"
+#include "support/CooperativeTest.h"
 
 namespace {
 

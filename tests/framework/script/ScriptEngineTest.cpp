@@ -7,9 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "framework/ScriptRecorder.h"
+#include "support/ScriptRecorder.h"
 
-namespace fw::test {
+namespace quillark::test {
+
+using namespace fw;
 namespace {
 
 const std::string e = "\xC3\xA9";  // é
@@ -306,4 +308,4 @@ TEST(ScriptEngine, HandlersMayReenterOrThrow) {
 }
 
 }  // namespace
-}  // namespace fw::test
+}  // namespace quillark::test

@@ -7,9 +7,11 @@
 
 #include <string>
 
-#include "framework/ScriptRecorder.h"
+#include "support/ScriptRecorder.h"
 
-namespace fw::test {
+namespace quillark::test {
+
+using namespace fw;
 namespace {
 
 using Kind = ScriptEvent::Kind;
@@ -300,4 +302,4 @@ TEST(ScriptLimits, Steps) {
 }
 
 }  // namespace
-}  // namespace fw::test
+}  // namespace quillark::test

@@ -1,6 +1,6 @@
 // Date: calendar arithmetic around the 1904 origin, field normalisation, the replaceable clock,
 // time zones across DST and before 1970, and the locale's texts.
-#include "framework/Date.h"
+#include "framework/text/Date.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/Ref.h"
+#include "framework/core/Ref.h"
 
 namespace fw {
 namespace {

@@ -1,6 +1,6 @@
 // Str, Val, ToInteger and Format. The suite also runs under a comma-decimal locale: none of
 // these may change with it, and one test switches the locale itself to make sure.
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 #include <gtest/gtest.h>
 

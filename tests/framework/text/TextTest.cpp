@@ -1,6 +1,6 @@
 // The character, byte, case, comparison and field functions: each table row names the fault it
 // would catch.
-#include "framework/Text.h"
+#include "framework/text/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The list control: column widths, the click pipeline and True results that stop the list's own
 // handling, the inline editor, check boxes, selection, sorting, drag-reordering and painting.
-#include "framework/Listbox.h"
+#include "framework/ui/Listbox.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "framework/SystemColors.h"
-#include "framework/Window.h"
+#include "framework/graphics/SystemColors.h"
+#include "framework/ui/Window.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/CheckBox.h"
-#include "framework/ContextualMenu.h"
-#include "framework/FolderItem.h"
-#include "framework/FolderItemDialog.h"
-#include "framework/PushButton.h"
-#include "framework/Scheduler.h"
-#include "framework/StaticText.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/FolderItemDialog.h"
+#include "framework/ui/PushButton.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/StaticText.h"
+#include "framework/runtime/Timer.h"
+#include "framework/ui/Window.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

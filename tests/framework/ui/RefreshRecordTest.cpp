@@ -3,9 +3,9 @@
 // ran; a closed window records nothing.
 #include <gtest/gtest.h>
 
-#include "framework/ProgressBar.h"
-#include "framework/Scheduler.h"
-#include "framework/Window.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/ui/Window.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Windows built from forms: construction order, lookup by name, showing and the window list,
 // anchoring, page panels, keys, and a closed window that code still refers to.
-#include "framework/Window.h"
+#include "framework/ui/Window.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/CheckBox.h"
-#include "framework/EditField.h"
-#include "framework/Listbox.h"
-#include "framework/PagePanel.h"
-#include "framework/PushButton.h"
-#include "framework/StaticText.h"
-#include "framework/Timer.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/Listbox.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/StaticText.h"
+#include "framework/runtime/Timer.h"
 #include "framework/headless/HeadlessSession.h"
 
 namespace {

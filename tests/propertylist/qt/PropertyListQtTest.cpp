@@ -12,9 +12,9 @@
 
 #include "framework/qt/QtListboxTable.h"
 #include "framework/qt/QtListboxView.h"
-#include "framework/qt/QtTestSupport.h"
+#include "support/QtTestSupport.h"
 #include "framework/qt/QtWindowView.h"
-#include "propertylist/PanelWindow.h"
+#include "support/PanelWindow.h"
 #include "propertylist/TextEditWindow.h"
 
 namespace {
