@@ -13,6 +13,7 @@
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/MenuAccessors.h"
 #include "shared/StandardDialog.h"
+#include "workflow/WorkflowWindow.h"
 
 #ifndef QUILLARK_VERSION
 #define QUILLARK_VERSION "0"
@@ -92,19 +93,24 @@ void MainApp::Event_OpenDocument(const fw::Ref<fw::FolderItem>& item) { OpenWork
 
 // ---- Workflow windows
 
-fw::Ref<fw::Window> MainApp::CreateWorkflowWindow() {
-    auto window = fw::Window::Create<fw::Window>();
-    window->SetTitle("Workflow");
-    return window;
-}
+fw::Ref<fw::Window> MainApp::CreateWorkflowWindow() { return fw::Window::Create<WorkflowWindow>(); }
 
 bool MainApp::LoadWorkflowInto(const fw::Ref<fw::Window>& window, const fw::Ref<fw::FolderItem>& file) {
+    auto workflow = fw::RefCast<WorkflowWindow>(window);
+    if (!workflow) return false;
+    workflow->myFile = file;
+    // The workflow-file reader is not part of the window yet: nothing loads until it is.
     return false;
 }
 
-bool MainApp::HasUnsavedChanges(const fw::Ref<fw::Window>& window) const { return false; }
+bool MainApp::HasUnsavedChanges(const fw::Ref<fw::Window>& window) const {
+    auto workflow = fw::RefCast<WorkflowWindow>(window);
+    return workflow && workflow->dataDirty;
+}
 
-void MainApp::MarkUnchanged(const fw::Ref<fw::Window>& window) {}
+void MainApp::MarkUnchanged(const fw::Ref<fw::Window>& window) {
+    if (auto workflow = fw::RefCast<WorkflowWindow>(window)) workflow->dataDirty = false;
+}
 
 void MainApp::NewWorkflow() {
     fw::Ref<fw::Window> window = CreateWorkflowWindow();
