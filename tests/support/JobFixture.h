@@ -48,7 +48,7 @@ inline std::string Quoted(const std::string& path) {
 class JobTest : public ::testing::Test {
 protected:
     JobTest() {
-        fw::Date::SetNowSourceForTests([] { return 3'786'825'600.0 + 14 * 3600 + 7 * 60 + 9; });  // 2024-01-01 14:07:09
+        fw::Date::SetNowSourceForTests([] { return 3'786'912'000.0 + 14 * 3600 + 7 * 60 + 9; });  // 2024-01-01 14:07:09
         std::filesystem::create_directories(scratch.PathOf("in"));
         std::filesystem::create_directories(scratch.PathOf("out"));
         const fw::Date now;
