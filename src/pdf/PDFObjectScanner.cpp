@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
@@ -74,9 +75,9 @@ bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& gene
 PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch) : source_(source), fetch_(std::move(fetch)) {}
 
 std::int32_t PDFObjectScanner::StreamLength(std::string_view text, const Fetch& fetch) {
-    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
-    if (at == std::string_view::npos) return 0;
-    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    const std::size_t after = PDFValueReader::AfterKey(text, kLengthKey);
+    if (after == PDFDictEntries::npos) return 0;
+    const PDFLexer::Span number = PDFLexer::Scan(text, after);
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {
         const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
@@ -153,14 +154,14 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
     auto decided = [&](const PDFLexer::Span& s) {
         return complete || s.next + kLookAhead <= text.size();
     };
-    // Every occurrence before the one found lies wholly in the window, so the first one found is
-    // the first of the object; finding none proves nothing unless the window holds everything.
-    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
-    if (at == std::string_view::npos) {
-        if (complete) return 0;
+    // A key found among the window's own keys is the object's; finding none proves nothing
+    // unless the dictionary closed within the window, or the window holds everything.
+    const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, kLengthKey);
+    if (!found.entry.Found()) {
+        if (complete || !found.ranOut) return 0;
         return std::nullopt;
     }
-    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    const PDFLexer::Span number = PDFLexer::Scan(text, found.entry.keyEnd);
     if (!decided(number)) return std::nullopt;
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {

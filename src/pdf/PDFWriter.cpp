@@ -111,7 +111,7 @@ void PDFWriter::Emit(std::string_view bytes) {
 
 bool PDFWriter::CopySourceObject(int n) {
     const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
-    if (!found.scanner) return !found.extent.damaged;
+    if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
     const std::int64_t length = found.extent.length;
     newOffsets_[static_cast<std::size_t>(n)] = written_;
     generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(found.extent.generation);
@@ -129,6 +129,8 @@ bool PDFWriter::CopySourceObject(int n) {
         }
     }
     doc_.EndMeasure(n);
+    // The source shrank or failed while it was read: the object is not whole, nor maybe others.
+    if (doc_.source_->ReadFailed()) return false;
     if (found.extent.appendLineEnd) Emit("\r\n");
     return true;
 }
@@ -183,7 +185,9 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
                 Emit(it->second);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {
-            return false;  // the table points at other bytes than the object's: refuse, not corrupt
+            // The table points at other bytes than the object's, or the source could not be read
+            // whole: refuse, not corrupt.
+            return false;
         }
         if (bar) {
             // Computed in 64 bits: the 32-bit product of the old formula wraps on large documents.
