@@ -295,6 +295,8 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
 }
 
 int PDFEditor::AddObject(std::string_view body) {
+    // The file format numbers objects up to this; a higher one would make a file nobody reads.
+    if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = ++objectCount;
     fw::String text = fw::Str(n);
     text += " 0 obj\r";

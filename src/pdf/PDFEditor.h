@@ -40,6 +40,7 @@ public:
     fw::String GetObject(int n);
     int GetObjectCount() const { return objectCount; }
     bool UpdateObject(int n, std::string_view text);
+    // The new object's number; 0 (nothing added) when the format's highest number is taken.
     int AddObject(std::string_view body);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.

@@ -42,6 +42,7 @@ private:
     void WriteHeader();
     bool WriteObjects(PDFProgressSink* bar);
     void WriteTable();
+    void WriteSubsection(int first, int last);
     void WriteTrailer();
 
     void Emit(std::string_view bytes);
