@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -191,13 +190,7 @@ TEST_F(QtControlsTest, EveryControlKindTakesRealInputAndShows) {
     EXPECT_FALSE(WidgetOf(*window->FindControl("StaticText3"))->isVisible());
 
     // The contextual menu: Open returns after the chosen item's Action.
-    QTimer::singleShot(50, [] {
-        if (QWidget* menu = QApplication::activePopupWidget()) {
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
-        }
-    });
+    ChooseFromNextPopup(/*downPresses*/ 2);
     Click(WidgetOf(*window->FindControl("BevelButton1")));
     EXPECT_TRUE(WaitFor([&] { return Contains(window->log, "menu Date"); }));
 
