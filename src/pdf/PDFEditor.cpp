@@ -93,7 +93,7 @@ bool PDFEditor::OpenDocument() {
     const fw::String catalog = GetObject(rootObjID);
     if (catalog.empty()) return false;
     int position = FindTokenAfter(1, catalog, "/Pages");
-    const int pages = GetIndirectRef(position, catalog, false);
+    const int pages = PDFValueReader::GetIndirectRef(position, catalog, PDFLexer::Advance::Stay);
     if (pages <= 0) return false;
     BuildPageList(pages);
 
@@ -392,7 +392,7 @@ void PDFEditor::BuildPageList(int n) {
         }
         --top.passes;
         const int before = top.position;
-        const int kid = GetIndirectRef(top.position, top.kids, true);
+        const int kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
         // A pass that finds no reference leaves the position where it was, so every later pass
         // would find none either.
         if (kid <= 0 && top.position == before) top.passes = 0;
@@ -418,18 +418,18 @@ fw::String PDFEditor::GetDictValue(std::string_view text, std::string_view key) 
 fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view key) {
     int position = FindTokenAfter(1, text, key);
     if (position == 0) return {};
-    const int n = GetIndirectRef(position, text, false);
+    const int n = PDFValueReader::GetIndirectRef(position, text, PDFLexer::Advance::Stay);
     if (n > 0) {
         const fw::String object = GetObject(n);
         int p = FindTokenAfter(1, object, "obj");
         if (p == 0) return {};
-        return NextToken(p, object, false);
+        return PDFLexer::NextToken(p, object, PDFLexer::Advance::Stay);
     }
     return GetDictValue(text, key);
 }
 
 int PDFEditor::GetIndirectRef(int& position, std::string_view text, bool advance) {
-    return PDFValueReader::GetIndirectRef(position, text, advance);
+    return PDFValueReader::GetIndirectRef(position, text, advance ? PDFLexer::Advance::Past : PDFLexer::Advance::Stay);
 }
 
 int PDFEditor::GetIndirectRefFromKey(std::string_view text, std::string_view key) {

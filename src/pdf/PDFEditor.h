@@ -71,7 +71,7 @@ public:
 
     // The lexer and token searches.
     static fw::String NextToken(int& position, std::string_view text, bool advance) {
-        return PDFLexer::NextToken(position, text, advance);
+        return PDFLexer::NextToken(position, text, advance ? PDFLexer::Advance::Past : PDFLexer::Advance::Stay);
     }
     static int FindToken(int start, std::string_view text, std::string_view token) {
         return PDFLexer::FindToken(start, text, token);

@@ -140,89 +140,104 @@ PDFLexer::Span PDFLexer::Scan(std::string_view s, std::size_t i) {
         YieldEvery(i);
     }
     if (i >= n) return {Kind::End, i, i, i};
-    const std::uint8_t* cls = Classes();
-    const char c = s[i];
-    const bool nextIs = i + 1 < n;
-    switch (c) {
-        case '(': {
-            const std::size_t next = LexLiteral(s, i, nullptr);
-            return {Kind::Literal, i, next, next};
-        }
-        case '<': {
-            if (nextIs && s[i + 1] == '<') {
-                std::size_t j = i + 2;
-                int depth = 0;
-                while ((j = FindEither(s, j, '<', '>')) < n) {
-                    const char d = s[j];
-                    if (d == '<') {
-                        if (j + 1 < n && s[j + 1] == '<') {
-                            ++depth;
-                            j += 2;
-                        } else {
-                            ++j;
-                        }
-                    } else if (d == '>') {
-                        if (j + 1 < n && s[j + 1] == '>') {
-                            j += 2;
-                            if (depth == 0) break;
-                            --depth;
-                        } else {
-                            ++j;
-                        }
-                    }
-                }
-                return {Kind::Dictionary, i, std::min(j, n), std::min(j, n)};
-            }
-            std::size_t j = i + 1;
-            while (j < n) {
-                const unsigned char d = static_cast<unsigned char>(s[j]);
-                if (d == '>') {
-                    ++j;
-                    break;
-                }
-                if (cls[d] & kEndsHex) break;
-                ++j;
-            }
-            return {Kind::Hex, i, j, j};
-        }
-        case '[': {
-            std::size_t j = i + 1;
-            int depth = 0;
-            while ((j = FindEither(s, j, '[', ']')) < n) {
-                const char d = s[j++];
-                if (d == '[') {
-                    ++depth;
-                } else {
-                    if (depth == 0) break;
-                    --depth;
-                }
-            }
-            j = std::min(j, n);
-            return {Kind::Array, i, j, j};
-        }
-        case '%': {
-            std::size_t j = i + 1;
-            while (j < n && s[j] != '\r' && s[j] != '\n') {
-                ++j;
-                YieldEvery(j);
-            }
-            if (j + 1 < n && s[j] == '\r' && s[j + 1] == '\n') ++j;
-            ++j;
-            return {Kind::Comment, i, i, j};
-        }
-        case '>': {
-            const std::size_t len = (nextIs && s[i + 1] == '>') ? 2 : 1;
-            return {Kind::Closer, i, i + len, i + len};
-        }
+    switch (s[i]) {
+        case '(': return ScanLiteral(s, i);
+        case '<': return (i + 1 < n && s[i + 1] == '<') ? ScanDictionary(s, i) : ScanHex(s, i);
+        case '[': return ScanArray(s, i);
+        case '%': return ScanComment(s, i);
+        case '>':
         case ']':
-        case ')':
-            return {Kind::Closer, i, i + 1, i + 1};
-        default: {
-            std::size_t j = i + 1;
-            while (j < n && !(cls[static_cast<unsigned char>(s[j])] & kEndsRegular)) ++j;
-            return {Kind::Regular, i, j, j};
+        case ')': return ScanCloser(s, i);
+        default: return ScanRegular(s, i);
+    }
+}
+
+PDFLexer::Span PDFLexer::ScanLiteral(std::string_view s, std::size_t i) {
+    const std::size_t next = LexLiteral(s, i, nullptr);
+    return {Kind::Literal, i, next, next};
+}
+
+PDFLexer::Span PDFLexer::ScanDictionary(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    std::size_t j = i + 2;
+    int depth = 0;
+    while ((j = FindEither(s, j, '<', '>')) < n) {
+        const char d = s[j];
+        if (d == '<') {
+            if (j + 1 < n && s[j + 1] == '<') {
+                ++depth;
+                j += 2;
+            } else {
+                ++j;
+            }
+        } else if (d == '>') {
+            if (j + 1 < n && s[j + 1] == '>') {
+                j += 2;
+                if (depth == 0) break;
+                --depth;
+            } else {
+                ++j;
+            }
         }
     }
+    return {Kind::Dictionary, i, std::min(j, n), std::min(j, n)};
+}
+
+PDFLexer::Span PDFLexer::ScanHex(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    std::size_t j = i + 1;
+    while (j < n) {
+        const unsigned char d = static_cast<unsigned char>(s[j]);
+        if (d == '>') {
+            ++j;
+            break;
+        }
+        if (Classes()[d] & kEndsHex) break;
+        ++j;
+    }
+    return {Kind::Hex, i, j, j};
+}
+
+PDFLexer::Span PDFLexer::ScanArray(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    std::size_t j = i + 1;
+    int depth = 0;
+    while ((j = FindEither(s, j, '[', ']')) < n) {
+        const char d = s[j++];
+        if (d == '[') {
+            ++depth;
+        } else {
+            if (depth == 0) break;
+            --depth;
+        }
+    }
+    j = std::min(j, n);
+    return {Kind::Array, i, j, j};
+}
+
+PDFLexer::Span PDFLexer::ScanComment(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    std::size_t j = i + 1;
+    while (j < n && s[j] != '\r' && s[j] != '\n') {
+        ++j;
+        YieldEvery(j);
+    }
+    if (j + 1 < n && s[j] == '\r' && s[j + 1] == '\n') ++j;
+    ++j;
+    return {Kind::Comment, i, i, j};
+}
+
+PDFLexer::Span PDFLexer::ScanCloser(std::string_view s, std::size_t i) {
+    const std::size_t len = (s[i] == '>' && i + 1 < s.size() && s[i + 1] == '>') ? 2 : 1;
+    return {Kind::Closer, i, i + len, i + len};
+}
+
+PDFLexer::Span PDFLexer::ScanRegular(std::string_view s, std::size_t i) {
+    const std::uint8_t* cls = Classes();
+    const std::size_t n = s.size();
+    std::size_t j = i + 1;
+    while (j < n && !(cls[static_cast<unsigned char>(s[j])] & kEndsRegular)) ++j;
+    return {Kind::Regular, i, j, j};
 }
 
 fw::String PDFLexer::Materialize(std::string_view text, const Span& span) {
@@ -236,10 +251,10 @@ fw::String PDFLexer::Materialize(std::string_view text, const Span& span) {
     return fw::String(span.Raw(text));
 }
 
-fw::String PDFLexer::NextToken(int& position, std::string_view text, bool advance) {
+fw::String PDFLexer::NextToken(int& position, std::string_view text, Advance advance) {
     const std::size_t start = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
     const Span span = Scan(text, start);
-    if (advance) position = static_cast<int>(span.next + 1);
+    if (advance == Advance::Past) position = static_cast<int>(span.next + 1);
     return Materialize(text, span);
 }
 

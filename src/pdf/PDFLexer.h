@@ -22,6 +22,9 @@ public:
     static constexpr std::string_view kWhitespace{" \r\n\t\f\0", 6};
     static constexpr std::string_view kDelimiters{"/%()<>[]{}"};
 
+    // Whether a read moves the caller's position past what it read.
+    enum class Advance : bool { Stay, Past };
+
     enum class Kind : std::uint8_t { End, Comment, Literal, Dictionary, Array, Hex, Closer, Regular };
 
     // Where one token lies, 0-based: raw bytes [start, end), and the index of the first byte not
@@ -39,7 +42,7 @@ public:
     // The token as NextToken returns it: a literal string decoded, in its parentheses.
     static fw::String Materialize(std::string_view text, const Span& span);
 
-    static fw::String NextToken(int& position, std::string_view text, bool advance);
+    static fw::String NextToken(int& position, std::string_view text, Advance advance);
     static int FindToken(int start, std::string_view text, std::string_view token);
     static int FindTokenAfter(int start, std::string_view text, std::string_view token);
     static fw::String TrimPDFWS(std::string_view text);
@@ -61,6 +64,15 @@ public:
     }
 
 private:
+    // One scanner per token kind; each starts at the token's first byte `i`.
+    static Span ScanLiteral(std::string_view s, std::size_t i);
+    static Span ScanDictionary(std::string_view s, std::size_t i);
+    static Span ScanHex(std::string_view s, std::size_t i);
+    static Span ScanArray(std::string_view s, std::size_t i);
+    static Span ScanComment(std::string_view s, std::size_t i);
+    static Span ScanCloser(std::string_view s, std::size_t i);
+    static Span ScanRegular(std::string_view s, std::size_t i);
+
     // Inline: the walk over a document's objects compares every token with its keywords.
     static bool KeywordEqualsSameLength(std::string_view a, std::string_view b) {
         for (std::size_t i = 0; i < a.size(); ++i) {

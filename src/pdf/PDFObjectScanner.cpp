@@ -36,8 +36,10 @@ bool PlainDigits(std::string_view text, std::size_t& index, std::int64_t& value)
     const std::size_t start = index, n = text.size();
     std::size_t i = start;
     std::int64_t v = 0;
+    // Digits past the eighteenth are counted but not summed: they would overflow, and such a
+    // number is left to the lexer anyway.
     while (i < n && text[i] >= '0' && text[i] <= '9') {
-        v = v * 10 + (text[i] - '0');
+        if (i - start < 18) v = v * 10 + (text[i] - '0');
         ++i;
     }
     index = i;

@@ -56,10 +56,10 @@ std::int32_t PDFValueReader::IntValue(std::string_view text) {
 fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {
     int p = PDFLexer::FindTokenAfter(1, text, key);
     if (p == 0) return {};
-    return PDFLexer::NextToken(p, text, false);
+    return PDFLexer::NextToken(p, text, PDFLexer::Advance::Stay);
 }
 
-int PDFValueReader::GetIndirectRef(int& position, std::string_view text, bool advance) {
+int PDFValueReader::GetIndirectRef(int& position, std::string_view text, PDFLexer::Advance advance) {
     std::size_t p = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
     const PDFLexer::Span number = PDFLexer::Scan(text, p);
     if (number.kind == PDFLexer::Kind::End || number.kind == PDFLexer::Kind::Comment) return 0;
@@ -69,7 +69,7 @@ int PDFValueReader::GetIndirectRef(int& position, std::string_view text, bool ad
     const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
     const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
     if (r.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(r.Raw(text), "R")) return 0;
-    if (advance) position = static_cast<int>(r.next + 1);
+    if (advance == PDFLexer::Advance::Past) position = static_cast<int>(r.next + 1);
     return n;
 }
 
@@ -77,7 +77,7 @@ int PDFValueReader::GetIndirectRefFromKey(std::string_view text, std::string_vie
     const int p = PDFLexer::FindTokenAfter(1, text, key);
     if (p == 0) return 0;
     int q = p;
-    return GetIndirectRef(q, text, false);
+    return GetIndirectRef(q, text, PDFLexer::Advance::Stay);
 }
 
 fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) {

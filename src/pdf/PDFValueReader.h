@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "framework/text/Text.h"
+#include "pdf/PDFLexer.h"
 
 namespace quillark {
 
@@ -16,7 +17,7 @@ public:
     static fw::String GetDictValue(std::string_view text, std::string_view key);
     // The object number of an "n g R" at the position (1-based, 0 read as 1); 0 or a negative
     // number when there is none. With `advance` the position moves past the "R".
-    static int GetIndirectRef(int& position, std::string_view text, bool advance);
+    static int GetIndirectRef(int& position, std::string_view text, PDFLexer::Advance advance);
     static int GetIndirectRefFromKey(std::string_view text, std::string_view key);
     // The index-th token after the "[" (1-based); "" when the text is no array or index < 1.
     static fw::String GetArrayValue(std::string_view arrayText, int index);

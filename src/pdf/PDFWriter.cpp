@@ -54,11 +54,9 @@ constexpr std::size_t kEntrySize = 20;
 // A block stays below kSmallWrite, so that the table joins the other bytes in large writes.
 constexpr std::size_t kEntriesPerBlock = 512;
 
-void PutTableEntry(char* entry, std::int64_t offset, int generation, bool inUse) {
-    if (!inUse) {
-        std::memcpy(entry, "0000000000 65535 f \r", kEntrySize);
-        return;
-    }
+void PutFreeEntry(char* entry) { std::memcpy(entry, "0000000000 65535 f \r", kEntrySize); }
+
+void PutInUseEntry(char* entry, std::int64_t offset, int generation) {
     PutPadded(entry, static_cast<std::uint64_t>(offset), 10);
     entry[10] = ' ';
     PutPadded(entry + 11, static_cast<std::uint64_t>(generation), 5);
@@ -148,6 +146,17 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     newOffsets_.assign(static_cast<std::size_t>(count) + 1, 0);
     generations_.assign(static_cast<std::size_t>(count) + 1, 0);
 
+    WriteHeader();
+    if (!WriteObjects(bar)) return false;
+    tableOffset_ = written_;
+    if (tableOffset_ > kMaxTableOffset) return false;
+    WriteTable();
+    WriteTrailer();
+    Flush();
+    return !out.Error();
+}
+
+void PDFWriter::WriteHeader() {
     // A line end inside the producer text would end the comment early and put text where the
     // format expects objects.
     fw::String producer = doc_.ProducerName;
@@ -159,7 +168,10 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     header += "\r";
     doc_.PDFheader = header;
     Emit(header);
+}
 
+bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
+    const int count = doc_.objectCount;
     const int start = bar ? bar->Value() : 0;
     const int maximum = bar ? bar->Maximum() : 0;
     for (int n = 1; n <= count; ++n) {
@@ -179,11 +191,13 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
             bar->SetValue(fw::ToInteger(start + static_cast<double>(product) / count));
         }
         fw::Yield();
-        if (out.Error()) return false;
+        if (out_->Error()) return false;
     }
+    return true;
+}
 
-    tableOffset_ = written_;
-    if (tableOffset_ > kMaxTableOffset) return false;
+void PDFWriter::WriteTable() {
+    const int count = doc_.objectCount;
     fw::String head = "xref\r0 ";
     AppendNumber(head, std::int64_t{count} + 1);
     head += "\r";
@@ -195,14 +209,19 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     std::size_t inBlock = 0;
     for (int n = 0; n <= count; ++n) {
         const std::int64_t offset = n == 0 ? 0 : newOffsets_[static_cast<std::size_t>(n)];
-        PutTableEntry(block.get() + inBlock * kEntrySize, offset, generations_[static_cast<std::size_t>(n)], offset != 0);
+        char* entry = block.get() + inBlock * kEntrySize;
+        if (offset != 0) PutInUseEntry(entry, offset, generations_[static_cast<std::size_t>(n)]);
+        else PutFreeEntry(entry);
         if (++inBlock == blockEntries || n == count) {
             Emit(std::string_view(block.get(), inBlock * kEntrySize));
             inBlock = 0;
         }
         fw::Yield();
     }
+}
 
+void PDFWriter::WriteTrailer() {
+    const int count = doc_.objectCount;
     fw::String trailer = "trailer\r<<\r/Size ";
     AppendNumber(trailer, std::int64_t{count} + 1);
     trailer += "\r/Root ";
@@ -233,8 +252,6 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     AppendNumber(trailer, tableOffset_);
     trailer += "\r%%EOF\r";
     Emit(trailer);
-    Flush();
-    return !out.Error();
 }
 
 }  // namespace quillark

@@ -37,6 +37,12 @@ public:
     static int HeaderGeneration(std::string_view objectText);
 
 private:
+    // The parts of the file, in the order they are written.
+    void WriteHeader();
+    bool WriteObjects(PDFProgressSink* bar);
+    void WriteTable();
+    void WriteTrailer();
+
     void Emit(std::string_view bytes);
     void Flush();
     // False when the object's bytes are not where the table says.

@@ -55,25 +55,30 @@ PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1, 0
 
 bool PDFXRefReader::Read(std::int64_t offset) {
     std::unordered_set<std::int64_t> visited;
-    bool older = false;
+    Section section = Section::Newest;
     for (int sections = 0; sections < kMaxSections; ++sections) {
         visited.insert(offset);
         std::int64_t prev = 0;
-        if (!ReadSection(offset, older, prev)) return false;
+        if (!ReadSection(offset, section, prev)) return false;
         if (prev <= 0) return true;
         // A /Prev that leads back to a section already read: the chain is broken, and the
         // sections it should have led to are out of reach. Refused, rather than read in part.
         if (visited.count(prev)) return false;
         offset = prev;
-        older = true;
+        section = Section::Older;
     }
     return false;
 }
 
-bool PDFXRefReader::ReadSection(std::int64_t offset, bool older, std::int64_t& prev) {
+bool PDFXRefReader::ReadSection(std::int64_t offset, Section section, std::int64_t& prev) {
     PDFLineReader reader(source_, offset);
     fw::String line;
     if (!reader.ReadTrimmedLine(line) || !PDFLexer::KeywordEquals(line, "xref")) return false;
+    if (!ReadEntries(reader, line)) return false;
+    return ReadTrailer(reader, section, prev);
+}
+
+bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
     if (!reader.ReadTrimmedLine(line)) return false;
     while (!StartsWithKeyword(line, "trailer")) {
         if (!HeaderShaped(line)) return false;
@@ -108,6 +113,10 @@ bool PDFXRefReader::ReadSection(std::int64_t offset, bool older, std::int64_t& p
         if (!reader.ReadTrimmedLine(line)) return false;
         fw::Yield();
     }
+    return true;
+}
+
+bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev) {
     // The trailer's dictionary begins right after the keyword, on its line or the next: writers
     // such as qpdf put the whole dictionary on the "trailer" line.
     reader.Seek(reader.LineStart() + 7);
@@ -115,7 +124,7 @@ bool PDFXRefReader::ReadSection(std::int64_t offset, bool older, std::int64_t& p
     // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
     // not read; writing such a file would lose those objects, so it is refused.
     if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) return false;
-    if (!older) {
+    if (section == Section::Newest) {
         trailer_.rootObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Root"));
         trailer_.infoObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Info"));
         fw::String id = PDFValueReader::GetDictValue(trailer, "/ID");

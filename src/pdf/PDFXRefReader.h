@@ -12,6 +12,7 @@
 
 namespace quillark {
 
+class PDFLineReader;
 class PDFSource;
 
 struct PDFTrailerValues {
@@ -43,7 +44,13 @@ public:
     const PDFTrailerValues& Trailer() const { return trailer_; }
 
 private:
-    bool ReadSection(std::int64_t offset, bool older, std::int64_t& prev);
+    // The trailer entries are taken from the newest section only.
+    enum class Section { Newest, Older };
+
+    bool ReadSection(std::int64_t offset, Section section, std::int64_t& prev);
+    // The subsections up to the "trailer" line, which is left in `line`.
+    bool ReadEntries(PDFLineReader& reader, fw::String& line);
+    bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
 
     PDFSource& source_;
     std::vector<std::int64_t> offsets_;

@@ -35,4 +35,16 @@ TEST(FuzzCorpus, EveryEntryPointReplaysItsCorpus) {
     }
 }
 
+// Entry points are named after their files, and each corpus folder after its entry point: a folder
+// that names no entry point would never be replayed.
+TEST(FuzzCorpus, EveryCorpusFolderNamesAnEntryPoint) {
+    std::vector<std::string> names;
+    for (const auto& target : quillark::test::FuzzTargets()) names.push_back(target.name);
+    for (const auto& entry : std::filesystem::directory_iterator(QUILLARK_FUZZ_CORPUS)) {
+        if (!entry.is_directory()) continue;
+        const std::string folder = entry.path().filename().string();
+        EXPECT_NE(std::find(names.begin(), names.end(), folder), names.end()) << folder << " names no fuzz entry point";
+    }
+}
+
 }  // namespace

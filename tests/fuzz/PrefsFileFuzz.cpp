@@ -39,7 +39,7 @@ public:
 
 }  // namespace
 
-QUILLARK_FUZZ_TARGET(FuzzPrefsFile) {
+QUILLARK_FUZZ_TARGET(PrefsFileFuzz) {
     FuzzedPrefs first;
     first.ReadBytes(std::string(reinterpret_cast<const char*>(data), size));
     first.Exercise();

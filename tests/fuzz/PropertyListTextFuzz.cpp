@@ -17,7 +17,7 @@ void Require(bool condition) {
 
 }  // namespace
 
-QUILLARK_FUZZ_TARGET(PropertyListText) {
+QUILLARK_FUZZ_TARGET(PropertyListTextFuzz) {
     using quillark::test::OpenPanel;
     fw::HeadlessSession session;
     const std::string bytes(reinterpret_cast<const char*>(data), size);

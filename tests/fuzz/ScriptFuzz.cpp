@@ -45,7 +45,7 @@ private:
 
 }  // namespace
 
-QUILLARK_FUZZ_TARGET(FuzzScriptEngine) {
+QUILLARK_FUZZ_TARGET(ScriptFuzz) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckedScript script;
     script.RunChecked(text);

@@ -30,7 +30,7 @@ bool IsWellFormed(const std::string& s) {
 
 }  // namespace
 
-QUILLARK_FUZZ_TARGET(TextFunctions) {
+QUILLARK_FUZZ_TARGET(TextFunctionsFuzz) {
     using namespace fw;
     double value = 0;
     int count = 0;
