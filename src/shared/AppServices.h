@@ -35,6 +35,8 @@ public:
     virtual void OpenWorkflow(const fw::Ref<fw::FolderItem>& file) = 0;
     // Drops the Window-menu entry of this window (by identity, not by title).
     virtual void CloseChildWindow(fw::Window* window) = 0;
+    // Gives this window's Window-menu entry the new title (a save under another name).
+    virtual void ChangeChildWindowName(fw::Window* window, const fw::String& newTitle) {}
     // The run and stop buttons' pictures: read once, then kept; nil when unreadable.
     virtual fw::Ref<fw::Picture> start() = 0;
     virtual fw::Ref<fw::Picture> stop() = 0;

@@ -1,0 +1,54 @@
+// What a job needs of the workflow window that runs it. The window sits above the jobs, so a job
+// never includes it; WorkflowWindow derives from JobHost as well as from fw::Window and so hands
+// itself to each PDFProcessor it makes:
+//
+//     class WorkflowWindow : public fw::Window, public JobHost {
+//         fw::Window& HostWindow() override { return *this; }
+//         void SetRunMode(int mode) override;   // the window's own, as it is
+//     };
+//     auto job = fw::MakeRef<PDFProcessor>();
+//     job->srcfile = file;
+//     job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
+//
+// The run-state members below are the window's own (it reads and writes them under these
+// names); they live here so that the job can reach them without the window's header. The job
+// finds the window's controls by name through HostWindow(): ListBox1 and ListBox6/ListBox7
+// (fw::Listbox), ListBox2 to ListBox5 (PropertyListBox), ProgressBar1 and StaticText2.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Ref.h"
+#include "framework/runtime/Semaphore.h"
+#include "framework/text/Text.h"
+
+namespace fw {
+class Window;
+}
+
+namespace quillark {
+
+class JobHost {
+public:
+    virtual ~JobHost() = default;
+
+    // The window whose controls hold the settings.
+    virtual fw::Window& HostWindow() = 0;
+    // 0 stopped, 1 ready, 2 watching, 3 processing.
+    virtual void SetRunMode(int mode) = 0;
+
+    // One job of the window at a time: a job takes it first and releases it last.
+    fw::Ref<fw::Semaphore> threadlock;
+    bool processingJob = false;   // a job holds the lock
+    bool userstop = false;        // Stop was pressed during a job: the job asks "Stop Job?"
+    bool systemStop = false;      // the window is closing: the job ends at its next check
+    bool stopFlag = false;        // the last job was stopped: ends a folder run
+    bool singlePass = false;      // a folder run is walking: jobs run inline
+    std::int32_t curDocCount = 0;
+    std::int32_t overallDocCount = 0;
+    fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none
+    fw::String destPath;          // the output folder; "" asks with a save dialog for each file
+    fw::String inputDisposition;  // the folder "Move input file" moves the input into
+};
+
+}  // namespace quillark

@@ -1,0 +1,210 @@
+#include "jobs/PDFProcessor.h"
+
+#include <exception>
+
+#include "framework/core/NilObjectException.h"
+#include "framework/files/FolderItem.h"
+#include "framework/runtime/Clock.h"
+#include "framework/runtime/Yield.h"
+#include "framework/ui/Listbox.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/ui/StaticText.h"
+#include "framework/ui/Window.h"
+#include "jobs/ProgressBarSink.h"
+#include "pdf/PDFEditor.h"
+#include "propertylist/PropertyListBox.h"
+#include "shared/AppServices.h"
+#include "shared/CommonLib.h"
+#include "shared/StandardDialog.h"
+
+namespace quillark {
+
+PDFProcessor::PDFProcessor() : ee(std::make_unique<ExprEval>()), microseconds([] { return fw::Microseconds(); }) {}
+
+PDFProcessor::~PDFProcessor() = default;
+
+void PDFProcessor::Event_Run() { DoRun(); }
+
+JobHost& PDFProcessor::Host() const {
+    if (host_ == nullptr) throw fw::NilObjectException("the job has no window");
+    return *host_;
+}
+
+PropertyListBox& PDFProcessor::Panel(std::string_view name) const {
+    return *Host().HostWindow().ControlNamed<PropertyListBox>(name);
+}
+
+fw::Listbox& PDFProcessor::List(std::string_view name) const {
+    return *Host().HostWindow().ControlNamed<fw::Listbox>(name);
+}
+
+void PDFProcessor::LogJob(std::string_view message) {
+    fw::String line = srcfile ? srcfile->Name() : fw::String();
+    line += ": ";
+    line += message;
+    // A setting that is wrong on every page says so once.
+    if (!logged_.insert(line).second) return;
+    App().WriteLog(line);
+}
+
+void PDFProcessor::DoRun() {
+    JobHost& host = Host();
+    host.threadlock->Signal();
+    host.processingJob = true;
+    try {
+        if (OpenInput()) {
+            bool ok = true;
+            if (SettleDestination(ok)) {
+                ok = RunSteps(ok);
+                DisposeOfInput(ok);
+            } else {
+                lmfo->ClosePDF();
+            }
+        }
+    } catch (const std::exception& error) {
+        // Whatever went wrong inside a step, the lock is released and the window set back below;
+        // the input keeps its content, and a partial output never reaches its place.
+        LogJob(fw::String("the job failed (") + error.what() + ")" +
+               (wroteOutput_ ? "; the input was left where it was." : "; nothing was written."));
+        if (lmfo) lmfo->ClosePDF();
+    }
+    EndJob();
+}
+
+bool PDFProcessor::OpenInput() {
+    lmfo = std::make_unique<PDFEditor>(srcfile);
+    if (!lmfo->fileOK) {
+        lmfo.reset();
+        MarkInput(Marking::Err);
+        App().WriteLog(srcfile->Name() +
+                       ": could not open because of a file error. The file maybe locked or not a proper PDF file.");
+        return false;
+    }
+    Host().SetRunMode(3);
+    SetStatus("Processing the " + CommonLib::GetFriendlyPathName(srcfile->AbsolutePath()));
+    auto& bar = *Host().HostWindow().ControlNamed<fw::ProgressBar>("ProgressBar1");
+    bar.SetMaximum(100);
+    bar.SetValue(0);
+    lmfo->ProducerName = App().namestring;
+    stopflag = false;
+    if (lmfo->infoObjID != 0) {
+        const fw::String info = lmfo->GetObject(lmfo->infoObjID);
+        varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
+        vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
+        varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));
+    }
+    varopenname = srcfile->Name();
+    return true;
+}
+
+bool PDFProcessor::RunSteps(bool ok) {
+    varsavename = destfile->Name();
+    if (ok) ok = ProcessViewerSettings();
+    ShowProgress(10);
+    ok = CheckUserStop(ok);
+    ok = RunPagePass(ok);
+    if (ok) ok = ProcessInfoDict();
+    ok = CheckUserStop(ok);
+    if (ok) {
+        auto bar = Host().HostWindow().ControlNamed<fw::ProgressBar>("ProgressBar1");
+        ProgressBarSink sink(Host().HostWindow(), bar);
+        ok = lmfo->WritePDF(destfile, &sink);
+        if (ok) wroteOutput_ = true;
+        else LogJob("could not write the output file " + destfile->AbsolutePath() + "; nothing was written.");
+    }
+    lmfo->ClosePDF();
+    return ok;
+}
+
+bool PDFProcessor::RunPagePass(bool ok) {
+    if (!ThereArePageEdits()) {
+        ShowProgress(60);
+        return ok;
+    }
+    // The bar's page count is the page list's length: 1 for a document without pages.
+    const int barPages = static_cast<int>(lmfo->pagelist.size());
+    varpage = 0;
+    while (ok && varpage < barPages) {
+        ReadPageBoxVals(varpage);
+        updatedPage = false;
+        ok = ProcessPageSettings();
+        if (ok) ok = ProcessTransitions();
+        if (ok) {
+            if (updatedPage) {
+                ok = lmfo->UpdateObject(lmfo->pagelist[static_cast<std::size_t>(varpage)], pageObj);
+                if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
+            }
+            if (ok) {
+                ++varpage;
+                ok = CheckUserStop(ok);
+            }
+        } else if (!stopflag && !ee->stopSignal) {
+            LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
+        }
+        ShowProgress(static_cast<int>(10 + static_cast<std::int64_t>(varpage) * 50 / barPages));
+        fw::Yield();
+    }
+    return ok;
+}
+
+void PDFProcessor::EndJob() {
+    JobHost& host = Host();
+    lmfo.reset();
+    host.processingJob = false;
+    host.threadlock->Release();
+    bool watching = false;
+    try {
+        watching = fw::Equals(Panel("ListBox2").GetProperty("inputtype"), "Watching folder");
+    } catch (const fw::NilObjectException&) {
+        watching = false;
+    }
+    if (stopflag) {
+        host.stopFlag = true;
+        host.SetRunMode(watching ? 1 : 0);
+    } else if (host.singlePass) {
+        host.SetRunMode(watching ? 1 : 0);
+    } else {
+        host.SetRunMode(watching ? 2 : 0);
+    }
+}
+
+bool PDFProcessor::CheckUserStop(bool ok) {
+    if (!ok) return false;
+    if (stopflag) return false;
+    JobHost& host = Host();
+    if (host.systemStop) {
+        LogJob("the job was stopped because its window is closing; nothing was written.");
+        return false;
+    }
+    if (host.userstop || fw::UserCancelled()) {
+        // The cancel keys are a latched press: the question answers it either way.
+        fw::SetUserCancelled(false);
+        auto dialog = fw::Window::Create<StandardDialog>();
+        const int answer = dialog->DoDialog(
+            "Stop Job?", "The workflow '" + host.HostWindow().Title() + "' is processing a job. Stop it now?",
+            "Stop", "No", "", 3);
+        if (answer == 1) {
+            stopflag = true;
+            LogJob("the job was stopped by the user; nothing was written.");
+            return false;
+        }
+        host.userstop = false;
+    }
+    return true;
+}
+
+void PDFProcessor::ShowProgress(int value) {
+    fw::Window& window = Host().HostWindow();
+    auto bar = window.ControlNamed<fw::ProgressBar>("ProgressBar1");
+    bar->SetValue(value);
+    window.RefreshRect(bar->Left(), bar->Top(), bar->Width(), bar->Height(), true);
+}
+
+void PDFProcessor::SetStatus(std::string_view text) {
+    fw::Window& window = Host().HostWindow();
+    auto status = window.ControlNamed<fw::StaticText>("StaticText2");
+    status->SetText(text);
+    window.RefreshRect(status->Left(), status->Top(), status->Width(), status->Height(), true);
+}
+
+}  // namespace quillark

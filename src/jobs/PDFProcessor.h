@@ -1,0 +1,133 @@
+// One job: the settings of one workflow window applied to one PDF file. DoRun takes the window's
+// job lock, opens the file, runs the catalog, page and information steps under one ok flag with
+// the stop question between them, writes the new file, disposes of the input and, on every path,
+// drops the document, releases the lock and sets the window's run mode. The steps live in files
+// of their own (PDFProcessor_<step>.cpp); the window is reached through JobHost.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/Ref.h"
+#include "framework/runtime/Thread.h"
+#include "framework/text/Text.h"
+#include "jobs/ExprEval.h"
+#include "jobs/JobHost.h"
+
+namespace fw {
+class FolderItem;
+class Listbox;
+class Window;
+}  // namespace fw
+
+namespace quillark {
+
+class PDFEditor;
+class PropertyListBox;
+
+class PDFProcessor : public fw::Thread {
+public:
+    PDFProcessor();
+    ~PDFProcessor() override;
+
+    // The window whose settings the job applies: any window that is also a JobHost.
+    template <class W>
+    void SetParent(const fw::Ref<W>& window) {
+        parentwin = window;
+        host_ = window.Get();
+    }
+
+    // The whole job, on the calling thread. Run() starts it on a thread of its own instead.
+    void DoRun();
+    // The stop protocol between steps: false when the job is to end.
+    bool CheckUserStop(bool ok);
+
+    // The steps; each returns the job's ok flag.
+    bool ProcessViewerSettings();
+    bool ProcessInfoDict();
+    bool ThereArePageEdits();
+    bool ProcessPageSettings();
+    bool ProcessTransitions();
+    // Loads pageObj and varboxes for the page at this 0-based index of the page list.
+    void ReadPageBoxVals(int page);
+    // The key's value in the object or the nearest ancestor along /Parent that has it; "" when
+    // none does, or when the chain leads back into itself.
+    fw::String GetValueFromParent(int objNum, std::string_view key);
+    // The setting text with its $ codes replaced, or the value of the expression it then is.
+    fw::String EvaluateString(std::string_view text);
+    // Links one run of bookmark rows at one level (and, recursively, their children) by writing
+    // the object numbers into the bookmark list's hidden columns; returns the visible count and
+    // sets lastSibling to the run's last row at its own level.
+    int GenerateOutlineLevel(int& row, int parentOffset, int rootObject, int& lastSibling);
+
+    fw::Ref<fw::Window> parentwin;
+    fw::Ref<fw::FolderItem> srcfile;
+    fw::Ref<fw::FolderItem> destfile;
+    std::unique_ptr<PDFEditor> lmfo;
+    std::unique_ptr<ExprEval> ee;
+    fw::String vartitle;
+    fw::String varsubject;
+    fw::String varauthor;
+    fw::String varopenname;
+    fw::String varsavename;
+    std::array<fw::String, 21> varboxes;
+    std::int32_t varpage = 0;
+    fw::String pageObj;
+    bool updatedPage = false;
+    bool stopflag = false;  // this job is to stop (the window's stopFlag is another thing)
+    fw::String subFolder;
+
+    // The transition "Random" draws from this clock (the framework's Microseconds); tests fix it.
+    std::function<std::int64_t()> microseconds;
+
+protected:
+    void Event_Run() override;
+
+private:
+    JobHost& Host() const;
+    PropertyListBox& Panel(std::string_view name) const;
+    fw::Listbox& List(std::string_view name) const;
+
+    // The driver's parts.
+    bool OpenInput();
+    bool RunSteps(bool ok);
+    bool RunPagePass(bool ok);
+    void EndJob();
+    void ShowProgress(int value);
+    void SetStatus(std::string_view text);
+    // Logs the input's name, ": " and the message, once per job for a repeated message.
+    void LogJob(std::string_view message);
+
+    // Output file and disposal.
+    bool SettleDestination(bool& ok);
+    fw::String OutputName();
+    fw::Ref<fw::FolderItem> DestinationInFolder(std::string_view outputName, bool& ok);
+    bool IsInputFile(const fw::Ref<fw::FolderItem>& item) const;
+    void DisposeOfInput(bool ok);
+    enum class Marking { Done, Err };
+    void MarkInput(Marking marking);
+    void RenameInput(std::string_view newName);
+    void MoveInput();
+
+    // Catalog sections.
+    bool WriteOpenAction(fw::String& catalog);
+    bool WritePageLabels(fw::String& catalog);
+    bool WriteOutlines(fw::String& catalog);
+    std::vector<int> NormalisedOutlineLevels() const;
+    int OutlineLevel(int row) const;
+
+    // Page step helpers.
+    bool WriteBox(std::string_view setting, std::string_view key, bool setsVersion13);
+
+    JobHost* host_ = nullptr;
+    std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk
+    std::set<fw::String> logged_;      // messages this job has logged already
+    bool wroteOutput_ = false;
+};
+
+}  // namespace quillark

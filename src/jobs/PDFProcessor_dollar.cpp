@@ -1,0 +1,119 @@
+// The $ codes of setting texts, and the hand-over of "=" texts to the expression evaluator.
+#include "jobs/PDFProcessor.h"
+
+#include <iterator>
+
+#include "framework/runtime/Yield.h"
+#include "framework/text/Date.h"
+#include "pdf/PDFEditor.h"
+#include "shared/AppServices.h"
+
+namespace quillark {
+namespace {
+
+// The names after "$v"; none is the beginning of another.
+constexpr std::string_view kBoxNames[] = {"mboxl", "mboxb", "mboxr", "mboxt", "cboxl", "cboxb", "cboxr",
+                                          "cboxt", "bboxl", "bboxb", "bboxr", "bboxt", "tboxl", "tboxb",
+                                          "tboxr", "tboxt", "aboxl", "aboxb", "aboxr", "aboxt"};
+
+bool StartsWithName(std::string_view rest, std::string_view name) {
+    return rest.size() >= name.size() && fw::Equals(rest.substr(0, name.size()), name);
+}
+
+fw::String TwoDigits(int n) { return fw::Format(n, "00"); }
+
+}  // namespace
+
+fw::String PDFProcessor::EvaluateString(std::string_view text) {
+    if (text.empty()) return {};
+    const fw::Date now;  // every date code of this text reads this one moment
+    fw::String out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        fw::Yield();
+        const char c = text[i];
+        if (c != '$') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 == text.size()) break;  // a "$" at the end is dropped
+        const char code = text[i + 1];
+        std::size_t next = i + 2;
+        switch (code) {
+        case '$': out += '$'; break;
+        case 'i': out += fw::Str(Host().curDocCount); break;
+        case 'n': out += fw::Str(Host().overallDocCount); break;
+        case 'F': out += varopenname; break;
+        case 'f':
+            if (varopenname.size() >= 4 && fw::Equals(std::string_view(varopenname).substr(varopenname.size() - 4), ".pdf"))
+                out += varopenname.substr(0, varopenname.size() - 4);
+            else
+                out += varopenname;
+            break;
+        case 'P': out += fw::Str(lmfo ? lmfo->GetPageCount() : 0); break;
+        case 'A': out += now.LongDate(); break;
+        case 'a': out += now.ShortDate(); break;
+        case 'T': out += now.LongTime(); break;
+        case 't': out += now.ShortTime(); break;
+        case 'Y': out += fw::Format(now.Year(), "0000"); break;
+        case 'M': out += TwoDigits(now.Month()); break;
+        case 'D': out += TwoDigits(now.Day()); break;
+        case 'H': out += TwoDigits(now.Hour()); break;
+        case 'm': out += TwoDigits(now.Minute()); break;
+        case 'S': out += TwoDigits(now.Second()); break;
+        case 'd':
+            out += "D:" + fw::Format(now.Year(), "0000") + TwoDigits(now.Month()) + TwoDigits(now.Day()) +
+                   TwoDigits(now.Hour()) + TwoDigits(now.Minute()) + TwoDigits(now.Second());
+            break;
+        case 'h': out += varboxes[3]; break;
+        case 'w': out += varboxes[2]; break;
+        case 'v': {
+            const std::string_view rest = text.substr(next);
+            bool matched = false;
+            for (std::size_t b = 0; b < std::size(kBoxNames) && !matched; ++b) {
+                if (StartsWithName(rest, kBoxNames[b])) {
+                    out += varboxes[b];
+                    next += kBoxNames[b].size();
+                    matched = true;
+                }
+            }
+            const struct {
+                std::string_view name;
+                const fw::String* value;
+            } texts[] = {{"title", &vartitle},         {"author", &varauthor},     {"subject", &varsubject},
+                         {"openname", &varopenname}, {"savename", &varsavename}};
+            for (const auto& entry : texts) {
+                if (matched) break;
+                if (StartsWithName(rest, entry.name)) {
+                    out += *entry.value;
+                    next += entry.name.size();
+                    matched = true;
+                }
+            }
+            if (!matched && StartsWithName(rest, "page")) {
+                out += fw::Str(static_cast<std::int64_t>(varpage) + 1);
+                next += 4;
+            }
+            break;
+        }
+        default:
+            next = i + 1;  // the "$" is dropped; the character after it is read as text
+            break;
+        }
+        i = next;
+    }
+
+    const fw::String trimmed = fw::Trim(out);
+    if (trimmed.empty() || trimmed[0] != '=') return out;
+    ee->noErrors = !App().prefs->GetBoolean("scripterrors");
+    fw::String result = ee->EvalExpression(out);
+    if (result.empty() && ee->stopSignal && !stopflag) {
+        stopflag = true;
+        LogJob("an error in the setting expression \"" + trimmed + "\" stopped the job.");
+    }
+    return result;
+}
+
+}  // namespace quillark

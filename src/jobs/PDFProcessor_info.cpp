@@ -1,0 +1,106 @@
+// The information step: the rows of the information list written into the document's
+// information dictionary, edited in place or added as a new object.
+#include "jobs/PDFProcessor.h"
+
+#include "framework/runtime/Yield.h"
+#include "framework/ui/Listbox.h"
+#include "jobs/PdfToken.h"
+#include "pdf/PDFEditor.h"
+
+namespace quillark {
+namespace {
+
+struct InfoRow {
+    fw::String key;    // the label less its ":"
+    fw::String value;  // as typed
+    fw::String type;   // "s", "d", "#", "n" or "b"
+};
+
+bool IsTextType(std::string_view type) { return type == "s" || type == "d"; }
+
+}  // namespace
+
+bool PDFProcessor::ProcessInfoDict() {
+    fw::Listbox& info = List("ListBox1");
+    std::vector<InfoRow> rows;
+    bool anyValue = false;
+    for (int row = 0; row < info.ListCount(); ++row) {
+        const fw::String label = info.Cell(row, 0);
+        InfoRow entry{label.empty() ? label : label.substr(0, label.size() - 1), info.Cell(row, 1), info.Cell(row, 2)};
+        if (!entry.value.empty()) anyValue = true;
+        rows.push_back(std::move(entry));
+        fw::Yield();
+    }
+    if (!anyValue) return true;
+    if (lmfo->encrypted) {
+        LogJob("file encrypted; can't modify info dictionary");
+        return true;
+    }
+
+    // The PDF text of a row's value, or "" when the value is not the token its type needs.
+    auto pdfValue = [this](const InfoRow& row, fw::String* expandedOut = nullptr) -> fw::String {
+        const fw::String expanded = EvaluateString(row.value);
+        if (expandedOut != nullptr) *expandedOut = expanded;
+        if (IsTextType(row.type)) return PDFEditor::MakePDFString(expanded);
+        const fw::String token = fw::Trim(expanded);
+        bool valid = false;
+        std::string_view needs;
+        if (row.type == "n") {
+            valid = PdfToken::IsName(token);
+            needs = "a name";
+        } else if (row.type == "b") {
+            valid = PdfToken::IsBoolean(token);
+            needs = "true or false";
+        } else {
+            valid = PdfToken::IsNumber(token);
+            needs = "a number";
+        }
+        if (valid) return token;
+        LogJob("info key " + row.key + ": \"" + expanded + "\" is not " + fw::String(needs) + "; not written.");
+        return {};
+    };
+
+    fw::String existing = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : fw::String();
+    // A trailer naming a missing object gets a new dictionary, as a document without one does.
+    if (!existing.empty()) {
+        std::vector<std::pair<fw::String, fw::String>> entries;
+        for (const InfoRow& row : rows) {
+            if (!row.value.empty()) {
+                fw::String value = pdfValue(row);
+                if (!value.empty()) entries.emplace_back(PdfToken::NameFromText(row.key), std::move(value));
+            }
+            fw::Yield();
+        }
+        for (const auto& [key, value] : entries) {
+            PDFEditor::SetDictValue(existing, key, value);
+            fw::Yield();
+        }
+        if (lmfo->UpdateObject(lmfo->infoObjID, existing)) return true;
+        LogJob("could not update the info dictionary in this file (terminal).");
+        return false;
+    }
+
+    fw::String dict = "<<";
+    for (const InfoRow& row : rows) {
+        if (!row.value.empty()) {
+            fw::String expanded;
+            const fw::String value = pdfValue(row, &expanded);
+            if (!value.empty()) {
+                dict += PdfToken::NameFromText(row.key) + " " + value + "\r";
+                if (row.type == "s") {
+                    // The later rows' title, author and subject codes see the new values.
+                    if (fw::Equals(row.key, "Title")) vartitle = expanded;
+                    else if (fw::Equals(row.key, "Author")) varauthor = expanded;
+                    else if (fw::Equals(row.key, "Subject")) varsubject = expanded;
+                }
+            }
+        }
+        fw::Yield();
+        if (stopflag) break;
+    }
+    dict += ">>";
+    lmfo->infoObjID = lmfo->AddObject(dict);
+    return !stopflag;
+}
+
+}  // namespace quillark

@@ -1,0 +1,92 @@
+// The page-label ranges of the page-label list, written as the catalog's /PageLabels number tree.
+#include "jobs/PDFProcessor.h"
+
+#include <algorithm>
+
+#include "framework/runtime/Yield.h"
+#include "framework/ui/Listbox.h"
+#include "jobs/PdfToken.h"
+#include "pdf/PDFEditor.h"
+
+namespace quillark {
+namespace {
+
+constexpr struct {
+    std::string_view type;
+    std::string_view opening;
+} kLabelStyles[] = {{"Decimal (123)", " << /S /D "}, {"ROMAN (III)", " << /S /R "}, {"roman (iv)", " << /S /r "},
+                    {"LETTERS (AA)", " << /S /A "},  {"letters (ab)", " << /S /a "}, {"None", " << "}};
+
+struct LabelRange {
+    std::int64_t first;  // the 0-based index of the range's first page
+    fw::String entry;    // key, label dictionary and CR
+};
+
+// A style the list does not know labels by prefix alone, as "None" does.
+std::string_view OpeningFor(std::string_view type) {
+    for (const auto& style : kLabelStyles)
+        if (fw::Equals(style.type, type)) return style.opening;
+    return " << ";
+}
+
+std::int64_t IndexValue(std::string_view digits) {
+    std::int64_t value = 0;
+    for (char c : digits) value = std::min<std::int64_t>(value * 10 + (c - '0'), 1'000'000'000'000);
+    return value;
+}
+
+}  // namespace
+
+bool PDFProcessor::WritePageLabels(fw::String& catalog) {
+    fw::Listbox& labels = List("ListBox7");
+    std::vector<LabelRange> ranges;
+    bool prefixSkipped = false;
+    // The list stays editable during a job: its count is read again before every row.
+    for (int i = 0; i <= labels.ListCount() - 1; ++i) {
+        const fw::String index = labels.Cell(i, 0);
+        const fw::String prefix = labels.Cell(i, 2);
+        const fw::String start = labels.Cell(i, 3);
+        if (!PdfToken::IsUnsignedInteger(index)) {
+            LogJob("page label index \"" + index + "\" is not a page index; that range was not written.");
+            fw::Yield();
+            continue;
+        }
+        fw::String entry = index + fw::String(OpeningFor(labels.Cell(i, 1)));
+        if (!prefix.empty()) {
+            if (lmfo->encrypted) {
+                prefixSkipped = true;
+            } else {
+                entry += "/P " + PDFEditor::MakePDFString(EvaluateString(prefix)) + " ";
+            }
+        }
+        if (fw::Val(start) > 1) {
+            if (PdfToken::IsUnsignedInteger(start)) entry += "/St " + start + " ";
+            else LogJob("page label start \"" + start + "\" is not a whole number; that range starts at 1.");
+        }
+        entry += ">> \r";
+        ranges.push_back({IndexValue(index), std::move(entry)});
+        fw::Yield();
+    }
+    if (prefixSkipped) LogJob("file encrypted; can't write page label prefixes");
+    // A number tree's keys ascend; of two ranges starting on one page the first in the list holds.
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const LabelRange& a, const LabelRange& b) { return a.first < b.first; });
+    fw::String value = " << /Nums [ ";
+    bool any = false;
+    for (std::size_t r = 0; r < ranges.size(); ++r) {
+        if (r > 0 && ranges[r].first == ranges[r - 1].first) {
+            LogJob("two page label ranges start at index " + fw::Str(ranges[r].first) + "; the later one was not written.");
+            continue;
+        }
+        value += ranges[r].entry;
+        any = true;
+    }
+    value += " ] >> ";
+    // Nothing valid to write: the document keeps its own labels.
+    if (!any) return true;
+    if (PDFEditor::SetDictValue(catalog, "/PageLabels", value)) return true;
+    LogJob("could not update PageLabels in this file (terminal).");
+    return false;
+}
+
+}  // namespace quillark

@@ -1,0 +1,210 @@
+// Where the job writes its result, and what becomes of the input file afterwards.
+#include "jobs/PDFProcessor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "framework/files/FolderItem.h"
+#include "framework/runtime/Yield.h"
+#include "framework/ui/FolderItemDialog.h"
+#include "framework/ui/Window.h"
+#include "pdf/PDFEditor.h"
+#include "propertylist/PropertyListBox.h"
+#include "shared/AppServices.h"
+#include "shared/CommonLib.h"
+#include "shared/StandardDialog.h"
+
+namespace quillark {
+namespace {
+
+bool IsFileName(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+// Flushes a file and the folder entry that names it to the disk, so that the input may go.
+bool SyncToDisk(const std::string& posixPath) {
+    const int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    const std::string folder = std::filesystem::path(posixPath).parent_path().string();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return false;
+    ok = (::fsync(dirFd) == 0) && ok;
+    ::close(dirFd);
+    return ok;
+}
+
+}  // namespace
+
+fw::String PDFProcessor::OutputName() {
+    const fw::String setting = Panel("ListBox2").GetProperty("outputname");
+    if (setting.empty()) return srcfile->Name();
+    return CommonLib::MakeSafeFilename(EvaluateString(setting), "-");
+}
+
+bool PDFProcessor::SettleDestination(bool& ok) {
+    ok = true;
+    const fw::String name = OutputName();
+    if (!IsFileName(name)) {
+        // Fails the job rather than leaving the input, so a watched folder does not retry it.
+        LogJob("the output name \"" + name + "\" is not a file name; nothing was written.");
+        ok = false;
+        return true;
+    }
+    JobHost& host = Host();
+    if (host.destPath.empty()) {
+        fw::SaveAsDialog dialog;
+        dialog.SetFilter("application/pdf");
+        dialog.SetPromptText("Save PDF as:");
+        dialog.SetActionButtonCaption("Save");
+        dialog.SetTitle("Save PDF");
+        dialog.SetSuggestedFileName(name);
+        destfile = dialog.ShowModalWithin(parentwin);
+    } else {
+        destfile = DestinationInFolder(name, ok);
+    }
+    if (!destfile) {
+        App().WriteLog("No destination file specified.");
+        return false;
+    }
+    if (IsInputFile(destfile)) {
+        LogJob("the output file would replace the input file; nothing was written.");
+        ok = false;
+    }
+    return true;
+}
+
+fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outputName, bool& ok) {
+    JobHost& host = Host();
+    fw::Ref<fw::FolderItem> current = fw::FolderItem::FromAbsolutePath(host.destPath);
+    std::string_view rest = subFolder;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view name = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        fw::Ref<fw::FolderItem> item = current ? current->Child(name) : nullptr;
+        if (!item) return nullptr;
+        if (!item->Exists()) {
+            item->CreateAsFolder();
+        } else if (!item->Directory()) {
+            auto dialog = fw::Window::Create<StandardDialog>();
+            const int answer = dialog->DoDialog(
+                "Folder Name Conflict",
+                "The folder '" + fw::String(name) +
+                    "' has the same name as a file already present in the destination folder. What do you want to do?",
+                "Skip", "Replace", "Stop", 3);
+            if (answer == 2) {
+                item->Delete();
+                item->CreateAsFolder();
+            } else {
+                // Nothing will be written: make no more folders below a path that is not there.
+                ok = false;
+                if (answer != 1) {
+                    stopflag = true;
+                    LogJob("the job was stopped at the folder name conflict; nothing was written.");
+                }
+                return nullptr;
+            }
+        }
+        current = item;
+        fw::Yield();
+    }
+    const fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.destPath + subFolder);
+    return folder ? folder->Child(outputName) : nullptr;
+}
+
+bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
+    std::error_code error;
+    const std::filesystem::path a(item->PosixPath());
+    const std::filesystem::path b(srcfile->PosixPath());
+    if (std::filesystem::exists(a, error) && std::filesystem::equivalent(a, b, error)) return true;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+}
+
+void PDFProcessor::DisposeOfInput(bool ok) {
+    JobHost& host = Host();
+    const bool watchSet = !host.sourcePath.empty();
+    const bool folderRun = host.singlePass;
+    if (!ok) {
+        if (watchSet && !folderRun) MarkInput(Marking::Err);
+        return;
+    }
+    PropertyListBox& io = Panel("ListBox2");
+    const fw::String afterproc = io.GetProperty("afterproc");
+    if (fw::Equals(afterproc, "Delete input file")) {
+        if (!SyncToDisk(destfile->PosixPath())) {
+            LogJob("the output could not be synced to the disk; the input was not deleted.");
+        } else if (!srcfile->Delete()) {
+            LogJob("could not delete the input file.");
+        }
+    } else if (fw::Equals(afterproc, "Rename input file")) {
+        const fw::String pattern = io.GetProperty("afterfldr");
+        if (!pattern.empty()) RenameInput(CommonLib::MakeSafeFilename(EvaluateString(pattern), "-"));
+        else if (!folderRun) MarkInput(Marking::Done);
+    } else if (fw::Equals(afterproc, "Move input file")) {
+        MoveInput();
+    } else if (watchSet && !folderRun) {
+        MarkInput(Marking::Done);
+    }
+}
+
+void PDFProcessor::MarkInput(Marking marking) {
+    const fw::String name = srcfile->Name();
+    const bool done = marking == Marking::Done;
+    const int keep = done ? 26 : 27;
+    const std::string_view ending = done ? ".done" : ".err";
+    const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
+    // Never over another file: "<name> 2.done" and so on, still within 31 characters.
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const fw::String suffix = attempt == 1 ? fw::String() : " " + fw::Str(attempt);
+        const fw::String candidate = fw::Left(name, keep - fw::Len(suffix)) + suffix + fw::String(ending);
+        const fw::Ref<fw::FolderItem> taken = folder ? folder->Child(candidate) : nullptr;
+        if (taken && taken->Exists()) continue;
+        if (srcfile->SetName(candidate)) return;
+        if (!taken || !taken->Exists()) break;  // refused for another reason than the name
+    }
+    LogJob(fw::String("could not rename the input to mark it ") + (done ? "done" : "failed") + ".");
+}
+
+void PDFProcessor::RenameInput(std::string_view newName) {
+    if (newName == srcfile->Name()) return;
+    if (!IsFileName(newName)) {
+        LogJob("could not rename the input: \"" + fw::String(newName) + "\" is not a file name; it was left as it was.");
+        return;
+    }
+    const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
+    const fw::Ref<fw::FolderItem> target = folder ? folder->Child(newName) : nullptr;
+    if (target && target->Exists()) {
+        LogJob("could not rename the input to '" + fw::String(newName) +
+               "': a file of that name exists; the input was left as it was.");
+        return;
+    }
+    if (!srcfile->SetName(newName))
+        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
+}
+
+void PDFProcessor::MoveInput() {
+    JobHost& host = Host();
+    const fw::String name = srcfile->Name();
+    fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.inputDisposition);
+    if (!folder || !folder->Directory()) {
+        LogJob("could not move; specified destination invalid. File has been renamed at the source.");
+        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        return;
+    }
+    const fw::Ref<fw::FolderItem> target = folder->Child(name);
+    if (!target || target->Exists()) {
+        LogJob("could not move: a file of that name exists in " + host.inputDisposition +
+               "; the input was left as it was.");
+        return;
+    }
+    if (!SyncToDisk(destfile->PosixPath())) {
+        LogJob("the output could not be synced to the disk; the input was not moved.");
+        return;
+    }
+    if (!srcfile->MoveFileTo(target)) LogJob("could not move the input to " + host.inputDisposition + ".");
+}
+
+}  // namespace quillark

@@ -1,0 +1,103 @@
+// The catalog step: page mode, page layout, viewer preferences and the open action, then the
+// page labels and the outline tree, stored back as one catalog.
+#include "jobs/PDFProcessor.h"
+
+#include "framework/ui/Listbox.h"
+#include "jobs/PdfToken.h"
+#include "pdf/PDFEditor.h"
+#include "propertylist/PropertyListBox.h"
+#include "shared/CommonLib.h"
+
+namespace quillark {
+namespace {
+
+struct Choice {
+    std::string_view setting;
+    std::string_view value;
+};
+
+constexpr Choice kPageModes[] = {
+    {"Normal", "/UseNone"}, {"Outlines", "/UseOutlines"}, {"Thumbs", "/UseThumbs"}, {"Fullscreen", "/FullScreen"}};
+constexpr Choice kPageLayouts[] = {{"Single", "/SinglePage"},
+                                   {"1 Column", "/OneColumn"},
+                                   {"2 Column (odd pages left)", "/TwoColumnLeft"},
+                                   {"2 Column (odd pages right)", "/TwoColumnRight"}};
+constexpr Choice kViewerFlags[] = {{"hidetb", " /HideToolbar "},
+                                   {"hidemb", " /HideMenubar "},
+                                   {"hidewui", " /HideWindowUI "},
+                                   {"fitwin", " /FitWindow "},
+                                   {"centwin", " /CenterWindow "}};
+
+template <std::size_t N>
+std::string_view ValueFor(const Choice (&table)[N], std::string_view setting) {
+    for (const Choice& choice : table)
+        if (fw::Equals(choice.setting, setting)) return choice.value;
+    return {};
+}
+
+}  // namespace
+
+bool PDFProcessor::ProcessViewerSettings() {
+    fw::String catalog = lmfo->GetObject(lmfo->rootObjID);
+    PropertyListBox& viewer = Panel("ListBox3");
+    bool ok = true;
+
+    const std::string_view mode = ValueFor(kPageModes, viewer.GetProperty("pagemode"));
+    if (!mode.empty()) {
+        ok = PDFEditor::SetDictValue(catalog, "/PageMode", mode);
+        if (!ok) LogJob("could not update PageMode in this file (terminal).");
+    }
+    if (ok) {
+        const std::string_view layout = ValueFor(kPageLayouts, viewer.GetProperty("pagelayout"));
+        if (!layout.empty()) {
+            ok = PDFEditor::SetDictValue(catalog, "/PageLayout", layout);
+            if (!ok) LogJob("could not update PageLayout in this file (terminal).");
+        }
+    }
+    if (ok) {
+        fw::String prefs = "<< ";
+        for (const Choice& flag : kViewerFlags)
+            if (viewer.GetBooleanProperty(flag.setting)) prefs += fw::String(flag.value) + CommonLib::Bool2String(true, 2);
+        prefs += ">>\r";
+        ok = PDFEditor::SetDictValue(catalog, "/ViewerPreferences", prefs);
+        if (!ok) LogJob("could not update ViewerPreferences in this file (terminal).");
+    }
+    if (ok && viewer.GetBooleanProperty("openact")) ok = WriteOpenAction(catalog);
+    if (ok && List("ListBox7").ListCount() > 0) ok = WritePageLabels(catalog);
+    if (ok && List("ListBox6").ListCount() > 0) ok = WriteOutlines(catalog);
+    if (ok) {
+        ok = lmfo->UpdateObject(lmfo->rootObjID, catalog);
+        if (!ok) LogJob("could not update the catalog in this file (terminal).");
+    }
+    return ok;
+}
+
+bool PDFProcessor::WriteOpenAction(fw::String& catalog) {
+    PropertyListBox& viewer = Panel("ListBox3");
+    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"))));
+    // A document without pages has no page to open at.
+    if (page < 1 || page > lmfo->GetPageCount()) {
+        LogJob("page specified in OpenAction out of range; OpenAction not written to this file.");
+        return true;
+    }
+    const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
+    ReadPageBoxVals(page - 1);
+    varpage = page - 1;
+    const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
+    const fw::String destination = viewer.GetProperty("oadest");
+    if (!PdfToken::IsName("/" + destination) || destination.empty()) {
+        LogJob("the OpenAction destination \"" + destination + "\" is not a name; OpenAction not written to this file.");
+        return true;
+    }
+    if (!PdfToken::IsNumberList(parameters, PdfToken::Null::Allowed, 0)) {
+        LogJob("the OpenAction parameters \"" + parameters +
+               "\" are not numbers or null; OpenAction not written to this file.");
+        return true;
+    }
+    const fw::String value = "[ " + fw::Str(pageObject) + " 0 R /" + destination + " " + parameters + "]";
+    if (PDFEditor::SetDictValue(catalog, "/OpenAction", value)) return true;
+    LogJob("could not update OpenAction in this file (terminal).");
+    return false;
+}
+
+}  // namespace quillark

@@ -1,0 +1,32 @@
+// Checks that a value typed into a setting is the PDF token its slot needs before the job splices
+// it into object text, and makes key names into valid PDF names. Byte tests only: no locale.
+#pragma once
+
+#include <string_view>
+
+#include "framework/text/Text.h"
+
+namespace quillark {
+
+class PdfToken {
+public:
+    // A PDF number: an optional sign, digits with at most one ".", at least one digit.
+    static bool IsNumber(std::string_view text);
+    // Whole number without sign or fraction ("05" included).
+    static bool IsUnsignedInteger(std::string_view text);
+    // One or more white-space separated tokens, each a number, or also "null" when allowed.
+    enum class Null { Refused, Allowed };
+    static bool IsNumberList(std::string_view text, Null null, int minCount = 1);
+    // "/" and then regular characters (no white space or delimiter; "#" only before two hex
+    // digits). The name "/" alone counts.
+    static bool IsName(std::string_view text);
+    static bool IsBoolean(std::string_view text);  // "true" or "false"
+    // A whole number that is a multiple of 90, with an optional sign.
+    static bool IsRotation(std::string_view text);
+    // "/" and the text with every byte that may not stand in a name written as "#xx".
+    static fw::String NameFromText(std::string_view text);
+    // A PDF white-space byte.
+    static bool IsWhite(char c);
+};
+
+}  // namespace quillark

@@ -1,0 +1,99 @@
+// The workflow window's life, its run modes and the controls of its status strip: the page
+// chooser, the disclosure triangle, Run and Stop, and the contextual menus of the settings panels.
+#include "workflow/WorkflowWindow.h"
+
+#include "shared/AppServices.h"
+#include "shared/CommonLib.h"
+
+namespace quillark {
+
+void WorkflowWindow::Event_Open() {
+    threadlock = fw::MakeRef<fw::Semaphore>(1);
+    // 400 shows the +/- buttons of the list pages, which sit at top 375.
+    standardWinHeight = 400;
+    minWinHeight = 62;
+    // The stored form already shows run mode 0; no SetRunMode here.
+    currunmode = RunModeStopped;
+    PopupMenu2->SetListIndex(PageWorkflowSettings);
+    tabpanel1->SetTop(91);
+    tabpanel1->SetValue(PageWorkflowSettings);
+}
+
+void WorkflowWindow::Event_Close() {
+    if (AppServices* app = AppServices::Installed()) app->CloseChildWindow(this);
+}
+
+void WorkflowWindow::SetRunMode(int mode) {
+    currunmode = mode;
+    if (mode < RunModeStopped || mode > RunModeProcessing) return;
+
+    ChasingArrows1->SetVisible(mode == RunModeWatching);
+    ProgressBar1->SetVisible(mode == RunModeProcessing);
+    BevelButton2->SetEnabled(mode == RunModeReady);
+    BevelButton4->SetEnabled(mode == RunModeWatching || mode == RunModeProcessing);
+    switch (mode) {
+        case RunModeStopped: StaticText2->SetText("Status: Stopped"); break;
+        case RunModeReady: StaticText2->SetText("Status: Ready"); break;
+        case RunModeWatching:
+            StaticText2->SetText("Watching the " + CommonLib::GetFriendlyPathName(sourcePath));
+            break;
+        default: StaticText2->SetText("Processing..."); break;
+    }
+    if (mode == RunModeWatching) Timer1->SetMode(fw::Timer::ModeMultiple);
+    else if (mode == RunModeProcessing) Timer1->SetMode(fw::Timer::ModeOff);
+    ChangeControlState(mode < RunModeWatching);
+    if (mode == RunModeStopped) userstop = false;
+}
+
+void WorkflowWindow::ChangeControlState(bool enable) {
+    ListBox6->SetEnabled(enable);
+    ListBox2->SetEnabled(enable);
+    ListBox3->SetEnabled(enable);
+    ListBox4->SetEnabled(enable);
+    ListBox5->SetEnabled(enable);
+    ListBox1->SetEnabled(enable);
+    BevelButton1->SetEnabled(enable);
+    BevelButton3->SetEnabled(enable && ListBox1->SelCount() > 0);
+    // The bookmark buttons would change rows under a job that writes the outline: off while the
+    // list is off, and back by the selection when it comes on again.
+    const bool bookmarksSelected = ListBox6->SelCount() > 0;
+    BevelButton5->SetEnabled(enable);
+    BevelButton6->SetEnabled(enable && bookmarksSelected);
+    BevelButton7->SetEnabled(enable && bookmarksSelected);
+    BevelButton8->SetEnabled(enable && bookmarksSelected);
+}
+
+void WorkflowWindow::BevelButton2_Action() {
+    if (currunmode != RunModeReady) return;
+    curDocCount = 0;
+    SetRunMode(RunModeWatching);
+}
+
+void WorkflowWindow::BevelButton4_Action() {
+    if (processingJob) {
+        userstop = true;  // the job's stop check asks the user
+        return;
+    }
+    SetRunMode(sourcePath.empty() ? RunModeStopped : RunModeReady);
+    Timer1->SetMode(fw::Timer::ModeOff);
+}
+
+void WorkflowWindow::Timer1_Action() {
+    // One poll of the watched folder: filled in with the folder runs.
+}
+
+void WorkflowWindow::PopupMenu2_Change() {
+    tabpanel1->SetValue(PopupMenu2->ListIndex());
+    RefreshRect(0, 67, Width(), Height() - 67);
+}
+
+void WorkflowWindow::DisclosureTriangle1_Action() {
+    SetHeight(DisclosureTriangle1->Value() ? standardWinHeight : minWinHeight);
+}
+
+void WorkflowWindow::ContextualMenu1_Action(const fw::String& item) { ListBox2->UpdatePropertyFromMenu(item); }
+void WorkflowWindow::ContextualMenu2_Action(const fw::String& item) { ListBox3->UpdatePropertyFromMenu(item); }
+void WorkflowWindow::ContextualMenu3_Action(const fw::String& item) { ListBox4->UpdatePropertyFromMenu(item); }
+void WorkflowWindow::ContextualMenu4_Action(const fw::String& item) { ListBox5->UpdatePropertyFromMenu(item); }
+
+}  // namespace quillark

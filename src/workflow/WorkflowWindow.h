@@ -1,0 +1,201 @@
+// The workflow document: one window holds every setting of one workflow in its controls (four
+// settings panels, the information, bookmark and page-label lists) and a few properties, and
+// shares its run state with the jobs it starts. Jobs find the controls by name.
+//
+// The class is split by concern: WorkflowWindow.cpp (life, run modes, page chooser, disclosure,
+// contextual menus), _form.cpp (the stored form as data and its wiring), _panels.cpp (the four
+// settings panels), _choosers.cpp (the folder choosers and the open-action display), _info.cpp
+// (the information list and its buttons), _bookmarks.cpp and _pagelabels.cpp (the two lists).
+#pragma once
+
+#include <cstdint>
+
+#include "framework/core/Ref.h"
+#include "framework/files/FolderItem.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/runtime/Semaphore.h"
+#include "framework/runtime/Timer.h"
+#include "framework/text/Text.h"
+#include "framework/ui/BevelButton.h"
+#include "framework/ui/ContextualMenu.h"
+#include "framework/ui/DisclosureTriangle.h"
+#include "framework/ui/Listbox.h"
+#include "framework/ui/PagePanel.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/ProgressBar.h"
+#include "framework/ui/ProgressWheel.h"
+#include "framework/ui/Separator.h"
+#include "framework/ui/StaticText.h"
+#include "framework/ui/Window.h"
+#include "jobs/JobHost.h"
+#include "propertylist/PropertyListBox.h"
+
+namespace quillark {
+
+class WorkflowWindow : public fw::Window, public JobHost {
+public:
+    // Run modes (currunmode).
+    static constexpr int RunModeStopped = 0;
+    static constexpr int RunModeReady = 1;
+    static constexpr int RunModeWatching = 2;
+    static constexpr int RunModeProcessing = 3;
+
+    // Pages of tabpanel1, in the order of the page chooser's items.
+    enum Page {
+        PageWorkflowSettings = 0,
+        PageInfoEntries = 1,
+        PageViewer = 2,
+        PagePageSettings = 3,
+        PagePresentation = 4,
+        PageBookmarks = 5,
+        PagePageLabels = 6,
+    };
+
+    // Columns of the bookmark list (ListBox6).
+    static constexpr int BookmarkLevelColumn = 0;
+    static constexpr int BookmarkOpenColumn = 17;
+    static constexpr int BookmarkTitleColumn = 18;
+    static constexpr int BookmarkPageColumn = 19;
+    static constexpr int BookmarkYColumn = 20;
+    static constexpr int BookmarkColumnCount = 28;
+    static constexpr int MaxBookmarkLevel = 16;
+
+    // ---- Properties (a new window starts at 0, False, "" or nil; Event_Open sets the rest).
+    // The run state a job shares (sourcePath, destPath, inputDisposition, processingJob,
+    // userstop, systemStop, stopFlag, singlePass, threadlock, curDocCount, overallDocCount)
+    // comes from JobHost.
+    bool dataDirty = false;       // unsaved changes
+    fw::Ref<fw::FolderItem> myFile;
+    fw::Ref<fw::FolderItem> fileToWatch;
+    bool checkingFile = false;
+    std::int64_t lastFileSize = 0;
+    int standardWinHeight = 0;    // height with the details shown
+    int minWinHeight = 0;         // height with only the status strip
+    int currunmode = 0;           // RunMode…
+    bool loadmode = false;        // a workflow file is being read into the window
+    fw::String pathToWatch;
+    int lb6editcolumn = 0;
+    int lb6editrow = 0;
+    int lb7editcolumn = 0;
+    int lb7editrow = 0;
+
+    // ---- Controls of the form, in creation order
+    fw::Ref<fw::PagePanel> tabpanel1;
+    fw::Ref<fw::Listbox> ListBox1;
+    fw::Ref<PropertyListBox> ListBox2;
+    fw::Ref<PropertyListBox> ListBox3;
+    fw::Ref<PropertyListBox> ListBox4;
+    fw::Ref<PropertyListBox> ListBox5;
+    fw::Ref<fw::BevelButton> BevelButton1;
+    fw::Ref<fw::BevelButton> BevelButton3;
+    fw::Ref<fw::Listbox> ListBox6;
+    fw::Ref<fw::BevelButton> BevelButton5;
+    fw::Ref<fw::BevelButton> BevelButton6;
+    fw::Ref<fw::BevelButton> BevelButton7;
+    fw::Ref<fw::BevelButton> BevelButton8;
+    fw::Ref<fw::Listbox> ListBox7;
+    fw::Ref<fw::BevelButton> BevelButton9;
+    fw::Ref<fw::BevelButton> BevelButton10;
+    fw::Ref<fw::Separator> Separator2;
+    fw::Ref<fw::DisclosureTriangle> DisclosureTriangle1;
+    fw::Ref<fw::ProgressBar> ProgressBar1;
+    fw::Ref<fw::BevelButton> BevelButton2;  // Run
+    fw::Ref<fw::BevelButton> BevelButton4;  // Stop
+    fw::Ref<fw::StaticText> StaticText2;    // status line
+    fw::Ref<fw::ProgressWheel> ChasingArrows1;
+    fw::Ref<fw::Timer> Timer1;
+    fw::Ref<fw::PopupMenu> PopupMenu2;  // page chooser
+    fw::Ref<fw::ContextualMenu> ContextualMenu1;
+    fw::Ref<fw::ContextualMenu> ContextualMenu2;
+    fw::Ref<fw::ContextualMenu> ContextualMenu3;
+    fw::Ref<fw::ContextualMenu> ContextualMenu4;
+    fw::Ref<fw::Timer> Timer2;
+
+    // ---- Run modes
+    // Stores the mode and sets the status strip, the timer and the settings controls for it.
+    void SetRunMode(int mode) override;
+    // The window whose controls a job reads.
+    fw::Window& HostWindow() override { return *this; }
+    // Enables or disables the settings lists and the information list's buttons.
+    void ChangeControlState(bool enable);
+
+    // ---- Open-action parameter row and folder choosers
+    void SetOpenActionDisplay();
+    void ChooseWatchFolder();
+    void ChooseInputDisp();
+    void ChooseOutputFolder();
+
+    // ---- Bookmark and page-label lists
+    // Repairs the bookmark levels (row 0 at level 1, no row more than one deeper than the row
+    // above) and sets the widths of the indentation columns.
+    void FixBookmarkList();
+    void AddBookmarkRow();
+    void AddPageLabelRow();
+
+    // ---- Handlers of the form's controls (wired in _form.cpp)
+    bool ListBox1_CellClick(int row, int column, int x, int y);
+    void ListBox1_DoubleClick();
+    void ListBox1_CellAction(int row, int column);
+    void ListBox1_Open();
+    void ListBox1_Change();
+    void ListBox2_CellTextChange(int row, int column);
+    bool ListBox2_EditProperty(const fw::String& key);
+    void ListBox2_Open();
+    void ListBox2_PropertyChanged(const fw::String& key, const fw::String& value);
+    void ListBox3_CellTextChange(int row, int column);
+    void ListBox3_Open();
+    void ListBox3_PropertyChanged(const fw::String& key, const fw::String& value);
+    void ListBox4_CellTextChange(int row, int column);
+    void ListBox4_Open();
+    void ListBox4_PropertyChanged(const fw::String& key, const fw::String& value);
+    void ListBox5_CellTextChange(int row, int column);
+    void ListBox5_Open();
+    void ListBox5_PropertyChanged(const fw::String& key, const fw::String& value);
+    void BevelButton1_Action();
+    void BevelButton3_Action();
+    void ListBox6_Open();
+    void ListBox6_Change();
+    bool ListBox6_HeaderPressed(int column);
+    bool ListBox6_CellBackgroundPaint(const fw::Ref<fw::Graphics>& g, int row, int column);
+    bool ListBox6_CellClick(int row, int column, int x, int y);
+    bool ListBox6_KeyDown(const fw::String& key);
+    bool ListBox6_DragReorderRows(int newPosition, int parentRow);
+    void ListBox6_CellGotFocus(int row, int column);
+    void ListBox6_CellTextChange(int row, int column);
+    void ListBox6_CellAction(int row, int column);
+    void BevelButton5_Action();
+    void BevelButton6_Action();
+    void BevelButton7_Action();
+    void BevelButton8_Action();
+    void ListBox7_Open();
+    bool ListBox7_CellClick(int row, int column, int x, int y);
+    void ListBox7_Change();
+    bool ListBox7_HeaderPressed(int column);
+    void ListBox7_CellGotFocus(int row, int column);
+    bool ListBox7_KeyDown(const fw::String& key);
+    void ListBox7_CellTextChange(int row, int column);
+    void BevelButton9_Action();
+    void BevelButton10_Action();
+    void DisclosureTriangle1_Action();
+    void BevelButton2_Action();
+    void BevelButton4_Action();
+    void Timer1_Action();
+    void PopupMenu2_Change();
+    void ContextualMenu1_Action(const fw::String& item);
+    void ContextualMenu2_Action(const fw::String& item);
+    void ContextualMenu3_Action(const fw::String& item);
+    void ContextualMenu4_Action(const fw::String& item);
+    void Timer2_Action();
+
+protected:
+    void Layout() override;
+    void CreateControls() override;
+    void Event_Open() override;
+    void Event_Close() override;
+
+private:
+    void _CreateControls0();
+    void WireHandlers();
+};
+
+}  // namespace quillark

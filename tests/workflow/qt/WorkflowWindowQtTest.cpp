@@ -1,0 +1,94 @@
+// The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
+// real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
+// dialog with a name typed in.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <string>
+
+#include "support/QtTestSupport.h"
+#include "support/WorkflowTestApp.h"
+#include "workflow/AddInfoDialog.h"
+#include "workflow/WorkflowWindow.h"
+
+namespace {
+
+using quillark::WorkflowWindow;
+using quillark::test::QtFixture;
+
+class WorkflowWindowQtTest : public QtFixture {
+protected:
+    quillark::test::WorkflowTestApp app;
+
+    // Some content, so that the pictures show rows as a user would have them.
+    static void FillSample(WorkflowWindow& window) {
+        window.SetTitle("Quarterly reports");
+        fw::Listbox& info = *window.ListBox1;
+        info.SetCell(0, 1, "Report $F");
+        info.SetCell(1, 1, "Finance department");
+        info.SetCell(6, 1, "$d");
+        info.AddRow("Department:");
+        info.SetCell(9, 1, "Accounts");
+        info.SetCell(9, 2, "s");
+        info.SetCell(9, 3, "...");
+        window.ListBox2->SetProperty("outputname", "$F-out.pdf");
+        window.ListBox3->SetBooleanProperty("openact", true);
+        window.ListBox3->SetProperty("oapage", "2");
+        window.ListBox3->SetProperty("oadest", "XYZ");
+        window.ListBox3->SetProperty("oaparam", "0 792 1");
+        window.ListBox4->SetProperty("cbox", "36 36 576 756");
+        window.ListBox5->SetProperty("transtype", "Wipe");
+        window.ListBox5->SetProperty("dur", "5");
+    }
+};
+
+TEST_F(WorkflowWindowQtTest, EachPageShowsItsSettingsInsideTheWindow) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    EXPECT_EQ(top->height(), 400);
+    EXPECT_EQ(top->width(), 497);
+
+    const char* names[] = {"workflow-settings", "info-entries", "viewer", "page-settings",
+                           "presentation",      "bookmarks",    "page-labels"};
+    for (int page = 0; page < 7; ++page) {
+        SCOPED_TRACE(names[page]);
+        window->PopupMenu2->UserChoose(page);
+        QApplication::processEvents();
+        EXPECT_EQ(window->tabpanel1->Value(), page);
+        // Every control of the page lies inside the window.
+        for (int i = 0; i < window->ControlCount(); ++i) {
+            auto control = fw::RefCast<fw::RectControl>(window->ControlAt(i));
+            if (!control || !control->IsShown()) continue;
+            QWidget* widget = WidgetOf(*control);
+            ASSERT_NE(widget, nullptr) << control->Name();
+            EXPECT_TRUE(widget->isVisible()) << control->Name();
+            const QRect inWindow(widget->mapTo(top, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(top->rect().contains(inWindow)) << control->Name() << " is cut off";
+        }
+        const std::string shot = SaveScreenshot(top, "workflow-" + std::to_string(page) + "-" + names[page]);
+        EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
+    }
+}
+
+TEST_F(WorkflowWindowQtTest, TheAddKeyDialogTakesANameAndAType) {
+    auto dialog = fw::Window::Create<quillark::AddInfoDialog>();
+    QWidget* top = WidgetOf(*dialog);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    QWidget* field = WidgetOf(*dialog->EditField1);
+    Click(field);
+    Type(field, "Department");
+    EXPECT_EQ(dialog->EditField1->Text(), "Department");
+    EXPECT_TRUE(dialog->PushButton1->Enabled());
+    dialog->PopupMenu1->UserChoose(2);
+    QApplication::processEvents();
+    const std::string shot = SaveScreenshot(top, "add-info-dialog");
+    EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
+    Click(WidgetOf(*dialog->PushButton1));
+    EXPECT_EQ(dialog->retval, "#Department:");
+}
+
+}  // namespace
