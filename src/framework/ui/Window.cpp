@@ -225,7 +225,7 @@ void Window::Show() {
     WindowRegistry::BringToFront(this);
     UiBackend::Current().WindowShowing(*this);
     // A window that opens gives the keyboard to its first control that takes it.
-    if (!focus_) MoveFocus(true);
+    if (!focus_) MoveFocus(FocusDirection::Next);
     Notify(WindowAspect::Shown);
 }
 
