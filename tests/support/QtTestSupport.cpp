@@ -1,6 +1,7 @@
 #include "support/QtTestSupport.h"
 
 #include <QDir>
+#include <cstdlib>
 
 #include "framework/runtime/EventLoop.h"
 #include "framework/runtime/Scheduler.h"
@@ -15,8 +16,14 @@ QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "framework_qt_tests";
     static char* argv[] = {name, nullptr};
-    // Kept for the whole run; Qt allows one application object per process.
-    static QApplication* application = new QApplication(argc, argv);
+    // Kept for the whole run; Qt allows one application object per process. Without a display a
+    // test program run by hand falls back to the offscreen platform, as the program does.
+    static QApplication* application = [] {
+        const auto choice = fw::qt::QtBackend::ChoosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                              std::getenv("WAYLAND_DISPLAY"));
+        if (choice.useOffscreen) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
     return *application;
 }
 
@@ -85,6 +92,19 @@ void QtFixture::Type(QWidget* anyWidgetOfTheWindow, const std::string& text) {
 
 void QtFixture::Key(QWidget* anyWidgetOfTheWindow, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(anyWidgetOfTheWindow->window()->windowHandle(), key, modifiers);
+}
+
+void QtFixture::ChooseFromNextPopup(int downPresses) {
+    popupPoller_ = std::make_unique<QTimer>();
+    popupPoller_->setInterval(10);
+    QObject::connect(popupPoller_.get(), &QTimer::timeout, [this, downPresses] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu || !menu->isVisible()) return;  // not up yet
+        popupPoller_->stop();
+        for (int i = 0; i < downPresses; ++i) QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
+    });
+    popupPoller_->start();
 }
 
 std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) {

@@ -1,11 +1,13 @@
 // What the Qt backend's tests share: one application object for the process (made on first use,
-// on whatever platform the environment names: offscreen under ctest), a backend installed for each
-// test, and helpers to find a control's widget and to send real input through the native window,
-// as the platform would (QTest's QWindow overloads, which respect modality).
+// on the platform the environment names, else offscreen when there is no display, as the program
+// does), a backend installed for each test, and helpers to find a control's widget and to send
+// real input through the native window, as the platform would (QTest's QWindow overloads, which
+// respect modality).
 #pragma once
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <memory>
@@ -42,10 +44,16 @@ protected:
     static bool WaitFor(Condition condition, int timeoutMs = 5000) {
         return QTest::qWaitFor(condition, timeoutMs);
     }
+    // Answers the next popup menu once it is up (polled: the menu opens inside the loop of the
+    // click that raises it): Down `downPresses` times, then Return.
+    void ChooseFromNextPopup(int downPresses);
     // Saves what the widget shows as a PNG in screenshots/ beside the test program; the path.
     static std::string SaveScreenshot(QWidget* widget, const std::string& name);
 
     std::unique_ptr<fw::qt::QtBackend> backend;
+
+private:
+    std::unique_ptr<QTimer> popupPoller_;
 };
 
 }  // namespace quillark::test

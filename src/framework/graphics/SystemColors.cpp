@@ -11,6 +11,7 @@ SystemColorSet& Colors() {
 
 Color TextColor() { return Colors().text; }
 Color HighlightColor() { return Colors().highlight; }
+Color HighlightedTextColor() { return Colors().highlightedText; }
 Color DarkTingeColor() { return Colors().darkTinge; }
 Color FillColor() { return Colors().fill; }
 void SetSystemColors(const SystemColorSet& colors) { Colors() = colors; }

@@ -1,4 +1,4 @@
-// The system's interface colours: text, the selection highlight, the darker tinge of headers and
+// The system's interface colours: text, the selection highlight and the text on it, the darker tinge of headers and
 // the window fill. Headless runs use fixed values; the Qt backend takes them from its palette.
 #pragma once
 
@@ -9,12 +9,14 @@ namespace fw {
 struct SystemColorSet {
     Color text = RGB(0, 0, 0);
     Color highlight = RGB(181, 213, 255);
+    Color highlightedText = RGB(0, 0, 0);
     Color darkTinge = RGB(214, 214, 214);
     Color fill = RGB(236, 236, 236);
 };
 
 Color TextColor();
 Color HighlightColor();
+Color HighlightedTextColor();
 Color DarkTingeColor();
 Color FillColor();
 void SetSystemColors(const SystemColorSet& colors);

@@ -84,6 +84,7 @@ void QtBackend::Install() {
     SystemColorSet colors;
     colors.text = FromQColor(palette.color(QPalette::Text));
     colors.highlight = FromQColor(palette.color(QPalette::Highlight));
+    colors.highlightedText = FromQColor(palette.color(QPalette::HighlightedText));
     colors.darkTinge = FromQColor(palette.color(QPalette::Midlight).darker(108));
     colors.fill = FromQColor(palette.color(QPalette::Window));
     SetSystemColors(colors);

@@ -41,7 +41,7 @@ void QtControlView::ControlChanged(ControlAspect aspect) {
     RectControl& model = *control_;
     switch (aspect) {
     case ControlAspect::Geometry:
-        widget_->setGeometry(model.Left(), model.Top(), model.Width(), model.Height());
+        widget_->setGeometry(window_.PlaceOf(model));
         break;
     case ControlAspect::Visibility:
         widget_->setVisible(model.IsShown());
@@ -69,6 +69,13 @@ void QtControlView::ControlChanged(ControlAspect aspect) {
         break;
     }
     Sync(aspect);
+    if (aspect == ControlAspect::Geometry || aspect == ControlAspect::Text || aspect == ControlAspect::Font ||
+        aspect == ControlAspect::Style || aspect == ControlAspect::Visibility)
+        window_.ContentChanged();
+}
+
+void QtControlView::ApplyPlace() {
+    if (widget_) widget_->setGeometry(window_.PlaceOf(*control_));
 }
 
 bool QtControlView::eventFilter(QObject* watched, QEvent* event) {

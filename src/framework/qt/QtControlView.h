@@ -32,6 +32,10 @@ public:
     void Detach();
     // Brings the whole widget in step with the model.
     void SyncAll();
+    // Puts the widget where its window places the control.
+    void ApplyPlace();
+    // The height the widget needs in a dialog fitted to its content; -1 keeps the control's.
+    virtual int FittedHeight() const { return -1; }
 
 protected:
     // Takes the widget (parented to the window's content) and brings it in step.

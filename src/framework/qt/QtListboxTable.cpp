@@ -5,10 +5,15 @@
 
 #include "framework/runtime/PaintGuard.h"
 #include "framework/qt/QtListboxDelegate.h"
+#include "framework/qt/QtListboxHeader.h"
+#include "framework/qt/QtListboxScrollBar.h"
 
 namespace fw::qt {
 
 QtListboxTable::QtListboxTable(Listbox& list, QWidget* parent) : QTableView(parent), list_(list) {
+    setHorizontalHeader(new QtListboxHeader(this));
+    setVerticalScrollBar(new QtListboxScrollBar(Qt::Vertical, Listbox::ScrollBarWidth, this));
+    setHorizontalScrollBar(new QtListboxScrollBar(Qt::Horizontal, Listbox::ScrollBarWidth, this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);

@@ -78,11 +78,13 @@ QPoint QtListboxView::ToList(QPoint viewportPoint) const {
 void QtListboxView::RowsAboutToBeInserted(int first, int count) { model_->RowsAboutToBeInserted(first, count); }
 void QtListboxView::RowsInserted() {
     model_->RowsInserted();
+    FollowScrollBar();
     table_->viewport()->update();
 }
 void QtListboxView::RowsAboutToBeRemoved(int first, int count) { model_->RowsAboutToBeRemoved(first, count); }
 void QtListboxView::RowsRemoved() {
     model_->RowsRemoved();
+    FollowScrollBar();
     table_->viewport()->update();
 }
 void QtListboxView::AboutToReset() { model_->AboutToReset(); }
@@ -104,8 +106,15 @@ void QtListboxView::ScrollChanged() {
     PlaceEditor();
 }
 
+void QtListboxView::FollowScrollBar() {
+    if (list_.VerticalScrollBarShown() != scrollBarShown_) ApplyColumns();
+}
+
 void QtListboxView::ApplyColumns() {
     Updating updating(*this);
+    // The model decides whether the vertical bar shows, since its columns take the bar's room
+    // while it is hidden.
+    scrollBarShown_ = list_.VerticalScrollBarShown();
     QHeaderView* header = table_->horizontalHeader();
     header->setVisible(list_.HasHeading());
     header->setFixedHeight(list_.HeadingHeight());
@@ -126,11 +135,11 @@ void QtListboxView::ApplyColumns() {
         header->setSortIndicatorShown(false);
     }
     model_->HeadingsChanged();
-    table_->setVerticalScrollBarPolicy(list_.ScrollBarVertical() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(scrollBarShown_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     table_->setHorizontalScrollBarPolicy(list_.ScrollBarHorizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    table_->setFrameShape(list_.HasBorder() ? QFrame::Box : QFrame::NoFrame);
-    table_->setLineWidth(1);
-    table_->setFrameShadow(QFrame::Plain);
+    // The style's frame, as the edit fields have (one pixel, as the model's border).
+    table_->setFrameShape(list_.HasBorder() ? QFrame::StyledPanel : QFrame::NoFrame);
+    table_->setFrameShadow(QFrame::Sunken);
     PlaceEditor();
     table_->viewport()->update();
 }

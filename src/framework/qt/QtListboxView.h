@@ -53,6 +53,7 @@ private:
     bool TableKey(QKeyEvent* event);
     bool EditorKey(QKeyEvent* event);
     void ApplyColumns();
+    void FollowScrollBar();
     void PlaceEditor();
     int DropPositionAt(int listY) const;
 
@@ -61,6 +62,7 @@ private:
     QtListboxModel* model_ = nullptr;
     QPointer<QLineEdit> editor_;
     std::unique_ptr<EditorBinding> editorBinding_;
+    bool scrollBarShown_ = false;
     bool dragCandidate_ = false;
     bool dragging_ = false;
     QPoint pressPoint_;

@@ -1,6 +1,7 @@
 #include "framework/qt/QtPushButtonView.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 namespace fw::qt {
 
@@ -19,6 +20,12 @@ void QtPushButtonView::Sync(ControlAspect aspect) {
     auto* widget = static_cast<QPushButton*>(Widget());
     if (aspect == ControlAspect::Text) widget->setText(QString::fromStdString(button_.Caption()));
     else if (aspect == ControlAspect::Style) widget->setDefault(button_.Default());
+}
+
+int QtPushButtonView::FittedHeight() const {
+    // At least the style's own height, so that the bevel and the caption have their room.
+    const QWidget* widget = Widget();
+    return widget ? std::max(button_.Height(), widget->sizeHint().height()) : -1;
 }
 
 }  // namespace fw::qt

@@ -11,6 +11,8 @@ class QtPushButtonView : public QtControlView {
 public:
     QtPushButtonView(const std::shared_ptr<PushButton>& button, QtWindowView& window, QWidget* parent);
 
+    int FittedHeight() const override;
+
 protected:
     void Sync(ControlAspect aspect) override;
 

@@ -1,6 +1,7 @@
 #include "framework/qt/QtStaticTextView.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace fw::qt {
 
@@ -30,6 +31,14 @@ void QtStaticTextView::Sync(ControlAspect aspect) {
         palette.setColor(QPalette::WindowText, QColor(c.red, c.green, c.blue));
         label->setPalette(palette);
     }
+}
+
+int QtStaticTextView::FittedHeight() const {
+    // A text of several lines needs the height of its wrapped lines, at least one line.
+    if (!text_.Multiline()) return -1;
+    const auto* label = static_cast<const QLabel*>(Widget());
+    if (!label) return -1;
+    return std::max(label->heightForWidth(text_.Width()), label->fontMetrics().height());
 }
 
 }  // namespace fw::qt

@@ -10,6 +10,8 @@ class QtStaticTextView : public QtControlView {
 public:
     QtStaticTextView(const std::shared_ptr<StaticText>& text, QtWindowView& window, QWidget* parent);
 
+    int FittedHeight() const override;
+
 protected:
     void Sync(ControlAspect aspect) override;
 

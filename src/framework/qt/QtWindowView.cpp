@@ -11,6 +11,7 @@
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtControlFactory.h"
 #include "framework/qt/QtControlView.h"
+#include "framework/qt/QtDialogFit.h"
 #include "framework/qt/QtKeys.h"
 #include "framework/qt/QtMenuBarBinder.h"
 
@@ -66,7 +67,7 @@ QtWindowView::QtWindowView(const std::shared_ptr<Window>& window, QtBackend& bac
     for (int i = 0; i < window_->ControlCount(); ++i) ControlAdded(*window_->ControlAt(i));
     ApplyStyle();
     WindowChanged(WindowAspect::Title);
-    ApplyGeometry();
+    Refit();
 }
 
 QtWindowView::~QtWindowView() { Detach(); }
@@ -104,23 +105,64 @@ int QtWindowView::MenuBarHeight() const {
     return widget_->menuBar()->isVisible() ? widget_->menuBar()->sizeHint().height() : 0;
 }
 
+int QtWindowView::ContentHeight() const { return fittedHeight_ >= 0 ? fittedHeight_ : window_->Height(); }
+
 void QtWindowView::ApplyGeometry() {
     if (!widget_) return;
     applying_ = true;
     const Window& w = *window_;
+    const int height = ContentHeight();
     content_->setMinimumSize(0, 0);
     content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const int menu = MenuBarHeight();
-    widget_->setGeometry(w.Left(), w.Top() - menu, w.Width(), w.Height() + menu);
-    content_->resize(w.Width(), w.Height());
+    widget_->setGeometry(w.Left(), w.Top() - menu, w.Width(), height + menu);
+    content_->resize(w.Width(), height);
     if (!w.Resizeable()) {
-        widget_->setFixedSize(w.Width(), w.Height() + menu);
+        widget_->setFixedSize(w.Width(), height + menu);
     } else {
         // The limits bind the user only; a size the program set beyond them stays.
-        widget_->setMinimumSize(std::min(w.MinWidth(), w.Width()), std::min(w.MinHeight(), w.Height()) + menu);
-        widget_->setMaximumSize(std::max(w.MaxWidth(), w.Width()), std::max(w.MaxHeight(), w.Height()) + menu);
+        widget_->setMinimumSize(std::min(w.MinWidth(), w.Width()), std::min(w.MinHeight(), height) + menu);
+        widget_->setMaximumSize(std::max(w.MaxWidth(), w.Width()), std::max(w.MaxHeight(), height) + menu);
     }
     applying_ = false;
+}
+
+bool QtWindowView::FitsContent() const {
+    const WindowFrame frame = window_->Frame();
+    const bool modal = frame == WindowFrame::Modal || frame == WindowFrame::MovableModal || frame == WindowFrame::Sheet;
+    return modal && !window_->Resizeable();
+}
+
+QRect QtWindowView::PlaceOf(const RectControl& control) const {
+    auto found = fitted_.find(&control);
+    if (found != fitted_.end()) return found->second;
+    return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+void QtWindowView::ContentChanged() {
+    if (refitPending_ || !attached_ || !FitsContent()) return;
+    refitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { Refit(); }, Qt::QueuedConnection);
+}
+
+void QtWindowView::Refit() {
+    refitPending_ = false;
+    if (!attached_) return;
+    fitted_.clear();
+    fittedHeight_ = -1;
+    if (FitsContent()) {
+        std::vector<QtDialogFit::Item> items;
+        for (QtControlView* view : controls_) {
+            const RectControl& control = view->Model();
+            items.push_back({QRect(control.Left(), control.Top(), control.Width(), control.Height()), control.IsShown(),
+                             view->FittedHeight()});
+        }
+        const QtDialogFit::Result result = QtDialogFit::Fit(items, window_->Height());
+        for (std::size_t i = 0; i < controls_.size(); ++i) fitted_[&controls_[i]->Model()] = result.places[i];
+        fittedHeight_ = result.height;
+    }
+    for (QtControlView* view : controls_) view->ApplyPlace();
+    ApplyGeometry();
 }
 
 void QtWindowView::ApplyStyle() {
@@ -166,10 +208,14 @@ void QtWindowView::ApplyPendingShow() {
     if (!attached_ || !widget_) return;
     if (window_->Visible()) {
         ApplyModality();
-        ApplyGeometry();
+        Refit();
         widget_->show();
         widget_->raise();
         widget_->activateWindow();
+        // The model's focus, not the one Qt would pick on activation.
+        if (auto focus = window_->Focus()) {
+            if (QtControlView* view = ViewOf(*focus); view && view->Widget()) view->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+        }
     } else {
         widget_->hide();
     }
@@ -182,7 +228,7 @@ void QtWindowView::WindowChanged(WindowAspect aspect) {
         widget_->setWindowTitle(QString::fromStdString(window_->Title()));
         break;
     case WindowAspect::Geometry:
-        ApplyGeometry();
+        Refit();
         break;
     case WindowAspect::Shown:
     case WindowAspect::Hidden:
@@ -194,7 +240,7 @@ void QtWindowView::WindowChanged(WindowAspect aspect) {
         break;
     case WindowAspect::Style:
         ApplyStyle();
-        ApplyGeometry();
+        Refit();
         break;
     case WindowAspect::Repaint:
         // Shown at once, also from a job or a yield point; during a paint, once it is over.

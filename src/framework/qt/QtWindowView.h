@@ -7,9 +7,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "framework/ui/RectControl.h"
 #include "framework/ui/Window.h"
 #include "framework/ui/WindowView.h"
 
@@ -32,6 +35,11 @@ public:
     QtControlView* ViewOf(const Control& control) const;
     // Applies a pending show or hide now (tests, and before grabbing the window).
     void ApplyPendingShow();
+    // Where a control's widget goes: the control's own place, or its place in a dialog fitted
+    // to its content.
+    QRect PlaceOf(const RectControl& control) const;
+    // A control's size, text or visibility changed: a fitted dialog fits itself again.
+    void ContentChanged();
 
     void WindowChanged(WindowAspect aspect) override;
     void ControlAdded(Control& control) override;
@@ -47,6 +55,11 @@ private:
     void ApplyModality();
     void ScheduleShow();
     int MenuBarHeight() const;
+    // Modal dialogs of a fixed size are fitted to their content; other windows keep the
+    // program's layout as it is.
+    bool FitsContent() const;
+    void Refit();
+    int ContentHeight() const;
 
     std::shared_ptr<Window> window_;
     QtBackend& backend_;
@@ -57,6 +70,9 @@ private:
     std::unique_ptr<QtMenuBarBinder> menuBar_;
     bool applying_ = false;  // model -> widget in progress: resize and move events are ours
     bool showPending_ = false;
+    bool refitPending_ = false;
+    std::map<const RectControl*, QRect> fitted_;
+    int fittedHeight_ = -1;
     bool attached_ = true;
 };
 

@@ -135,8 +135,12 @@ public:
     void SetDefaultRowHeight(int height);
     int RowHeight() const;
     int HeadingHeight() const;  // 0 without headings
+    // The design property: whether the list has a vertical scroll bar at all.
     bool ScrollBarVertical() const { return scrollBarVertical_; }
     void SetScrollBarVertical(bool on);
+    // Whether it shows now: it hides while every row fits, and the columns then take its room.
+    bool VerticalScrollBarShown() const;
+    static constexpr int ScrollBarWidth = 16;
     bool ScrollBarHorizontal() const { return scrollBarHorizontal_; }
     void SetScrollBarHorizontal(bool on);
     bool HasBorder() const { return border_; }
@@ -286,7 +290,8 @@ private:
     void SelectionChangedBy(bool changed);
     bool SetSelectedQuietly(int row, bool selected);
     void SelectForClick(int row, InputModifiers modifiers);
-    void CloseEditor(bool commit);
+    enum class EditEnd { Commit, Cancel };
+    void CloseEditor(EditEnd end);
     bool EditorKey(std::string_view key);
 
     int columnCount_ = 1;
@@ -295,6 +300,7 @@ private:
     mutable std::vector<int> widths_;
     mutable bool widthsValid_ = false;
     mutable int widthsForWidth_ = -1;
+    mutable bool widthsForScrollBar_ = false;
     std::vector<Column> columns_;
     bool hasHeading_ = false;
     int sortedColumn_ = -1;

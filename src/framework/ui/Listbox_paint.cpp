@@ -10,7 +10,6 @@
 namespace fw {
 
 namespace {
-constexpr int kScrollBarWidth = 16;
 constexpr int kCheckBoxSize = 12;
 constexpr int kCellPadding = 3;
 
@@ -24,10 +23,19 @@ FontSpec FontOf(const RectControl& control, bool bold) {
 }
 }  // namespace
 
+bool Listbox::VerticalScrollBarShown() const {
+    if (!scrollBarVertical_) return false;
+    const int area = Height() - RowsTop() - (border_ ? 1 : 0) - (scrollBarHorizontal_ ? ScrollBarWidth : 0);
+    return static_cast<long long>(ListCount()) * RowHeight() > area;
+}
+
 void Listbox::ComputeWidths() const {
-    if (widthsValid_ && widthsForWidth_ == Width() && static_cast<int>(widths_.size()) == columnCount_) return;
+    const bool scrollBar = VerticalScrollBarShown();
+    if (widthsValid_ && widthsForWidth_ == Width() && widthsForScrollBar_ == scrollBar &&
+        static_cast<int>(widths_.size()) == columnCount_)
+        return;
     const int border = border_ ? 1 : 0;
-    const int inner = std::max(0, Width() - 2 * border - (scrollBarVertical_ ? kScrollBarWidth : 0));
+    const int inner = std::max(0, Width() - 2 * border - (scrollBar ? ScrollBarWidth : 0));
     widths_.assign(static_cast<std::size_t>(columnCount_), 0);
     std::vector<int> shares(static_cast<std::size_t>(columnCount_), 0);
     const int entries = columnWidths_.empty() ? 0 : CountFields(columnWidths_, ",");
@@ -58,6 +66,7 @@ void Listbox::ComputeWidths() const {
         }
     }
     widthsForWidth_ = Width();
+    widthsForScrollBar_ = scrollBar;
     widthsValid_ = true;
 }
 
@@ -99,7 +108,7 @@ int Listbox::RowAt(int y) const {
 }
 
 int Listbox::VisibleRowCount() const {
-    const int area = Height() - RowsTop() - (border_ ? 1 : 0) - (scrollBarHorizontal_ ? kScrollBarWidth : 0);
+    const int area = Height() - RowsTop() - (border_ ? 1 : 0) - (scrollBarHorizontal_ ? ScrollBarWidth : 0);
     if (area <= 0) return 0;
     return (area + RowHeight() - 1) / RowHeight();
 }
@@ -144,8 +153,9 @@ Ref<Graphics> Listbox::PaintCell(int row, int column) {
     const bool backgroundDrawn = live && Event_CellBackgroundPaint(g, row, column);
     if (!isRow) return g;
     // Left to the list, the selection highlight goes below whatever the owner drew.
-    if (!backgroundDrawn && Selected(row)) g->FillRectBelow(0, 0, cell.width, cell.height, HighlightColor());
-    const Color text = TextColor();
+    const bool highlighted = !backgroundDrawn && Selected(row);
+    if (highlighted) g->FillRectBelow(0, 0, cell.width, cell.height, HighlightColor());
+    const Color text = highlighted ? HighlightedTextColor() : TextColor();
     g->SetForeColor(Enabled() ? text : HSV(text.Hue(), text.Saturation(), 0.5));
     int x = 0;
     int y = 0;

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -191,13 +190,7 @@ TEST_F(QtControlsTest, EveryControlKindTakesRealInputAndShows) {
     EXPECT_FALSE(WidgetOf(*window->FindControl("StaticText3"))->isVisible());
 
     // The contextual menu: Open returns after the chosen item's Action.
-    QTimer::singleShot(50, [] {
-        if (QWidget* menu = QApplication::activePopupWidget()) {
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
-        }
-    });
+    ChooseFromNextPopup(/*downPresses*/ 2);
     Click(WidgetOf(*window->FindControl("BevelButton1")));
     EXPECT_TRUE(WaitFor([&] { return Contains(window->log, "menu Date"); }));
 
@@ -293,6 +286,26 @@ TEST_F(QtControlsTest, ClosedWindowLetsGoOfItsWidgetsWhileCodeStillHoldsIt) {
     window->ControlNamed<fw::ProgressBar>("ProgressBar1")->SetValue(90);
     window->Refresh();
     EXPECT_EQ(backend->WidgetOf(*window), nullptr);
+}
+
+TEST_F(QtControlsTest, AWindowThatOpensFocusesItsFirstControlThatTakesTheKeyboard) {
+    // Two windows, one after the other: each gives its first live field or list the focus, in
+    // the model and on the screen, passing over buttons and a disabled field.
+    for (const char* title : {"First", "Second"}) {
+        SCOPED_TRACE(title);
+        auto window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", title}, {"Width", 300}, {"Height", 200}});
+        window->AddControl<fw::PushButton>("PushButton1", {{"Left", 10}, {"Top", 10}, {"Width", 80}, {"Height", 22}});
+        window->AddControl<fw::EditField>("EditField1", {{"Left", 10}, {"Top", 40}, {"Width", 200}, {"Height", 22}, {"Enabled", false}});
+        auto list = window->AddControl<fw::Listbox>("ListBox1", {{"Left", 10}, {"Top", 70}, {"Width", 200}, {"Height", 60}});
+        window->AddControl<fw::EditField>("EditField2", {{"Left", 10}, {"Top", 140}, {"Width", 200}, {"Height", 22}});
+        window->Show();
+        EXPECT_EQ(window->Focus().Get(), list.Get()) << "at once, not only once the platform activates the window";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == WidgetOf(*list); }))
+            << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_EQ(window->Focus().Get(), list.Get()) << "and the model still agrees";
+    }
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ TEST_F(ListboxTest, ColumnWidthTextsGivePixelWidthsAndZeroHidesAColumn) {
         int listWidth;
         std::vector<int> expected;
     };
-    // Inner width: the list's width less its border (2) and the vertical scroll bar (16).
+    // Inner width: the list's width less its border (2) and the vertical scroll bar (16), which
+    // shows because the rows do not fit.
+    Fill(std::vector<std::string>(40, "row"));
+    ASSERT_TRUE(list->VerticalScrollBarShown());
     const std::vector<Case> cases = {
         {4, "30%,65%,0%,5%", 218, {60, 130, 0, 10}},
         {5, "0,231,230,10,10", 499, {0, 231, 230, 10, 10}},
@@ -71,6 +74,24 @@ TEST_F(ListboxTest, ColumnWidthTextsGivePixelWidthsAndZeroHidesAColumn) {
         for (int col = 0; col < c.columns; ++col) got.push_back(list->ColumnWidth(col));
         EXPECT_EQ(got, c.expected) << "\"" << c.widths << "\" at width " << c.listWidth;
     }
+}
+
+TEST_F(ListboxTest, ColumnsTakeTheScrollBarsRoomWhileEveryRowFits) {
+    // 481 wide: 479 inside the border, 463 beside a shown scroll bar.
+    auto lastColumnRight = [&] { return list->ColumnLeft(3) + list->ColumnWidth(3); };
+    Fill({"a", "b"});
+    EXPECT_FALSE(list->VerticalScrollBarShown());
+    EXPECT_EQ(list->ColumnWidth(1), 215);
+    Fill(std::vector<std::string>(20, "more"));
+    EXPECT_TRUE(list->VerticalScrollBarShown()) << list->ListCount() << " rows of " << list->RowHeight();
+    EXPECT_EQ(list->ColumnWidth(1), 208);
+    EXPECT_LE(lastColumnRight(), 1 + 463);
+    list->DeleteAllRows();
+    EXPECT_FALSE(list->VerticalScrollBarShown());
+    EXPECT_EQ(list->ColumnWidth(1), 215);
+    list->SetScrollBarVertical(false);
+    Fill(std::vector<std::string>(40, "many"));
+    EXPECT_FALSE(list->VerticalScrollBarShown()) << "a list without a scroll bar never shows one";
 }
 
 TEST_F(ListboxTest, BookmarkWidthsHideTheIndentAndDataColumnsButKeepTheirCells) {

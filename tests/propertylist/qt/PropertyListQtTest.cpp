@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,13 +51,7 @@ TEST_F(PropertyListQtTest, ClicksTickTypeAndChooseAndTheListIsDrawnByItsOwnPaint
     Type(viewport, "x.pdf");
     Key(viewport, Qt::Key_Return);
     // The second item of a popup row's menu.
-    QTimer::singleShot(50, [] {
-        if (QWidget* menu = QApplication::activePopupWidget()) {
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Down);
-            QTest::keyClick(menu->windowHandle(), Qt::Key_Return);
-        }
-    });
+    ChooseFromNextPopup(/*downPresses*/ 2);
     Click(viewport, CellPoint(view, quillark::test::kMenu, 2));
     ASSERT_TRUE(WaitFor([&] { return panel->changes.size() >= 3; }));
     EXPECT_EQ(panel->changes, (Changes{{"recursefldr", "1"}, {"outputname", "x.pdf"}, {"pagerot", "90"}}));
@@ -84,6 +77,7 @@ TEST_F(PropertyListQtTest, TheLongTextEditorShowsItsValueAboveCancelAndOK) {
     QWidget* top = WidgetOf(*editor);
     ASSERT_NE(top, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    EXPECT_TRUE(WaitFor([&] { return WidgetOf(*editor->EditField1)->hasFocus(); })) << "the text takes the keyboard at once";
     const std::string shot = SaveScreenshot(top, "text-edit-window");
     EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
     Click(WidgetOf(*editor->PushButton1));

@@ -1,0 +1,17 @@
+// The headings of a list. A heading wider than its column is cut short with an ellipsis, as
+// the platform's own lists do, instead of being clipped on both sides of a centred label.
+#pragma once
+
+#include <QHeaderView>
+
+namespace fw::qt {
+
+class QtListboxHeader : public QHeaderView {
+public:
+    explicit QtListboxHeader(QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
+
+}  // namespace fw::qt

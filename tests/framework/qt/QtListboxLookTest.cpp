@@ -1,0 +1,144 @@
+// How a list looks in Qt, read from the pixels it paints: a heading too wide for its column ends
+// in an ellipsis, the columns and the selection reach the right edge while no scroll bar shows
+// and stop at the bar once it does, the frame is the style's own, and selected rows show their
+// text in the palette's highlighted-text colour.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <string>
+
+#include "support/QtTestSupport.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/Listbox.h"
+#include "framework/qt/QtListboxTable.h"
+#include "framework/qt/QtListboxView.h"
+#include "framework/qt/QtWindowView.h"
+
+namespace {
+
+using quillark::test::QtFixture;
+
+class QtListboxLookTest : public QtFixture {
+protected:
+    QtListboxLookTest() {
+        window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", "Lists"}, {"Width", 420}, {"Height", 260}});
+        window->AddControl<fw::EditField>("EditField1", {{"Left", 10}, {"Top", 10}, {"Width", 190}, {"Height", 22}});
+        field = window->AddControl<fw::EditField>("EditField2", {{"Left", 210}, {"Top", 10}, {"Width", 190}, {"Height", 22}});
+        list = window->AddControl<fw::Listbox>("ListBox1", {{"Left", 10}, {"Top", 40}, {"Width", 400}, {"Height", 120},
+                                                            {"ColumnCount", 3}, {"ColumnWidths", "28,150,*"},
+                                                            {"HasHeading", true}, {"SelectionType", 1}});
+        list->SetHeading(0, "Open");
+        list->SetHeading(1, "Title");
+        list->SetHeading(2, "Page");
+        for (int i = 0; i < 3; ++i) {
+            list->AddRow("");
+            list->SetCell(i, 1, "Section " + std::to_string(i + 1));
+            list->SetCell(i, 2, std::to_string(i + 1));
+        }
+        window->Show();
+    }
+
+    fw::qt::QtListboxTable* Table() {
+        auto* view = static_cast<fw::qt::QtListboxView*>(backend->ViewOf(*window)->ViewOf(*list));
+        return view->Table();
+    }
+    // The list's rectangle of the window, grabbed.
+    QImage Shot() { return WidgetOf(*list)->grab().toImage(); }
+
+    static bool Near(QColor a, QColor b, int tolerance = 40) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= tolerance;
+    }
+
+    fw::Ref<fw::Window> window;
+    fw::Ref<fw::EditField> field;
+    fw::Ref<fw::Listbox> list;
+};
+
+TEST_F(QtListboxLookTest, AHeadingWiderThanItsColumnEndsInAnEllipsis) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    QHeaderView* header = Table()->horizontalHeader();
+    const QImage image = header->grab().toImage();
+    // Column 0 is 28 pixels: "Open" does not fit. Cut in the middle it would leave ink at both
+    // of the label's edges; elided, the label starts at the label's left margin.
+    const QFontMetrics metrics(header->font());
+    ASSERT_GT(metrics.horizontalAdvance("Open"), 28 - 8);
+    const QColor background = image.pixelColor(header->sectionPosition(0) + 2, 2);
+    int firstInk = -1;
+    int lastInk = -1;
+    for (int x = header->sectionPosition(0) + 1; x < header->sectionPosition(0) + 27; ++x) {
+        for (int y = 3; y < image.height() - 3; ++y) {
+            if (!Near(image.pixelColor(x, y), background, 120)) {
+                if (firstInk < 0) firstInk = x;
+                lastInk = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(firstInk, 0) << "something is written";
+    EXPECT_GE(firstInk, header->sectionPosition(0) + 3) << "the text starts inside its margin, not cut at the edge";
+    EXPECT_LE(lastInk, header->sectionPosition(0) + 25) << "and ends inside it";
+    const QString shown = metrics.elidedText("Open", Qt::ElideRight, 20);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+}
+
+TEST_F(QtListboxLookTest, ColumnsAndSelectionReachTheRightEdgeUntilTheScrollBarShows) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    list->SetSelected(1, true);
+    auto lastColumnRight = [&] { return table->columnViewportPosition(2) + table->columnWidth(2); };
+    EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    EXPECT_EQ(lastColumnRight(), table->viewport()->width());
+    QImage image = table->viewport()->grab().toImage();
+    const int rowY = table->rowViewportPosition(1) + 3;
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    EXPECT_TRUE(Near(image.pixelColor(table->viewport()->width() - 1, rowY), highlight, 10))
+        << "the selection reaches the edge";
+
+    for (int i = 0; i < 10; ++i) list->AddRow("more");
+    ASSERT_TRUE(list->VerticalScrollBarShown());
+    ASSERT_TRUE(WaitFor([&] { return table->verticalScrollBar()->isVisible(); }));
+    EXPECT_EQ(table->verticalScrollBar()->width(), fw::Listbox::ScrollBarWidth);
+    EXPECT_EQ(lastColumnRight(), table->viewport()->width()) << "the columns end where the bar begins";
+    EXPECT_EQ(table->viewport()->width(), list->Width() - 2 - fw::Listbox::ScrollBarWidth);
+}
+
+TEST_F(QtListboxLookTest, TheFrameIsTheStylesAsTheEditFieldsIs) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    ASSERT_FALSE(WidgetOf(*field)->hasFocus()) << "compared with a field that shows no focus";
+    const QImage listImage = Shot();
+    const QImage fieldImage = WidgetOf(*field)->grab().toImage();
+    // The middle of the top edge, away from rounded corners.
+    const QColor listFrame = listImage.pixelColor(listImage.width() / 2, 0);
+    const QColor fieldFrame = fieldImage.pixelColor(fieldImage.width() / 2, 0);
+    EXPECT_TRUE(Near(listFrame, fieldFrame, 60)) << listFrame.name().toStdString() << " against the field's "
+                                                 << fieldFrame.name().toStdString();
+    EXPECT_FALSE(Near(listFrame, Qt::black, 60)) << "not a black line";
+    EXPECT_EQ(Table()->frameWidth(), 1) << "one pixel, as the model's border";
+}
+
+TEST_F(QtListboxLookTest, SelectedRowsShowTheirTextInTheHighlightedTextColour) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    list->SetSelected(0, true);
+    const QImage image = table->viewport()->grab().toImage();
+    const QColor highlightedText = QApplication::palette().color(QPalette::HighlightedText);
+    const QColor text = QApplication::palette().color(QPalette::Text);
+    auto inkIn = [&](int row, QColor colour) {
+        int count = 0;
+        const int left = table->columnViewportPosition(1);
+        for (int x = left; x < left + table->columnWidth(1); ++x)
+            for (int y = table->rowViewportPosition(row); y < table->rowViewportPosition(row) + table->rowHeight(row); ++y)
+                if (Near(image.pixelColor(x, y), colour, 30)) ++count;
+        return count;
+    };
+    EXPECT_GT(inkIn(0, highlightedText), 10) << "the selected row's text";
+    EXPECT_EQ(inkIn(0, text), 0) << "no dark text on the highlight";
+    EXPECT_GT(inkIn(1, text), 10) << "an unselected row keeps the text colour";
+    SaveScreenshot(WidgetOf(*window), "list-look");
+}
+
+}  // namespace
