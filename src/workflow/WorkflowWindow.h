@@ -38,9 +38,6 @@
 
 namespace quillark {
 
-// The run-state members the jobs share (threadlock, processingJob, userstop, systemStop, stopFlag,
-// singlePass, curDocCount, overallDocCount, sourcePath, destPath, inputDisposition) come from
-// JobHost.
 class WorkflowWindow : public fw::Window, public JobHost {
 public:
     // Run modes (currunmode).
@@ -69,7 +66,10 @@ public:
     static constexpr int BookmarkColumnCount = 28;
     static constexpr int MaxBookmarkLevel = 16;
 
-    // ---- Properties (a new window starts at 0, False, "" or nil; Event_Open sets the rest)
+    // ---- Properties (a new window starts at 0, False, "" or nil; Event_Open sets the rest).
+    // The run state a job shares (sourcePath, destPath, inputDisposition, processingJob,
+    // userstop, systemStop, stopFlag, singlePass, threadlock, curDocCount, overallDocCount)
+    // comes from JobHost.
     bool dataDirty = false;       // unsaved changes
     fw::Ref<fw::FolderItem> myFile;
     fw::Ref<fw::FolderItem> fileToWatch;
@@ -120,11 +120,12 @@ public:
     // ---- Run modes
     // Stores the mode and sets the status strip, the timer and the settings controls for it.
     void SetRunMode(int mode) override;
+    // The window whose controls a job reads.
+    fw::Window& HostWindow() override { return *this; }
     // Enables or disables the settings lists and the information list's buttons.
     void ChangeControlState(bool enable);
 
     // ---- Jobs, the watched folder and folder runs
-    fw::Window& HostWindow() override { return *this; }
     // Hands one PDF file to a new job: inline during a folder run or without threads, else on a
     // thread of its own (and returns at once).
     void ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath);
