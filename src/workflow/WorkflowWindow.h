@@ -240,6 +240,7 @@ private:
     // again, so that one stuck file is neither processed nor logged at every poll.
     std::set<fw::String> failedDisposals_;
     fw::String handedToJob_;  // the watched input last handed to a job (its POSIX path)
+    fw::String handedToJobStamp_;  // and its length and time of writing then
     // The jobs started on threads of their own, for closing and quitting to wait on.
     std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;
 

@@ -2,11 +2,30 @@
 // folder runs and single files of Process Folder... and Process File...
 #include "workflow/WorkflowWindow.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
 
 namespace quillark {
+
+namespace {
+
+// What tells one file at a path from a new file given the same name: its length and the time it
+// was last written. A job never writes its input, so an input it failed to dispose of keeps both.
+fw::String FileStamp(const fw::String& posixPath) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(posixPath, error);
+    if (error) return "";
+    const auto length = std::filesystem::file_size(posixPath, error);
+    if (error) return "";
+    return fw::Str(static_cast<std::int64_t>(written.time_since_epoch().count())) + "/" +
+           fw::Str(static_cast<std::int64_t>(length));
+}
+
+}  // namespace
 
 bool WorkflowWindow::IsCandidatePDF(const fw::Ref<fw::FolderItem>& item) const {
     // Only plain files: a folder named "x.pdf" is no input, and a link to a folder is not one.
@@ -35,6 +54,7 @@ void WorkflowWindow::Timer1_Action() {
         ++overallDocCount;
         ++curDocCount;
         handedToJob_ = fileToWatch->PosixPath();
+        handedToJobStamp_ = FileStamp(handedToJob_);
         ProcessFile(fileToWatch, pathToWatch);
         return;
     }
@@ -44,13 +64,14 @@ void WorkflowWindow::Timer1_Action() {
 }
 
 // A watched job renames, moves or deletes its input; one that is still there under its name once
-// the job has ended (and was not stopped) could not be disposed of, and would be taken again.
+// the job has ended (and was not stopped) could not be disposed of, and would be taken again. A
+// new file that arrived under the same name meanwhile is another file and is taken as usual.
 void WorkflowWindow::NoteFailedDisposal() {
     if (handedToJob_.empty()) return;
     const fw::String path = handedToJob_;
     handedToJob_.clear();
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
-    if (stopFlag || !item || !item->IsPlainFile()) return;
+    if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
         App().WriteLog(item->Name() +
                        ": could not be renamed, moved or deleted after processing; it is skipped while this folder is watched.");

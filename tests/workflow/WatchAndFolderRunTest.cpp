@@ -141,6 +141,23 @@ TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatch
     EXPECT_FALSE(Exists("watch/a.pdf"));
 }
 
+TEST_F(WatchTest, ANewFileUnderAProcessedFilesNameIsTakenAgain) {
+    WatchFolder("Delete input file");
+    WritePdf("watch/scan.pdf");
+    window->BevelButton2_Action();
+    Tick();
+    Tick();
+    ASSERT_FALSE(Exists("watch/scan.pdf"));
+    std::filesystem::rename(scratch.PathOf("out/scan.pdf"), scratch.PathOf("out/first.pdf"));
+    WritePdf("watch/scan.pdf", 2);  // the scanner's next page, under the same name
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_TRUE(Exists("out/scan.pdf"));
+    for (const std::string& line : LogLines()) EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
+}
+
 class FolderRunTest : public WorkflowRunTest {
 protected:
     FolderRunTest() {
