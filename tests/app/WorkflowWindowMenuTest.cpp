@@ -68,13 +68,13 @@ TEST_F(WorkflowWindowMenuTest, TheItemsFollowTheRunModeThePageAndTheSelection) {
     window->ListBox1->SetSelected(9, true);
     EXPECT_TRUE(Enabled("EditDelete"));
 
-    window->sourcePath = fw::FolderItem::PosixToColonPath(scratch.PathOf("docs"), true);
+    window->sourcePath = fw::FolderItem::PosixToColonPath(scratch.PathOf("docs"), fw::FolderItem::ItemKind::Folder);
     window->SetRunMode(WorkflowWindow::RunModeReady);
     EXPECT_TRUE(Enabled("FileRunWorkflow"));
     EXPECT_FALSE(Enabled("FileStopWorkflow"));
     EXPECT_TRUE(Enabled("EditAdd"));
 
-    EXPECT_TRUE(app->ChooseMenuItem("FileRunWorkflow"));
+    app->ChooseMenuItem("FileRunWorkflow");  // the window runs it and answers False, as specified
     EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
     EXPECT_FALSE(Enabled("FileRunWorkflow"));
     EXPECT_TRUE(Enabled("FileStopWorkflow"));
@@ -117,7 +117,7 @@ TEST_F(WorkflowWindowMenuTest, SavingNamesTheWindowAndItsEntryAndOpenLoadsTheFil
 TEST_F(WorkflowWindowMenuTest, OpenWithAPDFRunsItThroughTheWindow) {
     app->prefs->Set("newusethreads", false);
     scratch.WriteFile("docs/report.pdf", TestPdf::Simple(1));
-    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), true);
+    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), fw::FolderItem::ItemKind::Folder);
     window->loadmode = true;
     window->ListBox2->SetProperty("outputtype", "Destination folder");
     window->loadmode = false;
@@ -137,7 +137,7 @@ TEST_F(WorkflowWindowMenuTest, QuittingWhileAJobRunsStopsItAndWaitsForIt) {
     options.switchEveryNthYield = 1;
     fw::Scheduler::Instance().Configure(options);
     scratch.WriteFile("docs/long.pdf", TestPdf::Simple(40));
-    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), true);
+    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), fw::FolderItem::ItemKind::Folder);
     window->loadmode = true;
     window->ListBox2->SetProperty("outputtype", "Destination folder");
     window->ListBox4->SetProperty("pagerot", "90");

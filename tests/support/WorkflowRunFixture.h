@@ -39,7 +39,7 @@ protected:
     ~WorkflowRunTest() override { fw::Date::SetNowSourceForTests({}); }
 
     static fw::String Colon(const std::string& posixPath, bool isFolder) {
-        return fw::FolderItem::PosixToColonPath(posixPath, isFolder);
+        return fw::FolderItem::PosixToColonPath(posixPath, isFolder ? fw::FolderItem::ItemKind::Folder : fw::FolderItem::ItemKind::File);
     }
     fw::Ref<fw::FolderItem> Item(const std::string& relative) const {
         return fw::FolderItem::FromPosixPath(scratch.PathOf(relative));
