@@ -1,5 +1,6 @@
 // Edits of dictionary text by splicing: set (replace or insert) an entry, replace a key and its
-// value by another, delete an entry. The caller holds the text and stores it back afterwards.
+// value by another, delete an entry. Keys are those of the text's own dictionary (PDFDictEntries);
+// a new entry goes before the ">>" that closes it. The caller holds the text and stores it back.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +17,6 @@ public:
                                    std::string_view value);
     static bool DeleteDictKey(fw::String& dict, std::string_view key);
 
-    // 0-based index just past the value that follows 0-based `afterKey`: the first token, and then
-    // every token up to the next name, ">>", comment or the end of the text.
-    static std::size_t ValueEnd(std::string_view dict, std::size_t afterKey);
-    // 0-based index of the ">>" that closes the first "<<" of the text, or npos.
-    static std::size_t ClosingOfFirstDictionary(std::string_view dict);
 };
 
 }  // namespace quillark

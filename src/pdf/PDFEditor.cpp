@@ -6,6 +6,7 @@
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEditor.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"
@@ -92,8 +93,7 @@ bool PDFEditor::OpenDocument() {
 
     const fw::String catalog = GetObject(rootObjID);
     if (catalog.empty()) return false;
-    int position = FindTokenAfter(1, catalog, "/Pages");
-    const int pages = PDFValueReader::GetIndirectRef(position, catalog, PDFLexer::Advance::Stay);
+    const int pages = PDFValueReader::GetIndirectRefFromKey(catalog, "/Pages");
     if (pages <= 0) return false;
     BuildPageList(pages);
 
@@ -205,7 +205,7 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
         return found;
     const std::size_t depth = reading_.size();
     if (scanners_.size() <= depth)
-        scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) { return GetObject(m); }));
+        scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) { return LengthObjectText(m); }));
     reading_.push_back(n);
     PDFObjectScanner* scanner = scanners_[depth].get();
     found.extent = scanner->Measure(found.offset, end - found.offset, n);
@@ -215,6 +215,31 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
         EndMeasure(n);
     }
     return found;
+}
+
+fw::String PDFEditor::LengthObjectText(int n) {
+    // Streams that share a length object (every stream of a file naming one large object, say)
+    // would read it whole once each: its beginning is read once and kept instead, which holds
+    // the value whenever it is a number written after the header, as lengths are.
+    constexpr std::int64_t kPrefix = 256;
+    constexpr std::size_t kLookAhead = 4;
+    if (!fileOK || n < 1 || n > objectCount || updateFlag[static_cast<std::size_t>(n)]) return GetObject(n);
+    if (const auto it = lengthObjects_.find(n); it != lengthObjects_.end()) return it->second;
+    const std::int64_t offset = xrefoffset[static_cast<std::size_t>(n)];
+    const std::int64_t end = static_cast<std::size_t>(n) < nextoffset.size() ? nextoffset[static_cast<std::size_t>(n)] : 0;
+    if (offset <= 0 || end - offset <= 0 || !source_) return GetObject(n);
+    const std::int64_t want = std::min(kPrefix, end - offset);
+    fw::String prefix(static_cast<std::size_t>(want), '\0');
+    prefix.resize(static_cast<std::size_t>(source_->ReadAt(offset, prefix.data(), want)));
+    std::int64_t headerEnd = 0;
+    if (PDFObjectScanner::HeaderGeneration(prefix, n, &headerEnd) < 0) return GetObject(n);
+    const std::size_t obj = PDFLexer::FindWholeToken(prefix, "obj", 0);
+    if (obj == std::string_view::npos || obj + 3 != static_cast<std::size_t>(headerEnd)) return GetObject(n);
+    const PDFLexer::Span value = PDFLexer::Scan(prefix, obj + 3);
+    const bool whole = want == end - offset;
+    if (!whole && value.next + kLookAhead > prefix.size()) return GetObject(n);
+    if (!whole) prefix.resize(value.next + kLookAhead);
+    return lengthObjects_.emplace(n, std::move(prefix)).first->second;
 }
 
 void PDFEditor::EndMeasure(int n) {
@@ -261,6 +286,7 @@ fw::String PDFEditor::GetObject(int n) {
 
 bool PDFEditor::UpdateObject(int n, std::string_view text) {
     if (n < 1 || n > objectCount) return false;
+    lengthObjects_.erase(n);
     fw::String stored(text);
     if (stored.empty() || stored.back() != '\r') stored.push_back('\r');
     updatedObjs[n] = std::move(stored);
@@ -269,6 +295,8 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
 }
 
 int PDFEditor::AddObject(std::string_view body) {
+    // The file format numbers objects up to this; a higher one would make a file nobody reads.
+    if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = ++objectCount;
     fw::String text = fw::Str(n);
     text += " 0 obj\r";
@@ -325,6 +353,7 @@ void PDFEditor::AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, st
     }
     bstream = std::move(reopened);
     source_ = std::make_unique<PDFSource>(bstream);
+    lengthObjects_.clear();
     for (int n = 1; n <= objectCount && static_cast<std::size_t>(n) < newOffsets.size(); ++n)
         xrefoffset[static_cast<std::size_t>(n)] = newOffsets[static_cast<std::size_t>(n)];
     xrefstart = tableOffset;
@@ -353,8 +382,9 @@ bool PDFEditor::IsPageObject(int n) {
 
 void PDFEditor::BuildPageList(int n) {
     // Depth-first in /Kids order, one pass per page the node counts. The walk keeps its own
-    // stack, so a deep tree cannot exhaust a thread's stack, and visits each node once, so a node
-    // that lists itself or an ancestor among its kids cannot make it loop.
+    // stack, so a deep tree cannot exhaust a thread's stack. A page listed several times counts
+    // each time, as other readers count it; an intermediate node is entered once, so a node that
+    // lists itself or an ancestor among its kids cannot make it loop, nor a shared one multiply.
     struct Node {
         fw::String kids;
         int position;
@@ -362,12 +392,11 @@ void PDFEditor::BuildPageList(int n) {
     };
     std::vector<Node> stack;
     // By number: one bit a node, where a set of them cost an allocation for every page.
-    std::vector<bool> visited(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, false);
+    std::vector<bool> entered(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, false);
     fw::String storage;
     auto visit = [&](int node) {
         // Numbers outside the table read as no object.
-        if (node < 1 || node > objectCount || visited[static_cast<std::size_t>(node)]) return;
-        visited[static_cast<std::size_t>(node)] = true;
+        if (node < 1 || node > objectCount) return;
         bool lineEnd = false;
         // A view of the object's bytes, valid until the next read: looked at, never kept.
         const std::string_view text = ReadObject(node, storage, lineEnd);
@@ -377,9 +406,10 @@ void PDFEditor::BuildPageList(int n) {
             if (pagelist[0] == 0) pagelist[0] = node;
             else pagelist.push_back(node);
         } else if (PDFLexer::KeywordEquals(type, "/Pages")) {
+            if (entered[static_cast<std::size_t>(node)]) return;
+            entered[static_cast<std::size_t>(node)] = true;
             const std::int64_t count = PDFValueReader::IntValue(ValueSpan(text, "/Count"));
-            // The value as the lexer gives it: a literal string is read with its escapes decoded.
-            fw::String kids = GetDictValue(text, "/Kids");
+            fw::String kids = KidsArray(text);  // reads further objects: `text` is not used after it
             if (!kids.empty()) stack.push_back({std::move(kids), 2, count});
         }
     };
@@ -401,10 +431,25 @@ void PDFEditor::BuildPageList(int n) {
     }
 }
 
+fw::String PDFEditor::KidsArray(std::string_view node) {
+    // An array object named by reference is read through it, as other readers do.
+    const int array = PDFValueReader::GetIndirectRefFromKey(node, "/Kids");
+    if (array <= 0) {
+        // The value as the lexer gives it: a literal string is read with its escapes decoded.
+        return GetDictValue(node, "/Kids");
+    }
+    const fw::String object = GetObject(array);
+    int p = FindTokenAfter(1, object, "obj");
+    if (p == 0) return {};
+    fw::String kids = PDFLexer::NextToken(p, object, PDFLexer::Advance::Stay);
+    if (kids.empty() || kids.front() != '[') return {};
+    return kids;
+}
+
 std::string_view PDFEditor::ValueSpan(std::string_view text, std::string_view key) {
-    const std::size_t at = PDFLexer::FindWholeToken(text, key, 0);
-    if (at == std::string_view::npos) return {};
-    return PDFLexer::Scan(text, at + key.size()).Raw(text);
+    const std::size_t after = PDFValueReader::AfterKey(text, key);
+    if (after == PDFDictEntries::npos) return {};
+    return PDFLexer::Scan(text, after).Raw(text);
 }
 
 int PDFEditor::GetPageCount() const {
@@ -416,8 +461,9 @@ fw::String PDFEditor::GetDictValue(std::string_view text, std::string_view key) 
 }
 
 fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view key) {
-    int position = FindTokenAfter(1, text, key);
-    if (position == 0) return {};
+    const std::size_t after = PDFValueReader::AfterKey(text, key);
+    if (after == PDFDictEntries::npos) return {};
+    int position = static_cast<int>(after) + 1;
     const int n = PDFValueReader::GetIndirectRef(position, text, PDFLexer::Advance::Stay);
     if (n > 0) {
         const fw::String object = GetObject(n);

@@ -40,6 +40,7 @@ public:
     fw::String GetObject(int n);
     int GetObjectCount() const { return objectCount; }
     bool UpdateObject(int n, std::string_view text);
+    // The new object's number; 0 (nothing added) when the format's highest number is taken.
     int AddObject(std::string_view body);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
@@ -141,15 +142,21 @@ private:
     };
     SourceObject MeasureSourceObject(int n);
     void EndMeasure(int n);
+    // Object n's text as far as a stream length that refers to it needs: its header and first
+    // token, read once and kept, or the whole text when that does not settle it.
+    fw::String LengthObjectText(int n);
     // Object n's text without its added line end (`lineEnd` tells whether GetObject adds one);
     // the view stays valid until the next read of an object.
     std::string_view ReadObject(int n, fw::String& storage, bool& lineEnd);
     // The raw token after the key, as GetDictValue finds it (a literal string keeps its escapes).
     static std::string_view ValueSpan(std::string_view text, std::string_view key);
+    // A page tree node's /Kids array, followed when it is given by reference; "" when none.
+    fw::String KidsArray(std::string_view node);
 
     std::unique_ptr<PDFSource> source_;
     std::vector<std::unique_ptr<PDFObjectScanner>> scanners_;  // one per nesting depth of reads
     std::vector<int> reading_;                                 // objects being read, outermost first
+    std::unordered_map<int, fw::String> lengthObjects_;        // LengthObjectText's kept beginnings
 };
 
 }  // namespace quillark

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/runtime/Yield.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
@@ -74,9 +76,9 @@ bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& gene
 PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch) : source_(source), fetch_(std::move(fetch)) {}
 
 std::int32_t PDFObjectScanner::StreamLength(std::string_view text, const Fetch& fetch) {
-    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
-    if (at == std::string_view::npos) return 0;
-    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    const std::size_t after = PDFValueReader::AfterKey(text, kLengthKey);
+    if (after == PDFDictEntries::npos) return 0;
+    const PDFLexer::Span number = PDFLexer::Scan(text, after);
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {
         const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
@@ -153,14 +155,14 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
     auto decided = [&](const PDFLexer::Span& s) {
         return complete || s.next + kLookAhead <= text.size();
     };
-    // Every occurrence before the one found lies wholly in the window, so the first one found is
-    // the first of the object; finding none proves nothing unless the window holds everything.
-    const std::size_t at = PDFLexer::FindWholeToken(text, kLengthKey, 0);
-    if (at == std::string_view::npos) {
-        if (complete) return 0;
+    // A key found among the window's own keys is the object's; finding none proves nothing
+    // unless the dictionary closed within the window, or the window holds everything.
+    const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, kLengthKey);
+    if (!found.entry.Found()) {
+        if (complete || !found.ranOut) return 0;
         return std::nullopt;
     }
-    const PDFLexer::Span number = PDFLexer::Scan(text, at + kLengthKey.size());
+    const PDFLexer::Span number = PDFLexer::Scan(text, found.entry.keyEnd);
     if (!decided(number)) return std::nullopt;
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {
@@ -238,13 +240,6 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
 }
 
 PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
-
-    auto whole = [&]() -> Extent {
-        if (spanLength_ > kMaxWholeObject) return {};
-        if (!Load(0, spanLength_) && spanLength_ > 0) return {};
-        return MeasureText(Window(), fetch_);
-    };
-
     std::int64_t pos = start;
     while (pos + 1 < spanLength_) {
         if (pos < windowStart_ || pos >= windowStart_ + windowLength_) {
@@ -252,23 +247,32 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
         }
         const PDFLexer::Span span = PDFLexer::Scan(Window(), static_cast<std::size_t>(pos - windowStart_));
         if (!Complete() && span.next + kLookAhead > static_cast<std::size_t>(windowLength_)) {
-            // The token may run on past the window: read again from its start, twice as much
-            // when the window already started there.
-            const std::int64_t want = windowStart_ == pos ? windowLength_ * 2
-                                                          : std::max<std::int64_t>(windowLength_, kTailWindow);
-            if (!Load(pos, want)) break;
+            // The token may run on past the window.
+            const std::int64_t tokenStart = windowStart_ + static_cast<std::int64_t>(span.start);
+            if (tokenStart > pos) {
+                // White space before it carries nothing: it is left behind, however long it is.
+                pos = tokenStart;
+                if (!Load(pos, std::max<std::int64_t>(windowLength_, kTailWindow))) break;
+            } else if (windowStart_ == pos && windowLength_ >= kStreamWindow) {
+                // A token this long is no keyword: it is stepped over without being held.
+                pos = StepOverLongToken(pos);
+            } else {
+                // Read again from its start, twice as much when the window already started there.
+                const std::int64_t want = windowStart_ == pos ? windowLength_ * 2
+                                                              : std::max<std::int64_t>(windowLength_, kTailWindow);
+                if (!Load(pos, std::min(want, kStreamWindow))) break;
+            }
             continue;
         }
         const std::string_view window = Window();
         pos = windowStart_ + static_cast<std::int64_t>(span.next);
         if (IsKeyword(span, window, "stream")) {
-            const std::optional<std::int32_t> length = WindowStreamLength();
-            if (!length) return whole();
-            if (*length > 0) {
+            const std::int32_t length = DictionaryStreamLength(pos);
+            if (length > 0) {
                 std::int64_t q = pos;
                 if (ByteAt(q) == '\r') ++q;
                 if (ByteAt(q) == '\n') ++q;
-                pos = q + *length;
+                pos = q + length;
             }
         } else if (IsKeyword(span, window, "endobj")) {
             if (pos + 1 < spanLength_) return {pos, true};
@@ -276,6 +280,110 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
         }
     }
     return {spanLength_, false};
+}
+
+std::int32_t PDFObjectScanner::DictionaryStreamLength(std::int64_t streamEnd) {
+    if (const auto length = WindowStreamLength()) return *length;
+    // The object's bytes up to the keyword hold its dictionary: read from the start they settle
+    // the length unless the dictionary does not close before the keyword.
+    if (streamEnd <= kMaxWholeObject && Load(0, streamEnd)) {
+        if (const auto length = WindowStreamLength()) return *length;
+    }
+    if (spanLength_ <= kMaxWholeObject && Load(0, spanLength_)) return StreamLength(Window(), fetch_);
+    // An object this large whose dictionary does not settle within it is not held in memory:
+    // its length is taken as missing, and the walk goes on over the data.
+    return 0;
+}
+
+template <typename Step>
+std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
+    while (at < spanLength_) {
+        if (at < windowStart_ || at >= windowStart_ + windowLength_) {
+            if (!Load(at, kStreamWindow)) break;
+        }
+        const char* bytes = window_ + (at - windowStart_);
+        const std::int64_t available = windowStart_ + windowLength_ - at;
+        for (std::int64_t i = 0; i < available; ++i)
+            if (!step(static_cast<unsigned char>(bytes[i]))) return at + i;
+        at += available;
+        fw::Yield();
+    }
+    return spanLength_;
+}
+
+std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
+    // Each kind ends as the lexer ends it (PDFLexer::Scan), at the end of the object's bytes at the latest.
+    const int first = ByteAt(pos);
+    const int second = ByteAt(pos + 1);
+    const std::int64_t end = spanLength_;
+    auto after = [&](std::int64_t stop) { return stop >= end ? end : stop + 1; };
+    if (first == '(') {
+        int depth = 0;
+        bool escaped = false;
+        return after(StepThrough(pos + 1, [&](unsigned char c) {
+            if (escaped) {
+                escaped = false;  // the escaped byte is text, a parenthesis too
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                if (depth == 0) return false;
+                --depth;
+            }
+            return true;
+        }));
+    }
+    if (first == '<' && second == '<') {
+        int depth = 0;
+        char pending = 0;  // a lone '<' or '>' that may be the first of a pair
+        return after(StepThrough(pos + 2, [&](unsigned char c) {
+            if (pending == '<' && c == '<') {
+                ++depth;
+                pending = 0;
+                return true;
+            }
+            if (pending == '>' && c == '>') {
+                if (depth == 0) return false;
+                --depth;
+                pending = 0;
+                return true;
+            }
+            pending = (c == '<' || c == '>') ? static_cast<char>(c) : 0;
+            return true;
+        }));
+    }
+    if (first == '<') {
+        bool closed = false;
+        const std::int64_t stop = StepThrough(pos + 1, [&](unsigned char c) {
+            if (c == '>') {
+                closed = true;
+                return false;
+            }
+            return !(PDFLexer::IsWhitespace(c) || c == '(' || c == ')' || c == '<' || c == '[' || c == ']' ||
+                     c == '/' || c == '%');
+        });
+        return closed ? stop + 1 : stop;
+    }
+    if (first == '[') {
+        int depth = 0;
+        return after(StepThrough(pos + 1, [&](unsigned char c) {
+            if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                if (depth == 0) return false;
+                --depth;
+            }
+            return true;
+        }));
+    }
+    if (first == '%') {
+        const std::int64_t stop = StepThrough(pos + 1, [](unsigned char c) { return c != '\r' && c != '\n'; });
+        if (stop >= end) return end + 1;  // as the lexer leaves a comment that runs to the end
+        const std::int64_t lineEnd = (ByteAt(stop) == '\r' && stop + 1 < end && ByteAt(stop + 1) == '\n') ? stop + 1 : stop;
+        return lineEnd + 1;
+    }
+    return StepThrough(pos + 1, [](unsigned char c) { return !PDFLexer::EndsRegular(c); });
 }
 
 std::optional<std::string_view> PDFObjectScanner::Held(std::int64_t length) const {

@@ -2,8 +2,9 @@
 // run from its offset to the next object's; the text is walked token by token from its header,
 // stream data is stepped over by its /Length, and the walk stops after "endobj". Only a window of
 // the bytes is read: the header and dictionary, then the bytes after each stream's data. When a
-// token or a lookup needs bytes the window lacks, the window grows or moves; when the walk cannot
-// be decided from a window at all (an odd object), the whole object is read and walked again.
+// token needs bytes the window lacks, the window grows or moves, up to a bound past which the
+// token is stepped over in windows; a stream length that the window cannot settle is read from
+// the object's start.
 #pragma once
 
 #include <cstdint>
@@ -55,13 +56,24 @@ public:
     static constexpr std::size_t kDefaultInitialWindow = 64 * 1024;
     static constexpr std::size_t kTailWindow = 4 * 1024;
     static constexpr std::int64_t kReadAhead = 256 * 1024;
-    // Objects larger than this are not read whole; an odd one of that size reads as empty.
-    static constexpr std::int64_t kMaxWholeObject = std::int64_t{1} << 30;
+    // Tokens longer than this are stepped over in windows of this size, never held whole.
+    static constexpr std::int64_t kStreamWindow = 64 * 1024;
+    // An object whose stream length its first bytes do not settle is read whole up to this size;
+    // a larger one has its length taken as missing, so that memory stays bounded.
+    static constexpr std::int64_t kMaxWholeObject = std::int64_t{32} << 20;
 
 private:
     // HeaderGeneration through the lexer, for headers of any shape.
     static int LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd);
     Extent Walk(std::int64_t start);
+    // The length of the stream whose keyword ends at `streamEnd`, from the object's dictionary.
+    std::int32_t DictionaryStreamLength(std::int64_t streamEnd);
+    // Index after the token at `pos`, read in windows: for tokens longer than one window.
+    std::int64_t StepOverLongToken(std::int64_t pos);
+    // Feeds the bytes from `at` to `step` until it returns false; the index it stopped at, or the
+    // end of the object's bytes.
+    template <typename Step>
+    std::int64_t StepThrough(std::int64_t at, Step step);
     bool Load(std::int64_t start, std::int64_t want);
     bool Complete() const { return windowStart_ + windowLength_ >= spanLength_; }
     std::string_view Window() const { return {window_, static_cast<std::size_t>(windowLength_)}; }

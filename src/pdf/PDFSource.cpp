@@ -18,6 +18,7 @@ std::int64_t PDFSource::ReadAt(std::int64_t offset, char* dest, std::int64_t cou
         if (got <= 0) break;
         total += got;
     }
+    if (total < count) readFailed_ = true;
     return total;
 }
 

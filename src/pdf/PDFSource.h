@@ -16,10 +16,14 @@ public:
     // Up to `count` bytes from `offset` into `dest`; the number read (0 outside the file).
     std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count);
     const fw::Ref<fw::BinaryStream>& Stream() const { return stream_; }
+    // A read within the length found at opening gave fewer bytes: the file shrank or failed since,
+    // and what was read from it cannot be trusted to be whole.
+    bool ReadFailed() const { return readFailed_; }
 
 private:
     fw::Ref<fw::BinaryStream> stream_;
     std::int64_t length_ = 0;
+    bool readFailed_ = false;
 };
 
 }  // namespace quillark

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/runtime/Yield.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 
 namespace quillark {
@@ -53,9 +54,14 @@ std::int32_t PDFValueReader::IntValue(std::string_view text) {
     return fw::ToInteger(fw::Val(text));
 }
 
+std::size_t PDFValueReader::AfterKey(std::string_view text, std::string_view key) {
+    return PDFDictEntries::Find(text, key).entry.keyEnd;
+}
+
 fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {
-    int p = PDFLexer::FindTokenAfter(1, text, key);
-    if (p == 0) return {};
+    const std::size_t after = AfterKey(text, key);
+    if (after == PDFDictEntries::npos) return {};
+    int p = static_cast<int>(after) + 1;
     return PDFLexer::NextToken(p, text, PDFLexer::Advance::Stay);
 }
 
@@ -74,9 +80,9 @@ int PDFValueReader::GetIndirectRef(int& position, std::string_view text, PDFLexe
 }
 
 int PDFValueReader::GetIndirectRefFromKey(std::string_view text, std::string_view key) {
-    const int p = PDFLexer::FindTokenAfter(1, text, key);
-    if (p == 0) return 0;
-    int q = p;
+    const std::size_t after = AfterKey(text, key);
+    if (after == PDFDictEntries::npos) return 0;
+    int q = static_cast<int>(after) + 1;
     return GetIndirectRef(q, text, PDFLexer::Advance::Stay);
 }
 

@@ -1,8 +1,9 @@
 // Reading values out of PDF text without parsing it into a tree: a dictionary entry, an indirect
 // reference, an array element, the start of stream data, and numbers read the framework's way.
-// Every reader takes the first whole-token occurrence of a key anywhere in the text.
+// Keys are looked up among the text's own dictionary's keys only (PDFDictEntries).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace quillark {
 
 class PDFValueReader {
 public:
-    // The token after the key's first occurrence; "" when the key is absent.
+    // 0-based index just past the key among the text's own keys; npos when it is not there.
+    static std::size_t AfterKey(std::string_view text, std::string_view key);
+    // The token after the key; "" when the key is absent.
     static fw::String GetDictValue(std::string_view text, std::string_view key);
     // The object number of an "n g R" at the position (1-based, 0 read as 1); 0 or a negative
     // number when there is none. With `advance` the position moves past the "R".

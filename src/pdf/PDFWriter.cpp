@@ -53,6 +53,8 @@ void PutPadded(char* out, std::uint64_t value, int width) {
 constexpr std::size_t kEntrySize = 20;
 // A block stays below kSmallWrite, so that the table joins the other bytes in large writes.
 constexpr std::size_t kEntriesPerBlock = 512;
+// Free numbers in a row from which on they are left out of the table rather than listed.
+constexpr int kMinFreeRun = 8;
 
 void PutFreeEntry(char* entry) { std::memcpy(entry, "0000000000 65535 f \r", kEntrySize); }
 
@@ -111,7 +113,7 @@ void PDFWriter::Emit(std::string_view bytes) {
 
 bool PDFWriter::CopySourceObject(int n) {
     const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
-    if (!found.scanner) return !found.extent.damaged;
+    if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
     const std::int64_t length = found.extent.length;
     newOffsets_[static_cast<std::size_t>(n)] = written_;
     generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(found.extent.generation);
@@ -129,6 +131,8 @@ bool PDFWriter::CopySourceObject(int n) {
         }
     }
     doc_.EndMeasure(n);
+    // The source shrank or failed while it was read: the object is not whole, nor maybe others.
+    if (doc_.source_->ReadFailed()) return false;
     if (found.extent.appendLineEnd) Emit("\r\n");
     return true;
 }
@@ -183,7 +187,9 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
                 Emit(it->second);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {
-            return false;  // the table points at other bytes than the object's: refuse, not corrupt
+            // The table points at other bytes than the object's, or the source could not be read
+            // whole: refuse, not corrupt.
+            return false;
         }
         if (bar) {
             // Computed in 64 bits: the 32-bit product of the old formula wraps on large documents.
@@ -198,21 +204,48 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
 
 void PDFWriter::WriteTable() {
     const int count = doc_.objectCount;
-    fw::String head = "xref\r0 ";
-    AppendNumber(head, std::int64_t{count} + 1);
+    Emit("xref\r");
+    // One subsection over every number, except that a long run of free numbers is left out
+    // between subsections: a small file naming a very high number would otherwise get millions
+    // of free entries.
+    int first = 0;
+    while (first <= count) {
+        int last = first;  // the subsection runs to `last`, a run of kMinFreeRun free numbers after it
+        for (int n = first + 1; n <= count; ++n) {
+            if (newOffsets_[static_cast<std::size_t>(n)] != 0) {
+                last = n;
+                continue;
+            }
+            int runEnd = n;
+            while (runEnd <= count && newOffsets_[static_cast<std::size_t>(runEnd)] == 0) ++runEnd;
+            if (runEnd - n >= kMinFreeRun) break;
+            last = runEnd - 1;
+            n = runEnd - 1;
+        }
+        WriteSubsection(first, last);
+        first = last + 1;
+        while (first <= count && newOffsets_[static_cast<std::size_t>(first)] == 0) ++first;
+    }
+}
+
+void PDFWriter::WriteSubsection(int first, int last) {
+    fw::String head;
+    AppendNumber(head, first);
+    head.push_back(' ');
+    AppendNumber(head, std::int64_t{last} - first + 1);
     head += "\r";
     Emit(head);
     // The entries are put into blocks, each written with one call. The block is sized to the
     // table and not zeroed: a small document's whole edit costs less than zeroing a large one.
-    const std::size_t blockEntries = std::min(kEntriesPerBlock, static_cast<std::size_t>(count) + 1);
+    const std::size_t blockEntries = std::min(kEntriesPerBlock, static_cast<std::size_t>(last - first) + 1);
     const std::unique_ptr<char[]> block(new char[blockEntries * kEntrySize]);
     std::size_t inBlock = 0;
-    for (int n = 0; n <= count; ++n) {
+    for (int n = first; n <= last; ++n) {
         const std::int64_t offset = n == 0 ? 0 : newOffsets_[static_cast<std::size_t>(n)];
         char* entry = block.get() + inBlock * kEntrySize;
         if (offset != 0) PutInUseEntry(entry, offset, generations_[static_cast<std::size_t>(n)]);
         else PutFreeEntry(entry);
-        if (++inBlock == blockEntries || n == count) {
+        if (++inBlock == blockEntries || n == last) {
             Emit(std::string_view(block.get(), inBlock * kEntrySize));
             inBlock = 0;
         }

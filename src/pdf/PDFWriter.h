@@ -23,7 +23,8 @@ class PDFWriter {
 public:
     explicit PDFWriter(PDFEditor& document);
 
-    // False when a write fails (the stream's error) or an offset does not fit the table.
+    // False when a write fails (the stream's error), the source cannot be read whole, or an
+    // offset does not fit the table.
     bool Write(fw::BinaryStream& out, PDFProgressSink* bar);
 
     // After Write: where each object begins in the new file (0: not written), and the table.
@@ -41,11 +42,12 @@ private:
     void WriteHeader();
     bool WriteObjects(PDFProgressSink* bar);
     void WriteTable();
+    void WriteSubsection(int first, int last);
     void WriteTrailer();
 
     void Emit(std::string_view bytes);
     void Flush();
-    // False when the object's bytes are not where the table says.
+    // False when the object's bytes are not where the table says, or cannot be read whole.
     bool CopySourceObject(int n);
     int GenerationOf(int n) const;
 

@@ -3,6 +3,8 @@
 // check box.
 #include "propertylist/PropertyListBox.h"
 
+#include <algorithm>
+
 #include "framework/graphics/SystemColors.h"
 #include "shared/CommonLib.h"
 
@@ -70,16 +72,18 @@ bool PropertyListBox::Event_CellTextPaint(const fw::Ref<fw::Graphics>& g, int ro
 }
 
 void PropertyListBox::DrawEllipsis(const fw::Ref<fw::Graphics>& g, bool enabled) {
+    // Three dots of two by two pixels standing on the text's baseline: single pixels are lost on
+    // today's screens, and a bordered list shows only eight of the column's ten pixels.
     g->SetForeColor(MarkColor(enabled));
-    const int y = EffectiveTextSize() - 1;
-    g->FillRect(1, y, 1, 1);
-    g->FillRect(4, y, 1, 1);
-    g->FillRect(7, y, 1, 1);
+    const int baseline = EffectiveTextSize() - 1;
+    for (int x : {0, 3, 6}) g->FillRect(x, baseline - 1, 2, 2);
 }
 
 void PropertyListBox::DrawPopupArrow(const fw::Ref<fw::Graphics>& g, bool enabled) {
+    // Centred on the row, beside the value it opens a menu for.
     g->SetForeColor(MarkColor(enabled));
-    g->FillPolygon({0, 0, 1, 8, 1, 4, 5});
+    const int top = std::max(0, (g->Height() - 5) / 2);
+    g->FillPolygon({0, 0, top, 8, top, 4, top + 4});
 }
 
 }  // namespace quillark

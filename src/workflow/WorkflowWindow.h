@@ -28,11 +28,12 @@
 #include "framework/ui/Separator.h"
 #include "framework/ui/StaticText.h"
 #include "framework/ui/Window.h"
+#include "jobs/JobHost.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
 
-class WorkflowWindow : public fw::Window {
+class WorkflowWindow : public fw::Window, public JobHost {
 public:
     // Run modes (currunmode).
     static constexpr int RunModeStopped = 0;
@@ -60,32 +61,24 @@ public:
     static constexpr int BookmarkColumnCount = 28;
     static constexpr int MaxBookmarkLevel = 16;
 
-    // ---- Properties (a new window starts at 0, False, "" or nil; Event_Open sets the rest)
-    fw::String sourcePath;        // the watched folder; "" when files are chosen by hand
-    fw::String destPath;          // the output folder; "" asks for each output file
+    // ---- Properties (a new window starts at 0, False, "" or nil; Event_Open sets the rest).
+    // The run state a job shares (sourcePath, destPath, inputDisposition, processingJob,
+    // userstop, systemStop, stopFlag, singlePass, threadlock, curDocCount, overallDocCount)
+    // comes from JobHost.
     bool dataDirty = false;       // unsaved changes
     fw::Ref<fw::FolderItem> myFile;
-    bool processingJob = false;   // a job of this window runs
     fw::Ref<fw::FolderItem> fileToWatch;
     bool checkingFile = false;
     std::int64_t lastFileSize = 0;
-    bool userstop = false;        // the user pressed Stop during a job
     int standardWinHeight = 0;    // height with the details shown
     int minWinHeight = 0;         // height with only the status strip
     int currunmode = 0;           // RunMode…
-    bool systemStop = false;      // the window is closing and its job is to stop
-    fw::String inputDisposition;  // the folder inputs are moved to
     bool loadmode = false;        // a workflow file is being read into the window
-    fw::Ref<fw::Semaphore> threadlock;
     fw::String pathToWatch;
-    bool stopFlag = false;        // the last job ended stopped; ends a folder run
-    bool singlePass = false;      // a folder run is under way
     int lb6editcolumn = 0;
     int lb6editrow = 0;
     int lb7editcolumn = 0;
     int lb7editrow = 0;
-    int curDocCount = 0;
-    int overallDocCount = 0;
 
     // ---- Controls of the form, in creation order
     fw::Ref<fw::PagePanel> tabpanel1;
@@ -121,7 +114,9 @@ public:
 
     // ---- Run modes
     // Stores the mode and sets the status strip, the timer and the settings controls for it.
-    void SetRunMode(int mode);
+    void SetRunMode(int mode) override;
+    // The window whose controls a job reads.
+    fw::Window& HostWindow() override { return *this; }
     // Enables or disables the settings lists and the information list's buttons.
     void ChangeControlState(bool enable);
 

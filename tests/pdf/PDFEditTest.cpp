@@ -83,7 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"ReplaceBeforeDelimiter", "<< /PageMode/UseNone/Pages 2 0 R >>", "/PageMode", "/UseOutlines",
                    "<< /PageMode /UseOutlines /Pages 2 0 R >>"},
         SpliceCase{"FirstOccurrenceOnly", "<< /A 1 /A 2 >>", "/A", "9", "<< /A 9  /A 2 >>"},
-        SpliceCase{"FirstOccurrenceInNested", "<< /D << /S 1 >> /S 2 >>", "/S", "/X", "<< /D << /S /X  >> /S 2 >>"},
+        SpliceCase{"OwnKeyNotTheNestedOne", "<< /D << /S 1 >> /S 2 >>", "/S", "/X", "<< /D << /S 1 >> /S /X  >>"},
+        SpliceCase{"OwnKeyNotInAString", "<< /Subject (how to set /Title here) /Title (Real) /Author (A) >>", "/Title",
+                   "(New)", "<< /Subject (how to set /Title here) /Title (New)  /Author (A) >>"},
+        SpliceCase{"OnlyNestedIsAbsent", "<< /Meta << /Title (inner) >> >>", "/Title", "(New)",
+                   "<< /Meta << /Title (inner) >>  /Title (New) >>"},
+        SpliceCase{"EscapedNameIsTheKey", "<< /Ti#74le (Old) /A 1 >>", "/Title", "(New)", "<< /Ti#74le (New)  /A 1 >>"},
+        SpliceCase{"NestedValueWithClosersInStrings", "<< /M << /T (a >> b) >> /A 1 >>", "/M", "2", "<< /M 2  /A 1 >>"},
         SpliceCase{"ReferenceWhole", "<< /Info 5 0 R /Root 1 0 R >>", "/Info", "7 0 R", "<< /Info 7 0 R  /Root 1 0 R >>"},
         SpliceCase{"DictionaryWhole", "<< /AA << /O 1 >> /B 2 >>", "/AA", "<< >>", "<< /AA << >>  /B 2 >>"},
         SpliceCase{"ArrayWhole", "<< /Box [0 0 1 1] /B 2 >>", "/Box", "[1 2 3 4]", "<< /Box [1 2 3 4]  /B 2 >>"},
@@ -133,6 +139,15 @@ TEST(Edit, DeleteAndUpdateKey) {
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
     EXPECT_FALSE(PDFEditor::UpdateDictKeyValue(box, "/BleedBox", "/CropBox", "[1]"));
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
+
+    // Only the dictionary's own keys are deleted or replaced.
+    std::string info = "<< /Subject (a /Dur b) /M << /Dur 1 >> /Dur 5 >>";
+    EXPECT_TRUE(PDFEditor::DeleteDictKey(info, "/Dur"));
+    EXPECT_EQ(info, "<< /Subject (a /Dur b) /M << /Dur 1 >>  >>");
+    EXPECT_FALSE(PDFEditor::DeleteDictKey(info, "/Dur"));
+    std::string page = "<< /Group << /ArtBox 1 >> /Ar#74Box [0 0 1 1] >>";
+    EXPECT_TRUE(PDFEditor::UpdateDictKeyValue(page, "/ArtBox", "/TrimBox", "[0 0 2 2]"));
+    EXPECT_EQ(page, "<< /Group << /ArtBox 1 >>  /TrimBox [0 0 2 2]  >>");
 }
 
 }  // namespace

@@ -86,6 +86,59 @@ TEST(ObjectScanner, RandomFragments) {
     }
 }
 
+// Tokens longer than any window are stepped over in windows; they must end where the lexer ends
+// them, also when a pair of brackets or an escape falls across two windows.
+TEST(ObjectScanner, TokensLongerThanAnyWindow) {
+    const std::string run(70000, 'a');
+    std::string brackets;  // nested pairs at every offset, so that some straddle a window edge
+    for (int i = 0; i < 9000; ++i) brackets += (i % 3 == 0) ? "<<x" : (i % 3 == 1) ? "y>>" : "<z>";
+    std::string escapes;
+    for (int i = 0; i < 20000; ++i) escapes += (i % 2) ? "\\(" : "\\)";
+    const std::string tokens[] = {
+        std::string(70000, ' '),
+        std::string(70000, '\0') + "\r\n",
+        "%" + run + "\r\n",
+        "%" + run + "\r",
+        "(" + run + "(" + escapes + ")" + run + ")",
+        "(\\(" + escapes + run,
+        "<<" + brackets + " >>",
+        "<< <<" + brackets + ">> >>",
+        "[" + run + "[" + run + "]" + run + "]",
+        "<" + std::string(70000, 'F') + ">",
+        "<" + std::string(70000, 'F') + "(",
+        "/" + run,
+        run,
+    };
+    for (const std::string& token : tokens) {
+        for (const std::string& tail : {" endobj\r\n"s, " endobj junk that follows"s, ""s, " stream\r\nendobj xx"s}) {
+            SCOPED_TRACE(token.substr(0, 8) + " " + testing::PrintToString(tail));
+            const std::string text = "4 0 obj " + token + tail;
+            const PDFObjectScanner::Extent whole = PDFObjectScanner::MeasureText(text, Fetch);
+            PDFSource source(fw::BinaryStream::FromBytes(text));
+            PDFObjectScanner scanner(source, Fetch);
+            for (std::size_t window : {std::size_t{5}, std::size_t{4096}, PDFObjectScanner::kDefaultInitialWindow}) {
+                scanner.SetInitialWindow(window);
+                const auto got = scanner.Measure(0, static_cast<std::int64_t>(text.size()), 4);
+                EXPECT_EQ(got.length, whole.length) << "window " << window;
+                EXPECT_EQ(got.appendLineEnd, whole.appendLineEnd) << "window " << window;
+            }
+        }
+    }
+}
+
+// A stream length that only a read from the object's start settles: its dictionary is longer than
+// the window, or the window has moved on by the time "stream" is reached.
+TEST(ObjectScanner, LengthSettledFromTheObjectsStart) {
+    const std::string pad(100000, ' ');
+    const std::string texts[] = {
+        "4 0 obj << /Pad (" + std::string(100000, 'p') + ") /Length 5 >> stream\nHELLO endstream endobj\r\nxx",
+        "4 0 obj << /Length 5 /Pad (" + std::string(100000, 'p') + ") >> stream\nHELLO endstream endobj\r\nxx",
+        "4 0 obj << /Length 12 0 R >>" + pad + "stream\nHELLOendobj endstream endobj\r\nxx",
+        "4 0 obj << /A (>>) /Length 5 >>" + pad + "stream\nendobjendstream endobj\r\nxx",
+    };
+    for (const std::string& text : texts) ExpectSameExtent(text);
+}
+
 TEST(ObjectScanner, HeldBytesAndLongObjects) {
     std::string data(200000, 'd');
     const std::string text = "9 0 obj << /Length 200000 >> stream\n" + data + "\nendstream endobj\r\n";

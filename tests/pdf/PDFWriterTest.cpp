@@ -340,6 +340,31 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
     EXPECT_TRUE(doc.fileOK);
 }
 
+TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
+    // Larger than what the reading at opening holds, so that the write reads the file again.
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R >>");
+    for (int n = 4; n <= 20; ++n) pdf.Object(n, "<< /Pad (" + std::string(50000, 'x') + ") >>");
+    pdf.Section("/Root 1 0 R");
+    const std::string source = pdf.Bytes();
+    for (const std::size_t keep : {source.size() / 2, std::size_t{0}}) {
+        SCOPED_TRACE(keep);
+        PDFEditor doc(Put("in.pdf", source));
+        ASSERT_TRUE(doc.fileOK);
+        Put("old.pdf", "previous output");
+        fs::resize_file(dir_ / "in.pdf", keep);
+        const std::string cut = Read("in.pdf");
+        EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+        EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+        EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+        EXPECT_EQ(Read("old.pdf"), "previous output");
+        EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+        EXPECT_EQ(Read("in.pdf"), cut);
+    }
+}
+
 TEST_F(WriterFiles, MemoryDocumentCannotBeWrittenInPlace) {
     auto doc = PDFEditor::FromBytes(TestPdf::Simple());
     ASSERT_TRUE(doc->fileOK);

@@ -80,14 +80,19 @@ TEST_F(PropertyPaintTest, EachRowTypeShowsItsOwnMarks) {
         EXPECT_EQ(CallsOf(dotsCell, Op::FillRect).size(), c.dots ? 3u : 0u) << "row " << c.row;
         EXPECT_TRUE(CallsOf(list.PaintCell(c.row, 2), Op::FillRect).empty()) << "plain background, row " << c.row;
     }
-    // The shapes: a downward triangle at the top of the cell, three dots on the font's baseline.
+    // The shapes: a downward triangle in the middle of the 17-pixel row, three dots of two by two
+    // pixels standing on the font's baseline (row 11), inside the eight pixels a bordered list
+    // shows of the column.
     const auto arrow = CallsOf(list.PaintCell(test::kMenu, 3), Op::FillPolygon);
-    EXPECT_EQ(arrow[0].coords, (std::vector<int>{0, 1, 8, 1, 4, 5}));
+    EXPECT_EQ(arrow[0].coords, (std::vector<int>{0, 6, 8, 6, 4, 10}));
     EXPECT_EQ(arrow[0].color, kBlack);
     const auto dots = CallsOf(list.PaintCell(test::kText, 4), Op::FillRect);
-    EXPECT_EQ(dots[0].coords, (std::vector<int>{1, 11, 1, 1}));
-    EXPECT_EQ(dots[1].coords, (std::vector<int>{4, 11, 1, 1}));
-    EXPECT_EQ(dots[2].coords, (std::vector<int>{7, 11, 1, 1}));
+    EXPECT_EQ(dots[0].coords, (std::vector<int>{0, 10, 2, 2}));
+    EXPECT_EQ(dots[1].coords, (std::vector<int>{3, 10, 2, 2}));
+    EXPECT_EQ(dots[2].coords, (std::vector<int>{6, 10, 2, 2}));
+    list.SetDefaultRowHeight(25);
+    EXPECT_EQ(CallsOf(list.PaintCell(test::kMenu, 3), Op::FillPolygon)[0].coords, (std::vector<int>{0, 10, 8, 10, 4, 14}))
+        << "the arrow follows the row's middle";
 }
 
 TEST_F(PropertyPaintTest, DisabledRowsAndDisabledListsAreDrawnDimmed) {

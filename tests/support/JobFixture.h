@@ -15,6 +15,7 @@
 #include "framework/headless/HeadlessSession.h"
 #include "framework/text/Date.h"
 #include "jobs/PDFProcessor.h"
+#include "pdf/PDFEditor.h"
 #include "support/JobWindow.h"
 #include "support/ScratchFolder.h"
 
@@ -47,7 +48,7 @@ inline std::string Quoted(const std::string& path) {
 class JobTest : public ::testing::Test {
 protected:
     JobTest() {
-        fw::Date::SetNowSourceForTests([] { return 3'786'825'600.0 + 14 * 3600 + 7 * 60 + 9; });  // 2024-01-01 14:07:09
+        fw::Date::SetNowSourceForTests([] { return 3'786'912'000.0 + 14 * 3600 + 7 * 60 + 9; });  // 2024-01-01 14:07:09
         std::filesystem::create_directories(scratch.PathOf("in"));
         std::filesystem::create_directories(scratch.PathOf("out"));
         const fw::Date now;
@@ -73,6 +74,22 @@ protected:
         job->SetParent(window);
         return job;
     }
+    // A job on a document opened from these bytes (the input file holds them too), for the
+    // steps run one at a time.
+    fw::Ref<PDFProcessor> OpenedJob(const std::string& bytes, const std::string& name = "a.pdf") {
+        auto job = MakeJob(WriteInput(name, bytes));
+        job->lmfo = PDFEditor::FromBytes(bytes);
+        job->varopenname = name;
+        return job;
+    }
+    // The dictionary of an object's text: from its first "<<" to its last ">>".
+    static std::string Dict(const std::string& object) {
+        const std::size_t open = object.find("<<");
+        const std::size_t close = object.rfind(">>");
+        if (open == std::string::npos || close == std::string::npos) return {};
+        return object.substr(open, close + 2 - open);
+    }
+
     // Runs one job inline, as a folder run or "newusethreads" off does.
     void RunJob(const std::string& inputPath) { MakeJob(inputPath)->DoRun(); }
 

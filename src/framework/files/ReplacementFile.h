@@ -1,5 +1,7 @@
 // A new file written beside the file it is to replace and renamed over it only when complete, so
 // that a reader of the old file is undisturbed and a failed write leaves the old file as it was.
+// Where the file system allows, the new file has no name until it is complete, so that a write
+// killed part way leaves nothing behind; elsewhere it has a hidden temporary name.
 #pragma once
 
 #include <memory>
@@ -12,9 +14,11 @@ namespace fw {
 
 class ReplacementFile {
 public:
-    // Creates the temporary file in the target's folder; nil (with errno set) when it cannot, or
-    // when the target is a folder, not a plain file, or not writable. A target that is a symbolic
-    // link is replaced through the link, which stays.
+    // Creates the new file in the target's folder; nil (with errno set) when it cannot, or when
+    // the target is a folder, not a plain file, or not writable. A target that is a symbolic link
+    // is replaced through the link, which stays; a dangling link is a taken name, so Commit fails
+    // with EEXIST. The new file takes the replaced file's permissions, group and extended
+    // attributes, as far as the user may set them.
     static std::unique_ptr<ReplacementFile> Create(const std::string& targetPosixPath,
                                                    std::string_view macType,
                                                    std::string_view macCreator);
@@ -24,6 +28,7 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     int Descriptor() const { return fd_; }
+    // Empty while the new file has no name.
     const std::string& TemporaryPath() const { return temporaryPath_; }
 
     // Closes the file and renames it over the target; when it replaces an existing file, it is
@@ -36,6 +41,7 @@ public:
     void Discard();
 
 private:
+    bool CommitUnnamed();
     ReplacementFile(int fd, std::string temporaryPath, std::string targetPath, String macType,
                     String macCreator, bool replacesExisting);
 

@@ -212,6 +212,10 @@ void QtWindowView::ApplyPendingShow() {
         widget_->show();
         widget_->raise();
         widget_->activateWindow();
+        // The model's focus, not the one Qt would pick on activation.
+        if (auto focus = window_->Focus()) {
+            if (QtControlView* view = ViewOf(*focus); view && view->Widget()) view->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+        }
     } else {
         widget_->hide();
     }

@@ -224,6 +224,8 @@ void Window::Show() {
     visible_ = true;
     WindowRegistry::BringToFront(this);
     UiBackend::Current().WindowShowing(*this);
+    // A window that opens gives the keyboard to its first control that takes it.
+    if (!focus_) MoveFocus(true);
     Notify(WindowAspect::Shown);
 }
 

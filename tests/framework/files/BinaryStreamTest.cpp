@@ -5,7 +5,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -377,6 +380,66 @@ TEST(BinaryStreamTest, CreateBinaryFileKeepsPermissionsAndLinks) {
     ::umask(mask);
     ASSERT_EQ(::stat(scratch.PathOf("fresh").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(BinaryStreamTest, AReplacedFileKeepsItsGroupAndExtendedAttributes) {
+    quillark::test::ScratchFolder scratch;
+    scratch.WriteFile("a.pdf", "old");
+    const std::string path = scratch.PathOf("a.pdf");
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // Another group than the writer's own, where the writer may give the file one.
+    const gid_t group = ::geteuid() == 0 ? 4242 : before.st_gid;
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), group), 0);
+    if (::setxattr(path.c_str(), "user.comment", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    auto out = ItemIn(scratch, "a.pdf")->CreateBinaryFile("application/pdf");
+    ASSERT_FALSE(out.IsNil());
+    out->Write("new");
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(scratch.ReadFile("a.pdf"), "new");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_gid, group);
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(path.c_str(), "user.comment", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+}
+
+TEST(BinaryStreamTest, AWriteKilledPartWayLeavesNothingBehind) {
+    quillark::test::ScratchFolder scratch;
+    const int probe = ::open(scratch.PathOf("").c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    scratch.WriteFile("old.pdf", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto replacing = ItemIn(scratch, "old.pdf")->CreateBinaryFile("");
+        auto fresh = ItemIn(scratch, "new.pdf")->CreateBinaryFile("");
+        if (replacing.IsNil() || fresh.IsNil()) ::_exit(1);
+        replacing->Write(std::string(1 << 20, 'r'));
+        fresh->Write(std::string(1 << 20, 'n'));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not create its files";
+    EXPECT_EQ(scratch.Listing(), "old.pdf");
+    EXPECT_EQ(scratch.ReadFile("old.pdf"), "old");
+}
+
+TEST(BinaryStreamTest, ADanglingLinkIsNotReplacedNorFollowed) {
+    quillark::test::ScratchFolder scratch;
+    ASSERT_EQ(::symlink("elsewhere.pdf", scratch.PathOf("out.pdf").c_str()), 0);
+    auto out = ItemIn(scratch, "out.pdf")->CreateBinaryFile("application/pdf");
+    ASSERT_FALSE(out.IsNil());
+    out->Write("new");
+    EXPECT_FALSE(out->Close());
+    EXPECT_EQ(scratch.Listing(), "out.pdf");
+    char target[64] = {};
+    EXPECT_EQ(::readlink(scratch.PathOf("out.pdf").c_str(), target, sizeof target - 1), 13);
+    EXPECT_STREQ(target, "elsewhere.pdf");
 }
 
 TEST(BinaryStreamTest, FilesThatCannotBeMadeOrOpenedGiveNil) {

@@ -288,4 +288,24 @@ TEST_F(QtControlsTest, ClosedWindowLetsGoOfItsWidgetsWhileCodeStillHoldsIt) {
     EXPECT_EQ(backend->WidgetOf(*window), nullptr);
 }
 
+TEST_F(QtControlsTest, AWindowThatOpensFocusesItsFirstControlThatTakesTheKeyboard) {
+    // Two windows, one after the other: each gives its first live field or list the focus, in
+    // the model and on the screen, passing over buttons and a disabled field.
+    for (const char* title : {"First", "Second"}) {
+        SCOPED_TRACE(title);
+        auto window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", title}, {"Width", 300}, {"Height", 200}});
+        window->AddControl<fw::PushButton>("PushButton1", {{"Left", 10}, {"Top", 10}, {"Width", 80}, {"Height", 22}});
+        window->AddControl<fw::EditField>("EditField1", {{"Left", 10}, {"Top", 40}, {"Width", 200}, {"Height", 22}, {"Enabled", false}});
+        auto list = window->AddControl<fw::Listbox>("ListBox1", {{"Left", 10}, {"Top", 70}, {"Width", 200}, {"Height", 60}});
+        window->AddControl<fw::EditField>("EditField2", {{"Left", 10}, {"Top", 140}, {"Width", 200}, {"Height", 22}});
+        window->Show();
+        EXPECT_EQ(window->Focus().Get(), list.Get()) << "at once, not only once the platform activates the window";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+        EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == WidgetOf(*list); }))
+            << "focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        EXPECT_EQ(window->Focus().Get(), list.Get()) << "and the model still agrees";
+    }
+}
+
 }  // namespace

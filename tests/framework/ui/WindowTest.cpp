@@ -2,6 +2,7 @@
 // anchoring, page panels, keys, and a closed window that code still refers to.
 #include "framework/ui/Window.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -262,6 +263,49 @@ TEST_F(WindowTest, MultilineFieldTakesReturnAndRefusesTabUnlessAsked) {
     window->UserKey("\t");
     EXPECT_EQ(field->Text(), "one\nx") << "Tab does not enter the text";
     EXPECT_TRUE(other->HasFocus()) << "Tab moves on to the next field";
+}
+
+TEST_F(WindowTest, AWindowThatOpensFocusesItsFirstControlThatTakesTheKeyboard) {
+    struct Case {
+        const char* name;
+        std::function<void(fw::Window&)> build;
+        const char* expected;  // "" for none
+    };
+    auto controls = [](fw::Window& w) {
+        w.AddControl<fw::PushButton>("PushButton1", {{"Caption", "OK"}});
+        w.AddControl<fw::StaticText>("StaticText1", {{"Text", "Name:"}});
+        w.AddControl<fw::EditField>("Disabled", {{"Enabled", false}});
+        w.AddControl<fw::Listbox>("Hidden", {{"Visible", false}});
+        w.AddControl<fw::EditField>("Refuses", {{"AcceptFocus", false}});
+    };
+    const std::vector<Case> cases = {
+        {"the first one that is shown, enabled and accepts focus",
+         [&](fw::Window& w) {
+             controls(w);
+             w.AddControl<fw::Listbox>("ListBox1");
+             w.AddControl<fw::EditField>("EditField1");
+         },
+         "ListBox1"},
+        {"none among buttons, texts and check boxes",
+         [](fw::Window& w) {
+             w.AddControl<fw::PushButton>("PushButton1", {{"Caption", "OK"}});
+             w.AddControl<fw::CheckBox>("CheckBox1", {{"Caption", "Again"}});
+         },
+         ""},
+        {"the one code chose before the window showed",
+         [&](fw::Window& w) {
+             w.AddControl<fw::EditField>("EditField1");
+             w.AddControl<fw::EditField>("EditField2")->SetFocus();
+         },
+         "EditField2"},
+    };
+    for (const Case& c : cases) {
+        auto window = fw::Window::Create();
+        c.build(*window);
+        window->Show();
+        auto focus = window->Focus();
+        EXPECT_EQ(focus ? focus->Name() : fw::String(), c.expected) << c.name;
+    }
 }
 
 }  // namespace

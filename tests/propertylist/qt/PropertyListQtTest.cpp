@@ -77,6 +77,7 @@ TEST_F(PropertyListQtTest, TheLongTextEditorShowsItsValueAboveCancelAndOK) {
     QWidget* top = WidgetOf(*editor);
     ASSERT_NE(top, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    EXPECT_TRUE(WaitFor([&] { return WidgetOf(*editor->EditField1)->hasFocus(); })) << "the text takes the keyboard at once";
     const std::string shot = SaveScreenshot(top, "text-edit-window");
     EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
     Click(WidgetOf(*editor->PushButton1));

@@ -1,0 +1,166 @@
+#include "pdf/PDFDictEntries.h"
+
+#include <string>
+
+#include "framework/runtime/Yield.h"
+#include "pdf/PDFLexer.h"
+
+namespace quillark {
+
+namespace {
+
+using Kind = PDFLexer::Kind;
+
+bool OpensDictionary(std::string_view text, std::size_t i) {
+    return i + 1 < text.size() && text[i] == '<' && text[i + 1] == '<';
+}
+
+// The token at `i` as the lexer finds it, except that a dictionary or an array ends where its
+// brackets balance with strings taken as text.
+PDFLexer::Span NextItem(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+    while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= n) return {Kind::End, n, n, n};
+    if (OpensDictionary(text, i)) {
+        const std::size_t end = PDFDictEntries::ContainerEnd(text, i);
+        return {Kind::Dictionary, i, end, end};
+    }
+    if (text[i] == '[') {
+        const std::size_t end = PDFDictEntries::ContainerEnd(text, i);
+        return {Kind::Array, i, end, end};
+    }
+    return PDFLexer::Scan(text, i);
+}
+
+bool IsName(std::string_view text, const PDFLexer::Span& span) {
+    return span.kind == Kind::Regular && span.end > span.start && text[span.start] == '/';
+}
+
+bool IsKeyword(std::string_view text, const PDFLexer::Span& span, std::string_view keyword) {
+    return span.kind == Kind::Regular && PDFLexer::KeywordEquals(span.Raw(text), keyword);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string DecodedName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '#' && i + 2 < name.size() && HexDigit(name[i + 1]) >= 0 && HexDigit(name[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigit(name[i + 1]) * 16 + HexDigit(name[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(name[i]);
+        }
+    }
+    return out;
+}
+
+// Walks the entries of the own dictionary. `visit(keySpan, valueEnd)` returns true to stop.
+template <typename Visit>
+PDFDictEntries::Lookup Walk(std::string_view text, Visit visit) {
+    PDFDictEntries::Lookup result;
+    std::size_t i = 0;
+    bool inside = false;  // within the own dictionary, rather than at the text's top level
+    for (;;) {
+        const PDFLexer::Span t = NextItem(text, i);
+        if (t.kind == Kind::End || t.next <= i) {
+            result.ranOut = true;
+            return result;
+        }
+        if (!inside && t.kind == Kind::Dictionary) {
+            inside = true;
+            i = t.start + 2;
+            continue;
+        }
+        if (inside && t.kind == Kind::Closer && t.Raw(text) == ">>") {
+            result.closing = t.start;
+            return result;
+        }
+        // Stream data and what follows the object are nobody's keys.
+        if (!inside && (IsKeyword(text, t, "stream") || IsKeyword(text, t, "endobj"))) return result;
+        if (IsName(text, t)) {
+            const std::size_t valueEnd = PDFDictEntries::ValueEnd(text, t.end);
+            if (visit(t, valueEnd)) {
+                result.entry = {t.start, t.end, valueEnd};
+                return result;
+            }
+            i = std::max(valueEnd, t.end);
+        } else {
+            i = t.next;
+        }
+        fw::Yield();
+    }
+}
+
+}  // namespace
+
+std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
+    const std::size_t n = text.size();
+    std::string closers;  // the closers expected, innermost last
+    std::size_t i = at;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
+            const PDFLexer::Span s = PDFLexer::Scan(text, i);  // a string or a comment, stepped over whole
+            i = s.next > i ? s.next : i + 1;
+            continue;
+        }
+        if (c == '<') {
+            closers.push_back('>');
+            i += 2;
+        } else if (c == '[') {
+            closers.push_back(']');
+            ++i;
+        } else if ((c == '>' && i + 1 < n && text[i + 1] == '>') || c == ']') {
+            const char closer = c;
+            i += closer == '>' ? 2 : 1;
+            // A closer of the other kind is out of place: it is stepped over, not taken.
+            if (!closers.empty() && closers.back() == closer) {
+                closers.pop_back();
+                if (closers.empty()) return i;
+            }
+        } else {
+            ++i;
+        }
+        if ((i & 0xFFFF) == 0) fw::Yield();
+    }
+    return n;
+}
+
+std::size_t PDFDictEntries::ValueEnd(std::string_view text, std::size_t afterKey) {
+    const PDFLexer::Span first = NextItem(text, afterKey);
+    // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
+    if (first.kind == Kind::Closer && first.Raw(text) == ">>") return std::min(afterKey, text.size());
+    std::size_t end = first.next;
+    for (;;) {
+        const PDFLexer::Span t = NextItem(text, end);
+        if (t.kind == Kind::End || t.kind == Kind::Comment) break;
+        const std::string_view raw = t.Raw(text);
+        if (raw.empty() || raw.front() == '/' || raw.substr(0, 2) == ">>") break;
+        end = t.next;
+        fw::Yield();
+    }
+    // A comment that runs to the end of the text leaves the lexer's position one past it.
+    return std::min(end, text.size());
+}
+
+bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
+    if (a.find('#') == std::string_view::npos && b.find('#') == std::string_view::npos) return a == b;
+    return DecodedName(a) == DecodedName(b);
+}
+
+PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key) {
+    return Walk(text, [&](const PDFLexer::Span& name, std::size_t) { return SameName(name.Raw(text), key); });
+}
+
+std::size_t PDFDictEntries::Closing(std::string_view text) {
+    return Walk(text, [](const PDFLexer::Span&, std::size_t) { return false; }).closing;
+}
+
+}  // namespace quillark

@@ -1,0 +1,51 @@
+// Finds the entries of a text's own dictionary: the first dictionary at the text's top level (an
+// object's "n g obj << ... >>", a trailer's "<< ... >>"), or the top level itself when the text
+// holds no dictionary there (a bare "/Type /Page /Count 1"). Keys are matched only among that
+// dictionary's own keys: never inside strings, nested dictionaries, arrays, comments or stream
+// data. Names compare after their #xx escapes are decoded, so "/Ti#74le" is "/Title".
+// Nested dictionaries and arrays are stepped over with their strings taken as text, so a ">>"
+// or "]" inside a string does not end them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillark {
+
+class PDFDictEntries {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    struct Entry {
+        std::size_t keyStart = npos;  // 0-based; npos when the key is not there
+        std::size_t keyEnd = npos;    // just past the key: where its value's white space begins
+        std::size_t valueEnd = npos;  // just past its value's last token
+        bool Found() const { return keyStart != npos; }
+    };
+
+    struct Lookup {
+        Entry entry;
+        // The ">>" that closes the own dictionary when the walk reached it; npos otherwise.
+        std::size_t closing = npos;
+        // The text ended before the key was found and before the dictionary closed: a longer text
+        // could still hold the key.
+        bool ranOut = false;
+    };
+
+    // The first own entry named `key` (with its "/"); the walk stops there.
+    static Lookup Find(std::string_view text, std::string_view key);
+    // The ">>" closing the own dictionary; npos when the text has none that closes.
+    static std::size_t Closing(std::string_view text);
+
+    // Just past the value that follows the key ending at `afterKey`: its first token, whatever it
+    // is (a comment included), then every token up to the next name, ">>", comment or the end.
+    // A key directly followed by ">>" has no value: `afterKey` itself.
+    static std::size_t ValueEnd(std::string_view text, std::size_t afterKey);
+    // Whether two names are one once their #xx escapes are decoded.
+    static bool SameName(std::string_view a, std::string_view b);
+    // Just past the dictionary or array that opens at `at` ("<<" or "["), strings taken as text;
+    // the text's length when it does not close.
+    static std::size_t ContainerEnd(std::string_view text, std::size_t at);
+};
+
+}  // namespace quillark

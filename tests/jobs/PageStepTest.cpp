@@ -1,0 +1,178 @@
+// The page pass's steps: reading a page's boxes through the page tree, writing boxes and the
+// rotation, and the transition dictionaries, byte for byte.
+#include <gtest/gtest.h>
+
+#include "support/JobFixture.h"
+#include "support/TestPdf.h"
+
+namespace quillark::test {
+namespace {
+
+class PageStepTest : public JobTest {
+protected:
+    // Pages 3 and 4 under the node 2; more objects as given.
+    static std::string Tree(const std::string& node, const std::string& page3, const std::string& page4,
+                            const std::vector<std::pair<int, std::string>>& more = {}) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, node);
+        pdf.Object(3, page3);
+        pdf.Object(4, page4);
+        for (const auto& [n, body] : more) pdf.Object(n, body);
+        pdf.Section("/Size 10 /Root 1 0 R");
+        return pdf.Bytes();
+    }
+    static std::string Boxes(const PDFProcessor& job) {
+        std::string all;
+        for (int i = 0; i < 20; ++i) all += (i == 0 ? "" : (i % 4 == 0 ? " | " : " ")) + job.varboxes[i];
+        return all;
+    }
+    // Runs the page steps on page `page` and returns the page's dictionary.
+    std::string PageAfterSteps(PDFProcessor& job, int page, bool expectOk = true) {
+        job.ReadPageBoxVals(page);
+        job.updatedPage = false;
+        bool ok = job.ProcessPageSettings();
+        if (ok) ok = job.ProcessTransitions();
+        EXPECT_EQ(ok, expectOk);
+        return Dict(job.pageObj);
+    }
+};
+
+TEST_F(PageStepTest, BoxesAreReadFromThePageOrTheNearestAncestor) {
+    const struct {
+        const char* name;
+        std::string pdf;
+        const char* boxes;
+        bool version13;
+    } cases[] = {
+        {"own media box only",
+         Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+              "<< /Type /Page /Parent 2 0 R >>"),
+         "0 0 612 792 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0", false},
+        {"crop box and trim box inherited, numbers as written",
+         Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /CropBox [10 10 602 782] /Parent 5 0 R >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [ 0.0 -0.5 595.276 841.89 ] >>", "<< /Type /Page >>",
+              {{5, "<< /Type /Pages /Kids [2 0 R] /Count 2 /TrimBox [1 2 3 4] >>"}}),
+         "0.0 -0.5 595.276 841.89 | 10 10 602 782 | 0 0 0 0 | 1 2 3 4 | 0 0 0 0", true},
+        {"indirect and short boxes",
+         Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox 6 0 R /CropBox [0 0 612] /ArtBox 6 0 R >>", "<< >>",
+              {{6, "[0 0 612 792]"}}),
+         "    | 0 0 612 ] | 0 0 0 0 | 0 0 0 0 |    ", true},
+        {"a parent chain that leads back into itself",
+         Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Parent 5 0 R >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>", "<< >>",
+              {{5, "<< /Type /Pages /Parent 2 0 R >>"}}),
+         "0 0 1 1 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto job = OpenedJob(c.pdf);
+        ASSERT_TRUE(job->lmfo->fileOK);
+        job->ReadPageBoxVals(0);
+        EXPECT_EQ(Boxes(*job), c.boxes);
+        EXPECT_EQ(job->lmfo->flag13, c.version13);
+        job->ReadPageBoxVals(7);
+        EXPECT_EQ(Boxes(*job), "0 0 0 0 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0 | 0 0 0 0");
+    }
+}
+
+TEST_F(PageStepTest, BoxesAndRotationAreWrittenIntoThePagesOwnDictionary) {
+    window->Set("mbox", "0 0 500 700");
+    window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
+    window->Set("bbox", "10 10 500");
+    window->Set("abox", "$vtitle");
+    window->Set("pagerot", "90");
+    auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] /Rotate 180 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>", "<< /Type /Page /Parent 2 0 R >>"));
+    job->vartitle = "four words of title";
+    EXPECT_TRUE(job->ThereArePageEdits());
+    EXPECT_EQ(PageAfterSteps(*job, 0),
+              "<< /Type /Page /Parent 2 0 R /MediaBox  [ 0 0 500 700 ]    /CropBox  [ 0 0 595 842 ]   "
+              "/BleedBox  [ 10 10 500 ]   /Rotate 90 >>");
+    EXPECT_TRUE(job->updatedPage);
+    // The second page's crop box comes from the box it inherits, as read before this page's edits.
+    EXPECT_EQ(PageAfterSteps(*job, 1),
+              "<< /Type /Page /Parent 2 0 R  /MediaBox  [ 0 0 500 700 ]   /CropBox  [ 0 0 612 792 ]   "
+              "/BleedBox  [ 10 10 500 ]   /Rotate 90 >>");
+    EXPECT_TRUE(job->lmfo->flag13);
+    EXPECT_EQ(Log(), "a.pdf: ArtBox \"four words of title\" is not a list of numbers; not written.\n");
+}
+
+TEST_F(PageStepTest, RotationsThatAreNoMultipleOf90AndFailedExpressionsAreRefused) {
+    window->Set("pagerot", "45");
+    auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>", "<< >>"));
+    EXPECT_TRUE(job->ThereArePageEdits());
+    EXPECT_EQ(PageAfterSteps(*job, 0), "<< /Type /Page /Parent 2 0 R >>");
+    EXPECT_FALSE(job->updatedPage);
+    EXPECT_EQ(Log(), "a.pdf: rotation \"45\" is not a multiple of 90; not written.\n");
+
+    window->Set("pagerot", "don't change");
+    window->Set("mbox", "=Len(");
+    EXPECT_EQ(PageAfterSteps(*job, 0, /*expectOk*/ false), "<< /Type /Page /Parent 2 0 R >>");
+    EXPECT_TRUE(job->stopflag);
+}
+
+TEST_F(PageStepTest, OnlyRealPageSettingsStartThePagePass) {
+    const struct {
+        const char* key;
+        const char* value;
+        bool pass;
+    } cases[] = {
+        {"pagerot", "Don't Change", false}, {"pagerot", "DON'T CHANGE", false}, {"pagerot", "0", true},
+        {"pagerot", "17", true},            {"transtype", "None (Remove)", true}, {"transtype", "Fade", true},
+        {"tbox", "$vtitle", true},
+    };
+    for (const auto& c : cases) {
+        window = fw::Window::Create<JobWindow>();
+        window->Set(c.key, c.value);
+        EXPECT_EQ(MakeJob(WriteInput("a.pdf", TestPdf::Simple()))->ThereArePageEdits(), c.pass) << c.key << c.value;
+    }
+    window = fw::Window::Create<JobWindow>();
+    EXPECT_FALSE(MakeJob(InPath("a.pdf"))->ThereArePageEdits());
+}
+
+TEST_F(PageStepTest, TransitionsAndDurations) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        const char* page;
+    } cases[] = {
+        {"wipe; an empty display time removes /Dur", {{"transtype", "Wipe"}, {"transdur", "2"}, {"dir", "90"}},
+         "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/D 2.0\r/S /Wipe\r/Di 90\r>>\r  >>"},
+        {"split with its options, durations rounded",
+         {{"transtype", "Split"}, {"transdur", "1.333"}, {"dim", "Vertical"}, {"mot", "Outward"}, {"dur", "0.25 s"}},
+         "<< /Type /Page /Parent 2 0 R /Dur 0.25  /Trans << /Type /Trans\r/D 1.33\r/S /Split\r/Dm /V\r/M /O\r>>\r  >>"},
+        {"glitter keeps 270, default duration writes no /D",
+         {{"transtype", "Glitter"}, {"transdur", "1.0"}, {"dir", "270"}, {"dur", "12"}},
+         "<< /Type /Page /Parent 2 0 R /Dur 12.0  /Trans << /Type /Trans\r/S /Glitter\r/Di 270\r>>\r  >>"},
+        {"glitter drops 90", {{"transtype", "Glitter"}, {"dir", "90"}, {"dur", "abc"}},
+         "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/S /Glitter\r>>\r  >>"},
+        {"replace", {{"transtype", "Replace"}, {"transdur", "0"}, {"mot", "Outward"}},
+         "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/D 0.0\r/S /R\r>>\r  >>"},
+        {"random draws from the menu", {{"transtype", "Random"}, {"dir", "315"}},
+         "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/S /Wipe\r>>\r  >>"},
+        {"a style from a workflow file", {{"transtype", "Fade"}, {"dur", "2.5"}},
+         "<< /Type /Page /Parent 2 0 R /Dur 2.5  /Trans << /Type /Trans\r/S /Fade\r>>\r  >>"},
+        {"none removes the transition", {{"transtype", "None (Remove)"}, {"dur", "3"}},
+         "<< /Type /Page /Parent 2 0 R /Dur 3.0   >>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = fw::Window::Create<JobWindow>();
+        for (const auto& [key, value] : c.settings) window->Set(key, value);
+        auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /Dur 5 /Trans 7 0 R >>", "<< >>"));
+        job->microseconds = [] { return std::int64_t{1'000'005}; };  // item 4 of the menu
+        EXPECT_EQ(PageAfterSteps(*job, 0), c.page);
+        EXPECT_TRUE(job->updatedPage);
+    }
+    window = fw::Window::Create<JobWindow>();
+    window->Set("dur", "3");
+    auto unchanged = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Dur 5 >>", "<< >>"));
+    EXPECT_EQ(PageAfterSteps(*unchanged, 0), "<< /Type /Page /Dur 5 >>");
+    EXPECT_FALSE(unchanged->updatedPage);
+}
+
+}  // namespace
+}  // namespace quillark::test
