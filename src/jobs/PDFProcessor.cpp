@@ -98,7 +98,7 @@ bool PDFProcessor::OpenInput() {
 }
 
 bool PDFProcessor::RunSteps(bool ok) {
-    varsavename = destfile->Name();
+    varsavename = destfile ? destfile->Name() : fw::String();
     if (ok) ok = ProcessViewerSettings();
     ShowProgress(10);
     ok = CheckUserStop(ok);

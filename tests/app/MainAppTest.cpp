@@ -75,7 +75,7 @@ TEST_F(MainAppTest, TheOldPreferencesFileIsRenamedUnlessTheNewOneExists) {
 TEST_F(MainAppTest, TheLogfilePreferenceNamesTheLogFromTheStart) {
     const std::string path = scratch.PathOf("elsewhere.log");
     WritePrefs(Item("config/Quillark Prefs"), {},
-               {{"logfile", std::string(fw::FolderItem::PosixToColonPath(path, false))}});
+               {{"logfile", std::string(fw::FolderItem::PosixToColonPath(path, fw::FolderItem::ItemKind::File))}});
     LightMainApp& a = Start();
     a.WriteLog("a.pdf: could not open");
     EXPECT_TRUE(fs::exists(path));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/files/BinaryStream.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"
@@ -32,6 +33,21 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
         PDFEditor::FindToken(1, text, key);
         PDFEditor::GetDictValue(text, key);
         PDFEditor::GetIndirectRefFromKey(text, key);
+    }
+    // An entry found is one of the own dictionary's, named as asked, and lies within the text;
+    // setting it and reading it back gives the value set.
+    for (std::string_view key : {"/Type", "/Title", "/Ti#74le"}) {
+        const auto found = quillark::PDFDictEntries::Find(text, key);
+        if (found.entry.Found()) {
+            if (!(found.entry.keyStart < found.entry.keyEnd && found.entry.keyEnd <= found.entry.valueEnd &&
+                  found.entry.valueEnd <= size))
+                std::abort();
+            const std::string_view name(text.data() + found.entry.keyStart, found.entry.keyEnd - found.entry.keyStart);
+            if (!quillark::PDFDictEntries::SameName(name, key)) std::abort();
+            std::string edited = text;
+            if (!PDFEditor::SetDictValue(edited, key, "(set)")) std::abort();
+            if (PDFEditor::GetDictValue(edited, key) != "(set)") std::abort();
+        }
     }
     PDFEditor::TrimPDFWS(text);
     PDFEditor::GetArrayValue(text, 3);

@@ -7,6 +7,8 @@
 #include "pdf/PDFEditor.h"
 #include "shared/CommonLib.h"
 #include "support/JobFixture.h"
+#include "framework/headless/ScriptedUser.h"
+#include "framework/ui/WindowRegistry.h"
 #include "support/TestPdf.h"
 
 namespace quillark::test {
@@ -29,6 +31,143 @@ TEST_F(JobDriverTest, ADefaultWorkflowWritesACheckedCopyAndLeavesTheInput) {
     EXPECT_EQ(window->Bar().Value(), 100);
     EXPECT_EQ(window->Status().Text(), "Processing the " + CommonLib::GetFriendlyPathName(
                                                              fw::FolderItem::FromPosixPath(input)->AbsolutePath()));
+}
+
+TEST_F(JobDriverTest, AFailedPageEndsThePassWithTheBarWhereItStood) {
+    UseOutputFolder();
+    // Page 3 divides by zero.
+    window->Set("mbox", "=Str(1 \\ (3 - $vpage)) + \" 0 612 792\"");
+    const std::string input = WriteInput("a.pdf", TestPdf::Simple(10));
+    RunJob(input);
+    EXPECT_EQ(window->Bar().Value(), 20);
+    EXPECT_EQ(Listing("out"), "");
+    EXPECT_EQ(Listing("in"), "a.pdf");
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(LogLines()[0].rfind("a.pdf: an error in the setting expression", 0), 0u) << LogLines()[0];
+    EXPECT_TRUE(window->stopFlag);
+    EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
+}
+
+TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
+    const struct {
+        const char* name;
+        bool watching;
+        bool folderRun;
+        bool stopped;
+        int mode;
+    } cases[] = {
+        {"manual", false, false, false, 0},          {"watching", true, false, false, 2},
+        {"folder run", false, true, false, 0},       {"watching, folder run", true, true, false, 1},
+        {"stopped, watching", true, false, true, 1}, {"stopped, manual", false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = fw::Window::Create<JobWindow>();
+        UseOutputFolder();
+        window->Set("outputname", "$f-$i.pdf");
+        if (c.watching) window->Set("inputtype", "Watching folder");
+        window->singlePass = c.folderRun;
+        if (c.stopped) {
+            window->userstop = true;
+            session.User().AnswerModal("Stop Job?", "Stop");
+        }
+        RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+        EXPECT_EQ(window->runModes, (std::vector<int>{3, c.mode}));
+        EXPECT_EQ(window->stopFlag, c.stopped);
+    }
+}
+
+TEST_F(JobDriverTest, TheStopQuestionStopsOrLetsTheJobGoOn) {
+    UseOutputFolder();
+    window->sourcePath = ColonFolder(scratch.PathOf("in"));
+    window->Set("inputtype", "Watching folder");
+    // Stop after the catalog step: no page settings, so the bar has jumped to 60.
+    window->userstop = true;
+    session.User().AnswerModal("Stop Job?", "Stop");
+    RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+    EXPECT_EQ(window->Bar().Value(), 60);
+    EXPECT_EQ(Listing("out"), "");
+    EXPECT_EQ(Listing("in"), "a.pdf.err");
+    EXPECT_EQ(Log(), "a.pdf: the job was stopped by the user; nothing was written.\n");
+    const auto& asked = session.User().Transcript().at(0);
+    EXPECT_EQ(asked.title, "Stop Job?");
+    EXPECT_EQ(asked.texts.at(0), "The workflow 'Workflow' is processing a job. Stop it now?");
+
+    // "No" clears userstop and asks no more; the cancel keys ask too, once.
+    window = fw::Window::Create<JobWindow>();
+    UseOutputFolder();
+    window->userstop = true;
+    session.User().AnswerModal("Stop Job?", "No");
+    RunJob(WriteInput("b.pdf", TestPdf::Simple()));
+    fw::SetUserCancelled(true);
+    session.User().AnswerModal("Stop Job?", "No");
+    RunJob(WriteInput("c.pdf", TestPdf::Simple()));
+    EXPECT_FALSE(fw::UserCancelled());
+    EXPECT_FALSE(window->userstop);
+    EXPECT_EQ(Listing("out"), "b.pdf c.pdf");
+    EXPECT_EQ(session.User().Transcript().size(), 3u);
+}
+
+TEST_F(JobDriverTest, AClosingWindowEndsTheJobWithoutAQuestion) {
+    UseOutputFolder();
+    window->systemStop = true;
+    RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+    EXPECT_EQ(Listing("out"), "");
+    EXPECT_FALSE(window->stopFlag);
+    EXPECT_TRUE(session.User().Transcript().empty());
+    EXPECT_EQ(Log(), "a.pdf: the job was stopped because its window is closing; nothing was written.\n");
+}
+
+TEST_F(JobDriverTest, AnInputThatDoesNotOpenIsMarkedInEveryKindOfRun) {
+    UseOutputFolder();
+    RunJob(WriteInput("notes.pdf", "not a PDF at all"));
+    EXPECT_EQ(Listing("in"), "notes.pdf.err");
+    EXPECT_EQ(Log(), "notes.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file.\n");
+    EXPECT_EQ(window->runModes, (std::vector<int>{0}));
+    EXPECT_EQ(window->threadlock->Count(), 1);
+}
+
+TEST_F(JobDriverTest, AnExceptionInsideAStepFailsTheJobAndReleasesTheLock) {
+    UseOutputFolder();
+    // The page-label list is missing: the catalog step's lookup raises the nil-object exception.
+    window = fw::Window::Create<JobWindow>("ListBox7");
+    UseOutputFolder();
+    auto job = MakeJob(WriteInput("a.pdf", TestPdf::Simple()));
+    job->DoRun();
+    EXPECT_FALSE(window->processingJob);
+    EXPECT_EQ(window->threadlock->Count(), 1);
+    EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
+    EXPECT_EQ(Listing("out"), "");
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(LogLines()[0].rfind("a.pdf: the job failed (", 0), 0u) << LogLines()[0];
+}
+
+TEST_F(JobDriverTest, TwoThreadedJobsOfOneWindowNeverOverlap) {
+    UseOutputFolder();
+    app.prefs->Set("scripterrors", true);
+    window->SetInfo(0, "=Nope(1)");  // an error dialog holds the first job
+    session.User().HoldModal("Error in Expression");
+    auto first = MakeJob(WriteInput("a.pdf", TestPdf::Simple()));
+    auto second = MakeJob(WriteInput("b.pdf", TestPdf::Simple()));
+    first->Run();
+    second->Run();
+    session.RunUntilIdle();
+    // The first job waits for its answer; the second waits for the lock.
+    EXPECT_TRUE(window->processingJob);
+    EXPECT_EQ(window->runModes, (std::vector<int>{3}));
+    EXPECT_EQ(window->Status().Text().find("b.pdf"), std::string::npos);
+    EXPECT_EQ(Listing("out"), "");
+    fw::Ref<fw::Window> dialog;
+    for (int i = 0; i < fw::WindowRegistry::Count(); ++i)
+        if (fw::WindowRegistry::At(i)->Title() == "Error in Expression") dialog = fw::WindowRegistry::At(i);
+    ASSERT_TRUE(dialog);
+    session.User().AnswerModal("Error in Expression", "Ignore");
+    ASSERT_TRUE(fw::ScriptedUser::Press(*dialog, "Ignore"));
+    session.RunUntilIdle();
+    EXPECT_EQ(window->runModes, (std::vector<int>{3, 0, 3, 0}));
+    EXPECT_EQ(Listing("out"), "a.pdf b.pdf");
+    EXPECT_FALSE(window->processingJob);
+    EXPECT_EQ(window->threadlock->Count(), 1);
 }
 
 }  // namespace

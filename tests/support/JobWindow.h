@@ -22,6 +22,9 @@ namespace quillark::test {
 
 class JobWindow : public fw::Window, public JobHost {
 public:
+    // `missingControl`: a control of the form left out, for a job that meets a missing object.
+    explicit JobWindow(std::string missingControl = "") : missing_(std::move(missingControl)) {}
+
     fw::Window& HostWindow() override { return *this; }
     void SetRunMode(int mode) override {
         currunmode = mode;
@@ -149,10 +152,11 @@ protected:
         };
         auto bookmarks = AddControl<fw::Listbox>("ListBox6", {{"ColumnCount", 28}});
         bookmarks->SetColumnType(17, 2);  // the Open check box
-        AddControl<fw::Listbox>("ListBox7", {{"ColumnCount", 4}});
+        if (missing_ != "ListBox7") AddControl<fw::Listbox>("ListBox7", {{"ColumnCount", 4}});
     }
 
 private:
+    std::string missing_;
     fw::Ref<PropertyListBox> AddPanel(std::string_view name) {
         return AddControl<PropertyListBox>(name, {{"Left", 8}, {"Top", 99}, {"Width", 481}, {"Height", 139}});
     }
