@@ -131,7 +131,9 @@ bool PDFProcessor::RunPagePass(bool ok) {
         if (ok) ok = ProcessTransitions();
         if (ok) {
             if (updatedPage) {
-                ok = lmfo->UpdateObject(lmfo->pagelist[static_cast<std::size_t>(varpage)], pageObj);
+                const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
+                ok = lmfo->UpdateObject(number, pageObj);
+                treeNodes_.erase(number);  // a broken tree may name a page as a parent
                 if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
             }
             if (ok) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -123,6 +124,16 @@ private:
 
     // Page step helpers.
     bool WriteBox(std::string_view setting, std::string_view key, bool setsVersion13);
+
+    // What the page-tree nodes above the pages hold, read once per job: a large document's one
+    // node may list every page, and each page asks it for each box it lacks.
+    struct TreeNode {
+        bool missing = false;
+        int parent = 0;
+        std::vector<std::pair<fw::String, fw::String>> values;  // key, value ("" when absent)
+    };
+    const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
+    std::unordered_map<int, TreeNode> treeNodes_;
 
     JobHost* host_ = nullptr;
     std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk

@@ -26,15 +26,29 @@ constexpr std::string_view kRotations = "0;90;180;270;Don't Change";
 
 }  // namespace
 
+const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, TreeNode& node) {
+    for (const auto& [name, value] : node.values)
+        if (name == key) return value;
+    const fw::String object = lmfo->GetObject(objNum);
+    node.values.emplace_back(fw::String(key), PDFEditor::GetDictValue(object, key));
+    return node.values.back().second;
+}
+
 fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
     // A chain that leads back to one of its nodes means the box is absent.
     std::unordered_set<int> visited;
     while (objNum > 0 && visited.insert(objNum).second) {
-        const fw::String object = lmfo->GetObject(objNum);
-        if (object.empty()) return {};
-        fw::String value = PDFEditor::GetDictValue(object, key);
+        auto [it, added] = treeNodes_.try_emplace(objNum);
+        TreeNode& node = it->second;
+        if (added) {
+            const fw::String object = lmfo->GetObject(objNum);
+            node.missing = object.empty();
+            if (!node.missing) node.parent = PDFEditor::GetIndirectRefFromKey(object, "/Parent");
+        }
+        if (node.missing) return {};
+        const fw::String& value = NodeValue(objNum, key, node);
         if (!value.empty()) return value;
-        objNum = PDFEditor::GetIndirectRefFromKey(object, "/Parent");
+        objNum = node.parent;
         fw::Yield();
     }
     return {};

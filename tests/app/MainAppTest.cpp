@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "framework/runtime/Thread.h"
+#include "framework/runtime/Yield.h"
 #include "framework/text/Date.h"
 #include "framework/ui/WindowRegistry.h"
 #include "shared/PrefsManager.h"
@@ -44,6 +48,44 @@ TEST_F(MainAppTest, FirstStartDefaultsAndWritesThePreferencesOnlyAtQuit) {
     ASSERT_TRUE(fs::exists(scratch.PathOf("config/Quillark Prefs")));
     PrefsManager written(Item("config/Quillark Prefs"));
     EXPECT_TRUE(written.GetBoolean("newusethreads"));
+    // Where the file system keeps type codes, the file carries the preferences type's.
+    scratch.WriteFile("probe", "");
+    if (Item("probe")->SetMacType("abcd")) {
+        EXPECT_EQ(Item("config/Quillark Prefs")->MacType(), "pref");
+        EXPECT_EQ(Item("config/Quillark Prefs")->MacCreator(), "LmFo");
+    }
+}
+
+// A job of some length: it writes its output in steps, yielding between them as jobs do.
+class SteppedJob : public fw::Thread {
+public:
+    explicit SteppedJob(std::string path) : path_(std::move(path)) {}
+
+protected:
+    void Event_Run() override {
+        std::ofstream out(path_ + ".part");
+        for (int step = 0; step < 50; ++step) {
+            out << "step " << step << "\n";
+            fw::Yield();
+        }
+        out.close();
+        fs::rename(path_ + ".part", path_);
+    }
+
+private:
+    std::string path_;
+};
+
+TEST_F(MainAppTest, QuittingLetsARunningJobFinishBeforeThePreferencesAreWritten) {
+    LightMainApp& a = Start();
+    auto job = std::make_shared<SteppedJob>(scratch.PathOf("docs/out.txt"));
+    job->Run();
+    session.RunUntilIdle();  // let it start
+    ASSERT_TRUE(a.Quit());
+    EXPECT_FALSE(job->IsRunning());
+    EXPECT_TRUE(fs::exists(scratch.PathOf("docs/out.txt"))) << "no output cut off";
+    EXPECT_FALSE(fs::exists(scratch.PathOf("docs/out.txt.part")));
+    EXPECT_TRUE(fs::exists(scratch.PathOf("config/Quillark Prefs")));
 }
 
 TEST_F(MainAppTest, TheOldPreferencesFileIsRenamedUnlessTheNewOneExists) {
@@ -75,7 +117,7 @@ TEST_F(MainAppTest, TheOldPreferencesFileIsRenamedUnlessTheNewOneExists) {
 TEST_F(MainAppTest, TheLogfilePreferenceNamesTheLogFromTheStart) {
     const std::string path = scratch.PathOf("elsewhere.log");
     WritePrefs(Item("config/Quillark Prefs"), {},
-               {{"logfile", std::string(fw::FolderItem::PosixToColonPath(path, false))}});
+               {{"logfile", std::string(fw::FolderItem::PosixToColonPath(path, fw::FolderItem::ItemKind::File))}});
     LightMainApp& a = Start();
     a.WriteLog("a.pdf: could not open");
     EXPECT_TRUE(fs::exists(path));

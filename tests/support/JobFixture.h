@@ -63,7 +63,7 @@ protected:
         return InPath(name);
     }
     static fw::String ColonFolder(const std::string& posixFolder) {
-        return fw::FolderItem::PosixToColonPath(posixFolder, true);
+        return fw::FolderItem::PosixToColonPath(posixFolder, fw::FolderItem::ItemKind::Folder);
     }
     // Output into out/ without a save dialog.
     void UseOutputFolder() { window->destPath = ColonFolder(scratch.PathOf("out")); }

@@ -162,6 +162,28 @@ private:
     }
 };
 
+// The fixed workflow of the job benchmark and the real-file tests: every step has work to do.
+inline void ApplyFullWorkflow(JobWindow& window) {
+    window.Set("outputname", "$F");
+    window.SetInfo(0, "Bench $f");
+    window.SetInfo(1, "Quillark");
+    window.SetInfo(2, "=Uppercase(\"$f\")");
+    window.AddInfo("Pages", "s", "$P pages");
+    window.Set("pagemode", "Outlines");
+    window.Set("openact", "1");
+    window.Set("oapage", "1");
+    window.Set("oadest", "Fit");
+    window.AddBookmark(1, true, "Start", "1", "");
+    window.AddBookmark(2, true, "\xC3\x9C" "berblick", "1", "");
+    window.AddBookmark(1, true, "End", "1", "");
+    window.AddLabel("0", "roman (iv)", "", "1");
+    window.AddLabel("1", "Decimal (123)", "P-", "1");
+    window.Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
+    window.Set("pagerot", "90");
+    window.Set("transtype", "Dissolve");
+    window.Set("transdur", "2");
+}
+
 // The application object of a job test: a log file in the given folder, preferences in memory.
 class JobApp : public AppServices {
 public:

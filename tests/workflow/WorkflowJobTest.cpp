@@ -38,7 +38,7 @@ TEST(WorkflowJobTest, AJobReadsTheWindowsSettingsAndLeavesItStopped) {
     std::filesystem::create_directories(scratch.PathOf("out"));
     scratch.WriteFile("a.pdf", OnePagePdf());
     fw::Ref<WorkflowWindow> window = fw::Window::Create<WorkflowWindow>();
-    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), true);
+    window->destPath = fw::FolderItem::PosixToColonPath(scratch.PathOf("out"), fw::FolderItem::ItemKind::Folder);
     window->ListBox2->SetProperty("outputname", "$f-$P.pdf");
     window->ListBox4->SetProperty("pagerot", "90");
 

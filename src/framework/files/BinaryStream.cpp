@@ -29,11 +29,11 @@ BinaryStream::BinaryStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 BinaryStream::~BinaryStream() = default;
 
 Ref<BinaryStream> BinaryStream::FromBytes(String bytes) {
-    return MakeRef<BinaryStream>(Impl::OverBytes(std::move(bytes), /*writable*/ false));
+    return MakeRef<BinaryStream>(Impl::OverBytes(std::move(bytes), Impl::Access::ReadOnly));
 }
 
 Ref<BinaryStream> BinaryStream::InMemory() {
-    return MakeRef<BinaryStream>(Impl::OverBytes(String(), /*writable*/ true));
+    return MakeRef<BinaryStream>(Impl::OverBytes(String(), Impl::Access::ReadWrite));
 }
 
 String BinaryStream::Read(std::int64_t count) {

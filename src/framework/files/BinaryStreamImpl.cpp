@@ -20,18 +20,18 @@ constexpr std::int64_t kLargestMemoryStream = std::int64_t{1} << 40;
 
 }  // namespace
 
-BinaryStream::Impl::Impl(bool inMemory, int fd, Access access)
-    : inMemory_(inMemory), fd_(fd), access_(access), uncaughtAtCreation_(std::uncaught_exceptions()) {}
+BinaryStream::Impl::Impl(Storage storage, int fd, Access access)
+    : inMemory_(storage == Storage::Memory), fd_(fd), access_(access), uncaughtAtCreation_(std::uncaught_exceptions()) {}
 
-std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverBytes(String bytes, bool writable) {
-    std::unique_ptr<Impl> impl(new Impl(true, -1, writable ? Access::ReadWrite : Access::ReadOnly));
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverBytes(String bytes, Access access) {
+    std::unique_ptr<Impl> impl(new Impl(Storage::Memory, -1, access));
     impl->buffer_ = std::move(bytes);
     impl->fill_ = impl->buffer_.size();
     return impl;
 }
 
 std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access) {
-    std::unique_ptr<Impl> impl(new Impl(false, fd, access));
+    std::unique_ptr<Impl> impl(new Impl(Storage::File, fd, access));
     struct stat info {};
     if (::fstat(fd, &info) == 0) impl->fileLength_ = info.st_size;
     // Appending starts, and stays, at the end.

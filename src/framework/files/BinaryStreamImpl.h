@@ -16,7 +16,7 @@ class BinaryStream::Impl {
 public:
     enum class Access { ReadOnly, ReadWrite, Append };
 
-    static std::unique_ptr<Impl> OverBytes(String bytes, bool writable);
+    static std::unique_ptr<Impl> OverBytes(String bytes, Access access);
     // Takes the descriptor, which must be open for `access`.
     static std::unique_ptr<Impl> OverFile(int fd, Access access);
     // Writes a new file that replaces its target when closed without error.
@@ -51,7 +51,8 @@ public:
     const String& Bytes() const;
 
 private:
-    Impl(bool inMemory, int fd, Access access);
+    enum class Storage { Memory, File };
+    Impl(Storage storage, int fd, Access access);
 
     const char* Data() const { return inMemory_ ? buffer_.data() : window_.get(); }
 

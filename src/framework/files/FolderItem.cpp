@@ -111,11 +111,11 @@ Ref<FolderItem> FolderItem::FromAbsolutePath(std::string_view colonPath) {
     return MakeRef<FolderItem>(posixPath);
 }
 
-String FolderItem::PosixToColonPath(std::string_view posixPath, bool isFolder) {
+String FolderItem::PosixToColonPath(std::string_view posixPath, ItemKind kind) {
     const std::string normalized = NormalizedPosixPath(posixPath);
     String colonPath(kDiskName);
     if (normalized != "/") colonPath += SwapSeparators(normalized);
-    if (isFolder || normalized == "/") colonPath += ':';
+    if (kind == ItemKind::Folder || normalized == "/") colonPath += ':';
     return colonPath;
 }
 
@@ -140,7 +140,7 @@ String FolderItem::ColonToPosixPath(std::string_view colonPath) {
     return posixPath.empty() ? "/" : posixPath;
 }
 
-String FolderItem::AbsolutePath() const { return PosixToColonPath(posixPath_, Directory()); }
+String FolderItem::AbsolutePath() const { return PosixToColonPath(posixPath_, Directory() ? ItemKind::Folder : ItemKind::File); }
 
 String FolderItem::Name() const {
     if (posixPath_ == "/") return String(kDiskName);

@@ -31,7 +31,8 @@ public:
     // The item for a ":" path, or nil when none can be made: "", another disk than "Computer", an
     // empty name inside the path, or a name "." or "..".
     static Ref<FolderItem> FromAbsolutePath(std::string_view colonPath);
-    static String PosixToColonPath(std::string_view posixPath, bool isFolder);
+    enum class ItemKind { File, Folder };
+    static String PosixToColonPath(std::string_view posixPath, ItemKind kind);  // a folder's ends in ":"
     static String ColonToPosixPath(std::string_view colonPath);  // "" when no item can be made
 
     String AbsolutePath() const;        // ":" form; a folder's ends in ":"

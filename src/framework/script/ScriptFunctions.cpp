@@ -121,7 +121,8 @@ private:
     ScriptValue ReplaceAllOf();
     ScriptValue CDblOf();
     ScriptValue Rounded(double (*round)(double));
-    ScriptValue Extreme(bool wantMax);
+    enum class Extremum { Smallest, Largest };
+    ScriptValue Extreme(Extremum which);
     ScriptValue ChrOf();
 
     Id id_;
@@ -198,8 +199,8 @@ ScriptValue FunctionCall::Run() {
     case Id::Round: return Rounded(std::round);
     case Id::Floor: return Rounded(std::floor);
     case Id::Ceil: return Rounded(std::ceil);
-    case Id::Min: return Extreme(false);
-    case Id::Max: return Extreme(true);
+    case Id::Min: return Extreme(Extremum::Smallest);
+    case Id::Max: return Extreme(Extremum::Largest);
     case Id::Asc: return ScriptValue::FromInteger(Asc(Text(0)));
     case Id::Chr: return ChrOf();
     case Id::IIf: break;
@@ -283,7 +284,8 @@ ScriptValue FunctionCall::Rounded(double (*round)(double)) {
     return ScriptValue::FromDouble(round(v.Number()));
 }
 
-ScriptValue FunctionCall::Extreme(bool wantMax) {
+ScriptValue FunctionCall::Extreme(Extremum which) {
+    const bool wantMax = which == Extremum::Largest;
     bool allIntegers = true;
     for (std::size_t i = 0; i < count_; ++i) allIntegers = Number(i).IsInteger() && allIntegers;
     std::size_t best = 0;

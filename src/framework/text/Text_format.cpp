@@ -156,7 +156,11 @@ Decimal Prepare(double magnitude, const Section& section) {
     return d;
 }
 
-String Layout(const Section& section, const Decimal& d, bool negative, bool signInFront) {
+// Where a negative value's minus goes: only where the section's pattern puts it, or (the positive
+// section standing in for a missing negative one) in front when the pattern has no sign of its own.
+enum class MinusSign { AsPatterned, InFront };
+
+String Layout(const Section& section, const Decimal& d, bool negative, MinusSign minus) {
     // Integer digits without leading zeros, then padded to the pattern's minimum.
     String intDigits;
     for (long k = 0; k < d.pointAt; ++k)
@@ -172,7 +176,7 @@ String Layout(const Section& section, const Decimal& d, bool negative, bool sign
     while (static_cast<int>(fracDigits.size()) > section.minFracDigits && fracDigits.back() == '0') fracDigits.pop_back();
 
     String out;
-    if (negative && signInFront && !section.hasSign) out += '-';
+    if (negative && minus == MinusSign::InFront && !section.hasSign) out += '-';
     const long intCount = static_cast<long>(intDigits.size());
     const long placeholders = section.intPlaceholders;
     long intIndex = 0;
@@ -219,14 +223,14 @@ String Format(double value, std::string_view pattern) {
     const Decimal asPositive = Prepare(magnitude, positive);
     if (IsZero(asPositive) && texts.size() >= 3 && !texts[2].empty()) {
         const Section zero = ParseSection(texts[2]);
-        return Layout(zero, Prepare(0, zero), false, false);
+        return Layout(zero, Prepare(0, zero), /*negative*/ false, MinusSign::AsPatterned);
     }
     if (value < 0 && !IsZero(asPositive) && texts.size() >= 2 && !texts[1].empty()) {
         const Section negative = ParseSection(texts[1]);
         const Decimal d = Prepare(magnitude, negative);
-        return Layout(negative, d, !IsZero(d), false);
+        return Layout(negative, d, !IsZero(d), MinusSign::AsPatterned);
     }
-    return Layout(positive, asPositive, value < 0 && !IsZero(asPositive), true);
+    return Layout(positive, asPositive, value < 0 && !IsZero(asPositive), MinusSign::InFront);
 }
 
 }  // namespace fw

@@ -65,7 +65,7 @@ bool Application::Quit() {
     std::vector<Ref<Window>> windows;
     for (int i = 0, n = WindowCount(); i < n; ++i) windows.push_back(WindowAt(i));
     for (auto& window : windows)
-        if (!window->IsClosed() && window->AskCancelClose(true)) return false;
+        if (!window->IsClosed() && window->AskCancelClose(Window::CloseReason::QuitApplication)) return false;
     quitting_ = true;
     WaitForThreads();
     for (int rounds = 0; rounds < 16 && WindowCount() > 0; ++rounds) {

@@ -11,14 +11,14 @@ using namespace keys;
 
 void EditField::SetText(std::string_view text) {
     if (text == text_) return;
-    ChangeText(String(text), Len(text), true);
+    ChangeText(String(text), Len(text), TextOrigin::Program);
 }
 
-void EditField::ChangeText(String text, int selStart, bool notifyView) {
+void EditField::ChangeText(String text, int selStart, TextOrigin origin) {
     text_ = std::move(text);
     selStart_ = std::clamp(selStart, 0, Len(text_));
     selLength_ = 0;
-    if (notifyView) Notify(ControlAspect::Text);
+    if (origin == TextOrigin::Program) Notify(ControlAspect::Text);
     if (IsLive()) Event_TextChange();
 }
 
@@ -72,13 +72,13 @@ void EditField::UserType(std::string_view text) {
 
 void EditField::UserEditedText(std::string_view text, int selStart) {
     if (!IsLive() || text == text_) return;
-    ChangeText(String(text), selStart, false);
+    ChangeText(String(text), selStart, TextOrigin::View);
 }
 
 void EditField::ReplaceSelection(std::string_view with) {
     if (limitText_ > 0 && Len(text_) - selLength_ + Len(with) > limitText_) return;
     String text = fw::Left(text_, selStart_) + String(with) + Mid(text_, selStart_ + selLength_ + 1);
-    ChangeText(std::move(text), selStart_ + Len(with), true);
+    ChangeText(std::move(text), selStart_ + Len(with), TextOrigin::Program);
 }
 
 bool EditField::EditByKey(std::string_view key) {

@@ -66,7 +66,9 @@ protected:
 private:
     bool EditByKey(std::string_view key);
     void ReplaceSelection(std::string_view with);
-    void ChangeText(String text, int selStart, bool notifyView);
+    // Who made the change: a change the native field made is already on screen.
+    enum class TextOrigin { Program, View };
+    void ChangeText(String text, int selStart, TextOrigin origin);
 
     String text_;
     int selStart_ = 0;

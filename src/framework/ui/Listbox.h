@@ -290,7 +290,8 @@ private:
     void SelectionChangedBy(bool changed);
     bool SetSelectedQuietly(int row, bool selected);
     void SelectForClick(int row, InputModifiers modifiers);
-    void CloseEditor(bool commit);
+    enum class EditEnd { Commit, Cancel };
+    void CloseEditor(EditEnd end);
     bool EditorKey(std::string_view key);
 
     int columnCount_ = 1;

@@ -235,11 +235,11 @@ void Listbox::EditCell(int row, int column) {
     if (IsLive()) Event_CellGotFocus(row, column);
 }
 
-void Listbox::CommitEdit() { CloseEditor(true); }
+void Listbox::CommitEdit() { CloseEditor(EditEnd::Commit); }
 
-void Listbox::CancelEdit() { CloseEditor(false); }
+void Listbox::CancelEdit() { CloseEditor(EditEnd::Cancel); }
 
-void Listbox::CloseEditor(bool commit) {
+void Listbox::CloseEditor(EditEnd end) {
     if (!activeCell_) return;
     auto keep = shared_from_this();
     Ref<EditField> editor = activeCell_;
@@ -248,7 +248,7 @@ void Listbox::CloseEditor(bool commit) {
     activeCell_ = nullptr;
     editRow_ = editColumn_ = -1;
     if (auto* view = ListView()) view->EditorClosed();
-    if (commit && ValidCell(row, column)) {
+    if (end == EditEnd::Commit && ValidCell(row, column)) {
         SetCell(row, column, editor->Text());
         if (IsLive()) Event_CellAction(row, column);
     }

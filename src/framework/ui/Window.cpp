@@ -121,11 +121,11 @@ void Window::SetTop(int top) {
     Notify(WindowAspect::Geometry);
 }
 
-void Window::SetWidth(int width) { ApplySize(width, height_, false); }
-void Window::SetHeight(int height) { ApplySize(width_, height, false); }
+void Window::SetWidth(int width) { ApplySize(width, height_, SizeSource::Program); }
+void Window::SetHeight(int height) { ApplySize(width_, height, SizeSource::Program); }
 
-void Window::ApplySize(int width, int height, bool byUser) {
-    if (byUser) {
+void Window::ApplySize(int width, int height, SizeSource source) {
+    if (source == SizeSource::User) {
         width = std::clamp(width, minWidth_, std::max(minWidth_, maxWidth_));
         height = std::clamp(height, minHeight_, std::max(minHeight_, maxHeight_));
     }
@@ -225,7 +225,7 @@ void Window::Show() {
     WindowRegistry::BringToFront(this);
     UiBackend::Current().WindowShowing(*this);
     // A window that opens gives the keyboard to its first control that takes it.
-    if (!focus_) MoveFocus(true);
+    if (!focus_) MoveFocus(FocusDirection::Next);
     Notify(WindowAspect::Shown);
 }
 
@@ -313,11 +313,11 @@ void Window::Close() {
     CloseWithoutAsking();
 }
 
-bool Window::AskCancelClose(bool appQuitting) {
+bool Window::AskCancelClose(CloseReason reason) {
     if (closed_ || closing_) return false;
     auto self = shared_from_this();
     closing_ = true;
-    const bool keep = Event_CancelClose(appQuitting);
+    const bool keep = Event_CancelClose(reason == CloseReason::QuitApplication);
     closing_ = false;
     return keep;
 }
@@ -355,7 +355,7 @@ void Window::UserClose() {
 
 void Window::UserResized(int width, int height) {
     if (closed_) return;
-    ApplySize(width, height, true);
+    ApplySize(width, height, SizeSource::User);
 }
 
 void Window::UserMoved(int left, int top) {
@@ -380,7 +380,7 @@ bool Window::UserUnhandledKey(std::string_view key) {
     auto self = shared_from_this();
     const char c = key[0];
     if (c == '\t') {
-        MoveFocus(true);
+        MoveFocus(FocusDirection::Next);
         return true;
     }
     Ref<PushButton> button;
@@ -403,7 +403,8 @@ bool Window::UserCancelKey() {
     return true;
 }
 
-void Window::MoveFocus(bool forward) {
+void Window::MoveFocus(FocusDirection direction) {
+    const bool forward = direction == FocusDirection::Next;
     const int n = ControlCount();
     if (n == 0) return;
     int start = focus_ ? focus_->Index() : (forward ? -1 : n);

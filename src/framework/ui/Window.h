@@ -169,8 +169,9 @@ public:
     // Menu dispatch: runs the handler registered for the item; false when none or not handled.
     bool HandleMenuCommand(std::string_view itemName);
     void RaiseEnableMenuItems();
-    // Quitting: CancelClose(True); true keeps the window (and cancels the quit).
-    bool AskCancelClose(bool appQuitting);
+    enum class CloseReason { CloseWindow, QuitApplication };
+    // Raises CancelClose (True while quitting); true keeps the window (and cancels the quit).
+    bool AskCancelClose(CloseReason reason);
     // Closes without asking (the quit already asked).
     void CloseWithoutAsking();
     // The user used the close box.
@@ -190,8 +191,9 @@ public:
     // The user brought the window to the front.
     void UserActivated();
     void SetFocusControl(RectControl* control);
+    enum class FocusDirection { Next, Previous };
     // Moves the keyboard focus to the next (or previous) control that takes it, in creation order.
-    void MoveFocus(bool forward);
+    void MoveFocus(FocusDirection direction);
     // The parent of the current modal showing within a window, if any.
     Ref<Window> ModalParent() const { return Ref<Window>(modalParent_.lock()); }
 
@@ -221,7 +223,9 @@ private:
     void Notify(WindowAspect aspect) const {
         if (view_) view_->WindowChanged(aspect);
     }
-    void ApplySize(int width, int height, bool byUser);
+    // The user's size is held to the minimum and maximum; the program's is taken as it is.
+    enum class SizeSource { Program, User };
+    void ApplySize(int width, int height, SizeSource source);
     void WaitUntilHiddenOrClosed();
     void WakeModalWaiters();
     void FinishClose();

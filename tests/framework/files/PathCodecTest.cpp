@@ -8,37 +8,39 @@
 namespace {
 
 using fw::FolderItem;
+constexpr auto File = FolderItem::ItemKind::File;
+constexpr auto Folder = FolderItem::ItemKind::Folder;
 
 struct RoundTrip {
     const char* what;
     const char* posix;
-    bool isFolder;
+    FolderItem::ItemKind kind;
     const char* colon;
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"plain file", "/home/ana/In/a.pdf", false, "Computer:home:ana:In:a.pdf"},
-    {"folder ends in a colon", "/home/ana/In", true, "Computer:home:ana:In:"},
-    {"root", "/", true, "Computer:"},
-    {"colon in a name shows as slash", "/home/ana/a:b.pdf", false, "Computer:home:ana:a/b.pdf"},
-    {"colons in a folder name", "/x/::/y", false, "Computer:x://:y"},
-    {"blanks kept", "/My Files/ two  blanks .pdf", false, "Computer:My Files: two  blanks .pdf"},
-    {"non-ASCII kept", "/Users/Åsa/Bücher/résumé ü.pdf", false, "Computer:Users:Åsa:Bücher:résumé ü.pdf"},
-    {"dots inside names", "/a/.hidden/x..y", false, "Computer:a:.hidden:x..y"},
+    {"plain file", "/home/ana/In/a.pdf", File, "Computer:home:ana:In:a.pdf"},
+    {"folder ends in a colon", "/home/ana/In", Folder, "Computer:home:ana:In:"},
+    {"root", "/", Folder, "Computer:"},
+    {"colon in a name shows as slash", "/home/ana/a:b.pdf", File, "Computer:home:ana:a/b.pdf"},
+    {"colons in a folder name", "/x/::/y", File, "Computer:x://:y"},
+    {"blanks kept", "/My Files/ two  blanks .pdf", File, "Computer:My Files: two  blanks .pdf"},
+    {"non-ASCII kept", "/Users/Åsa/Bücher/résumé ü.pdf", File, "Computer:Users:Åsa:Bücher:résumé ü.pdf"},
+    {"dots inside names", "/a/.hidden/x..y", File, "Computer:a:.hidden:x..y"},
 };
 
 TEST(PathCodecTest, RoundTripsPosixAndColonForms) {
     for (const auto& c : kRoundTrips) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FolderItem::PosixToColonPath(c.posix, c.isFolder), c.colon);
+        EXPECT_EQ(FolderItem::PosixToColonPath(c.posix, c.kind), c.colon);
         EXPECT_EQ(FolderItem::ColonToPosixPath(c.colon), c.posix);
     }
 }
 
 TEST(PathCodecTest, PosixPathsAreNormalizedBeforeEncoding) {
-    EXPECT_EQ(FolderItem::PosixToColonPath("/a//b/./c/", true), "Computer:a:b:c:");
-    EXPECT_EQ(FolderItem::PosixToColonPath("/a/b/../c", false), "Computer:a:c");
-    EXPECT_EQ(FolderItem::PosixToColonPath("/..", false), "Computer:");
+    EXPECT_EQ(FolderItem::PosixToColonPath("/a//b/./c/", Folder), "Computer:a:b:c:");
+    EXPECT_EQ(FolderItem::PosixToColonPath("/a/b/../c", File), "Computer:a:c");
+    EXPECT_EQ(FolderItem::PosixToColonPath("/..", File), "Computer:");
     EXPECT_EQ(FolderItem("/a/b/").PosixPath(), "/a/b");
 }
 
@@ -73,7 +75,7 @@ TEST(PathCodecTest, AbsolutePathEndsInColonOnlyForExistingFolders) {
     quillark::test::ScratchFolder scratch;
     scratch.WriteFile("f.pdf", "x");
     auto folder = FolderItem::FromPosixPath(scratch.Path());
-    const auto base = FolderItem::PosixToColonPath(scratch.Path(), false);
+    const auto base = FolderItem::PosixToColonPath(scratch.Path(), File);
     EXPECT_EQ(folder->AbsolutePath(), base + ":");
     EXPECT_EQ(folder->Child("f.pdf")->AbsolutePath(), base + ":f.pdf");
     EXPECT_EQ(folder->Child("missing")->AbsolutePath(), base + ":missing");

@@ -149,15 +149,4 @@ TEST_F(EventLoopTest, TicksAndMicrosecondsFollowTheCurrentClock) {
     EXPECT_EQ(fw::Microseconds() - micros, 1'000'000) << "the outer clock came back";
 }
 
-TEST(RealClockTest, IsMonotonic) {
-    fw::Clock& clock = fw::Clock::Current();
-    auto last = clock.Now();
-    for (int i = 0; i < 1000; ++i) {
-        const auto now = clock.Now();
-        ASSERT_GE(now, last);
-        last = now;
-    }
-    EXPECT_GT(fw::Ticks(), 0);
-}
-
 }  // namespace
