@@ -99,8 +99,7 @@ bool MainApp::LoadWorkflowInto(const fw::Ref<fw::Window>& window, const fw::Ref<
     auto workflow = fw::RefCast<WorkflowWindow>(window);
     if (!workflow) return false;
     workflow->myFile = file;
-    // The workflow-file reader is not part of the window yet: nothing loads until it is.
-    return false;
+    return workflow->LoadWorkflow(workflow->myFile);
 }
 
 bool MainApp::HasUnsavedChanges(const fw::Ref<fw::Window>& window) const {

@@ -24,6 +24,8 @@ void WorkflowWindow::Event_Close() {
 }
 
 void WorkflowWindow::SetRunMode(int mode) {
+    // Watching that starts afresh (not the return from a job) gives stuck inputs another chance.
+    if (mode == RunModeWatching && currunmode != RunModeProcessing) failedDisposals_.clear();
     currunmode = mode;
     if (mode < RunModeStopped || mode > RunModeProcessing) return;
 
@@ -76,10 +78,6 @@ void WorkflowWindow::BevelButton4_Action() {
     }
     SetRunMode(sourcePath.empty() ? RunModeStopped : RunModeReady);
     Timer1->SetMode(fw::Timer::ModeOff);
-}
-
-void WorkflowWindow::Timer1_Action() {
-    // One poll of the watched folder: filled in with the folder runs.
 }
 
 void WorkflowWindow::PopupMenu2_Change() {

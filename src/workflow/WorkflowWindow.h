@@ -5,15 +5,21 @@
 // The class is split by concern: WorkflowWindow.cpp (life, run modes, page chooser, disclosure,
 // contextual menus), _form.cpp (the stored form as data and its wiring), _panels.cpp (the four
 // settings panels), _choosers.cpp (the folder choosers and the open-action display), _info.cpp
-// (the information list and its buttons), _bookmarks.cpp and _pagelabels.cpp (the two lists).
+// (the information list and its buttons), _bookmarks.cpp and _pagelabels.cpp (the two lists),
+// _run.cpp (handing files to jobs), _watch.cpp (the watched folder and folder runs), _file.cpp
+// (saving and loading workflow files), _lifecycle.cpp (closing) and _commands.cpp (the menu).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "framework/core/Ref.h"
 #include "framework/files/FolderItem.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/runtime/Semaphore.h"
+#include "framework/runtime/Thread.h"
 #include "framework/runtime/Timer.h"
 #include "framework/text/Text.h"
 #include "framework/ui/BevelButton.h"
@@ -119,6 +125,33 @@ public:
     // Enables or disables the settings lists and the information list's buttons.
     void ChangeControlState(bool enable);
 
+    // ---- Jobs, the watched folder and folder runs
+    // Hands one PDF file to a new job: inline during a folder run or without threads, else on a
+    // thread of its own (and returns at once).
+    void ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath);
+    // Takes the first candidate PDF below folder, depth-first, and starts its size check.
+    bool ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
+    // A folder run: one inline job per candidate PDF, until a job ends stopped.
+    void ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
+
+    // ---- Workflow files
+    // Writes the workflow to file (asking for one when nil); true when the file was written.
+    bool SaveWorkflow(fw::Ref<fw::FolderItem>& file);
+    // Reads a workflow file into this new window; false when it could not be read or was refused.
+    bool LoadWorkflow(const fw::Ref<fw::FolderItem>& file);
+
+    // ---- Menu handlers (registered by item name)
+    bool _FileSave_Action();
+    bool _FileSaveAs_Action();
+    bool _FileClose_Action();
+    bool _FileOpen_Action();
+    bool _FileRunWorkflow_Action();
+    bool _FileStopWorkflow_Action();
+    bool _EditAdd_Action();
+    bool _EditDelete_Action();
+    bool _FileProcessFile_Action();
+    bool _FileProcessFolder_Action();
+
     // ---- Open-action parameter row and folder choosers
     void SetOpenActionDisplay();
     void ChooseWatchFolder();
@@ -192,8 +225,25 @@ protected:
     void CreateControls() override;
     void Event_Open() override;
     void Event_Close() override;
+    void AddMenuHandlers() override;
+    void Event_EnableMenuItems() override;
+    bool Event_CancelClose(bool appQuitting) override;
 
 private:
+    bool WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
+    void ShowFolderRunStatus(const fw::String& absolutePath);
+    bool IsCandidatePDF(const fw::Ref<fw::FolderItem>& item) const;
+    void NoteFailedDisposal();
+    void WaitForJobToEnd();
+
+    // The watching run's memory of inputs whose disposal failed: skipped until watching starts
+    // again, so that one stuck file is neither processed nor logged at every poll.
+    std::set<fw::String> failedDisposals_;
+    fw::String handedToJob_;  // the watched input last handed to a job (its POSIX path)
+    fw::String handedToJobStamp_;  // and its length and time of writing then
+    // The jobs started on threads of their own, for closing and quitting to wait on.
+    std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;
+
     void _CreateControls0();
     void WireHandlers();
 };

@@ -75,7 +75,9 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         EXPECT_EQ(Listing("in"), c.in);
         EXPECT_EQ(Listing("moved"), c.moved);
         EXPECT_EQ(Listing("out"), c.fail ? "" : c.input);
-        if (!c.fail) EXPECT_EQ(Log(), c.log);
+        if (!c.fail) {
+            EXPECT_EQ(Log(), c.log);
+        }
     }
 }
 

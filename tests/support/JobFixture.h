@@ -51,8 +51,6 @@ protected:
         fw::Date::SetNowSourceForTests([] { return 3'786'912'000.0 + 14 * 3600 + 7 * 60 + 9; });  // 2024-01-01 14:07:09
         std::filesystem::create_directories(scratch.PathOf("in"));
         std::filesystem::create_directories(scratch.PathOf("out"));
-        const fw::Date now;
-        stamp_ = now.ShortDate() + " " + now.ShortTime() + ":";
     }
     ~JobTest() override { fw::Date::SetNowSourceForTests({}); }
 
@@ -95,10 +93,13 @@ protected:
 
     // The log's lines without their date and time.
     std::vector<std::string> LogLines() const {
+        // Taken now, not at set-up: a test may switch the locale (and so the date's form) meanwhile.
+        const fw::Date now;
+        const std::string stamp = now.ShortDate() + " " + now.ShortTime() + ":";
         std::vector<std::string> lines;
         std::istringstream in(scratch.ReadFile("log.txt"));
         std::string line;
-        while (std::getline(in, line)) lines.push_back(line.rfind(stamp_, 0) == 0 ? line.substr(stamp_.size()) : line);
+        while (std::getline(in, line)) lines.push_back(line.rfind(stamp, 0) == 0 ? line.substr(stamp.size()) : line);
         return lines;
     }
     std::string Log() const {
@@ -141,7 +142,6 @@ protected:
     fw::Ref<JobWindow> window = fw::Window::Create<JobWindow>();
 
 private:
-    std::string stamp_;
 };
 
 }  // namespace quillark::test

@@ -249,6 +249,19 @@ TEST_F(AddInfoDialogTest, DoDialogFillsTheFieldsFromTheEntry) {
     }
 }
 
+TEST_F(AddInfoDialogTest, ReturnAddsAndEscapeCancelsFromTheKeyField) {
+    struct Case {
+        const char* key;
+        const char* answer;
+    };
+    for (const Case& c : {Case{"\r", "sDept:"}, Case{"\x1B", ""}}) {
+        auto d = fw::Window::Create<AddInfoDialog>();
+        user.AnswerModal(kAddKey, [&](fw::Window& w) { fw::ScriptedUser::TypeKeys(w, std::string("Dept") + c.key); });
+        EXPECT_EQ(d->DoDialog(""), c.answer);
+    }
+    EXPECT_EQ(user.Beeps(), 0);
+}
+
 TEST_F(AddInfoDialogTest, AddAnswersTheTypeLetterTheNameAndAColon) {
     const std::vector<std::pair<int, std::string>> cases = {
         {0, "sKey:"}, {1, "dKey:"}, {2, "#Key:"}, {3, "nKey:"}, {4, "bKey:"}};

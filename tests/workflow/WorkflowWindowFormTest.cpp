@@ -220,7 +220,11 @@ TEST_F(WorkflowWindowFormTest, TheTriangleShrinksTheWindowToItsStripAndBack) {
     window->DisclosureTriangle1->UserToggle();
     EXPECT_EQ(window->Height(), 62);
     EXPECT_EQ(window->Width(), 497);
+    window->DisclosureTriangle1->UserToggle();
+    EXPECT_EQ(window->Height(), 400);
+    EXPECT_EQ(window->ListBox6->Height(), 275) << "the bookmark list ends above its buttons again";
     window->SetHeight(200);
+    window->DisclosureTriangle1->UserToggle();
     window->DisclosureTriangle1->UserToggle();
     EXPECT_EQ(window->Height(), 400);
 }

@@ -44,7 +44,9 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
-        if (view_.attached_ && !view_.applying_ && isVisible() && view_.content_)
+        // Only the user resizes, and only a resizable window: the size of a fixed one, fitted
+        // to its content perhaps, is not news to its model (and must not come back as a change).
+        if (view_.attached_ && !view_.applying_ && isVisible() && view_.content_ && view_.Model().Resizeable())
             view_.Model().UserResized(view_.content_->width(), view_.content_->height());
     }
 

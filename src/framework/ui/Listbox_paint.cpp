@@ -13,6 +13,12 @@ namespace {
 constexpr int kCheckBoxSize = 12;
 constexpr int kCellPadding = 3;
 
+bool FilledWith(const Graphics& g, Color color) {
+    for (const Graphics::Call& call : g.Calls())
+        if (call.op == Graphics::Op::FillRect && call.color == color) return true;
+    return false;
+}
+
 FontSpec FontOf(const RectControl& control, bool bold) {
     FontSpec font;
     font.font = control.TextFont();
@@ -155,7 +161,10 @@ Ref<Graphics> Listbox::PaintCell(int row, int column) {
     // Left to the list, the selection highlight goes below whatever the owner drew.
     const bool highlighted = !backgroundDrawn && Selected(row);
     if (highlighted) g->FillRectBelow(0, 0, cell.width, cell.height, HighlightColor());
-    const Color text = highlighted ? HighlightedTextColor() : TextColor();
+    // Text that stands on the system highlight, the list's own or one the owner filled in,
+    // takes the highlighted-text colour, as it does in the platform's lists.
+    const bool onHighlight = highlighted || (Selected(row) && FilledWith(*g, HighlightColor()));
+    const Color text = onHighlight ? HighlightedTextColor() : TextColor();
     g->SetForeColor(Enabled() ? text : HSV(text.Hue(), text.Saturation(), 0.5));
     int x = 0;
     int y = 0;

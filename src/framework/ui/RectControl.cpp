@@ -1,5 +1,7 @@
 #include "framework/ui/RectControl.h"
 
+#include <algorithm>
+
 #include "framework/ui/PagePanel.h"
 #include "framework/ui/UiBackend.h"
 #include "framework/ui/Window.h"
@@ -118,13 +120,24 @@ void RectControl::RefreshRect(int, int, int, int, bool) {
 
 void RectControl::Refresh(bool eraseBackground) { RefreshRect(left_, top_, width_, height_, eraseBackground); }
 
+namespace {
+
+// The size a stretched control takes for a change of the window, and what is left owed.
+int StretchedSize(int size, int delta, int& shortfall) {
+    const int wanted = size + shortfall + delta;
+    shortfall = std::min(0, wanted);
+    return std::max(0, wanted);
+}
+
+}  // namespace
+
 void RectControl::WindowResized(int deltaWidth, int deltaHeight) {
     if (lockRight_) {
-        if (lockLeft_) SetWidth(width_ + deltaWidth);
+        if (lockLeft_) SetWidth(StretchedSize(width_, deltaWidth, widthShortfall_));
         else SetLeft(left_ + deltaWidth);
     }
     if (lockBottom_) {
-        if (lockTop_) SetHeight(height_ + deltaHeight);
+        if (lockTop_) SetHeight(StretchedSize(height_, deltaHeight, heightShortfall_));
         else SetTop(top_ + deltaHeight);
     }
 }

@@ -117,6 +117,11 @@ private:
     bool acceptFocus_ = true;
     std::weak_ptr<PagePanel> panel_;
     int panelIndex_ = -1;
+    // What a window made smaller than a control locked to both opposite edges took beyond the
+    // control's size (zero or less): growing the window pays it back first, so the control keeps
+    // its distance from both edges once the window is large again.
+    int widthShortfall_ = 0;
+    int heightShortfall_ = 0;
 };
 
 }  // namespace fw

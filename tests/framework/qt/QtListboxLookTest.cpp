@@ -1,5 +1,5 @@
 // How a list looks in Qt, read from the pixels it paints: a heading too wide for its column ends
-// in an ellipsis, the columns and the selection reach the right edge while no scroll bar shows
+// in an ellipsis, the heading band runs to the list's edge, the columns and the selection reach the right edge while no scroll bar shows
 // and stop at the bar once it does, the frame is the style's own, and selected rows show their
 // text in the palette's highlighted-text colour.
 #include <QApplication>
@@ -81,8 +81,22 @@ TEST_F(QtListboxLookTest, AHeadingWiderThanItsColumnEndsInAnEllipsis) {
     ASSERT_GE(firstInk, 0) << "something is written";
     EXPECT_GE(firstInk, header->sectionPosition(0) + 3) << "the text starts inside its margin, not cut at the edge";
     EXPECT_LE(lastInk, header->sectionPosition(0) + 25) << "and ends inside it";
-    const QString shown = metrics.elidedText("Open", Qt::ElideRight, 20);
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+}
+
+TEST_F(QtListboxLookTest, TheHeadingBandRunsToTheEdgeWhenTheColumnsEndShort) {
+    list->SetColumnWidths("28,150,100");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    QHeaderView* header = Table()->horizontalHeader();
+    const QImage image = header->grab().toImage();
+    const int end = header->sectionPosition(2) + header->sectionSize(2);
+    ASSERT_LT(end + 20, image.width());
+    // Rows 2 and height - 2: the band's shading and its bottom edge, as in a heading.
+    for (int y : {2, image.height() - 1}) {
+        const QColor inSection = image.pixelColor(header->sectionPosition(2) + 5, y);
+        const QColor beyond = image.pixelColor(end + 10, y);
+        EXPECT_TRUE(Near(inSection, beyond, 12)) << "row " << y << ": " << inSection.name().toStdString() << " in a heading, "
+                                                 << beyond.name().toStdString() << " beyond the last";
+    }
 }
 
 TEST_F(QtListboxLookTest, ColumnsAndSelectionReachTheRightEdgeUntilTheScrollBarShows) {

@@ -2,6 +2,7 @@
 // handling, the inline editor, check boxes, selection, sorting, drag-reordering and painting.
 #include "framework/ui/Listbox.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,51 @@ TEST_F(ListboxTest, PaintingRecordsTheOwnersDrawingAndTheDefaults) {
     };
     list->PaintCell(0, 2);
     EXPECT_GT(textX, list->ColumnWidth(2) / 2) << "right-aligned text starts right of the middle";
+}
+
+TEST_F(ListboxTest, TextOnTheSystemHighlightTakesTheHighlightedTextColour) {
+    const fw::SystemColorSet saved{fw::TextColor(), fw::HighlightColor(), fw::HighlightedTextColor(),
+                                   fw::DarkTingeColor(), fw::FillColor()};
+    fw::SystemColorSet colors = saved;
+    colors.text = fw::RGB(10, 10, 10);
+    colors.highlight = fw::RGB(40, 100, 200);
+    colors.highlightedText = fw::RGB(250, 250, 250);
+    fw::SetSystemColors(colors);
+    Fill({"a", "b"});
+    list->SetSelected(0, true);
+    struct Case {
+        const char* name;
+        std::function<bool(const fw::Ref<fw::Graphics>&)> background;  // nullptr: no handler
+        int row;
+        fw::Color expected;
+    };
+    const std::vector<Case> cases = {
+        {"the list's own highlight", nullptr, 0, colors.highlightedText},
+        {"an unselected row", nullptr, 1, colors.text},
+        {"the owner fills the system highlight",
+         [&](const fw::Ref<fw::Graphics>& g) {
+             g->SetForeColor(fw::HighlightColor());
+             g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+             return true;
+         },
+         0, colors.highlightedText},
+        {"the owner draws a background of its own", [](const fw::Ref<fw::Graphics>& g) {
+             g->SetForeColor(fw::RGB(255, 255, 255));
+             g->FillRect(0, 0, g->Width(), g->Height());
+             return true;
+         },
+         0, colors.text},
+    };
+    for (const Case& c : cases) {
+        if (c.background) list->CellBackgroundPaint = [&](const fw::Ref<fw::Graphics>& g, int, int) { return c.background(g); };
+        else list->CellBackgroundPaint = nullptr;
+        const auto g = list->PaintCell(c.row, 1);
+        fw::Color drawn = fw::RGB(1, 2, 3);
+        for (const auto& call : g->Calls())
+            if (call.op == fw::Graphics::Op::DrawString) drawn = call.color;
+        EXPECT_EQ(drawn, c.expected) << c.name;
+    }
+    fw::SetSystemColors(saved);
 }
 
 TEST_F(ListboxTest, RowsAddedAndRemovedKeepLastIndexAndTheEditorInStep) {

@@ -195,6 +195,23 @@ TEST_F(WindowTest, LockedControlsFollowTheWindowEdges) {
     EXPECT_EQ(window->Height(), 62);
 }
 
+TEST_F(WindowTest, AStretchedControlGetsItsSizeBackAfterTheWindowWasSmallerThanIt) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Width", 497}, {"Height", 400}});
+    auto list = window->AddControl<fw::Listbox>(
+        "ListBox6", {{"Left", 8}, {"Top", 99}, {"Width", 481}, {"Height", 275}, {"LockLeft", true},
+                     {"LockTop", true}, {"LockRight", true}, {"LockBottom", true}});
+    window->SetHeight(62);
+    EXPECT_EQ(list->Height(), 0);
+    window->SetHeight(100);
+    EXPECT_EQ(list->Height(), 0) << "still smaller than the distance it keeps";
+    window->SetHeight(400);
+    EXPECT_EQ(list->Height(), 275) << "not 338: the distance to the bottom edge is kept";
+    window->SetWidth(10);
+    window->SetWidth(497);
+    EXPECT_EQ(list->Width(), 481);
+}
+
 TEST_F(WindowTest, ControlsOnAPageShowOnlyWithTheirPage) {
     auto window = fw::Window::Create();
     auto panel = window->AddControl<fw::PagePanel>("tabpanel1", {{"PanelCount", 7}, {"Value", 0}});

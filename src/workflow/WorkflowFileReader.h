@@ -1,0 +1,55 @@
+// Reads a workflow file into a workflow window. Grammar: the first line is the header
+// ("Quillark", "LumenFolio" or "Lumen Folio", any letter case); every later line is
+//     KEYWORD            a flag (its whole text is also its value), or
+//     KEYWORD=value      the value running from the first "=" to the line's end, untrimmed.
+// Keywords match whole and without regard to case. Lines end in CR, LF or CR LF; a UTF-8 byte
+// order mark before the header is dropped. Multi-field values (InfoDictKey, Bookmark, Pagelabel)
+// are cut at single blanks, their last field taking the rest of the line. Each setting goes
+// through the panels' own setters, so their rules run as after an edit.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "framework/files/TextInputStream.h"
+#include "framework/text/Text.h"
+
+namespace quillark {
+
+class WorkflowWindow;
+
+class WorkflowFileReader {
+public:
+    enum class Question { IncorrectFileFormat, UnknownKeyword };
+    // Asked at most once each per file; false means the user answered "No": reading stops.
+    using Ask = std::function<bool(Question question, const fw::String& keyword)>;
+
+    // Hostile files may not grow the lists without bound; a real workflow is far below this.
+    static constexpr int MaxListRows = 20000;
+
+    WorkflowFileReader(WorkflowWindow& window, Ask ask) : window_(window), ask_(std::move(ask)) {}
+
+    // Reads the stream to its end, or until a "No". True unless a question was answered "No".
+    // fileName names the file in the log line about rows left out.
+    bool Read(fw::TextInputStream& stream, const fw::String& fileName);
+
+    // One keyword line; false when it was an unknown keyword refused with "No".
+    bool ApplyLine(const fw::String& line);
+    // Runs the bookmark fix-up owed for rows added since the last one.
+    void FinishBookmarks();
+
+private:
+    void ApplyInfoEntry(fw::String value);
+    void ApplyBookmark(fw::String value);
+    void ApplyPageLabel(fw::String value);
+    bool RoomForRow(int rowCount, std::string_view what);
+
+    WorkflowWindow& window_;
+    Ask ask_;
+    fw::String fileName_;
+    bool askedUnknown_ = false;
+    bool bookmarksToFix_ = false;
+    bool loggedOverflow_ = false;
+};
+
+}  // namespace quillark

@@ -1,0 +1,63 @@
+// Closing a workflow window: the questions about a running job and unsaved changes. Closing and
+// quitting share this path, and neither leaves a job cut off mid-write.
+#include "workflow/WorkflowWindow.h"
+
+#include "framework/runtime/EventLoop.h"
+#include "framework/runtime/Scheduler.h"
+#include "shared/StandardDialog.h"
+
+namespace quillark {
+
+bool WorkflowWindow::Event_CancelClose(bool appQuitting) {
+    bool stopping = false;
+    if (processingJob) {
+        auto question = fw::Window::Create<StandardDialog>();
+        const int answer = question->DoDialog(
+            "Stop Job?", "The workflow '" + Title() + "' is processing a job. Stop it now?", "Stop", "No", "", 3);
+        if (answer == 2) return true;
+        systemStop = true;
+        stopping = true;
+    }
+    bool keepOpen = false;
+    if (dataDirty) {
+        auto question = fw::Window::Create<StandardDialog>();
+        const int answer = question->DoDialog(
+            "Save Workflow?", "The workflow '" + Title() + "' has not been saved; save before closing?", "Save", "No",
+            "Cancel", 1);
+        if (answer == 1) {
+            fw::Ref<fw::FolderItem> file = myFile;
+            keepOpen = !SaveWorkflow(file);
+            myFile = file;
+        } else if (answer == 3) {
+            keepOpen = true;
+        }
+    }
+    if (stopping) {
+        // The job ends at its next stop check; wait for it, so that a closing window or a quitting
+        // application never cuts it mid-write.
+        WaitForJobToEnd();
+        // A window that stays open runs its later jobs as usual.
+        if (keepOpen) systemStop = false;
+    }
+    return keepOpen;
+}
+
+void WorkflowWindow::WaitForJobToEnd() {
+    auto running = [this] {
+        for (const auto& job : threadedJobs_)
+            if (auto alive = job.lock(); alive && alive->IsRunning()) return true;
+        return false;
+    };
+    // A job running inline is below this call on the stack: it stops at its next check once this
+    // returns, and waiting here would never end.
+    if (!running()) return;
+    fw::Scheduler& scheduler = fw::Scheduler::Instance();
+    if (scheduler.InFiber()) {
+        while (running()) scheduler.YieldNow();
+    } else {
+        fw::EventLoop::Instance().RunUntil([&] { return !running(); });
+    }
+    threadedJobs_.clear();
+}
+
+}  // namespace quillark

@@ -1,0 +1,48 @@
+// Handing a PDF file to a job, and the Run and Stop commands of the menu.
+#include "workflow/WorkflowWindow.h"
+
+#include <new>
+
+#include "jobs/PDFProcessor.h"
+#include "shared/AppServices.h"
+
+namespace quillark {
+
+void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath) {
+    userstop = false;
+    fw::Ref<PDFProcessor> job;
+    try {
+        job = fw::MakeRef<PDFProcessor>();
+    } catch (const std::bad_alloc&) {
+        job = nullptr;
+    }
+    if (!job) {
+        App().WriteLog(file->Name() + ": could not create new processor; there may not be enough memory.");
+        return;
+    }
+    job->srcfile = file;
+    job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
+    if (ListBox2->GetBooleanProperty("hierfldr")) job->subFolder = subfolderPath;
+
+    if (singlePass) {
+        job->DoRun();  // a folder run goes on only once this job has ended
+    } else if (App().prefs->GetBoolean("newusethreads")) {
+        job->Run();
+        std::erase_if(threadedJobs_, [](const std::weak_ptr<fw::Thread>& j) { return j.expired(); });
+        threadedJobs_.push_back(job.Shared());
+    } else {
+        job->DoRun();
+    }
+}
+
+bool WorkflowWindow::_FileRunWorkflow_Action() {
+    SetRunMode(RunModeWatching);
+    return false;
+}
+
+bool WorkflowWindow::_FileStopWorkflow_Action() {
+    BevelButton4_Action();
+    return false;
+}
+
+}  // namespace quillark

@@ -1,0 +1,170 @@
+// The watched folder (polled by Timer1, one file at a time once its length has settled) and the
+// folder runs and single files of Process Folder... and Process File...
+#include "workflow/WorkflowWindow.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "framework/ui/FolderItemDialog.h"
+#include "shared/AppServices.h"
+#include "shared/CommonLib.h"
+
+namespace quillark {
+
+namespace {
+
+// What tells one file at a path from a new file given the same name: its length and the time it
+// was last written. A job never writes its input, so an input it failed to dispose of keeps both.
+fw::String FileStamp(const fw::String& posixPath) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(posixPath, error);
+    if (error) return "";
+    const auto length = std::filesystem::file_size(posixPath, error);
+    if (error) return "";
+    return fw::Str(static_cast<std::int64_t>(written.time_since_epoch().count())) + "/" +
+           fw::Str(static_cast<std::int64_t>(length));
+}
+
+}  // namespace
+
+bool WorkflowWindow::IsCandidatePDF(const fw::Ref<fw::FolderItem>& item) const {
+    // Only plain files: a folder named "x.pdf" is no input, and a link to a folder is not one.
+    if (!item || !item->IsPlainFile()) return false;
+    const fw::String ending = fw::Uppercase(fw::Right(item->Name(), 4));
+    if (ending == ".ERR" || ending == "DONE") return false;
+    return ending == ".PDF" || fw::Equals(item->MacType(), "PDF ");
+}
+
+void WorkflowWindow::Timer1_Action() {
+    if (processingJob) return;
+    NoteFailedDisposal();
+    if (checkingFile) {
+        // A file that went away while under check is dropped rather than handed to a job.
+        if (!fileToWatch || !fileToWatch->IsPlainFile()) {
+            checkingFile = false;
+            return;
+        }
+        const std::int64_t length = fileToWatch->Length();
+        if (length != lastFileSize) {
+            lastFileSize = length;
+            return;
+        }
+        checkingFile = false;
+        stopFlag = false;
+        ++overallDocCount;
+        ++curDocCount;
+        handedToJob_ = fileToWatch->PosixPath();
+        handedToJobStamp_ = FileStamp(handedToJob_);
+        ProcessFile(fileToWatch, pathToWatch);
+        return;
+    }
+    if (sourcePath.empty()) return;
+    fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(sourcePath);
+    if (folder && folder->Directory()) ScanWatchFolder(folder, "");
+}
+
+// A watched job renames, moves or deletes its input; one that is still there under its name once
+// the job has ended (and was not stopped) could not be disposed of, and would be taken again. A
+// new file that arrived under the same name meanwhile is another file and is taken as usual.
+void WorkflowWindow::NoteFailedDisposal() {
+    if (handedToJob_.empty()) return;
+    const fw::String path = handedToJob_;
+    handedToJob_.clear();
+    fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
+    if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
+    if (failedDisposals_.insert(path).second) {
+        App().WriteLog(item->Name() +
+                       ": could not be renamed, moved or deleted after processing; it is skipped while this folder is watched.");
+    }
+}
+
+bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+    const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
+    const int count = folder->Count();
+    for (int index = 1; index <= count; ++index) {
+        fw::Ref<fw::FolderItem> item = folder->Item(index);
+        if (item && item->Directory() && !item->IsSymbolicLink()) {
+            if (recurse && ScanWatchFolder(item, path + item->Name() + ":")) return true;
+        } else if (IsCandidatePDF(item) && failedDisposals_.count(item->PosixPath()) == 0) {
+            checkingFile = true;
+            fileToWatch = item;
+            lastFileSize = item->Length();
+            pathToWatch = path;
+            return true;
+        }
+        fw::Yield();
+    }
+    return false;
+}
+
+void WorkflowWindow::ShowFolderRunStatus(const fw::String& absolutePath) {
+    StaticText2->SetText("Processing the " + CommonLib::GetFriendlyPathName(absolutePath));
+    RefreshRect(StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
+}
+
+void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+    singlePass = true;
+    curDocCount = 0;
+    WalkFolder(folder, path);
+    singlePass = false;
+}
+
+// True when a job ended stopped, which ends the whole run.
+bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+    const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
+    const fw::String folderPath = folder->AbsolutePath();
+    const int count = folder->Count();
+    for (int index = 1; index <= count; ++index) {
+        ShowFolderRunStatus(folderPath);
+        fw::Ref<fw::FolderItem> item = folder->Item(index);
+        if (!item) continue;
+        if (recurse && item->Directory() && !item->IsSymbolicLink()) {
+            WalkFolder(item, path + item->Name() + ":");
+            if (stopFlag) return true;
+        } else {
+            ShowFolderRunStatus(item->AbsolutePath());
+            if (IsCandidatePDF(item)) {
+                ++overallDocCount;
+                ++curDocCount;
+                ProcessFile(item, path);
+                if (stopFlag) return true;
+            }
+        }
+        ShowFolderRunStatus(folderPath);
+        fw::Yield();
+    }
+    return false;
+}
+
+bool WorkflowWindow::_FileProcessFile_Action() {
+    fw::OpenDialog dialog;
+    dialog.SetFilter("application/pdf");
+    dialog.SetPromptText("Choose a PDF file");
+    dialog.SetActionButtonCaption("Process");
+    dialog.SetTitle("Process File");
+    fw::Ref<fw::FolderItem> file = dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
+    if (!file) return true;
+    const bool isPDF = fw::Equals(file->MacType(), "PDF ") || fw::Uppercase(fw::Right(file->Name(), 4)) == ".PDF";
+    if (isPDF && !file->Directory()) {
+        ++overallDocCount;
+        curDocCount = 1;
+        ProcessFile(file, "");
+    }
+    stopFlag = false;
+    return true;
+}
+
+bool WorkflowWindow::_FileProcessFolder_Action() {
+    fw::SelectFolderDialog dialog;
+    dialog.SetPromptText("Choose a folder");
+    dialog.SetActionButtonCaption("Process");
+    dialog.SetTitle("Process Folder");
+    fw::Ref<fw::FolderItem> folder = dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
+    if (!folder) return true;
+    stopFlag = false;
+    ProcessFolders(folder, "");
+    SetRunMode(fw::Equals(ListBox2->GetProperty("inputtype"), "Choosing manually") ? RunModeStopped : RunModeReady);
+    return true;
+}
+
+}  // namespace quillark

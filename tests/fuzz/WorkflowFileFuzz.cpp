@@ -1,0 +1,43 @@
+// Fuzz entry point of the workflow file reader: any bytes read into a new workflow window (every
+// question answered "Yes"), which is written out, read into another window and written again.
+// Writing what was read must be a fixed point: the second writing gives the same lines.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/files/BinaryStream.h"
+#include "framework/files/TextInputStream.h"
+#include "framework/headless/HeadlessSession.h"
+#include "support/FuzzRegistry.h"
+#include "support/WorkflowTestApp.h"
+#include "workflow/WorkflowFileReader.h"
+#include "workflow/WorkflowFileWriter.h"
+#include "workflow/WorkflowWindow.h"
+
+namespace {
+
+std::vector<fw::String> ReadThenWrite(std::string bytes) {
+    auto window = fw::Window::Create<quillark::WorkflowWindow>();
+    fw::TextInputStream stream(fw::BinaryStream::FromBytes(std::move(bytes)));
+    window->loadmode = true;
+    quillark::WorkflowFileReader reader(*window, [](quillark::WorkflowFileReader::Question, const fw::String&) {
+        return true;
+    });
+    reader.Read(stream, "fuzz.pwf");
+    window->loadmode = false;
+    std::vector<fw::String> lines = quillark::WorkflowFileWriter(*window).Lines();
+    window->CloseWithoutAsking();
+    return lines;
+}
+
+}  // namespace
+
+QUILLARK_FUZZ_TARGET(WorkflowFileFuzz) {
+    fw::HeadlessSession session;
+    quillark::test::WorkflowTestApp app;
+    const std::vector<fw::String> first = ReadThenWrite(std::string(reinterpret_cast<const char*>(data), size));
+    std::string written;
+    for (const fw::String& line : first) written += line + "\n";
+    if (ReadThenWrite(written) != first) std::abort();
+    return 0;
+}

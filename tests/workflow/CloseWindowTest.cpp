@@ -1,0 +1,117 @@
+// Closing a workflow window: "Stop Job?" while a job runs, then "Save Workflow?" while there are
+// unsaved changes, and what each answer leaves behind.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/WorkflowRunFixture.h"
+
+namespace quillark {
+namespace {
+
+class CloseWindowTest : public test::WorkflowRunTest {
+protected:
+    CloseWindowTest() { window->SetTitle("untitled"); }
+    bool Closed() const { return window->IsClosed(); }
+    bool Listed() const {
+        for (fw::Window* w : app.closedWindows)
+            if (w == window.Get()) return false;
+        return true;
+    }
+};
+
+TEST_F(CloseWindowTest, AnUnchangedWindowClosesWithoutAQuestion) {
+    window->Close();
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(Listed()) << "its Window-menu entry went";
+}
+
+TEST_F(CloseWindowTest, TheAnswersToSaveWorkflow) {
+    struct Case {
+        const char* answer;
+        const char* dialogChoice;  // the save dialog's answer: nullptr cancels, "" shows none
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Save", nullptr, false, false},
+        {"Save", "chosen.pwf", true, true},
+        {"No", "", true, false},
+        {"Cancel", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.dialogChoice ? std::string(" ") + c.dialogChoice : " cancelled"));
+        window = fw::Window::Create<WorkflowWindow>();
+        window->SetTitle("untitled");
+        window->dataDirty = true;
+        std::filesystem::remove(scratch.PathOf("chosen.pwf"));
+        session.User().AnswerModal("Save Workflow?", c.answer);
+        if (c.dialogChoice == nullptr) session.User().AnswerFileDialog("Save Workflow", nullptr);
+        else if (*c.dialogChoice) session.User().AnswerFileDialog("Save Workflow", Item(c.dialogChoice));
+        window->_FileClose_Action();
+        EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+        EXPECT_EQ(Closed(), c.closed);
+        EXPECT_EQ(Exists("chosen.pwf"), c.saved);
+        if (!c.closed) {
+            EXPECT_TRUE(window->dataDirty);
+            EXPECT_EQ(window->Title(), "untitled");
+        }
+    }
+}
+
+class CloseDuringAJobTest : public CloseWindowTest {
+protected:
+    CloseDuringAJobTest() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;
+        scheduler.Configure(options);
+        WritePdf("in/long.pdf", 40);
+        OutputTo("out");
+        Configure({{"outputtype", "Destination folder"}, {"pagerot", "90"}});
+        window->dataDirty = false;
+        window->ProcessFile(Item("in/long.pdf"), "");
+        for (int i = 0; i < 10000 && !(window->processingJob && window->currunmode == 3); ++i)
+            scheduler.RunFor(std::chrono::milliseconds(1));
+        EXPECT_TRUE(window->processingJob);
+    }
+};
+
+TEST_F(CloseDuringAJobTest, NoKeepsTheWindowAndTheJobAndAsksNothingMore) {
+    window->dataDirty = true;
+    session.User().AnswerModal("Stop Job?", "No");
+    window->Close();
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(window->systemStop);
+    session.RunUntilIdle();
+    EXPECT_TRUE(Exists("out/long.pdf"));
+}
+
+TEST_F(CloseDuringAJobTest, StopClosesOnlyOnceTheJobHasEnded) {
+    session.User().AnswerModal("Stop Job?", "Stop");
+    window->Close();
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(window->processingJob) << "the job ended before the window went";
+    EXPECT_EQ(scheduler.LiveCount(), 0u);
+    EXPECT_FALSE(Exists("out/long.pdf"));
+}
+
+TEST_F(CloseDuringAJobTest, StopThenCancelKeepsTheWindowYetTheJobStopsAndLaterJobsRun) {
+    window->dataDirty = true;
+    session.User().AnswerModal("Stop Job?", "Stop");
+    session.User().AnswerModal("Save Workflow?", "Cancel");
+    window->Close();
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(window->processingJob);
+    EXPECT_FALSE(Exists("out/long.pdf"));
+    EXPECT_FALSE(window->systemStop) << "cleared for the window that stays open";
+    EXPECT_TRUE(window->dataDirty);
+
+    WritePdf("in/next.pdf");
+    window->ProcessFile(Item("in/next.pdf"), "");
+    session.RunUntilIdle();
+    EXPECT_TRUE(Exists("out/next.pdf"));
+}
+
+}  // namespace
+}  // namespace quillark

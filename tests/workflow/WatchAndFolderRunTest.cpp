@@ -1,0 +1,248 @@
+// The watched folder (which file is taken, the size check, ".done"/".err", inputs that cannot be
+// disposed of) and folder runs (walk order, counters, stopping), with Process File...
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/runtime/Timer.h"
+#include "support/WorkflowRunFixture.h"
+
+namespace quillark {
+namespace {
+
+using test::WorkflowRunTest;
+
+class WatchTest : public WorkflowRunTest {};
+
+TEST_F(WatchTest, CandidatesAreNamedOrTypedPDFPlainFiles) {
+    struct Case {
+        const char* name;
+        bool folder;
+        bool candidate;
+    };
+    const std::vector<Case> cases = {
+        {"a.pdf", false, true},      {"B.PDF", false, true},   {"c.Pdf", false, true},
+        {"a.pdf.done", false, false}, {"a.err", false, false}, {"a.DONE", false, false},
+        {"undone", false, false},    {"notes.txt", false, false},
+        {"x.pdf", true, false},  // a folder is never an input
+    };
+    WatchFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(scratch.PathOf("watch"));
+        std::filesystem::create_directories(scratch.PathOf("watch"));
+        if (c.folder) std::filesystem::create_directories(scratch.PathOf(std::string("watch/") + c.name));
+        else scratch.WriteFile(std::string("watch/") + c.name, "%PDF-1.4");
+        window->checkingFile = false;
+        EXPECT_EQ(window->ScanWatchFolder(Item("watch"), ""), c.candidate);
+        EXPECT_EQ(window->checkingFile, c.candidate);
+    }
+}
+
+TEST_F(WatchTest, TheScanTakesTheFirstCandidateDepthFirstAndFollowsNoLinkToAFolder) {
+    WritePdf("watch/A/x.pdf");
+    WritePdf("watch/b.pdf");
+    WritePdf("elsewhere/y.pdf");
+    std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), scratch.PathOf("watch/0link"));
+    WatchFolder();
+    EXPECT_TRUE(window->ScanWatchFolder(Item("watch"), ""));
+    EXPECT_EQ(window->fileToWatch->Name(), "b.pdf") << "subfolders are not searched unticked";
+    Configure({{"recursefldr", "1"}});
+    EXPECT_TRUE(window->ScanWatchFolder(Item("watch"), ""));
+    EXPECT_EQ(window->fileToWatch->Name(), "x.pdf");
+    EXPECT_EQ(window->pathToWatch, "A:");
+    EXPECT_EQ(window->lastFileSize, static_cast<std::int64_t>(std::filesystem::file_size(scratch.PathOf("watch/A/x.pdf"))));
+}
+
+TEST_F(WatchTest, AWatchedFileIsProcessedOnlyOnceItsLengthHoldsStillAndGetsDone) {
+    WatchFolder();
+    window->BevelButton2_Action();
+    ASSERT_EQ(window->currunmode, 2);
+    ASSERT_EQ(window->Timer1->Mode(), fw::Timer::ModeMultiple);
+
+    // A file still being written: its first part, then more.
+    const std::string whole = test::TestPdf::Simple(2);
+    scratch.WriteFile("watch/a.pdf", whole.substr(0, 40));
+    Tick();
+    EXPECT_TRUE(window->checkingFile);
+    {
+        std::ofstream more(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
+        more << whole.substr(40, 100);
+    }
+    Tick();
+    EXPECT_TRUE(window->checkingFile) << "the length changed: checked again";
+    EXPECT_FALSE(Exists("out/a.pdf"));
+    {
+        std::ofstream rest(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
+        rest << whole.substr(140);
+    }
+    Tick();
+    EXPECT_FALSE(Exists("out/a.pdf"));
+    Tick();
+    EXPECT_TRUE(Exists("out/a.pdf"));
+    EXPECT_TRUE(Exists("watch/a.pdf.done"));
+    EXPECT_EQ(window->currunmode, 2) << "back to watching";
+    EXPECT_EQ(window->Timer1->Mode(), fw::Timer::ModeMultiple);
+    EXPECT_EQ(window->curDocCount, 1);
+    EXPECT_EQ(window->overallDocCount, 1);
+
+    // Not a PDF: the job fails and marks it.
+    scratch.WriteFile("watch/b.pdf", "no PDF at all");
+    Tick();
+    Tick();
+    EXPECT_TRUE(Exists("watch/b.pdf.err"));
+    EXPECT_EQ(window->curDocCount, 2);
+    // Nothing left to take.
+    Tick();
+    Tick();
+    EXPECT_FALSE(window->checkingFile);
+    EXPECT_EQ(window->curDocCount, 2);
+}
+
+TEST_F(WatchTest, TicksDuringAJobChangeNothing) {
+    WatchFolder();
+    window->SetRunMode(2);
+    WritePdf("watch/a.pdf");
+    window->ScanWatchFolder(Item("watch"), "");
+    window->lastFileSize = 1;
+    window->processingJob = true;
+    window->Timer1_Action();
+    EXPECT_EQ(window->lastFileSize, 1);
+    EXPECT_TRUE(window->checkingFile);
+    window->processingJob = false;
+}
+
+TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatchingStartsAgain) {
+    // Inputs deleted after processing, but the folder does not let them go.
+    WatchFolder("Delete input file");
+    WritePdf("watch/a.pdf");
+    WritePdf("watch/b.pdf");
+    std::filesystem::permissions(scratch.PathOf("watch"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    if (::access(scratch.PathOf("watch").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    window->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    std::filesystem::permissions(scratch.PathOf("watch"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(window->curDocCount, 2) << "each input processed once, not at every poll";
+    int skippedLines = 0;
+    for (const std::string& line : LogLines())
+        if (line.find("skipped while this folder is watched") != std::string::npos) ++skippedLines;
+    EXPECT_EQ(skippedLines, 2);
+
+    window->BevelButton4_Action();
+    window->BevelButton2_Action();
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(window->curDocCount, 1) << "a new watching run tries again (and, now allowed, deletes it)";
+    EXPECT_FALSE(Exists("watch/a.pdf"));
+}
+
+TEST_F(WatchTest, ANewFileUnderAProcessedFilesNameIsTakenAgain) {
+    WatchFolder("Delete input file");
+    WritePdf("watch/scan.pdf");
+    window->BevelButton2_Action();
+    Tick();
+    Tick();
+    ASSERT_FALSE(Exists("watch/scan.pdf"));
+    std::filesystem::rename(scratch.PathOf("out/scan.pdf"), scratch.PathOf("out/first.pdf"));
+    WritePdf("watch/scan.pdf", 2);  // the scanner's next page, under the same name
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_TRUE(Exists("out/scan.pdf"));
+    for (const std::string& line : LogLines()) EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
+}
+
+class FolderRunTest : public WorkflowRunTest {
+protected:
+    FolderRunTest() {
+        OutputTo("out");
+        Configure({{"outputtype", "Destination folder"}, {"outputname", "$i-$n-$F"}, {"recursefldr", "1"}});
+    }
+};
+
+TEST_F(FolderRunTest, AFolderRunWalksDepthFirstInlineAndCountsItsDocuments) {
+    WritePdf("in/a.pdf");
+    WritePdf("in/b.pdf");
+    WritePdf("in/sub/c.pdf");
+    scratch.WriteFile("in/notes.txt", "x");
+    window->overallDocCount = 10;
+    session.User().AnswerFileDialog("Process Folder", Item("in"));
+    EXPECT_TRUE(window->_FileProcessFolder_Action());
+    EXPECT_EQ(scheduler.LiveCount(), 0u) << "every job ran inline";
+    EXPECT_EQ(Listing("out"), "1-11-a.pdf 2-12-b.pdf 3-13-c.pdf");
+    EXPECT_FALSE(window->singlePass);
+    EXPECT_EQ(window->currunmode, 0);
+    EXPECT_EQ(window->StaticText2->Text(), "Status: Stopped");
+}
+
+TEST_F(FolderRunTest, MirroringPutsSubfolderOutputsInSubfolders) {
+    WritePdf("in/a.pdf");
+    WritePdf("in/sub/deeper/c.pdf");
+    Configure({{"hierfldr", "1"}, {"outputname", "$F"}});
+    window->ProcessFolders(Item("in"), "");
+    EXPECT_EQ(Listing("out"), "a.pdf sub sub/deeper sub/deeper/c.pdf");
+}
+
+TEST_F(FolderRunTest, AStoppedJobEndsTheRunAndTheModeFollowsTheInputType) {
+    for (bool watching : {false, true}) {
+        SCOPED_TRACE(watching ? "watching folder" : "choosing manually");
+        std::filesystem::remove_all(scratch.PathOf("out"));
+        std::filesystem::create_directories(scratch.PathOf("out"));
+        WritePdf("in/a.pdf");
+        WritePdf("in/b.pdf");
+        if (watching) window->sourcePath = Colon(scratch.PathOf("watch"), true);
+        Configure({{"inputtype", watching ? "Watching folder" : "Choosing manually"}});
+        window->userstop = false;
+        // The first job is asked to stop at its first check.
+        session.User().AnswerModal("Stop Job?", "Stop");
+        fw::SetUserCancelled(true);
+        session.User().AnswerFileDialog("Process Folder", Item("in"));
+        window->_FileProcessFolder_Action();
+        EXPECT_EQ(Listing("out"), "") << "no job after the stopped one";
+        EXPECT_FALSE(window->singlePass);
+        EXPECT_EQ(window->currunmode, watching ? 1 : 0);
+    }
+}
+
+TEST_F(FolderRunTest, AnEmptyFolderStartsNoJobAndACancelledDialogChangesNothing) {
+    std::filesystem::create_directories(scratch.PathOf("empty"));
+    window->sourcePath = Colon(scratch.PathOf("watch"), true);
+    Configure({{"inputtype", "Watching folder"}});
+    session.User().AnswerFileDialog("Process Folder", Item("empty"));
+    window->_FileProcessFolder_Action();
+    EXPECT_EQ(window->currunmode, 1);
+    EXPECT_EQ(window->StaticText2->Text(), "Status: Ready");
+
+    window->SetRunMode(0);
+    session.User().AnswerFileDialog("Process Folder", nullptr);
+    EXPECT_TRUE(window->_FileProcessFolder_Action());
+    EXPECT_EQ(window->currunmode, 0);
+}
+
+TEST_F(FolderRunTest, ProcessFileTakesPDFsByNameOrTypeOnly) {
+    app.prefs->Set("newusethreads", false);
+    WritePdf("in/report.pdf");
+    scratch.WriteFile("in/notes.txt", "x");
+    session.User().AnswerFileDialog("Process File", Item("in/notes.txt"));
+    window->stopFlag = true;
+    EXPECT_TRUE(window->_FileProcessFile_Action());
+    EXPECT_EQ(window->overallDocCount, 0);
+    EXPECT_FALSE(window->stopFlag);
+    session.User().AnswerFileDialog("Process File", Item("in/report.pdf"));
+    EXPECT_TRUE(window->_FileProcessFile_Action());
+    EXPECT_EQ(window->overallDocCount, 1);
+    EXPECT_EQ(window->curDocCount, 1);
+    EXPECT_EQ(Listing("out"), "1-1-report.pdf");
+    session.User().AnswerFileDialog("Process File", nullptr);
+    EXPECT_TRUE(window->_FileProcessFile_Action());
+    EXPECT_EQ(window->overallDocCount, 1);
+}
+
+}  // namespace
+}  // namespace quillark
