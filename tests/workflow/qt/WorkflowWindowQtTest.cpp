@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 #include "support/QtTestSupport.h"
 #include "support/WorkflowTestApp.h"
@@ -39,6 +40,41 @@ protected:
         window.ListBox4->SetProperty("cbox", "36 36 576 756");
         window.ListBox5->SetProperty("transtype", "Wipe");
         window.ListBox5->SetProperty("dur", "5");
+
+        // A three-level outline, as a workflow file leaves it, with one row selected.
+        struct Bookmark {
+            const char* level;
+            bool open;
+            const char* title;
+            const char* page;
+            const char* y;
+        };
+        fw::Listbox& bookmarks = *window.ListBox6;
+        for (const Bookmark& b : {Bookmark{"1", true, "Cover", "1", "null"}, Bookmark{"1", true, "Contents", "2", "null"},
+                                  Bookmark{"2", true, "Chapter 1: Getting started", "3", "720"},
+                                  Bookmark{"3", false, "Installing", "4", "null"},
+                                  Bookmark{"3", false, "Configuring", "6", "400"},
+                                  Bookmark{"2", false, "Chapter 2: Workflows", "9", "null"},
+                                  Bookmark{"1", false, "Index of $vtitle", "=$P-1", "null"}}) {
+            const int row = bookmarks.ListCount();
+            bookmarks.AddRow(b.level);
+            bookmarks.SetCellCheck(row, WorkflowWindow::BookmarkOpenColumn, b.open);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkTitleColumn, b.title);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkPageColumn, b.page);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkYColumn, b.y);
+        }
+        window.FixBookmarkList();
+        bookmarks.SetSelected(3, true);
+
+        fw::Listbox& labels = *window.ListBox7;
+        for (const auto& row : {std::vector<std::string>{"0", "roman (iv)", "", "1"},
+                                std::vector<std::string>{"4", "Decimal (123)", "", "1"},
+                                std::vector<std::string>{"40", "LETTERS (AA)", "App-", "1"},
+                                std::vector<std::string>{"44", "None", "Index", "1"}}) {
+            labels.AddRow(row[0]);
+            for (int column = 1; column < 4; ++column) labels.SetCell(labels.LastIndex(), column, row[column]);
+        }
+        labels.SetSelected(1, true);
     }
 };
 
