@@ -2,7 +2,9 @@
 // real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
 // dialog with a name typed in.
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -125,6 +127,35 @@ TEST_F(WorkflowWindowQtTest, TheAddKeyDialogTakesANameAndAType) {
     EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
     Click(WidgetOf(*dialog->PushButton1));
     EXPECT_EQ(dialog->retval, "#Department:");
+}
+
+TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    fw::Listbox& bookmarks = *window->ListBox6;
+    for (int i = 0; i < 20; ++i) {
+        bookmarks.AddRow("2");
+        bookmarks.SetCell(bookmarks.LastIndex(), WorkflowWindow::BookmarkTitleColumn, "Section " + std::to_string(i + 1));
+    }
+    bookmarks.SetSelected(3, false);
+    window->PopupMenu2->UserChoose(WorkflowWindow::PageBookmarks);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    Click(WidgetOf(*window->BevelButton5));
+    ASSERT_TRUE(bookmarks.ActiveCell());
+    ASSERT_EQ(bookmarks.EditRow(), 27);
+    QApplication::processEvents();
+    auto* table = static_cast<QAbstractScrollArea*>(WidgetOf(bookmarks));
+    QLineEdit* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry())) << "the new row's title is edited in sight";
+    Type(editor, "Appendix");
+    QApplication::processEvents();
+    SaveScreenshot(top, "workflow-5-bookmarks-new-row");
+    Key(editor, Qt::Key_Return);
+    EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix");
+    EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
 }
 
 }  // namespace
