@@ -1,5 +1,6 @@
 #include "pdf/PDFDictEntries.h"
 
+#include <array>
 #include <string>
 
 #include "framework/runtime/Yield.h"
@@ -28,6 +29,14 @@ PDFLexer::Span NextItem(std::string_view text, std::size_t i) {
     if (text[i] == '[') {
         const std::size_t end = PDFDictEntries::ContainerEnd(text, i);
         return {Kind::Array, i, end, end};
+    }
+    // Names, numbers and keywords, the most of a dictionary, as the lexer reads them ("/" begins
+    // one and ends the one before), without a call into it.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '/' || !PDFLexer::IsDelimiter(c)) {
+        std::size_t j = i + 1;
+        while (j < n && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[j]))) ++j;
+        return {Kind::Regular, i, j, j};
     }
     return PDFLexer::Scan(text, i);
 }
@@ -61,22 +70,41 @@ std::string DecodedName(std::string_view name) {
     return out;
 }
 
-// Walks the entries of the own dictionary. `visit(keySpan, valueEnd)` returns true to stop.
+// Walks the entries of the own dictionary. `visit(keySpan)` returns true to stop there.
 template <typename Visit>
-PDFDictEntries::Lookup Walk(std::string_view text, Visit visit) {
+PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent, Visit visit) {
     PDFDictEntries::Lookup result;
     std::size_t i = 0;
     bool inside = false;  // within the own dictionary, rather than at the text's top level
+    PDFLexer::Span next{Kind::End, 0, 0, 0};
+    bool haveNext = false;
     for (;;) {
-        const PDFLexer::Span t = NextItem(text, i);
+        if (!inside) {
+            // The own dictionary is entered at its "<<", not measured whole first; the plain
+            // tokens before it (an object's "n g obj") are stepped over without the lexer.
+            std::size_t at = i;
+            while (at < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[at]))) ++at;
+            if (OpensDictionary(text, at)) {
+                inside = true;
+                i = at + 2;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[end]))) ++end;
+            if (end > at && text[at] != '/' && end < text.size()) {
+                const std::string_view word = text.substr(at, end - at);
+                // Stream data and what follows the object are nobody's keys.
+                if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) return result;
+                i = end;
+                continue;
+            }
+        }
+        // The token that ended the last value is where the walk goes on: it is not scanned twice.
+        const PDFLexer::Span t = haveNext ? next : NextItem(text, i);
+        haveNext = false;
         if (t.kind == Kind::End || t.next <= i) {
             result.ranOut = true;
             return result;
-        }
-        if (!inside && t.kind == Kind::Dictionary) {
-            inside = true;
-            i = t.start + 2;
-            continue;
         }
         if (inside && t.kind == Kind::Closer && t.Raw(text) == ">>") {
             result.closing = t.start;
@@ -85,12 +113,15 @@ PDFDictEntries::Lookup Walk(std::string_view text, Visit visit) {
         // Stream data and what follows the object are nobody's keys.
         if (!inside && (IsKeyword(text, t, "stream") || IsKeyword(text, t, "endobj"))) return result;
         if (IsName(text, t)) {
-            const std::size_t valueEnd = PDFDictEntries::ValueEnd(text, t.end);
-            if (visit(t, valueEnd)) {
+            if (visit(t)) {
+                const std::size_t valueEnd =
+                    extent == PDFDictEntries::Extent::WithValue ? PDFDictEntries::ValueEnd(text, t.end) : PDFDictEntries::npos;
                 result.entry = {t.start, t.end, valueEnd};
                 return result;
             }
-            i = std::max(valueEnd, t.end);
+            i = std::max(PDFDictEntries::ValueEndAndNext(text, t.end, &next), t.end);
+            // A comment ends a value but is walked over as itself; anything else is taken as it is.
+            haveNext = next.kind != Kind::Comment && next.start >= i;
         } else {
             i = t.next;
         }
@@ -101,10 +132,19 @@ PDFDictEntries::Lookup Walk(std::string_view text, Visit visit) {
 }  // namespace
 
 std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
+    // The bytes that can open or close anything; all others are stepped over in a tight loop,
+    // as this runs over every nested dictionary before a key.
+    static constexpr auto kStructural = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+        return table;
+    }();
     const std::size_t n = text.size();
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
     while (i < n) {
+        while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+        if (i >= n) break;
         const char c = text[i];
         if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
             const PDFLexer::Span s = PDFLexer::Scan(text, i);  // a string or a comment, stepped over whole
@@ -134,15 +174,25 @@ std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) 
 }
 
 std::size_t PDFDictEntries::ValueEnd(std::string_view text, std::size_t afterKey) {
+    return ValueEndAndNext(text, afterKey, nullptr);
+}
+
+std::size_t PDFDictEntries::ValueEndAndNext(std::string_view text, std::size_t afterKey, PDFLexer::Span* following) {
     const PDFLexer::Span first = NextItem(text, afterKey);
     // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
-    if (first.kind == Kind::Closer && first.Raw(text) == ">>") return std::min(afterKey, text.size());
+    if (first.kind == Kind::Closer && first.Raw(text) == ">>") {
+        if (following) *following = first;
+        return std::min(afterKey, text.size());
+    }
     std::size_t end = first.next;
     for (;;) {
         const PDFLexer::Span t = NextItem(text, end);
-        if (t.kind == Kind::End || t.kind == Kind::Comment) break;
         const std::string_view raw = t.Raw(text);
-        if (raw.empty() || raw.front() == '/' || raw.substr(0, 2) == ">>") break;
+        if (t.kind == Kind::End || t.kind == Kind::Comment || raw.empty() || raw.front() == '/' ||
+            raw.substr(0, 2) == ">>") {
+            if (following) *following = t;
+            break;
+        }
         end = t.next;
         fw::Yield();
     }
@@ -155,12 +205,12 @@ bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
     return DecodedName(a) == DecodedName(b);
 }
 
-PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key) {
-    return Walk(text, [&](const PDFLexer::Span& name, std::size_t) { return SameName(name.Raw(text), key); });
+PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key, Extent extent) {
+    return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
 }
 
 std::size_t PDFDictEntries::Closing(std::string_view text) {
-    return Walk(text, [](const PDFLexer::Span&, std::size_t) { return false; }).closing;
+    return Walk(text, Extent::KeyOnly, [](const PDFLexer::Span&) { return false; }).closing;
 }
 
 }  // namespace quillark

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "pdf/PDFLexer.h"
+
 namespace quillark {
 
 class PDFDictEntries {
@@ -32,8 +34,12 @@ public:
         bool ranOut = false;
     };
 
-    // The first own entry named `key` (with its "/"); the walk stops there.
-    static Lookup Find(std::string_view text, std::string_view key);
+    // Whether a lookup also measures the value of the key it finds (edits need it, reads do not).
+    enum class Extent { KeyOnly, WithValue };
+
+    // The first own entry named `key` (with its "/"); the walk stops there. With KeyOnly the
+    // entry's valueEnd is npos.
+    static Lookup Find(std::string_view text, std::string_view key, Extent extent = Extent::WithValue);
     // The ">>" closing the own dictionary; npos when the text has none that closes.
     static std::size_t Closing(std::string_view text);
 
@@ -41,6 +47,8 @@ public:
     // is (a comment included), then every token up to the next name, ">>", comment or the end.
     // A key directly followed by ">>" has no value: `afterKey` itself.
     static std::size_t ValueEnd(std::string_view text, std::size_t afterKey);
+    // The same, and the token after the value (the next key, ">>", a comment or the end).
+    static std::size_t ValueEndAndNext(std::string_view text, std::size_t afterKey, PDFLexer::Span* following);
     // Whether two names are one once their #xx escapes are decoded.
     static bool SameName(std::string_view a, std::string_view b);
     // Just past the dictionary or array that opens at `at` ("<<" or "["), strings taken as text;

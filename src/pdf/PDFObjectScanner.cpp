@@ -157,7 +157,7 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
     };
     // A key found among the window's own keys is the object's; finding none proves nothing
     // unless the dictionary closed within the window, or the window holds everything.
-    const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, kLengthKey);
+    const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, kLengthKey, PDFDictEntries::Extent::KeyOnly);
     if (!found.entry.Found()) {
         if (complete || !found.ranOut) return 0;
         return std::nullopt;

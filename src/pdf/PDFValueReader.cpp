@@ -55,7 +55,7 @@ std::int32_t PDFValueReader::IntValue(std::string_view text) {
 }
 
 std::size_t PDFValueReader::AfterKey(std::string_view text, std::string_view key) {
-    return PDFDictEntries::Find(text, key).entry.keyEnd;
+    return PDFDictEntries::Find(text, key, PDFDictEntries::Extent::KeyOnly).entry.keyEnd;
 }
 
 fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {

@@ -5,9 +5,10 @@
 // The class is split by concern: WorkflowWindow.cpp (life, run modes, page chooser, disclosure,
 // contextual menus), _form.cpp (the stored form as data and its wiring), _panels.cpp (the four
 // settings panels), _choosers.cpp (the folder choosers and the open-action display), _info.cpp
-// (the information list and its buttons), _bookmarks.cpp and _pagelabels.cpp (the two lists),
-// _run.cpp (handing files to jobs), _watch.cpp (the watched folder and folder runs), _file.cpp
-// (saving and loading workflow files), _lifecycle.cpp (closing) and _commands.cpp (the menu).
+// (the information list and its buttons), _bookmarks.cpp, _bookmarklevels.cpp and _pagelabels.cpp
+// (the two lists), _run.cpp (handing files to jobs), _watch.cpp (the watched folder and folder
+// runs), _file.cpp (saving and loading workflow files), _lifecycle.cpp (closing) and _commands.cpp
+// (the menu).
 #pragma once
 
 #include <cstdint>
@@ -207,6 +208,7 @@ public:
     void ListBox7_CellGotFocus(int row, int column);
     bool ListBox7_KeyDown(const fw::String& key);
     void ListBox7_CellTextChange(int row, int column);
+    bool ListBox7_DragReorderRows(int newPosition, int parentRow);
     void BevelButton9_Action();
     void BevelButton10_Action();
     void DisclosureTriangle1_Action();
@@ -246,6 +248,14 @@ private:
 
     void _CreateControls0();
     void WireHandlers();
+
+    // Bookmark levels (_bookmarklevels.cpp).
+    int BookmarkLevel(int row) const;
+    void SetBookmarkLevel(int row, int level);
+    // Lowers the row's level to one below the row above's, when it is deeper than that.
+    void BoundByRowAbove(int row);
+    // Shows indentation columns 1 to `deepest` (at most 16); nothing for 0 or less.
+    void ShowIndentColumns(int deepest);
 };
 
 }  // namespace quillark

@@ -1,7 +1,14 @@
 // The bookmark list (ListBox6): one row per bookmark in outline order, its level in column 0, the
-// tree drawn in columns 1 to 16, the Open box, title, page and Y; the add, delete, outdent and
-// indent buttons, and the level repair after a drag.
+// tree drawn in columns 1 to 16, the Open box, title, page and Y; Return and Tab moving the cell
+// editor, and the add and delete buttons. Level changes are in _bookmarklevels.cpp.
 #include "workflow/WorkflowWindow.h"
+
+#include <algorithm>
+
+#include "framework/graphics/SystemColors.h"
+#include "framework/runtime/Yield.h"
+#include "framework/ui/KeyCodes.h"
+#include "shared/StandardDialog.h"
 
 namespace quillark {
 
@@ -32,13 +39,54 @@ void WorkflowWindow::ListBox6_Change() {
 // Row order is outline order: a heading never sorts the list.
 bool WorkflowWindow::ListBox6_HeaderPressed(int) { return true; }
 
-bool WorkflowWindow::ListBox6_CellBackgroundPaint(const fw::Ref<fw::Graphics>&, int, int) { return false; }
+bool WorkflowWindow::ListBox6_CellBackgroundPaint(const fw::Ref<fw::Graphics>& g, int row, int column) {
+    const fw::Listbox& list = *ListBox6;
+    if (row < 0 || row >= list.ListCount()) return true;
+    if (list.Selected(row)) {
+        g->SetForeColor(fw::HighlightColor());
+        g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+    }
+    // A level past the last indentation column (only a workflow file can give one) is shown in
+    // the last column rather than not at all.
+    const int level = std::min(BookmarkLevel(row), MaxBookmarkLevel);
+    g->SetForeColor(fw::RGB(0, 0, 0));
+    if (column == level) {
+        if (list.CellCheck(row, BookmarkOpenColumn)) g->FillPolygon({0, 1, 1, 11, 1, 6, 11});
+        else g->FillPolygon({0, 1, 1, 1, 11, 11, 6});
+    } else if (column > level && column < BookmarkOpenColumn) {
+        g->DrawLine(-1, 6, 12, 6);
+    }
+    return true;
+}
 
 bool WorkflowWindow::ListBox6_CellClick(int, int, int, int) { return false; }
 
-bool WorkflowWindow::ListBox6_KeyDown(const fw::String&) { return false; }
-
-bool WorkflowWindow::ListBox6_DragReorderRows(int, int) { return false; }
+bool WorkflowWindow::ListBox6_KeyDown(const fw::String& key) {
+    const int code = fw::Asc(key);
+    const fw::Listbox& list = *ListBox6;
+    // The recorded cell may be gone (rows deleted since); then the next row does not exist either
+    // and nothing opens.
+    const bool lastRow = lb6editrow == list.ListCount() - 1;
+    auto nextRowOrNewRow = [&] {
+        if (lastRow) AddBookmarkRow();
+        else ListBox6->EditCell(lb6editrow + 1, BookmarkTitleColumn);
+    };
+    if (code == fw::keys::kReturn) {
+        nextRowOrNewRow();
+        return false;
+    }
+    if (code == fw::keys::kTab) {
+        if (lb6editcolumn == BookmarkTitleColumn || lb6editcolumn == BookmarkPageColumn) {
+            ListBox6->EditCell(lb6editrow, lb6editcolumn + 1);
+            return true;
+        }
+        if (lb6editcolumn == BookmarkYColumn) {
+            nextRowOrNewRow();
+            return true;
+        }
+    }
+    return false;
+}
 
 void WorkflowWindow::ListBox6_CellGotFocus(int row, int column) {
     lb6editrow = row;
@@ -49,17 +97,45 @@ void WorkflowWindow::ListBox6_CellTextChange(int, int column) {
     if (column >= BookmarkOpenColumn && column <= BookmarkYColumn) dataDirty = true;
 }
 
-void WorkflowWindow::ListBox6_CellAction(int, int) {}
+// Ticking or clearing an Open box changes what the outline shows: it is an edit of the workflow.
+void WorkflowWindow::ListBox6_CellAction(int, int column) {
+    if (column == BookmarkOpenColumn) dataDirty = true;
+}
 
 void WorkflowWindow::BevelButton5_Action() { AddBookmarkRow(); }
-void WorkflowWindow::BevelButton6_Action() {}
-void WorkflowWindow::BevelButton7_Action() {}
-void WorkflowWindow::BevelButton8_Action() {}
 
-void WorkflowWindow::Timer2_Action() { FixBookmarkList(); }
+void WorkflowWindow::BevelButton6_Action() {
+    const int answer = StandardDialog::Instance()->DoDialog(
+        "Delete Bookmarks?", "The selected bookmarks will be removed from the list. ", "OK", "Cancel", "", 1);
+    if (answer != 1) return;
+    fw::Listbox& list = *ListBox6;
+    for (int row = 0; row < list.ListCount();) {
+        if (list.Selected(row)) list.RemoveRow(row);
+        else ++row;
+        fw::Yield();
+    }
+    FixBookmarkList();
+    BevelButton6->SetEnabled(false);
+    dataDirty = true;
+}
 
-void WorkflowWindow::FixBookmarkList() {}
-
-void WorkflowWindow::AddBookmarkRow() {}
+void WorkflowWindow::AddBookmarkRow() {
+    fw::Listbox& list = *ListBox6;
+    list.AddRow("");
+    const int row = list.LastIndex();
+    if (row == 0) {
+        list.SetCell(row, BookmarkLevelColumn, "1");
+        list.SetCellCheck(row, BookmarkOpenColumn, true);
+    } else {
+        // The level of the row above keeps the list valid, so no repair is needed.
+        list.SetCell(row, BookmarkLevelColumn, list.Cell(row - 1, BookmarkLevelColumn));
+        list.SetCellCheck(row, BookmarkOpenColumn, list.CellCheck(row - 1, BookmarkOpenColumn));
+    }
+    list.SetCell(row, BookmarkTitleColumn, "Untitled");
+    list.SetCell(row, BookmarkPageColumn, "1");
+    list.SetCell(row, BookmarkYColumn, "null");
+    list.EditCell(row, BookmarkTitleColumn);
+    dataDirty = true;
+}
 
 }  // namespace quillark

@@ -233,6 +233,9 @@ void WorkflowWindow::WireHandlers() {
     ListBox7->CellGotFocus = [this](int row, int column) { ListBox7_CellGotFocus(row, column); };
     ListBox7->KeyDown = [this](const fw::String& key) { return ListBox7_KeyDown(key); };
     ListBox7->CellTextChange = [this](int row, int column) { ListBox7_CellTextChange(row, column); };
+    ListBox7->DragReorderRows = [this](int newPosition, int parentRow) {
+        return ListBox7_DragReorderRows(newPosition, parentRow);
+    };
     BevelButton9->Action = [this] { BevelButton9_Action(); };
     BevelButton10->Action = [this] { BevelButton10_Action(); };
 

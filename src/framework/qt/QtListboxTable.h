@@ -16,6 +16,9 @@ public:
     // -1 when no drag is under way; otherwise the row before which the rows would drop.
     void SetDropPosition(int position);
     int DropPosition() const { return dropPosition_; }
+    // Brings the scroll bars' ranges up to the rows now in the model at once; Qt otherwise
+    // updates them later, and a scroll to a row just added would stop short of it.
+    void UpdateScrollRanges() { updateGeometries(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

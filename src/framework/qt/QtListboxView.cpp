@@ -102,6 +102,7 @@ void QtListboxView::SelectionChanged() { table_->viewport()->update(); }
 
 void QtListboxView::ScrollChanged() {
     Updating updating(*this);
+    table_->UpdateScrollRanges();
     table_->verticalScrollBar()->setValue(list_.ScrollPosition());
     PlaceEditor();
 }

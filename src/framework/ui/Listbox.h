@@ -292,6 +292,8 @@ private:
     void SelectForClick(int row, InputModifiers modifiers);
     enum class EditEnd { Commit, Cancel };
     void CloseEditor(EditEnd end);
+    // Scrolls so that the row shows whole.
+    void ScrollToShow(int row);
     bool EditorKey(std::string_view key);
 
     int columnCount_ = 1;

@@ -161,8 +161,7 @@ bool Listbox::UserKey(std::string_view key) {
         row = row < 0 ? (code == kDown ? 0 : ListCount() - 1) : row + (code == kDown ? 1 : -1);
         if (row >= 0 && row < ListCount()) {
             SetListIndex(row);
-            if (row < scrollPosition_) SetScrollPosition(row);
-            else if (row >= scrollPosition_ + std::max(1, VisibleRowCount() - 1)) SetScrollPosition(row - std::max(1, VisibleRowCount() - 1) + 1);
+            ScrollToShow(row);
         }
         return true;
     }
@@ -194,6 +193,13 @@ void Listbox::UserType(std::string_view keys) {
     }
 }
 
+void Listbox::ScrollToShow(int row) {
+    // The last row that fits may show only in part: it does not count as shown.
+    const int fullyShown = std::max(1, VisibleRowCount() - 1);
+    if (row < scrollPosition_) SetScrollPosition(row);
+    else if (row >= scrollPosition_ + fullyShown) SetScrollPosition(row - fullyShown + 1);
+}
+
 // ---- The cell editor --------------------------------------------------------------------------
 
 void Listbox::EditCell(int row, int column) {
@@ -207,6 +213,8 @@ void Listbox::EditCell(int row, int column) {
         CommitEdit();
         if (!ValidCell(row, column)) return;
     }
+    // A row appended below the shown ones (a list's "+") must not be edited out of sight.
+    ScrollToShow(row);
     auto editor = MakeRef<EditField>();
     editor->AttachToWindow(WindowHandle());
     editor->SetTextFont(TextFont());
@@ -229,7 +237,6 @@ void Listbox::EditCell(int row, int column) {
     activeCell_ = editor;
     editRow_ = row;
     editColumn_ = column;
-    if (row < scrollPosition_) SetScrollPosition(row);
     if (auto* window = WindowPointer(); window && !HasFocus()) window->SetFocusControl(this);
     if (auto* view = ListView()) view->EditorOpened();
     if (IsLive()) Event_CellGotFocus(row, column);

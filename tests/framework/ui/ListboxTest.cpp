@@ -502,4 +502,24 @@ TEST_F(ListboxTest, ArrowKeysMoveTheSelectionUnlessKeyDownTakesThem) {
     EXPECT_EQ(list->ListIndex(), 1);
 }
 
+TEST_F(ListboxTest, AnEditorOpenedOutOfSightScrollsItsRowIntoView) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back("r" + std::to_string(i));
+    Fill(rows);
+    const int shown = list->VisibleRowCount();
+    ASSERT_LT(shown, 40);
+    list->EditCell(39, 2);
+    EXPECT_GT(list->ScrollPosition(), 0);
+    const fw::Listbox::Rect cell = list->CellBounds(39, 2);
+    EXPECT_GE(cell.top, list->RowsTop());
+    EXPECT_LE(cell.top + cell.height, list->Height()) << "the whole row shows";
+    EXPECT_EQ(list->ActiveCell()->Top(), list->Top() + cell.top) << "the editor sits on its cell";
+
+    const int position = list->ScrollPosition();
+    list->EditCell(position + 1, 0);
+    EXPECT_EQ(list->ScrollPosition(), position) << "a row in sight does not scroll";
+    list->EditCell(2, 0);
+    EXPECT_EQ(list->ScrollPosition(), 2);
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 // real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
 // dialog with a name typed in.
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 #include "support/QtTestSupport.h"
 #include "support/WorkflowTestApp.h"
@@ -39,6 +42,41 @@ protected:
         window.ListBox4->SetProperty("cbox", "36 36 576 756");
         window.ListBox5->SetProperty("transtype", "Wipe");
         window.ListBox5->SetProperty("dur", "5");
+
+        // A three-level outline, as a workflow file leaves it, with one row selected.
+        struct Bookmark {
+            const char* level;
+            bool open;
+            const char* title;
+            const char* page;
+            const char* y;
+        };
+        fw::Listbox& bookmarks = *window.ListBox6;
+        for (const Bookmark& b : {Bookmark{"1", true, "Cover", "1", "null"}, Bookmark{"1", true, "Contents", "2", "null"},
+                                  Bookmark{"2", true, "Chapter 1: Getting started", "3", "720"},
+                                  Bookmark{"3", false, "Installing", "4", "null"},
+                                  Bookmark{"3", false, "Configuring", "6", "400"},
+                                  Bookmark{"2", false, "Chapter 2: Workflows", "9", "null"},
+                                  Bookmark{"1", false, "Index of $vtitle", "=$P-1", "null"}}) {
+            const int row = bookmarks.ListCount();
+            bookmarks.AddRow(b.level);
+            bookmarks.SetCellCheck(row, WorkflowWindow::BookmarkOpenColumn, b.open);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkTitleColumn, b.title);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkPageColumn, b.page);
+            bookmarks.SetCell(row, WorkflowWindow::BookmarkYColumn, b.y);
+        }
+        window.FixBookmarkList();
+        bookmarks.SetSelected(3, true);
+
+        fw::Listbox& labels = *window.ListBox7;
+        for (const auto& row : {std::vector<std::string>{"0", "roman (iv)", "", "1"},
+                                std::vector<std::string>{"4", "Decimal (123)", "", "1"},
+                                std::vector<std::string>{"40", "LETTERS (AA)", "App-", "1"},
+                                std::vector<std::string>{"44", "None", "Index", "1"}}) {
+            labels.AddRow(row[0]);
+            for (int column = 1; column < 4; ++column) labels.SetCell(labels.LastIndex(), column, row[column]);
+        }
+        labels.SetSelected(1, true);
     }
 };
 
@@ -89,6 +127,35 @@ TEST_F(WorkflowWindowQtTest, TheAddKeyDialogTakesANameAndAType) {
     EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
     Click(WidgetOf(*dialog->PushButton1));
     EXPECT_EQ(dialog->retval, "#Department:");
+}
+
+TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    fw::Listbox& bookmarks = *window->ListBox6;
+    for (int i = 0; i < 20; ++i) {
+        bookmarks.AddRow("2");
+        bookmarks.SetCell(bookmarks.LastIndex(), WorkflowWindow::BookmarkTitleColumn, "Section " + std::to_string(i + 1));
+    }
+    bookmarks.SetSelected(3, false);
+    window->PopupMenu2->UserChoose(WorkflowWindow::PageBookmarks);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    Click(WidgetOf(*window->BevelButton5));
+    ASSERT_TRUE(bookmarks.ActiveCell());
+    ASSERT_EQ(bookmarks.EditRow(), 27);
+    QApplication::processEvents();
+    auto* table = static_cast<QAbstractScrollArea*>(WidgetOf(bookmarks));
+    QLineEdit* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry())) << "the new row's title is edited in sight";
+    Type(editor, "Appendix");
+    QApplication::processEvents();
+    SaveScreenshot(top, "workflow-5-bookmarks-new-row");
+    Key(editor, Qt::Key_Return);
+    EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix");
+    EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Scenario: a folder run (quillark-bench-folder: Process Folder... on a headless window) over the
+# 500 small PDFs, against the job bench (quillark-bench-job) doing the same jobs on the same files
+# in one process, measured in the same run. The ratio is the folder run's own cost; target 1.2.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
+data=${QUILLARK_BENCH_DATA:-$here/../build-bench/bench-data}
+mkdir -p "$data"
+source "$here/inputs.bash"
+small=("$data"/small/*.pdf)
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+q() { printf '%q ' "$@"; }
+fresh_outputs="$(q rm -rf "$out/folder" "$out/job"); $(q mkdir -p "$out/folder" "$out/job")"
+eval "$fresh_outputs"
+seconds() {
+  local json="$out/timing.json"
+  hyperfine --style none --warmup 1 --runs "${RUNS:-3}" --prepare "$fresh_outputs" --export-json "$json" "$1" >/dev/null
+  grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
+}
+peak() {
+  eval "$fresh_outputs"
+  /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
+check() {
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "  $1: $2 (target <= $3) ok"; else echo "  $1: $2 (target <= $3) MISSED"; fi
+}
+
+run_folder="$(q "$bin/quillark-bench-folder" "$out/folder" "$data/small")"
+run_job="$(q "$bin/quillark-bench-job" "$out/job" "${small[@]}")"
+
+# Checked once: every input has its output, and a sample passes the outside tools.
+eval "$run_folder" | tail -1
+[ "$(ls "$out/folder" | wc -l)" = "${#small[@]}" ] || { echo "the folder run missed inputs"; exit 1; }
+for f in "$out/folder/page-1.pdf" "$out/folder/page-250.pdf" "$out/folder/page-500.pdf"; do
+  qpdf --check "$f" >/dev/null || { echo "$f fails qpdf --check"; exit 1; }
+  pdfinfo "$f" | grep -q '^Page rot: *90' || { echo "$f is not rotated"; exit 1; }
+done
+
+t_folder=$(seconds "$run_folder"); t_job=$(seconds "$run_job")
+m_folder=$(peak "$run_folder"); m_job=$(peak "$run_job")
+echo "${#small[@]} small files, seconds (peak MiB):"
+echo "  folder run $(secs "$t_folder") ($m_folder)"
+echo "  job bench  $(secs "$t_job") ($m_job)"
+check "folder run / job bench, time" "$(ratio "$t_folder" "$t_job")" 1.2
+check "folder run / job bench, memory" "$(ratio "$m_folder" "$m_job")" 1.2
