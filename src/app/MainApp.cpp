@@ -1,6 +1,5 @@
 #include "app/MainApp.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/AboutBox.h"
