@@ -11,12 +11,20 @@ function inherited(page, key) {
     }
     return null;
 }
+// The page objects in order, walking the tree once (findPage per page would walk it every time).
+function pagesOf(node, out) {
+    var kids = node.get("Kids");
+    if (!kids || kids.isNull()) { out.push(node); return; }
+    for (var k = 0; k < kids.length; ++k) pagesOf(kids.get(k), out);
+}
 for (var i = 1; i < scriptArgs.length; ++i) {
     var path = scriptArgs[i];
     var name = path.replace(/^.*\//, "");
     var stem = name.replace(/\.pdf$/i, "");
     var doc = new PDFDocument(path);
-    var count = doc.countPages();
+    var pages = [];
+    pagesOf(doc.getTrailer().get("Root").get("Pages"), pages);
+    var count = pages.length;
     var trailer = doc.getTrailer();
     var info = trailer.get("Info");
     if (!info || info.isNull()) {
@@ -31,7 +39,7 @@ for (var i = 1; i < scriptArgs.length; ++i) {
     root.put("PageMode", doc.newName("UseOutlines"));
     root.put("PageLayout", doc.newName("SinglePage"));
     root.put("ViewerPreferences", doc.newDictionary());
-    var first = doc.findPage(0);
+    var first = pages[0];
     var action = doc.newArray();
     action.push(first);
     action.push(doc.newName("Fit"));
@@ -81,7 +89,7 @@ for (var i = 1; i < scriptArgs.length; ++i) {
     root.put("PageLabels", labels);
 
     for (var p = 0; p < count; ++p) {
-        var page = doc.findPage(p);
+        var page = pages[p];
         var box = inherited(page, "MediaBox");
         if (box) page.put("CropBox", box);
         page.put("Rotate", 90);

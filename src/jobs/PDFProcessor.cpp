@@ -132,6 +132,8 @@ bool PDFProcessor::RunPagePass(bool ok) {
         if (ok) {
             if (updatedPage) {
                 const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
+                // The store ends each text with a CR; given one, it keeps an exactly sized copy.
+                if (pageObj.empty() || pageObj.back() != '\r') pageObj.push_back('\r');
                 ok = lmfo->UpdateObject(number, pageObj);
                 treeNodes_.erase(number);  // a broken tree may name a page as a parent
                 if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");

@@ -2,6 +2,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include <iterator>
+#include <optional>
 
 #include "framework/runtime/Yield.h"
 #include "framework/text/Date.h"
@@ -26,7 +27,13 @@ fw::String TwoDigits(int n) { return fw::Format(n, "00"); }
 
 fw::String PDFProcessor::EvaluateString(std::string_view text) {
     if (text.empty()) return {};
-    const fw::Date now;  // every date code of this text reads this one moment
+    // Every date code of this text reads one moment, taken at the first of them (reading the
+    // clock and the time zone for every page's box setting would cost more than the page).
+    std::optional<fw::Date> moment;
+    auto now = [&moment]() -> const fw::Date& {
+        if (!moment) moment.emplace();
+        return *moment;
+    };
     fw::String out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -53,19 +60,19 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
                 out += varopenname;
             break;
         case 'P': out += fw::Str(lmfo ? lmfo->GetPageCount() : 0); break;
-        case 'A': out += now.LongDate(); break;
-        case 'a': out += now.ShortDate(); break;
-        case 'T': out += now.LongTime(); break;
-        case 't': out += now.ShortTime(); break;
-        case 'Y': out += fw::Format(now.Year(), "0000"); break;
-        case 'M': out += TwoDigits(now.Month()); break;
-        case 'D': out += TwoDigits(now.Day()); break;
-        case 'H': out += TwoDigits(now.Hour()); break;
-        case 'm': out += TwoDigits(now.Minute()); break;
-        case 'S': out += TwoDigits(now.Second()); break;
+        case 'A': out += now().LongDate(); break;
+        case 'a': out += now().ShortDate(); break;
+        case 'T': out += now().LongTime(); break;
+        case 't': out += now().ShortTime(); break;
+        case 'Y': out += fw::Format(now().Year(), "0000"); break;
+        case 'M': out += TwoDigits(now().Month()); break;
+        case 'D': out += TwoDigits(now().Day()); break;
+        case 'H': out += TwoDigits(now().Hour()); break;
+        case 'm': out += TwoDigits(now().Minute()); break;
+        case 'S': out += TwoDigits(now().Second()); break;
         case 'd':
-            out += "D:" + fw::Format(now.Year(), "0000") + TwoDigits(now.Month()) + TwoDigits(now.Day()) +
-                   TwoDigits(now.Hour()) + TwoDigits(now.Minute()) + TwoDigits(now.Second());
+            out += "D:" + fw::Format(now().Year(), "0000") + TwoDigits(now().Month()) + TwoDigits(now().Day()) +
+                   TwoDigits(now().Hour()) + TwoDigits(now().Minute()) + TwoDigits(now().Second());
             break;
         case 'h': out += varboxes[3]; break;
         case 'w': out += varboxes[2]; break;

@@ -116,11 +116,10 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
 }
 
 bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
+    // The input exists, so only an existing file can be it: by any path or link, as the file
+    // system identifies files.
     std::error_code error;
-    const std::filesystem::path a(item->PosixPath());
-    const std::filesystem::path b(srcfile->PosixPath());
-    if (std::filesystem::exists(a, error) && std::filesystem::equivalent(a, b, error)) return true;
-    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+    return std::filesystem::equivalent(item->PosixPath(), srcfile->PosixPath(), error) && !error;
 }
 
 void PDFProcessor::DisposeOfInput(bool ok) {

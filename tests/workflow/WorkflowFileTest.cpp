@@ -471,6 +471,22 @@ TEST_F(WorkflowFileTest, AFailedSaveIsReportedAndKeepsTheOldFileAndTheWindowAsTh
     EXPECT_FALSE(window->myFile);
 }
 
+TEST_F(WorkflowFileTest, ASaveThatCannotTakeThePlaceOfWhatIsThereFailsAndLeavesIt) {
+    // A folder stands where the file would go: the new file is written beside it and cannot be
+    // renamed over it, whatever the rights of the user.
+    std::filesystem::create_directories(scratch.PathOf("Taken.pwf/inside"));
+    window->dataDirty = true;
+    session.User().AnswerModal("Workflow Not Saved", "OK");
+    fw::Ref<fw::FolderItem> file = Item("Taken.pwf");
+    EXPECT_FALSE(window->SaveWorkflow(file));
+    EXPECT_EQ(session.User().PendingModalAnswers(), 0) << "the failure was reported";
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.PathOf("Taken.pwf/inside")));
+    EXPECT_EQ(Listing("."), "Taken.pwf Taken.pwf/inside in out watch") << "no partial file left";
+    EXPECT_EQ(window->Title(), "untitled");
+    EXPECT_TRUE(window->dataDirty);
+    EXPECT_FALSE(window->myFile);
+}
+
 TEST_F(WorkflowFileTest, AHostileFileLoadsBoundedAndQuickly) {
     std::string bytes = "Quillark\nOutputAs=" + std::string(8u << 20, 'x') + "\n";
     bytes.reserve(bytes.size() + 1'000'000 * 16);

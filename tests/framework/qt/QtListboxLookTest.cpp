@@ -1,12 +1,11 @@
 // How a list looks in Qt, read from the pixels it paints: a heading too wide for its column ends
-// in an ellipsis, the heading band runs to the list's edge, the columns and the selection reach the right edge while no scroll bar shows
-// and stop at the bar once it does, the frame is the style's own, and selected rows show their
-// text in the palette's highlighted-text colour.
+// in an ellipsis, the heading band runs to the list's edge, the columns and the selection reach
+// the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
+// style's own, and selected rows show their text in the palette's highlighted-text colour.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <string>
 

@@ -1,6 +1,7 @@
 // Start-up without a display: the program runs on the offscreen platform and says so on
 // standard error. Checked once as a rule over the environment, and once for real in a child
-// process started without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.
+// process started without DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM; a Qt test program run
+// by hand that way falls back to offscreen as well.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/qt/QtBackend.h"
+#include "support/QtTestSupport.h"
 
 namespace {
 
@@ -44,21 +46,49 @@ TEST(QtStartChild, StartsTheBackend) {
     std::_Exit(0);  // one application object per process: leave before gtest goes on
 }
 
-TEST(QtStartTest, WithoutADisplayTheProgramFallsBackToOffscreenWithANote) {
-    QProcess child;
+// This program started again without a display, running only the named test with the given
+// variable set.
+void RunChildWithoutADisplay(QProcess& child, const char* test, const char* variable) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("QT_QPA_PLATFORM");
-    environment.insert("QUILLARK_START_CHILD", "1");
+    environment.insert(variable, "1");
     child.setProcessEnvironment(environment);
-    child.start("/proc/self/exe", {"--gtest_filter=QtStartChild.StartsTheBackend"});
+    child.start("/proc/self/exe", {QString("--gtest_filter=") + test});
+}
+
+TEST(QtStartTest, WithoutADisplayTheProgramFallsBackToOffscreenWithANote) {
+    QProcess child;
+    RunChildWithoutADisplay(child, "QtStartChild.StartsTheBackend", "QUILLARK_START_CHILD");
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     const QString err = QString::fromUtf8(child.readAllStandardError());
     EXPECT_EQ(child.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(out.contains("platform=offscreen")) << out.toStdString();
     EXPECT_TRUE(err.contains("offscreen")) << err.toStdString();
+}
+
+// The child's side: a window shown through the tests' own fixture.
+class QtFixtureChild : public quillark::test::QtFixture {};
+
+TEST_F(QtFixtureChild, ShowsAWindow) {
+    if (!std::getenv("QUILLARK_FIXTURE_CHILD")) GTEST_SKIP() << "runs only as the child of the test below";
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "Child"}, {"Width", 200}, {"Height", 100}});
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    std::printf("platform=%s\n", QGuiApplication::platformName().toUtf8().constData());
+}
+
+TEST(QtStartTest, ATestProgramRunByHandWithoutADisplayRunsOffscreen) {
+    QProcess child;
+    RunChildWithoutADisplay(child, "QtFixtureChild.ShowsAWindow", "QUILLARK_FIXTURE_CHILD");
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << QString::fromUtf8(child.readAllStandardError()).toStdString();
+    EXPECT_TRUE(out.contains("platform=offscreen")) << out.toStdString();
 }
 
 }  // namespace
