@@ -36,7 +36,8 @@ run_job="$(q "$bin/quillark-bench-job" "$out/job" "${small[@]}")"
 # Checked once: every input has its output, and a sample passes the outside tools.
 eval "$run_folder" | tail -1
 [ "$(ls "$out/folder" | wc -l)" = "${#small[@]}" ] || { echo "the folder run missed inputs"; exit 1; }
-for f in "$out/folder/page-1.pdf" "$out/folder/page-250.pdf" "$out/folder/page-500.pdf"; do
+for input in "${small[0]}" "${small[${#small[@]} / 2]}" "${small[${#small[@]} - 1]}"; do
+  f="$out/folder/$(basename "$input")"
   qpdf --check "$f" >/dev/null || { echo "$f fails qpdf --check"; exit 1; }
   pdfinfo "$f" | grep -q '^Page rot: *90' || { echo "$f is not rotated"; exit 1; }
 done
