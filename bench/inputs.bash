@@ -1,6 +1,5 @@
-# Sourced by the job scenario: builds (once, into $data) the inputs the whole-process scenarios
-# share: big.pdf, one classic-xref PDF of about 90 MB and 100,000 pages, and small/*.pdf, 500
-# one-page files. The same files as the set-info scenario builds, under the same names.
+# Sourced by the whole-process scenarios: builds, once, into $data the inputs they share:
+# big.pdf, one classic-xref PDF of about 90 MB and 100,000 pages, and small/*.pdf, 500 one-page files.
 if [ ! -s "$data/big.pdf" ]; then
   echo "building the 90 MB input (once; about a minute)"
   cat > "$data/text.ps" <<'PS'
@@ -15,6 +14,7 @@ PS
   mkdir -p "$data/parts"
   parts=()
   for i in $(seq 1 500); do cp "$data/part.pdf" "$data/parts/p$i.pdf"; parts+=("$data/parts/p$i.pdf"); done
+  # Distinct files, so that every part's objects are copied: about 400,000 objects in all.
   qpdf --empty --object-streams=disable --pages "${parts[@]}" -- "$data/big.tmp.pdf"
   mv "$data/big.tmp.pdf" "$data/big.pdf"
   rm -rf "$data/parts"

@@ -1,7 +1,11 @@
 #include "support/QtTestSupport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <cstdlib>
+#include <filesystem>
 
 #include "framework/runtime/EventLoop.h"
 #include "framework/runtime/Scheduler.h"
@@ -113,6 +117,28 @@ std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) 
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
     widget->grab().save(path);
     return path.toStdString();
+}
+
+XvfbChildRun RunUnderXvfb(const char* flagVariable, const char* gtestFilter) {
+    XvfbChildRun run;
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("Xvfb").isEmpty())
+        return run;
+    run.available = true;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(flagVariable, "1");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QString::fromStdString(self),
+                          QString("--gtest_filter=") + gtestFilter});
+    const bool finished = child.waitForFinished(120000);
+    run.output = QString::fromUtf8(child.readAll()).toStdString();
+    run.exitCode = finished ? child.exitCode() : -1;
+    return run;
 }
 
 }  // namespace quillark::test

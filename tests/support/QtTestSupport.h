@@ -23,6 +23,16 @@ namespace quillark::test {
 
 QApplication& TestApplication();
 
+// One test of this program run again as a child on a display of its own (xvfb-run), with
+// `flagVariable` set so that the child half runs instead of skipping.
+struct XvfbChildRun {
+    bool available = false;  // false: xvfb-run, Xvfb or xdotool is not installed
+    int exitCode = -1;       // -1 also when the child did not finish within two minutes
+    std::string output;
+    bool Passed() const { return exitCode == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos; }
+};
+XvfbChildRun RunUnderXvfb(const char* flagVariable, const char* gtestFilter);
+
 class QtFixture : public ::testing::Test {
 protected:
     QtFixture();

@@ -1,12 +1,8 @@
 // A real drag on a real X server: under Xvfb, xdotool presses on a list row, moves the pointer
 // down in steps and lets go; the row moves to its new place through the list's own reordering.
 // Skips itself when Xvfb or xdotool is missing.
-#include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "support/QtTestSupport.h"
@@ -67,23 +63,9 @@ TEST_F(QtDragChild, DragsARowWithTheMouse) {
 }
 
 TEST_F(QtDragTest, RealDragUnderXvfbReordersRows) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xvfbRun.isEmpty() || xdotool.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QUILLARK_DRAG_CHILD", "1");
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QString::fromStdString(self),
-                          "--gtest_filter=QtDragChild.DragsARowWithTheMouse"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const auto child = quillark::test::RunUnderXvfb("QUILLARK_DRAG_CHILD", "QtDragChild.DragsARowWithTheMouse");
+    if (!child.available) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    EXPECT_TRUE(child.Passed()) << child.output;
 }
 
 }  // namespace

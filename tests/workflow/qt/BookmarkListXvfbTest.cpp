@@ -2,12 +2,8 @@
 // titles ended by Return and Tab, selects rows and indents them with ">", and drags a row above
 // its neighbour; the row model is read back after each step, and once more after the level
 // repair that follows the drop. Skips itself when Xvfb or xdotool is missing.
-#include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "support/QtTestSupport.h"
@@ -114,23 +110,9 @@ TEST_F(BookmarkListXvfbChild, TypesIndentsAndDragsBookmarks) {
 }
 
 TEST_F(BookmarkListXvfbTest, RealInputUnderXvfbEditsTheBookmarkList) {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    const QString xdotool = QStandardPaths::findExecutable("xdotool");
-    if (xvfbRun.isEmpty() || xdotool.isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QUILLARK_BOOKMARK_CHILD", "1");
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QString::fromStdString(self),
-                          "--gtest_filter=BookmarkListXvfbChild.TypesIndentsAndDragsBookmarks"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const std::string output = QString::fromUtf8(child.readAll()).toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const auto child = quillark::test::RunUnderXvfb("QUILLARK_BOOKMARK_CHILD", "BookmarkListXvfbChild.TypesIndentsAndDragsBookmarks");
+    if (!child.available) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    EXPECT_TRUE(child.Passed()) << child.output;
 }
 
 }  // namespace
