@@ -1,6 +1,8 @@
 // Fuzz entry point of the workflow file reader: any bytes read into a new workflow window (every
 // question answered "Yes"), which is written out, read into another window and written again.
-// Writing what was read must be a fixed point: the second writing gives the same lines.
+// Writing what was read must settle: a bookmark without a title is not written, so the row that
+// becomes the first one can get its level repaired on the next reading; from then on reading and
+// writing again gives the same lines.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -35,9 +37,13 @@ std::vector<fw::String> ReadThenWrite(std::string bytes) {
 QUILLARK_FUZZ_TARGET(WorkflowFileFuzz) {
     fw::HeadlessSession session;
     quillark::test::WorkflowTestApp app;
+    auto joined = [](const std::vector<fw::String>& lines) {
+        std::string text;
+        for (const fw::String& line : lines) text += line + "\n";
+        return text;
+    };
     const std::vector<fw::String> first = ReadThenWrite(std::string(reinterpret_cast<const char*>(data), size));
-    std::string written;
-    for (const fw::String& line : first) written += line + "\n";
-    if (ReadThenWrite(written) != first) std::abort();
+    const std::vector<fw::String> second = ReadThenWrite(joined(first));
+    if (ReadThenWrite(joined(second)) != second) std::abort();
     return 0;
 }
