@@ -169,22 +169,25 @@ struct WalkedDictionary {
 constexpr std::size_t kLargestRemembered = 4096;
 
 thread_local WalkedDictionary lastWalked;
+thread_local WalkedDictionary spareWalk;  // the one remembered before: its buffers are reused
 
-// Walks `text` from `start`, after the entries already walked before it. The walk may switch to
-// another fiber, so the result is stored only once it is complete.
-void Remember(std::string_view text, std::vector<WalkedEntry> before, WalkStart start) {
-    WalkedDictionary walked;
-    walked.entries = std::move(before);
+// Walks `text` from `start`, after the first `keep` entries remembered now. The walk may switch
+// to another fiber, so the result is stored only once it is complete.
+void Remember(std::string_view text, std::size_t keep, WalkStart start) {
+    WalkedDictionary walked = std::move(spareWalk);
+    walked.entries.assign(lastWalked.entries.begin(),
+                          lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
     walked.end = Walk(text, PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
                       &walked.entries, start);
     walked.text.assign(text);
     walked.valid = true;
+    spareWalk = std::move(lastWalked);
     lastWalked = std::move(walked);
 }
 
 // The remembered entries of `text`, walked now when it is not the one remembered.
 const WalkedDictionary& Remembered(std::string_view text) {
-    if (!lastWalked.valid || std::string_view(lastWalked.text) != text) Remember(text, {}, {});
+    if (!lastWalked.valid || std::string_view(lastWalked.text) != text) Remember(text, 0, {});
     return lastWalked;
 }
 
@@ -286,37 +289,39 @@ void PDFDictEntries::Edited(std::string_view before, std::string_view after, std
     // The walk goes on from the edited entry's key, or from the closing ">>" where one was added;
     // anything else is walked again whole when next asked.
     WalkStart start{from, true};
-    std::vector<WalkedEntry> kept;
-    kept.reserve(lastWalked.entries.size() + 1);
+    const std::vector<WalkedEntry>& entries = lastWalked.entries;
+    std::size_t keep = 0;
     bool boundary = from == lastWalked.end.closing;
-    for (const WalkedEntry& walked : lastWalked.entries) {
-        if (walked.entry.keyStart >= from) {
-            boundary = walked.entry.keyStart == from;
-            start.inside = walked.inside;
+    for (; keep < entries.size(); ++keep) {
+        if (entries[keep].entry.keyStart >= from) {
+            boundary = entries[keep].entry.keyStart == from;
+            start.inside = entries[keep].inside;
             break;
         }
-        kept.push_back(walked);
     }
     lastWalked.valid = false;
     if (!boundary || after.size() > kLargestRemembered || after.substr(0, from) != before.substr(0, from)) return;
     // The entry before the edit ended its value where the edited one began. It keeps that value
     // when what begins there now ends a value too, unless it had none (a key before ">>" takes
     // whatever token follows it); otherwise it is walked again. Those before it end at its key.
-    if (!kept.empty()) {
-        const PDFDictEntries::Entry& previous = kept.back().entry;
+    if (keep > 0) {
+        const WalkedEntry& previous = entries[keep - 1];
         const PDFLexer::Span following = NextItem(after, from);
         const bool endsValue = following.kind == Kind::End || following.kind == Kind::Comment ||
                                IsName(after, following) ||
                                (following.kind == Kind::Closer && following.Raw(after) == ">>");
-        if (!endsValue || previous.valueEnd == previous.keyEnd) {
-            start = {previous.keyStart, kept.back().inside};
-            kept.pop_back();
+        if (!endsValue || previous.entry.valueEnd == previous.entry.keyEnd) {
+            start = {previous.entry.keyStart, previous.inside};
+            --keep;
         }
     }
-    Remember(after, std::move(kept), start);
+    Remember(after, keep, start);
 }
 
-void PDFDictEntries::ForgetWalked() { lastWalked = {}; }
+void PDFDictEntries::ForgetWalked() {
+    lastWalked = {};
+    spareWalk = {};
+}
 
 std::size_t PDFDictEntries::Closing(std::string_view text) {
     if (text.size() <= kLargestRemembered) return Remembered(text).end.closing;
