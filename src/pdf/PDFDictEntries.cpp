@@ -286,36 +286,22 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
 
 void PDFDictEntries::Edited(std::string_view before, std::string_view after, std::size_t from) {
     if (!lastWalked.valid || std::string_view(lastWalked.text) != before) return;
-    // The walk goes on from the edited entry's key, or from the closing ">>" where one was added;
-    // anything else is walked again whole when next asked.
-    WalkStart start{from, true};
+    lastWalked.valid = false;
+    // The edit began at an entry's key, or at the closing ">>" where one was added; anything else
+    // is walked again whole when next asked.
     const std::vector<WalkedEntry>& entries = lastWalked.entries;
     std::size_t keep = 0;
-    bool boundary = from == lastWalked.end.closing;
-    for (; keep < entries.size(); ++keep) {
-        if (entries[keep].entry.keyStart >= from) {
-            boundary = entries[keep].entry.keyStart == from;
-            start.inside = entries[keep].inside;
-            break;
-        }
-    }
-    lastWalked.valid = false;
+    while (keep < entries.size() && entries[keep].entry.keyStart < from) ++keep;
+    const bool boundary = keep < entries.size() ? entries[keep].entry.keyStart == from : from == lastWalked.end.closing;
     if (!boundary || after.size() > kLargestRemembered || after.substr(0, from) != before.substr(0, from)) return;
-    // The entry before the edit ended its value where the edited one began. It keeps that value
-    // when what begins there now ends a value too, unless it had none (a key before ">>" takes
-    // whatever token follows it); otherwise it is walked again. Those before it end at its key.
-    if (keep > 0) {
-        const WalkedEntry& previous = entries[keep - 1];
-        const PDFLexer::Span following = NextItem(after, from);
-        const bool endsValue = following.kind == Kind::End || following.kind == Kind::Comment ||
-                               IsName(after, following) ||
-                               (following.kind == Kind::Closer && following.Raw(after) == ">>");
-        if (!endsValue || previous.entry.valueEnd == previous.entry.keyEnd) {
-            start = {previous.entry.keyStart, previous.inside};
-            --keep;
-        }
-    }
-    Remember(after, keep, start);
+    // The edit may have changed how the tokens just before it read: a key before ">>" takes
+    // whatever now follows it as its value, and a "<" that ended the value before a deleted key
+    // may now open "<>" or "< >". So the walk goes on from the key of the entry before the edit;
+    // the entries before that one end at its key, which the edit left as it was. Without such an
+    // entry the text before the edit is walked again whole.
+    if (keep == 0) return;
+    --keep;
+    Remember(after, keep, {entries[keep].entry.keyStart, entries[keep].inside});
 }
 
 void PDFDictEntries::ForgetWalked() {

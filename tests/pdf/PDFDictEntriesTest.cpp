@@ -52,6 +52,7 @@ TEST(DictEntries, LookupsAfterEditsAgreeWithAFreshWalk) {
         "<< /A 1 /B << /C 2 >>",                     // never closes
         "<< /Length 3 >>\nstream\n/A 1\nendstream",  // stream data is nobody's keys
         "<< /Ti#74le (t) /A 1 >>",
+        "<< /A 1 </B 2 /C 3>>",  // a "<" that ends a value may open a string once the key after it goes
     };
     const std::vector<std::vector<Edit>> scripts = {
         {Set("/A", "9"), Set("/N", "[ 0 0 1 1 ]"), Set("/Rotate", "90"), Delete("/B"), Set("/N", "<< /S /R >>")},
@@ -59,6 +60,7 @@ TEST(DictEntries, LookupsAfterEditsAgreeWithAFreshWalk) {
         {Set("/B", "/V /X"), Set("/C", "1 %c\n"), Set("/A", "2"), Delete("/V")},  // values that hold keys or comments
         {Rename("/A", "/V", "1"), Rename("/B", "7", "8"), Set("/D", ">>"), Set("/C", "<<")},
         {Delete("/Type"), Set("/Type", "/Page"), Set("/Title", "(u)"), Delete("/Title")},
+        {Delete("/B"), Delete("/C")},
     };
     for (const std::string& start : starts) {
         for (std::size_t s = 0; s < scripts.size(); ++s) {
