@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <system_error>
 
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Yield.h"
@@ -78,8 +77,9 @@ bool PDFProcessor::SettleDestination(bool& ok) {
 
 fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outputName, bool& ok) {
     JobHost& host = Host();
-    fw::Ref<fw::FolderItem> current = fw::FolderItem::FromAbsolutePath(host.destPath);
     std::string_view rest = subFolder;
+    // The mirrored subfolders, made where missing; a job without any goes straight to the folder.
+    fw::Ref<fw::FolderItem> current = rest.empty() ? nullptr : fw::FolderItem::FromAbsolutePath(host.destPath);
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
         const std::string_view name = rest.substr(0, colon);
@@ -117,9 +117,9 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
 
 bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
     // The input exists, so only an existing file can be it: by any path or link, as the file
-    // system identifies files.
-    std::error_code error;
-    return std::filesystem::equivalent(item->PosixPath(), srcfile->PosixPath(), error) && !error;
+    // system identifies files. The destination is looked at first: it is usually missing, and
+    // then one look decides.
+    return item->SameFileAs(*srcfile);
 }
 
 void PDFProcessor::DisposeOfInput(bool ok) {
