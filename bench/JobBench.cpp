@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,16 +39,20 @@ int main(int argc, char** argv) {
         window->destPath = fw::FolderItem::PosixToColonPath(outdir, fw::FolderItem::ItemKind::Folder);
         ApplyWorkflow(*window);
         for (int i = 2; i < argc; ++i) {
-            const std::string input = std::filesystem::absolute(argv[i]).string();
             auto job = fw::MakeRef<quillark::PDFProcessor>();
-            job->srcfile = fw::FolderItem::FromPosixPath(input);
+            job->srcfile = fw::FolderItem::FromPosixPath(std::filesystem::absolute(argv[i]).string());
             job->SetParent(window);
             job->DoRun();
-            const std::string name = std::filesystem::path(input).filename().string();
-            if (std::filesystem::exists(outdir + "/" + name)) ++written;
-            else std::fprintf(stderr, "failed: %s\n", argv[i]);
         }
         window->CloseWithoutAsking();
+    }
+    // The outputs are counted from one listing of OUTDIR, so that checking costs the timed run
+    // no call per file.
+    std::set<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(outdir)) present.insert(entry.path().filename().string());
+    for (int i = 2; i < argc; ++i) {
+        if (present.count(std::filesystem::path(argv[i]).filename().string()) != 0) ++written;
+        else std::fprintf(stderr, "failed: %s\n", argv[i]);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     quillark::bench::PrintResult(written, seconds);

@@ -81,7 +81,9 @@ bool PDFProcessor::OpenInput() {
         return false;
     }
     Host().SetRunMode(3);
-    SetStatus("Processing the " + CommonLib::GetFriendlyPathName(srcfile->AbsolutePath()));
+    // The input was just opened as a plain file: its path is a file's, without asking the disk.
+    SetStatus("Processing the " + CommonLib::GetFriendlyPathName(fw::FolderItem::PosixToColonPath(
+                                      srcfile->PosixPath(), fw::FolderItem::ItemKind::File)));
     auto& bar = *Host().HostWindow().ControlNamed<fw::ProgressBar>("ProgressBar1");
     bar.SetMaximum(100);
     bar.SetValue(0);
@@ -116,11 +118,24 @@ bool PDFProcessor::RunSteps(bool ok) {
     return ok;
 }
 
+void PDFProcessor::LoadPendingBoxes() {
+    if (pendingBoxPage_ < 0) return;
+    const int page = pendingBoxPage_;
+    pendingBoxPage_ = -1;
+    ReadPageBoxVals(page);
+}
+
 bool PDFProcessor::RunPagePass(bool ok) {
     if (!ThereArePageEdits()) {
+        // The information step's codes see the open action's page, and its boxes count towards
+        // the document's version, as when they were read with the open action.
+        if (ok) LoadPendingBoxes();
         ShowProgress(60);
         return ok;
     }
+    // Every page is read below, the open action's among them (a pass that ends early writes
+    // nothing): its boxes need no reading of their own, and they must not replace a page's.
+    pendingBoxPage_ = -1;
     // The bar's page count is the page list's length: 1 for a document without pages.
     const int barPages = static_cast<int>(lmfo->pagelist.size());
     varpage = 0;

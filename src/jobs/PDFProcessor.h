@@ -124,6 +124,8 @@ private:
 
     // Page step helpers.
     bool WriteBox(std::string_view setting, std::string_view key, bool setsVersion13);
+    // Reads the boxes of the page the open action named, if they are still to be read.
+    void LoadPendingBoxes();
 
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
     // node may list every page, and each page asks it for each box it lacks.
@@ -137,6 +139,9 @@ private:
 
     JobHost* host_ = nullptr;
     std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk
+    // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
+    // only when a code asks for a box, or when no page pass follows (-1: none pending).
+    int pendingBoxPage_ = -1;
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
 };

@@ -74,13 +74,20 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
             out += "D:" + fw::Format(now().Year(), "0000") + TwoDigits(now().Month()) + TwoDigits(now().Day()) +
                    TwoDigits(now().Hour()) + TwoDigits(now().Minute()) + TwoDigits(now().Second());
             break;
-        case 'h': out += varboxes[3]; break;
-        case 'w': out += varboxes[2]; break;
+        case 'h':
+            LoadPendingBoxes();
+            out += varboxes[3];
+            break;
+        case 'w':
+            LoadPendingBoxes();
+            out += varboxes[2];
+            break;
         case 'v': {
             const std::string_view rest = text.substr(next);
             bool matched = false;
             for (std::size_t b = 0; b < std::size(kBoxNames) && !matched; ++b) {
                 if (StartsWithName(rest, kBoxNames[b])) {
+                    LoadPendingBoxes();
                     out += varboxes[b];
                     next += kBoxNames[b].size();
                     matched = true;

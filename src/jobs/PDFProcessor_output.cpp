@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <system_error>
 
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Yield.h"
@@ -117,9 +116,9 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
 
 bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
     // The input exists, so only an existing file can be it: by any path or link, as the file
-    // system identifies files.
-    std::error_code error;
-    return std::filesystem::equivalent(item->PosixPath(), srcfile->PosixPath(), error) && !error;
+    // system identifies files. The destination is looked at first: it is usually missing, and
+    // then one look decides.
+    return item->SameFileAs(*srcfile);
 }
 
 void PDFProcessor::DisposeOfInput(bool ok) {

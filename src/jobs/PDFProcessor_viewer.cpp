@@ -81,7 +81,9 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog) {
         return true;
     }
     const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
-    ReadPageBoxVals(page - 1);
+    // The page's boxes are read when a code asks for one (the parameters seldom do), or before
+    // the information step when no page pass reads them.
+    pendingBoxPage_ = page - 1;
     varpage = page - 1;
     const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
     const fw::String destination = viewer.GetProperty("oadest");

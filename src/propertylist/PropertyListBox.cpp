@@ -34,13 +34,38 @@ bool PropertyListBox::IsTrueWord(std::string_view text) {
            fw::Equals(text, "T");
 }
 
+fw::String PropertyListBox::FoldedKey(std::string_view key) {
+    // Upper case is what TextsMatch compares by, beyond ASCII; keys are nearly always ASCII.
+    if (!IsAscii(key)) return fw::Uppercase(key);
+    fw::String folded(key);
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    return folded;
+}
+
+void PropertyListBox::IndexKeys() const {
+    // No yield in here: the index describes the rows as they are when it is done.
+    rowOfKey_.clear();
+    const int count = ListCount();
+    for (int r = 0; r < count; ++r) rowOfKey_.try_emplace(FoldedKey(Cell(r, KeyColumn)), r);
+    indexedRowCount_ = count;
+}
+
 int PropertyListBox::FindRow(std::string_view key) const {
-    // The count is read again on every pass: rows may be added while a job's lookup is switched out.
-    for (int r = 0; r < ListCount(); ++r) {
-        if (TextsMatch(Cell(r, KeyColumn), key)) return r;
-        fw::Yield();
+    // Rows added or removed since the index was built (also while a job's lookup was switched
+    // out) change the count: the index is built again.
+    if (indexedRowCount_ != ListCount()) IndexKeys();
+    const fw::String folded = FoldedKey(key);
+    const auto it = rowOfKey_.find(folded);
+    if (it != rowOfKey_.end()) {
+        const int r = it->second;
+        if (r < ListCount() && TextsMatch(Cell(r, KeyColumn), key)) return r;
     }
-    return -1;
+    // The index lacks the key or names a row that no longer holds it: keys were edited or rows
+    // moved in place. The rows answer, and the index is built again if they know the key.
+    IndexKeys();
+    const auto again = rowOfKey_.find(folded);
+    return again == rowOfKey_.end() ? -1 : again->second;
 }
 
 bool PropertyListBox::IsPropertyRow(int row) const { return row >= 0 && row < static_cast<int>(types.size()); }

@@ -7,10 +7,16 @@
 // on a cooperative thread look values up by key with no lock while the user edits: a lookup
 // yields only between rows, reads its bound again on every pass, and reads a row's value right
 // after the match, with no yield in between.
+//
+// A lookup by key goes through an index of each key's first row. It never answers from a
+// stale index: it is built afresh when the row count changed, a row it names is checked to
+// still hold the key before it is used, and a key it lacks is looked for among the rows (a key
+// edited in place). Building it does not yield, so it always describes the rows as they are.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/graphics/Color.h"
@@ -128,8 +134,11 @@ private:
     static bool TextsMatch(std::string_view a, std::string_view b);
     // "T", "TRUE", "1", "Y" or "YES" in any case: a ticked check box.
     static bool IsTrueWord(std::string_view text);
-    // The first row whose key matches, ignoring case, or -1. Yields after each other row.
+    // The first row whose key matches, ignoring case, or -1.
     int FindRow(std::string_view key) const;
+    // The form a key is indexed by: two keys match exactly when their folded forms are equal.
+    static fw::String FoldedKey(std::string_view key);
+    void IndexKeys() const;
     bool IsPropertyRow(int row) const;  // a row added by AddProperty
     int TypeOf(int row) const;
     bool StateOf(int row) const;
@@ -144,6 +153,9 @@ private:
     void RaisePropertyChanged(int row, const fw::String& value);
     fw::Color DimmedColor() const;
     fw::Color MarkColor(bool enabled) const;
+
+    mutable std::unordered_map<fw::String, int> rowOfKey_;  // folded key: its first row
+    mutable int indexedRowCount_ = -1;                      // ListCount when it was built
 };
 
 }  // namespace quillark

@@ -113,15 +113,19 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
 }
 
 TEST_F(DisposalTest, RefusedDestinationsLeaveTheInputsContent) {
+    // The input is known as the same file by any path: through a link to its folder too.
+    std::filesystem::create_directory_symlink("in", scratch.PathOf("in-link"));
     const struct {
         const char* name;
         const char* outputname;
-        bool intoInputFolder;
+        const char* destination;  // the destination folder
         const char* log;
     } cases[] = {
-        {"output is the input", "$F", true, "a.pdf: the output file would replace the input file; nothing was written.\n"},
-        {"output name is a dot", "=\".\"", false, "a.pdf: the output name \".\" is not a file name; nothing was written.\n"},
-        {"output name from an empty title", "$vtitle", false,
+        {"output is the input", "$F", "in", "a.pdf: the output file would replace the input file; nothing was written.\n"},
+        {"output is the input through a linked folder", "$F", "in-link",
+         "a.pdf: the output file would replace the input file; nothing was written.\n"},
+        {"output name is a dot", "=\".\"", "out", "a.pdf: the output name \".\" is not a file name; nothing was written.\n"},
+        {"output name from an empty title", "$vtitle", "out",
          "a.pdf: the output name \"\" is not a file name; nothing was written.\n"},
     };
     for (const auto& c : cases) {
@@ -130,7 +134,7 @@ TEST_F(DisposalTest, RefusedDestinationsLeaveTheInputsContent) {
         std::filesystem::create_directories(scratch.PathOf("in"));
         scratch.WriteFile("log.txt", "");
         window = fw::Window::Create<JobWindow>();
-        window->destPath = ColonFolder(scratch.PathOf(c.intoInputFolder ? "in" : "out"));
+        window->destPath = ColonFolder(scratch.PathOf(c.destination));
         window->Set("outputname", c.outputname);
         window->Set("afterproc", "Delete input file");
         SetRun(Run::Watched);

@@ -1,6 +1,7 @@
 // Values by key: the text, Boolean and integer accessors, the PropertyChanged they raise, and
 // lookups from a job's cooperative thread while the event thread edits the list.
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Yield.h"
 #include "framework/headless/HeadlessSession.h"
 #include "support/PanelWindow.h"
 
@@ -111,9 +113,48 @@ TEST_F(PropertyAccessTest, AClosedWindowsListKeepsItsValuesButRaisesNothing) {
     EXPECT_TRUE(panel->changes.empty());
 }
 
+TEST_F(PropertyAccessTest, LookupsFollowRowsAddedRemovedMovedAndRekeyed) {
+    list.AddProperty("alpha", "Alpha:", PropertyListBox::TypeEditableText, "a", true);
+    list.AddProperty("beta", "Beta:", PropertyListBox::TypeEditableText, "b", true);
+    list.AddProperty("\xC3\xBC" "ber", "\xC3\x9C" "ber:", PropertyListBox::TypeEditableText, "u", true);
+    EXPECT_EQ(list.GetProperty("BETA"), "b");
+    EXPECT_EQ(list.GetProperty("\xC3\x9C" "BER"), "u") << "letters beyond ASCII match without case too";
+
+    const int beta = list.ListCount() - 2;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* key;
+        const char* value;
+    } kCases[] = {
+        {"a row inserted above", [&] { list.InsertRow(0, "inserted"); }, "beta", "b"},
+        {"that row removed", [&] { list.RemoveRow(0); }, "beta", "b"},
+        {"a key edited in place: the old key is gone", [&] { list.SetCell(beta, PropertyListBox::KeyColumn, "gamma"); },
+         "beta", ""},
+        {"and the new key names the row", [] {}, "Gamma", "b"},
+        {"a second row with that key: the first still holds", [&] {
+             list.AddProperty("gamma", "Gamma:", PropertyListBox::TypeEditableText, "later", true);
+         }, "gamma", "b"},
+        {"the first one renamed back: the later one answers", [&] {
+             list.SetCell(beta, PropertyListBox::KeyColumn, "beta");
+         }, "gamma", "later"},
+        {"the renamed row", [] {}, "beta", "b"},
+        {"rows sorted by key, in place", [&] {
+             list.SetSortedColumn(PropertyListBox::KeyColumn);
+             list.Sort();
+         }, "alpha", "a"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(list.GetProperty(c.key), c.value);
+    }
+}
+
 // A job reads the list from its fiber while the user and the window change it on the event
 // thread, with a switch at every yield: each value read is a whole value of the row asked for,
-// and a menu position always fits one state of that row.
+// and a menu position always fits one state of that row. A lookup itself never yields; the job
+// yields between lookups, as its steps do, and rows are added meanwhile.
 TEST_F(PropertyAccessTest, LookupsFromAJobFiberReadWholeValuesOfTheirOwnRow) {
     fw::Scheduler& scheduler = fw::Scheduler::Instance();
     fw::SchedulerOptions options;
@@ -134,6 +175,7 @@ TEST_F(PropertyAccessTest, LookupsFromAJobFiberReadWholeValuesOfTheirOwnRow) {
             read.push_back(list.GetProperty("k"));
             positions.push_back(list.GetValueIndex("pagerot"));
             list.GetBooleanProperty("recursefldr");
+            fw::Yield();
         }
         done = true;
     });
@@ -142,6 +184,7 @@ TEST_F(PropertyAccessTest, LookupsFromAJobFiberReadWholeValuesOfTheirOwnRow) {
         list.SetProperty("transdur", "t" + std::to_string(i));
         list.SetProperty("pagerot", i % 2 ? "a" : "d");
         list.UserClickCheckBox(test::kCheck, 2);
+        if (i % 50 == 0) list.AddProperty("added" + std::to_string(i), "Added:", PropertyListBox::TypePlain, "", true);
         scheduler.YieldNow();
     }
     session.RunUntilIdle();

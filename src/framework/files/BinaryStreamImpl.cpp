@@ -7,7 +7,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "framework/files/StreamWindowCache.h"
@@ -32,10 +31,9 @@ std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverBytes(String bytes, 
     return impl;
 }
 
-std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access) {
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access, std::int64_t length) {
     std::unique_ptr<Impl> impl(new Impl(Storage::File, fd, access));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) impl->fileLength_ = info.st_size;
+    impl->fileLength_ = length;
     // Appending starts, and stays, at the end.
     if (access == Access::Append) impl->bufferOffset_ = impl->fileLength_;
     impl->window_ = StreamWindowCache::Take();
@@ -44,7 +42,8 @@ std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access 
 
 std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverReplacement(
     std::unique_ptr<ReplacementFile> file) {
-    auto impl = OverFile(file->Descriptor(), Access::ReadWrite);
+    // A replacement starts empty: it is a new file.
+    auto impl = OverFile(file->Descriptor(), Access::ReadWrite, 0);
     impl->replacement_ = std::move(file);
     return impl;
 }
@@ -108,6 +107,9 @@ std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
         if (got < 0) error_ = true;
         if (got <= 0) break;
         total += got;
+        // A short read that reached the length the file had is its end: asking again would only
+        // be told so (a file that grew meanwhile gave the new bytes in this read already).
+        if (static_cast<std::size_t>(got) < asked && bufferOffset_ + total >= fileLength_) break;
     }
     return total;
 }

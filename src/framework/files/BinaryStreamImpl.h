@@ -17,8 +17,9 @@ public:
     enum class Access { ReadOnly, ReadWrite, Append };
 
     static std::unique_ptr<Impl> OverBytes(String bytes, Access access);
-    // Takes the descriptor, which must be open for `access`.
-    static std::unique_ptr<Impl> OverFile(int fd, Access access);
+    // Takes the descriptor, which must be open for `access`; `length` is the file's length as
+    // the caller just found it (fstat), so that opening a file costs no call twice.
+    static std::unique_ptr<Impl> OverFile(int fd, Access access, std::int64_t length);
     // Writes a new file that replaces its target when closed without error.
     static std::unique_ptr<Impl> OverReplacement(std::unique_ptr<ReplacementFile> file);
 

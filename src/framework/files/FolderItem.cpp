@@ -209,6 +209,14 @@ std::int64_t FolderItem::Length() const {
     return info.st_size;
 }
 
+bool FolderItem::SameFileAs(const FolderItem& other) const {
+    struct stat mine {};
+    struct stat theirs {};
+    if (::stat(posixPath_.c_str(), &mine) != 0) return false;
+    if (::stat(other.posixPath_.c_str(), &theirs) != 0) return false;
+    return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 String FolderItem::MacType() const {
     if (auto code = MacFileAttributes::Type(posixPath_)) return *code;
     if (auto type = FileTypeRegistry::FindForFileName(Name())) return type->MacType();
@@ -301,19 +309,21 @@ bool FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
 namespace {
 
 // Opens a plain file only: O_NONBLOCK keeps a pipe that wears a file's name from blocking the open.
-int OpenPlainFile(const std::string& path, int flags, int& error) {
+// `info` receives what the open file is, so that the stream need not ask again.
+int OpenPlainFile(const std::string& path, int flags, int& error, struct stat& info) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = errno;
         return -1;
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK and the like) and ignores the
+    // access mode and creation flags, so the flags as opened, less O_NONBLOCK, need no F_GETFL.
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -321,14 +331,16 @@ int OpenPlainFile(const std::string& path, int flags, int& error) {
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
     int error = 0;
-    const int fd = OpenPlainFile(posixPath_, writable ? O_RDWR : O_RDONLY, error);
+    struct stat info {};
+    const int fd = OpenPlainFile(posixPath_, writable ? O_RDWR : O_RDONLY, error, info);
     if (fd < 0) {
         Failed(error);
         return nullptr;
     }
     Succeeded();
     using Access = BinaryStream::Impl::Access;
-    return MakeRef<BinaryStream>(BinaryStream::Impl::OverFile(fd, writable ? Access::ReadWrite : Access::ReadOnly));
+    return MakeRef<BinaryStream>(
+        BinaryStream::Impl::OverFile(fd, writable ? Access::ReadWrite : Access::ReadOnly, info.st_size));
 }
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {
@@ -361,14 +373,15 @@ Ref<TextOutputStream> FolderItem::CreateTextFile() const {
 
 Ref<TextOutputStream> FolderItem::AppendToTextFile() const {
     int error = 0;
-    const int fd = OpenPlainFile(posixPath_, O_WRONLY | O_APPEND | O_CREAT, error);
+    struct stat info {};
+    const int fd = OpenPlainFile(posixPath_, O_WRONLY | O_APPEND | O_CREAT, error, info);
     if (fd < 0) {
         Failed(error);
         return nullptr;
     }
     Succeeded();
-    return MakeRef<TextOutputStream>(
-        MakeRef<BinaryStream>(BinaryStream::Impl::OverFile(fd, BinaryStream::Impl::Access::Append)));
+    return MakeRef<TextOutputStream>(MakeRef<BinaryStream>(
+        BinaryStream::Impl::OverFile(fd, BinaryStream::Impl::Access::Append, info.st_size)));
 }
 
 // ---- Paths the program keeps ----

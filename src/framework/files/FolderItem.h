@@ -61,6 +61,10 @@ public:
     // IsPlainFile do: for a walk that asks both about every item.
     enum class EntryKind { Missing, PlainFile, Folder, Other };
     EntryKind Kind() const;
+    // Whether both items name one existing file, by any path or link, as the file system
+    // identifies files. This item is looked at first, and the other only when this one exists:
+    // call it on the item more likely to be missing.
+    bool SameFileAs(const FolderItem& other) const;
     // The codes set on the file (by CreateBinaryFile or the setters) or, failing that, those of the
     // registered file type matching the name's extension; "" when neither.
     String MacType() const;

@@ -1,5 +1,6 @@
 #include "framework/files/ReplacementFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -38,15 +39,17 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// The file the target names in the end: a link is followed, so that it keeps pointing at the
-// new file. A dangling link is left as the target: it is taken, so no new file goes in its place,
-// and nothing is created where it points (which could be anywhere).
-std::string ResolvedTarget(const std::string& target) {
-    struct stat linkInfo {};
-    if (::lstat(target.c_str(), &linkInfo) != 0 || !S_ISLNK(linkInfo.st_mode)) return target;
+// The file the target names in the end, and what stands there now (`exists` false when nothing
+// does): a link is followed, so that it keeps pointing at the new file. A dangling link is left as
+// the target: it is taken, so no new file goes in its place, and nothing is created where it
+// points (which could be anywhere). A target that is no link needs one look only.
+std::string ResolvedTarget(const std::string& target, struct stat& info, bool& exists) {
+    exists = ::lstat(target.c_str(), &info) == 0;
+    if (!exists || !S_ISLNK(info.st_mode)) return target;
     char resolved[PATH_MAX];
-    if (::realpath(target.c_str(), resolved) == nullptr) return target;
-    return resolved;
+    std::string followed = ::realpath(target.c_str(), resolved) == nullptr ? target : std::string(resolved);
+    exists = ::stat(followed.c_str(), &info) == 0;
+    return followed;
 }
 
 // A new file with no name yet in the folder, where the file system allows it: a write that is
@@ -67,10 +70,21 @@ int OpenUnnamedIn(const std::string& folder) {
 #endif
 }
 
-// Gives an unnamed file the name `to`; EEXIST when it is taken.
+// Gives an unnamed file the name `to`; EEXIST when it is taken. The descriptor itself is linked
+// where the kernel lets this process (AT_EMPTY_PATH), which spares a walk through /proc on every
+// file; where it does not, the descriptor's name under /proc is linked, as any process may.
 int LinkUnnamed(int fd, const std::string& to) {
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        // Refused for want of the right (ENOENT, as for an empty name, or EPERM): the other way is
+        // tried; any other error is the target's.
+        if (errno != ENOENT && errno != EPERM) return errno;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+    return 0;
 }
 
 // What the user set on the file being replaced stays on its successor: its group and its extended
@@ -104,9 +118,9 @@ void KeepAttributesOf(const std::string& replaced, const struct stat& info, int 
 std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::string& targetPosixPath,
                                                          std::string_view macType,
                                                          std::string_view macCreator) {
-    const std::string target = ResolvedTarget(targetPosixPath);
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    bool exists = false;
+    const std::string target = ResolvedTarget(targetPosixPath, existing, exists);
     if (exists && S_ISDIR(existing.st_mode)) {
         errno = EISDIR;
         return nullptr;

@@ -63,6 +63,41 @@ TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
     }
 }
 
+TEST(FolderItemTest, SameFileAsKnowsOneFileByAnyPathOrLink) {
+    quillark::test::ScratchFolder scratch;
+    scratch.WriteFile("file.pdf", "12345");
+    scratch.WriteFile("other.pdf", "12345");
+    ASSERT_EQ(::mkdir(scratch.PathOf("folder").c_str(), 0777), 0);
+    scratch.WriteFile("folder/inner.pdf", "x");
+    ASSERT_EQ(::link(scratch.PathOf("file.pdf").c_str(), scratch.PathOf("hard-link.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink("file.pdf", scratch.PathOf("link-to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("folder", scratch.PathOf("link-to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", scratch.PathOf("dangling").c_str()), 0);
+
+    const struct {
+        const char* item;
+        const char* other;
+        bool same;
+    } kCases[] = {
+        {"file.pdf", "file.pdf", true},
+        {"hard-link.pdf", "file.pdf", true},
+        {"link-to-file", "file.pdf", true},
+        {"file.pdf", "link-to-file", true},
+        {"link-to-folder/inner.pdf", "folder/inner.pdf", true},
+        {"folder/../file.pdf", "file.pdf", true},
+        {"other.pdf", "file.pdf", false},  // equal contents are not one file
+        {"missing.pdf", "file.pdf", false},
+        {"file.pdf", "missing.pdf", false},
+        {"missing.pdf", "missing.pdf", false},
+        {"dangling", "nowhere", false},
+        {"folder", "link-to-folder", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.item) + " / " + c.other);
+        EXPECT_EQ(ItemIn(scratch, c.item)->SameFileAs(*ItemIn(scratch, c.other)), c.same);
+    }
+}
+
 TEST(FolderItemTest, LengthIsSixtyFourBit) {
     quillark::test::ScratchFolder scratch;
     const std::int64_t fiveGiB = std::int64_t{5} << 30;
