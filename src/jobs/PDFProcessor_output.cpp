@@ -77,8 +77,9 @@ bool PDFProcessor::SettleDestination(bool& ok) {
 
 fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outputName, bool& ok) {
     JobHost& host = Host();
-    fw::Ref<fw::FolderItem> current = fw::FolderItem::FromAbsolutePath(host.destPath);
     std::string_view rest = subFolder;
+    // The mirrored subfolders, made where missing; a job without any goes straight to the folder.
+    fw::Ref<fw::FolderItem> current = rest.empty() ? nullptr : fw::FolderItem::FromAbsolutePath(host.destPath);
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
         const std::string_view name = rest.substr(0, colon);

@@ -2,8 +2,6 @@
 // writing the box settings and the rotation into the page's own dictionary.
 #include "jobs/PDFProcessor.h"
 
-#include <unordered_set>
-
 #include "framework/runtime/Yield.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
@@ -35,9 +33,9 @@ const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, Tree
 }
 
 fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
-    // A chain that leads back to one of its nodes means the box is absent.
-    std::unordered_set<int> visited;
-    while (objNum > 0 && visited.insert(objNum).second) {
+    // A chain that leads back to one of its nodes means the box is absent: every node walked is
+    // kept in treeNodes_, so a chain longer than it holds has come round again.
+    for (std::size_t hops = 1; objNum > 0 && hops <= treeNodes_.size() + 1; ++hops) {
         auto [it, added] = treeNodes_.try_emplace(objNum);
         TreeNode& node = it->second;
         if (added) {

@@ -12,7 +12,16 @@ namespace {
 constexpr int kNoneRemove = 9;
 constexpr int kDontChange = 10;
 
-fw::String Duration(double seconds) { return fw::Format(seconds, "#####0.0#"); }
+fw::String Duration(double seconds) {
+    // Every page of a job asks for the same one or two durations; formatting is the slow part.
+    thread_local double lastSeconds = 0;
+    thread_local fw::String lastText;
+    if (lastText.empty() || seconds != lastSeconds) {
+        lastText = fw::Format(seconds, "#####0.0#");
+        lastSeconds = seconds;
+    }
+    return lastText;
+}
 
 }  // namespace
 

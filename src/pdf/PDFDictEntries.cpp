@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
@@ -70,12 +71,33 @@ std::string DecodedName(std::string_view name) {
     return out;
 }
 
-// Walks the entries of the own dictionary. `visit(keySpan)` returns true to stop there.
+// Where a walk begins: the text's start, or (going on with an earlier walk) the start of one of
+// its entries, or its closing ">>", with whether the walk was inside the own dictionary there.
+struct WalkStart {
+    std::size_t at = 0;
+    bool inside = false;
+};
+
+struct WalkedEntry {
+    PDFDictEntries::Entry entry;
+    bool inside = false;   // the walk's state at the entry's key
+    bool escaped = false;  // the key holds a "#", so it is compared decoded
+};
+
+bool HasEscape(std::string_view name) {
+    for (const char c : name)
+        if (c == '#') return true;
+    return false;
+}
+
+// Walks the entries of the own dictionary. `visit(keySpan)` returns true to stop there; every
+// entry walked past is added to `passed` when one is given.
 template <typename Visit>
-PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent, Visit visit) {
+PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent, Visit visit,
+                            std::vector<WalkedEntry>* passed = nullptr, WalkStart start = {}) {
     PDFDictEntries::Lookup result;
-    std::size_t i = 0;
-    bool inside = false;  // within the own dictionary, rather than at the text's top level
+    std::size_t i = start.at;
+    bool inside = start.inside;  // within the own dictionary, rather than at the text's top level
     PDFLexer::Span next{Kind::End, 0, 0, 0};
     bool haveNext = false;
     for (;;) {
@@ -119,7 +141,9 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
                 result.entry = {t.start, t.end, valueEnd};
                 return result;
             }
-            i = std::max(PDFDictEntries::ValueEndAndNext(text, t.end, &next), t.end);
+            const std::size_t valueEnd = PDFDictEntries::ValueEndAndNext(text, t.end, &next);
+            if (passed) passed->push_back({{t.start, t.end, valueEnd}, inside, HasEscape(t.Raw(text))});
+            i = std::max(valueEnd, t.end);
             // A comment ends a value but is walked over as itself; anything else is taken as it is.
             haveNext = next.kind != Kind::Comment && next.start >= i;
         } else {
@@ -127,6 +151,44 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
         }
         fw::Yield();
     }
+}
+
+// The entries of the last small dictionary walked whole. A caller often makes several lookups and
+// edits into one object's text in a row (a page's five boxes, its parent, its rotation): they
+// walk it once. Texts are compared whole, so a different text is walked again; the editor's own
+// edits go on with the walk from the edited entry (Edited).
+struct WalkedDictionary {
+    std::string text;
+    std::vector<WalkedEntry> entries;
+    PDFDictEntries::Lookup end;  // what a lookup of an absent key gives
+    bool valid = false;
+};
+
+// Above this a text is walked for each lookup: copying and comparing it would cost more than a
+// walk that stops at its key.
+constexpr std::size_t kLargestRemembered = 4096;
+
+thread_local WalkedDictionary lastWalked;
+thread_local WalkedDictionary spareWalk;  // the one remembered before: its buffers are reused
+
+// Walks `text` from `start`, after the first `keep` entries remembered now. The walk may switch
+// to another fiber, so the result is stored only once it is complete.
+void Remember(std::string_view text, std::size_t keep, WalkStart start) {
+    WalkedDictionary walked = std::move(spareWalk);
+    walked.entries.assign(lastWalked.entries.begin(),
+                          lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
+    walked.end = Walk(text, PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
+                      &walked.entries, start);
+    walked.text.assign(text);
+    walked.valid = true;
+    spareWalk = std::move(lastWalked);
+    lastWalked = std::move(walked);
+}
+
+// The remembered entries of `text`, walked now when it is not the one remembered.
+const WalkedDictionary& Remembered(std::string_view text) {
+    if (!lastWalked.valid || std::string_view(lastWalked.text) != text) Remember(text, 0, {});
+    return lastWalked;
 }
 
 }  // namespace
@@ -206,10 +268,49 @@ bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
 }
 
 PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key, Extent extent) {
-    return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
+    if (text.size() > kLargestRemembered)
+        return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
+    const WalkedDictionary& walked = Remembered(text);
+    const bool keyEscaped = HasEscape(key);
+    for (const WalkedEntry& walkedEntry : walked.entries) {
+        const Entry& entry = walkedEntry.entry;
+        const std::string_view name = text.substr(entry.keyStart, entry.keyEnd - entry.keyStart);
+        if (keyEscaped || walkedEntry.escaped ? !SameName(name, key) : name != key) continue;
+        Lookup found;
+        found.entry = entry;
+        if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
+        return found;
+    }
+    return walked.end;
+}
+
+void PDFDictEntries::Edited(std::string_view before, std::string_view after, std::size_t from) {
+    if (!lastWalked.valid || std::string_view(lastWalked.text) != before) return;
+    lastWalked.valid = false;
+    // The edit began at an entry's key, or at the closing ">>" where one was added; anything else
+    // is walked again whole when next asked.
+    const std::vector<WalkedEntry>& entries = lastWalked.entries;
+    std::size_t keep = 0;
+    while (keep < entries.size() && entries[keep].entry.keyStart < from) ++keep;
+    const bool boundary = keep < entries.size() ? entries[keep].entry.keyStart == from : from == lastWalked.end.closing;
+    if (!boundary || after.size() > kLargestRemembered || after.substr(0, from) != before.substr(0, from)) return;
+    // The edit may have changed how the tokens just before it read: a key before ">>" takes
+    // whatever now follows it as its value, and a "<" that ended the value before a deleted key
+    // may now open "<>" or "< >". So the walk goes on from the key of the entry before the edit;
+    // the entries before that one end at its key, which the edit left as it was. Without such an
+    // entry the text before the edit is walked again whole.
+    if (keep == 0) return;
+    --keep;
+    Remember(after, keep, {entries[keep].entry.keyStart, entries[keep].inside});
+}
+
+void PDFDictEntries::ForgetWalked() {
+    lastWalked = {};
+    spareWalk = {};
 }
 
 std::size_t PDFDictEntries::Closing(std::string_view text) {
+    if (text.size() <= kLargestRemembered) return Remembered(text).end.closing;
     return Walk(text, Extent::KeyOnly, [](const PDFLexer::Span&) { return false; }).closing;
 }
 

@@ -40,6 +40,12 @@ public:
     // The first own entry named `key` (with its "/"); the walk stops there. With KeyOnly the
     // entry's valueEnd is npos.
     static Lookup Find(std::string_view text, std::string_view key, Extent extent = Extent::WithValue);
+    // Tells the lookups that the editor turned `before` into `after` by changing only what follows
+    // `from`, the start of one of its entries or its closing ">>"; the next lookup into `after`
+    // then walks only from there.
+    static void Edited(std::string_view before, std::string_view after, std::size_t from);
+    // Forgets the walk that lookups into the same text share (tests compare against a fresh walk).
+    static void ForgetWalked();
     // The ">>" closing the own dictionary; npos when the text has none that closes.
     static std::size_t Closing(std::string_view text);
 

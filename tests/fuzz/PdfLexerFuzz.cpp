@@ -16,6 +16,17 @@ namespace {
 
 fw::String FetchNothing(int) { return "7 0 obj 3 endobj"; }
 
+// Every lookup the edits below make, as one comparable text.
+std::string Lookups(const std::string& text) {
+    std::string out;
+    for (std::string_view key : {"/Type", "/Title", "/A", "/Rotate"}) {
+        const auto found = quillark::PDFDictEntries::Find(text, key);
+        out += std::to_string(found.entry.keyStart) + "," + std::to_string(found.entry.valueEnd) + "," +
+               std::to_string(found.closing) + "," + std::to_string(found.ranOut) + ";";
+    }
+    return out;
+}
+
 }  // namespace
 
 QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
@@ -65,6 +76,20 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii && back != "(" + text + ")") std::abort();  // the writer's form reads back as written
+
+    // Lookups after the editor's edits, which go on with the walk they share, agree with a walk
+    // of the edited text from its start.
+    std::string edited = text;
+    for (int step = 0; step < 4; ++step) {
+        Lookups(edited);
+        if (step == 0) PDFEditor::SetDictValue(edited, "/Rotate", "90");
+        if (step == 1) PDFEditor::SetDictValue(edited, "/Type", "/V /A");
+        if (step == 2) PDFEditor::DeleteDictKey(edited, "/Title");
+        if (step == 3) PDFEditor::UpdateDictKeyValue(edited, "/A", "7", "<<");
+        const std::string shared = Lookups(edited);
+        quillark::PDFDictEntries::ForgetWalked();
+        if (shared != Lookups(edited)) std::abort();
+    }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);
     quillark::PDFSource source(fw::BinaryStream::FromBytes(text));

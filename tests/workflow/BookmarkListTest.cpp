@@ -81,7 +81,7 @@ TEST_F(BookmarkListTest, ReturnAndTabActOnTheRecordedCell) {
         EXPECT_EQ(list.ListCount(), c.rowsAfter);
         EXPECT_EQ(list.ActiveCell() ? list.EditRow() : -1, c.openRow);
         EXPECT_EQ(list.ActiveCell() ? list.EditColumn() : -1, c.openColumn);
-        if (list.ActiveCell()) EXPECT_EQ(list.ActiveCell()->SelText(), list.Cell(c.openRow, c.openColumn));
+        if (list.ActiveCell()) { EXPECT_EQ(list.ActiveCell()->SelText(), list.Cell(c.openRow, c.openColumn)); }
         list.CancelEdit();
     }
 

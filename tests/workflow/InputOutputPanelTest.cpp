@@ -233,7 +233,7 @@ TEST_F(InputOutputPanelTest, TheEllipsisButtonsChooseFoldersOrEditText) {
         window->dataDirty = false;
         if (c.dialog) user.AnswerFileDialog(c.dialog, nullptr);
         EXPECT_EQ(window->ListBox2_EditProperty(c.key), c.dialog != nullptr);
-        if (c.dialog) EXPECT_EQ(user.Transcript().back().title, c.dialog);
+        if (c.dialog) { EXPECT_EQ(user.Transcript().back().title, c.dialog); }
     }
     // A cancel with a folder already set changes nothing; only the move chooser still marks it.
     EXPECT_EQ(window->inputDisposition, Folder("Done")->AbsolutePath());

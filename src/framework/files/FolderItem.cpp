@@ -58,8 +58,25 @@ std::string CurrentFolder() {
     return folder;
 }
 
+// Whether the path is already in the form below: most are (a child of an item, a path the
+// program made), and they need no copying apart.
+bool IsNormalizedPosixPath(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    if (path.size() == 1) return true;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        const std::string_view name = path.substr(start, slash - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
 // An absolute path with no empty, "." or ".." names and no trailing "/" (except the root).
 std::string NormalizedPosixPath(std::string_view path) {
+    if (IsNormalizedPosixPath(path)) return std::string(path);
     std::string full;
     if (path.empty() || path.front() != '/') full = CurrentFolder() + "/";
     full.append(path);
@@ -99,7 +116,8 @@ std::string LastPosixName(const std::string& path) {
 
 // ---- The ":" path form ----
 
-FolderItem::FolderItem(std::string posixPath) : posixPath_(NormalizedPosixPath(posixPath)) {}
+FolderItem::FolderItem(std::string posixPath)
+    : posixPath_(IsNormalizedPosixPath(posixPath) ? std::move(posixPath) : NormalizedPosixPath(posixPath)) {}
 
 FolderItem::FolderItem(std::string normalizedPosixPath, Normalized) : posixPath_(std::move(normalizedPosixPath)) {}
 

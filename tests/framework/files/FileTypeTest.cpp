@@ -1,6 +1,9 @@
 // The file-type registry, and the Mac type and creator that files get from it or keep on disk.
 #include <sys/xattr.h>
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "framework/files/BinaryStream.h"
@@ -101,6 +104,52 @@ TEST_F(FileTypeTest, SettersOverrideTheExtension) {
     EXPECT_EQ(Item("x.pdf")->MacType(), "TEXT");
     EXPECT_EQ(Item("x.pdf")->MacCreator(), "CARO");  // the creator still comes from ".pdf"
     EXPECT_FALSE(Item("missing")->SetMacType("PDF "));
+}
+
+TEST_F(FileTypeTest, EachCodeIsSetAndClearedOnItsOwn) {
+    if (!KeepsAttributes()) GTEST_SKIP() << "no user attributes on this file system";
+    scratch.WriteFile("f.txt", "");
+    auto item = Item("f.txt");
+    const std::string longest(64, 'x');
+    const std::string odd("a\0\nb", 4);
+    const struct {
+        const char* name;
+        std::optional<std::string> type, creator;  // set when given
+        bool accepted;
+        std::string expectType, expectCreator;
+    } kCases[] = {
+        {"type alone", "TEXT", std::nullopt, true, "TEXT", ""},
+        {"creator beside it", std::nullopt, "ttxt", true, "TEXT", "ttxt"},
+        {"type changed, creator kept", "PDF ", std::nullopt, true, "PDF ", "ttxt"},
+        {"type cleared", "", std::nullopt, true, "", "ttxt"},
+        {"longest code", longest, std::nullopt, true, longest, "ttxt"},
+        {"too long: refused, nothing changes", std::nullopt, longest + "x", false, longest, "ttxt"},
+        {"both cleared", "", "", true, "", ""},
+        {"a code with a NUL and a line end", odd, std::nullopt, true, odd, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.type) {
+            EXPECT_EQ(item->SetMacType(*c.type), c.accepted);
+        }
+        if (c.creator) {
+            EXPECT_EQ(item->SetMacCreator(*c.creator), c.accepted);
+        }
+        EXPECT_EQ(item->MacType(), c.expectType);
+        EXPECT_EQ(item->MacCreator(), c.expectCreator);
+    }
+}
+
+TEST_F(FileTypeTest, ATypeWithoutACreatorKeepsTheReplacedFilesCreator) {
+    if (!KeepsAttributes()) GTEST_SKIP() << "no user attributes on this file system";
+    FileTypeRegistry::Register(FileType("typeonly", {}, "TYPO", ""));
+    scratch.WriteFile("f", "old");
+    ASSERT_TRUE(Item("f")->SetMacType("TEXT"));
+    ASSERT_TRUE(Item("f")->SetMacCreator("KEEP"));
+    auto stream = Item("f")->CreateBinaryFile("typeonly");
+    ASSERT_TRUE(stream->Close());
+    EXPECT_EQ(Item("f")->MacType(), "TYPO");
+    EXPECT_EQ(Item("f")->MacCreator(), "KEEP");
 }
 
 TEST_F(FileTypeTest, ReplacingAFileGivesItTheNewTypesCodes) {
