@@ -51,11 +51,15 @@ void BuildMenu(fw::MenuItem& bar, const char* name, const char* caption, std::sp
 }  // namespace
 
 fw::Ref<Menu> Menu::Instance() {
-    static std::shared_ptr<Menu> bar = std::make_shared<Menu>();
+    static std::shared_ptr<Menu> bar = [] {
+        auto made = std::make_shared<Menu>();
+        made->Build();
+        return made;
+    }();
     return fw::Ref<Menu>(bar);
 }
 
-Menu::Menu() {
+void Menu::Build() {
     Untitled1();
     Untitled2();
     Untitled3();

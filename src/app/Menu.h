@@ -12,8 +12,10 @@ public:
     // The one menu bar, built on first use; later calls build nothing.
     static fw::Ref<Menu> Instance();
 
-    // Builds the four menus, in order.
-    Menu();
+    // Builds the four menus, in order. Only a bar already held by a shared pointer can be each
+    // menu's parent, so that changes inside a menu (the Window menu's entries) reach the bar's
+    // views: Instance builds the bar it made.
+    void Build();
 
     void Untitled1();  // File
     void Untitled2();  // Edit

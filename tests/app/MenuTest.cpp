@@ -43,6 +43,8 @@ TEST_F(MenuTest, TheBarHoldsFourMenusWithTheirEntriesInOrder) {
     for (int i = 0; i < 4; ++i)
         menus.push_back(bar->Item(i)->Name() + " '" + bar->Item(i)->Text() + "'" + (bar->Item(i)->AutoEnable() ? " auto" : ""));
     EXPECT_EQ(menus, (std::vector<std::string>{"FileMenu 'File'", "EditMenu 'Edit'", "WindowMenu 'Window'", "HelpMenu 'Help'"}));
+    // Each menu's parent is the bar, so that a change inside a menu reaches the bar's views.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(bar->Item(i)->Parent().Get(), bar.Get()) << bar->Item(i)->Name();
 
     EXPECT_EQ(Describe(bar->Child("FileMenu")), (std::vector<std::string>{
                                                     "FileNewWorkflow 'New' [Cmd+N] Item",

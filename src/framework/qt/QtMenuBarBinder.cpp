@@ -48,9 +48,15 @@ void QtMenuBarBinder::Rebuild() {
     if (!menuBar_) return;
     menuBar_->clear();
     actions_.clear();
+    // The old menus go once the event that rebuilt them is over: one of them may be delivering
+    // the choice that changed the tree (File > New adds to the Window menu).
+    for (const QPointer<QMenu>& menu : menus_)
+        if (menu) menu->deleteLater();
+    menus_.clear();
     for (int i = 0; i < bar_->Count(); ++i) {
         auto menuItem = bar_->Item(i);
         QMenu* menu = menuBar_->addMenu(QString::fromStdString(menuItem->Text()));
+        menus_.emplace_back(menu);
         actions_[menuItem.Get()] = menu->menuAction();
         connect(menu, &QMenu::aboutToShow, this, [this] {
             if (Application* app = Application::Instance()) app->UpdateMenus();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <map>
+#include <vector>
 
 #include "framework/menus/MenuItem.h"
 #include "framework/menus/MenuView.h"
@@ -35,6 +36,7 @@ private:
     Ref<MenuItem> bar_;
     QPointer<QMenuBar> menuBar_;
     std::map<MenuItem*, QPointer<QAction>> actions_;
+    std::vector<QPointer<QMenu>> menus_;  // the bar's own menus, made by the last rebuild
     MenuView* previousView_ = nullptr;
 };
 

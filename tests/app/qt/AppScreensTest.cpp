@@ -94,5 +94,29 @@ TEST_F(AppScreensTest, PreferencesAndAboutAsShown) {
     about->Close();
 }
 
+// Every window shows the one menu bar: its Window menu lists every open window, the ones opened
+// after it included, and forgets a closed one.
+TEST_F(AppScreensTest, EveryWindowsWindowMenuListsEveryOpenWindow) {
+    auto windowMenuOf = [&](const fw::Ref<fw::Window>& window) {
+        QStringList entries;
+        QWidget* widget = WidgetOf(*window);
+        if (!widget) return std::string();
+        for (QAction* menu : widget->findChild<QMenuBar*>()->actions()) {
+            if (menu->text() != "Window") continue;
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->isVisible()) entries << entry->text();
+        }
+        return entries.join(", ").toStdString();
+    };
+    app->NewWorkflow();
+    app->NewWorkflow();
+    const std::string all = "untitled\tCtrl+1, untitled 2\tCtrl+2, untitled 3\tCtrl+3";
+    for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(windowMenuOf(app->wfs.at(i)), all) << "window " << i;
+    app->wfs.at(2)->Close();
+    const std::string left = "untitled\tCtrl+1, untitled 3\tCtrl+2";
+    EXPECT_EQ(windowMenuOf(app->wfs.at(1)), left);
+    EXPECT_EQ(windowMenuOf(app->wfs.at(3)), left);
+}
+
 }  // namespace
 }  // namespace quillark::test
