@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Scenario: a folder run (quillark-bench-folder: Process Folder... on a headless window) over the
 # 500 small PDFs, against the job bench (quillark-bench-job) doing the same jobs on the same files
-# in one process, measured in the same run. The ratio is the folder run's own cost; target 1.2.
+# in one process, measured in the same run, both inline. The ratio is the folder run's own cost;
+# target 1.2. RUNS sets the number of runs of each (default 9).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
@@ -15,11 +16,16 @@ trap 'rm -rf "$out"' EXIT
 q() { printf '%q ' "$@"; }
 fresh_outputs="$(q rm -rf "$out/folder" "$out/job"); $(q mkdir -p "$out/folder" "$out/job")"
 eval "$fresh_outputs"
-seconds() {
-  local json="$out/timing.json"
-  hyperfine --style none --warmup 1 --runs "${RUNS:-3}" --prepare "$fresh_outputs" --export-json "$json" "$1" >/dev/null
-  grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
+# The two programs take turns, run by run, so that the machine's changing load falls on both alike,
+# and their medians are compared: a run of one in a busy moment moves neither figure much.
+microseconds() {  # one run into fresh output folders; EPOCHREALTIME without its (locale's) point
+  eval "$fresh_outputs"
+  local start=${EPOCHREALTIME//[!0-9]/}
+  eval "$1" >/dev/null
+  local end=${EPOCHREALTIME//[!0-9]/}
+  echo $((end - start))
 }
+median() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6f", m / 1e6 }'; }
 peak() {
   eval "$fresh_outputs"
   /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
@@ -42,10 +48,19 @@ for input in "${small[0]}" "${small[${#small[@]} / 2]}" "${small[${#small[@]} - 
   pdfinfo "$f" | grep -q '^Page rot: *90' || { echo "$f is not rotated"; exit 1; }
 done
 
-t_folder=$(seconds "$run_folder"); t_job=$(seconds "$run_job")
+runs=${RUNS:-9}
+microseconds "$run_job" >/dev/null  # the check above warmed the folder run up; this, the job bench
+: >"$out/folder.times"; : >"$out/job.times"; : >"$out/ratios"
+for ((i = 0; i < runs; i++)); do
+  f=$(microseconds "$run_folder"); j=$(microseconds "$run_job")
+  echo "$f" >>"$out/folder.times"; echo "$j" >>"$out/job.times"
+  awk -v a="$f" -v b="$j" 'BEGIN { printf "%.3f\n", a / b }' >>"$out/ratios"
+done
+t_folder=$(median <"$out/folder.times"); t_job=$(median <"$out/job.times")
 m_folder=$(peak "$run_folder"); m_job=$(peak "$run_job")
-echo "${#small[@]} small files, seconds (peak MiB):"
+echo "${#small[@]} small files, seconds (peak MiB), medians of $runs runs taking turns:"
 echo "  folder run $(secs "$t_folder") ($m_folder)"
 echo "  job bench  $(secs "$t_job") ($m_job)"
+echo "  folder run / job bench, run by run: $(sort -n "$out/ratios" | sed -n '1p;$p' | paste -sd' ' | sed 's/ / to /')"
 check "folder run / job bench, time" "$(ratio "$t_folder" "$t_job")" 1.2
 check "folder run / job bench, memory" "$(ratio "$m_folder" "$m_job")" 1.2

@@ -233,8 +233,10 @@ protected:
 
 private:
     bool WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
-    void ShowFolderRunStatus(const fw::String& absolutePath);
-    bool IsCandidatePDF(const fw::Ref<fw::FolderItem>& item) const;
+    // Shows the text in the status line and redraws it at once.
+    void ShowFolderRunStatus(const fw::String& text);
+    // Judged by the name and the Mac type, given what one look at the item found it to be.
+    bool IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const;
     void NoteFailedDisposal();
     void WaitForJobToEnd();
 

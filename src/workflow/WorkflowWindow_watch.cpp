@@ -2,7 +2,9 @@
 // folder runs and single files of Process Folder... and Process File...
 #include "workflow/WorkflowWindow.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "framework/ui/FolderItemDialog.h"
@@ -27,12 +29,15 @@ fw::String FileStamp(const fw::String& posixPath) {
 
 }  // namespace
 
-bool WorkflowWindow::IsCandidatePDF(const fw::Ref<fw::FolderItem>& item) const {
+bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const {
     // Only plain files: a folder named "x.pdf" is no input, and a link to a folder is not one.
-    if (!item || !item->IsPlainFile()) return false;
-    const fw::String ending = fw::Uppercase(fw::Right(item->Name(), 4));
-    if (ending == ".ERR" || ending == "DONE") return false;
-    return ending == ".PDF" || fw::Equals(item->MacType(), "PDF ");
+    if (kind != fw::FolderItem::EntryKind::PlainFile) return false;
+    // The endings are ASCII, which no other character upper-cases to, so the last four bytes of
+    // the name decide as its last four characters would.
+    const std::string_view path = item.PosixPath();
+    const std::string_view ending = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
+    if (fw::Equals(ending, ".err") || fw::Equals(ending, "done")) return false;
+    return fw::Equals(ending, ".pdf") || fw::Equals(item.MacType(), "PDF ");
 }
 
 void WorkflowWindow::Timer1_Action() {
@@ -79,13 +84,16 @@ void WorkflowWindow::NoteFailedDisposal() {
 }
 
 bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+    using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
     const int count = folder->Count();
     for (int index = 1; index <= count; ++index) {
         fw::Ref<fw::FolderItem> item = folder->Item(index);
-        if (item && item->Directory() && !item->IsSymbolicLink()) {
-            if (recurse && ScanWatchFolder(item, path + item->Name() + ":")) return true;
-        } else if (IsCandidatePDF(item) && failedDisposals_.count(item->PosixPath()) == 0) {
+        const EntryKind kind = item ? item->Kind() : EntryKind::Missing;
+        if (kind == EntryKind::Folder) {
+            // A folder is never an input itself; a link to one is not followed.
+            if (recurse && !item->IsSymbolicLink() && ScanWatchFolder(item, path + item->Name() + ":")) return true;
+        } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0) {
             checkingFile = true;
             fileToWatch = item;
             lastFileSize = item->Length();
@@ -97,8 +105,10 @@ bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
     return false;
 }
 
-void WorkflowWindow::ShowFolderRunStatus(const fw::String& absolutePath) {
-    StaticText2->SetText("Processing the " + CommonLib::GetFriendlyPathName(absolutePath));
+void WorkflowWindow::ShowFolderRunStatus(const fw::String& text) {
+    // The folder's text again, after an item that changed nothing: there is nothing to redraw.
+    if (StaticText2->Text() == text) return;
+    StaticText2->SetText(text);
     RefreshRect(StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
 }
 
@@ -111,26 +121,33 @@ void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const
 
 // True when a job ended stopped, which ends the whole run.
 bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+    using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
-    const fw::String folderPath = folder->AbsolutePath();
+    const fw::String folderText = "Processing the " + CommonLib::GetFriendlyPathName(folder->AbsolutePath());
+    // An item's ":" path is its folder's, in the folder form, followed by its name: one look at
+    // each item (its kind) is all the walk needs of the disk.
+    const fw::String itemPathStart =
+        fw::FolderItem::PosixToColonPath(folder->PosixPath(), fw::FolderItem::ItemKind::Folder);
     const int count = folder->Count();
     for (int index = 1; index <= count; ++index) {
-        ShowFolderRunStatus(folderPath);
+        ShowFolderRunStatus(folderText);
         fw::Ref<fw::FolderItem> item = folder->Item(index);
         if (!item) continue;
-        if (recurse && item->Directory() && !item->IsSymbolicLink()) {
+        const EntryKind kind = item->Kind();
+        if (recurse && kind == EntryKind::Folder && !item->IsSymbolicLink()) {
             WalkFolder(item, path + item->Name() + ":");
             if (stopFlag) return true;
         } else {
-            ShowFolderRunStatus(item->AbsolutePath());
-            if (IsCandidatePDF(item)) {
+            const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");
+            ShowFolderRunStatus("Processing the " + CommonLib::GetFriendlyPathName(itemPath));
+            if (IsCandidatePDF(*item, kind)) {
                 ++overallDocCount;
                 ++curDocCount;
                 ProcessFile(item, path);
                 if (stopFlag) return true;
             }
         }
-        ShowFolderRunStatus(folderPath);
+        ShowFolderRunStatus(folderText);
         fw::Yield();
     }
     return false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/runtime/Timer.h"
+#include "framework/ui/ControlView.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -179,6 +180,46 @@ TEST_F(FolderRunTest, AFolderRunWalksDepthFirstInlineAndCountsItsDocuments) {
     EXPECT_FALSE(window->singlePass);
     EXPECT_EQ(window->currunmode, 0);
     EXPECT_EQ(window->StaticText2->Text(), "Status: Stopped");
+}
+
+// Every text the status line shows, in order.
+class StatusTexts : public fw::ControlView {
+public:
+    explicit StatusTexts(fw::StaticText& line) : line_(line) { line_.SetView(this); }
+    ~StatusTexts() override { line_.SetView(nullptr); }
+    void ControlChanged(fw::ControlAspect aspect) override {
+        if (aspect == fw::ControlAspect::Text) texts.push_back(line_.Text());
+    }
+    std::vector<std::string> texts;
+
+private:
+    fw::StaticText& line_;
+};
+
+TEST_F(FolderRunTest, TheStatusLineNamesTheFolderAndEachItemMetAsItWalks) {
+    WritePdf("in/a.pdf");
+    scratch.WriteFile("in/x:y.txt", "x");  // a ":" in a name shows as "/"
+    std::filesystem::create_directories(scratch.PathOf("in/sub"));
+    std::filesystem::create_directories(scratch.PathOf("in/z.pdf"));  // a folder, not an input
+    Configure({{"recursefldr", "0"}});
+    StatusTexts status(*window->StaticText2);
+    window->ProcessFolders(Item("in"), "");
+
+    const std::string folder = "Processing the folder 'in' on the disk 'Computer'";
+    const auto file = [](const std::string& name) {
+        return "Processing the file '" + name + "' in the folder 'in' on the disk 'Computer'";
+    };
+    // Leave out what the job shows between the walk's texts for a.pdf.
+    std::vector<std::string> walk;
+    for (std::size_t i = 0; i < status.texts.size(); ++i) {
+        const bool jobsOwn = !walk.empty() && walk.back() == file("a.pdf") && status.texts[i] != folder;
+        if (!jobsOwn) walk.push_back(status.texts[i]);
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{folder, file("a.pdf"), folder,
+                                              "Processing the folder 'sub' on the disk 'Computer'", folder,
+                                              file("x/y.txt"), folder,
+                                              "Processing the folder 'z.pdf' on the disk 'Computer'", folder}));
+    EXPECT_EQ(Listing("out"), "1-1-a.pdf");
 }
 
 TEST_F(FolderRunTest, MirroringPutsSubfolderOutputsInSubfolders) {

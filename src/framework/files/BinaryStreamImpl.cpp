@@ -9,11 +9,13 @@
 
 #include <unistd.h>
 
+#include "framework/files/StreamWindowCache.h"
+
 namespace fw {
 
 namespace {
 
-constexpr std::size_t kWindowSize = 64 * 1024;
+constexpr std::size_t kWindowSize = StreamWindowCache::kWindowSize;
 // A memory stream is not grown past this by a write at a far position.
 constexpr std::int64_t kLargestMemoryStream = std::int64_t{1} << 40;
 
@@ -34,7 +36,7 @@ std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access 
     impl->fileLength_ = length;
     // Appending starts, and stays, at the end.
     if (access == Access::Append) impl->bufferOffset_ = impl->fileLength_;
-    impl->window_.reset(new char[kWindowSize]);
+    impl->window_ = StreamWindowCache::Take();
     return impl;
 }
 
@@ -229,7 +231,7 @@ bool BinaryStream::Impl::Close() {
             error_ = true;
         }
         fd_ = -1;
-        window_.reset();
+        StreamWindowCache::Give(std::move(window_));
     }
     closed_ = true;
     closeResult_ = !error_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -118,6 +119,8 @@ std::string LastPosixName(const std::string& path) {
 FolderItem::FolderItem(std::string posixPath)
     : posixPath_(IsNormalizedPosixPath(posixPath) ? std::move(posixPath) : NormalizedPosixPath(posixPath)) {}
 
+FolderItem::FolderItem(std::string normalizedPosixPath, Normalized) : posixPath_(std::move(normalizedPosixPath)) {}
+
 Ref<FolderItem> FolderItem::FromPosixPath(std::string_view posixPath) {
     if (posixPath.empty() || posixPath.find('\0') != std::string_view::npos) return nullptr;
     return MakeRef<FolderItem>(std::string(posixPath));
@@ -174,7 +177,8 @@ Ref<FolderItem> FolderItem::Parent() const {
 Ref<FolderItem> FolderItem::Child(std::string_view name) const {
     const std::string posixName = PosixNameFor(name);
     if (posixName.empty()) return nullptr;
-    return MakeRef<FolderItem>(JoinPosix(posixPath_, posixName));
+    // A single name (no "/", ".", "..") under a normalized path is normalized already.
+    return MakeRef<FolderItem>(JoinPosix(posixPath_, posixName), Normalized());
 }
 
 // ---- What the item is ----
@@ -207,6 +211,14 @@ bool FolderItem::IsPlainFile() const {
 bool FolderItem::IsSymbolicLink() const {
     struct stat info {};
     return ::lstat(posixPath_.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+FolderItem::EntryKind FolderItem::Kind() const {
+    struct stat info {};
+    if (::stat(posixPath_.c_str(), &info) != 0) return EntryKind::Missing;
+    if (S_ISREG(info.st_mode)) return EntryKind::PlainFile;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+    return EntryKind::Other;
 }
 
 std::int64_t FolderItem::Length() const {
@@ -266,7 +278,9 @@ int FolderItem::Count() const {
 Ref<FolderItem> FolderItem::Item(int index) const {
     if (!listing_) Count();
     if (index < 1 || static_cast<std::size_t>(index) > listing_->size()) return nullptr;
-    return MakeRef<FolderItem>(JoinPosix(posixPath_, (*listing_)[static_cast<std::size_t>(index) - 1]));
+    // A name the folder listed is a single name: the joined path needs no normalizing.
+    return MakeRef<FolderItem>(JoinPosix(posixPath_, (*listing_)[static_cast<std::size_t>(index) - 1]),
+                               Normalized());
 }
 
 // ---- Changing the file system ----

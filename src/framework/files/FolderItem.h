@@ -22,10 +22,16 @@ class TextInputStream;
 class TextOutputStream;
 
 class FolderItem {
+    // Only the class itself vouches that a path is already in the form the constructor gives.
+    struct Normalized {
+        explicit Normalized() = default;
+    };
+
 public:
     // Any POSIX path; a relative one is taken from the current folder. "." and ".." are resolved
     // by name, links are not.
     explicit FolderItem(std::string posixPath);
+    FolderItem(std::string normalizedPosixPath, Normalized);
 
     static Ref<FolderItem> FromPosixPath(std::string_view posixPath);  // nil for ""
     // The item for a ":" path, or nil when none can be made: "", another disk than "Computer", an
@@ -51,6 +57,10 @@ public:
     bool IsPlainFile() const;           // a regular file (a link to one counts); never a folder
     bool IsSymbolicLink() const;
     std::int64_t Length() const;        // bytes; 0 when missing or not a file
+    // What the item is, from one look at the file system that follows links as Directory and
+    // IsPlainFile do: for a walk that asks both about every item.
+    enum class EntryKind { Missing, PlainFile, Folder, Other };
+    EntryKind Kind() const;
     // Whether both items name one existing file, by any path or link, as the file system
     // identifies files. This item is looked at first, and the other only when this one exists:
     // call it on the item more likely to be missing.

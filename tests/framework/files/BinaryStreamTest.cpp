@@ -277,6 +277,34 @@ TEST(BinaryStreamTest, RandomReadsWritesAndSeeksAgreeWithAModel) {
     EXPECT_TRUE(scratch.ReadFile("f") == model);
 }
 
+TEST(BinaryStreamTest, AStreamShowsOnlyItsOwnBytesAfterAnEarlierStreamsWindow) {
+    // Closed streams leave their windows, still full, to the next ones.
+    quillark::test::ScratchFolder scratch;
+    scratch.WriteFile("long", std::string(100000, 'L'));
+    scratch.WriteFile("short", "abc");
+    for (const char* name : {"long", "long"}) {
+        auto file = ItemIn(scratch, name)->OpenAsBinaryFile(/*writable*/ false);
+        ASSERT_FALSE(file.IsNil());
+        EXPECT_EQ(file->Read(70000).size(), 70000u);
+        file->Close();
+    }
+    auto input = ItemIn(scratch, "short")->OpenAsBinaryFile(/*writable*/ true);
+    auto output = ItemIn(scratch, "new")->CreateBinaryFile("");
+    ASSERT_FALSE(input.IsNil());
+    ASSERT_FALSE(output.IsNil());
+    EXPECT_EQ(input->Read(10), "abc");
+    EXPECT_EQ(input->Length(), 3);
+    input->SetPosition(1);
+    input->Write("B");
+    output->Write("xy");
+    output->SetPosition(1);
+    output->Write("Y");
+    EXPECT_TRUE(input->Close());
+    EXPECT_TRUE(output->Close());
+    EXPECT_EQ(scratch.ReadFile("short"), "aBc");
+    EXPECT_EQ(scratch.ReadFile("new"), "xY");
+}
+
 TEST(BinaryStreamTest, PositionCountsWrittenBytes) {
     quillark::test::ScratchFolder scratch;
     auto out = ItemIn(scratch, "f")->CreateBinaryFile("");

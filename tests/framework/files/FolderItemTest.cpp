@@ -35,19 +35,21 @@ TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
     ASSERT_EQ(::symlink("nowhere", scratch.PathOf("dangling").c_str()), 0);
     ASSERT_EQ(::mkfifo(scratch.PathOf("pipe.pdf").c_str(), 0600), 0);
 
+    using Kind = FolderItem::EntryKind;
     struct Case {
         const char* name;
         bool exists, directory, plainFile, symbolicLink;
         std::int64_t length;
+        Kind kind;  // agrees with Directory and IsPlainFile, from one look
     };
     const Case kCases[] = {
-        {"file.pdf", true, false, true, false, 5},
-        {"folder", true, true, false, false, 0},
-        {"link-to-folder", true, true, false, true, 0},
-        {"link-to-file", true, false, true, true, 5},
-        {"dangling", true, false, false, true, 0},  // there to be renamed or deleted
-        {"pipe.pdf", true, false, false, false, 0},
-        {"missing", false, false, false, false, 0},
+        {"file.pdf", true, false, true, false, 5, Kind::PlainFile},
+        {"folder", true, true, false, false, 0, Kind::Folder},
+        {"link-to-folder", true, true, false, true, 0, Kind::Folder},
+        {"link-to-file", true, false, true, true, 5, Kind::PlainFile},
+        {"dangling", true, false, false, true, 0, Kind::Missing},  // there to be renamed or deleted
+        {"pipe.pdf", true, false, false, false, 0, Kind::Other},
+        {"missing", false, false, false, false, 0, Kind::Missing},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +59,7 @@ TEST(FolderItemTest, TellsWhatKindOfItemItIs) {
         EXPECT_EQ(item->IsPlainFile(), c.plainFile);
         EXPECT_EQ(item->IsSymbolicLink(), c.symbolicLink);
         EXPECT_EQ(item->Length(), c.length);
+        EXPECT_EQ(item->Kind(), c.kind);
     }
 }
 
@@ -116,6 +119,10 @@ TEST(FolderItemTest, ItemsAreSortedByNameInByteOrder) {
     std::string names;
     for (int i = 1; i <= 8; ++i) names += folder->Item(i)->Name() + "|";
     EXPECT_EQ(names, ".hidden|10.pdf|9.pdf|A folder|B.pdf|a.pdf|b.pdf|é.pdf|");
+    // The folder named with a trailing "/" and a "." still gives its items' paths plainly.
+    auto same = FolderItem::FromPosixPath(scratch.Path() + "/./");
+    ASSERT_EQ(same->Count(), 8);
+    EXPECT_EQ(same->Item(1)->PosixPath(), scratch.PathOf(".hidden"));
     EXPECT_TRUE(folder->Item(0).IsNil());
     EXPECT_TRUE(folder->Item(9).IsNil());
     EXPECT_TRUE(folder->Item(-1).IsNil());

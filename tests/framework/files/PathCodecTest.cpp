@@ -89,6 +89,7 @@ TEST(PathCodecTest, ChildAndNameUseTheColonFormOfNames) {
     EXPECT_EQ(FolderItem("/data/a:b.pdf").Name(), "a/b.pdf");
     EXPECT_EQ(folder.Child("Bücher ü")->Name(), "Bücher ü");
     EXPECT_EQ(folder.Child("x")->Parent()->PosixPath(), "/data");
+    EXPECT_EQ(FolderItem("/").Child("data")->PosixPath(), "/data");
     EXPECT_EQ(FolderItem("/data").Parent()->PosixPath(), "/");
 }
 
