@@ -30,13 +30,22 @@ JobHost& PDFProcessor::Host() const {
     return *host_;
 }
 
-PropertyListBox& PDFProcessor::Panel(std::string_view name) const {
-    return *Host().HostWindow().ControlNamed<PropertyListBox>(name);
+template <class C>
+C& PDFProcessor::Named(std::string_view name) const {
+    for (const auto& [known, control] : controls_) {
+        if (known == name) {
+            if (auto* kind = dynamic_cast<C*>(control.Get())) return *kind;
+            break;
+        }
+    }
+    fw::Ref<C> control = Host().HostWindow().ControlNamed<C>(name);
+    controls_.emplace_back(fw::String(name), control);
+    return *control;
 }
 
-fw::Listbox& PDFProcessor::List(std::string_view name) const {
-    return *Host().HostWindow().ControlNamed<fw::Listbox>(name);
-}
+PropertyListBox& PDFProcessor::Panel(std::string_view name) const { return Named<PropertyListBox>(name); }
+
+fw::Listbox& PDFProcessor::List(std::string_view name) const { return Named<fw::Listbox>(name); }
 
 void PDFProcessor::LogJob(std::string_view message) {
     fw::String line = srcfile ? srcfile->Name() : fw::String();
@@ -49,6 +58,7 @@ void PDFProcessor::LogJob(std::string_view message) {
 
 void PDFProcessor::DoRun() {
     JobHost& host = Host();
+    controls_.clear();
     host.threadlock->Signal();
     host.processingJob = true;
     try {
@@ -84,7 +94,7 @@ bool PDFProcessor::OpenInput() {
     // The input was just opened as a plain file: its path is a file's, without asking the disk.
     SetStatus("Processing the " + CommonLib::GetFriendlyPathName(fw::FolderItem::PosixToColonPath(
                                       srcfile->PosixPath(), fw::FolderItem::ItemKind::File)));
-    auto& bar = *Host().HostWindow().ControlNamed<fw::ProgressBar>("ProgressBar1");
+    auto& bar = Named<fw::ProgressBar>("ProgressBar1");
     bar.SetMaximum(100);
     bar.SetValue(0);
     lmfo->ProducerName = App().namestring;
@@ -185,6 +195,7 @@ void PDFProcessor::EndJob() {
     } else {
         host.SetRunMode(watching ? 2 : 0);
     }
+    controls_.clear();  // the job holds no control past its end
 }
 
 bool PDFProcessor::CheckUserStop(bool ok) {
@@ -213,17 +224,15 @@ bool PDFProcessor::CheckUserStop(bool ok) {
 }
 
 void PDFProcessor::ShowProgress(int value) {
-    fw::Window& window = Host().HostWindow();
-    auto bar = window.ControlNamed<fw::ProgressBar>("ProgressBar1");
-    bar->SetValue(value);
-    window.RefreshRect(bar->Left(), bar->Top(), bar->Width(), bar->Height(), true);
+    auto& bar = Named<fw::ProgressBar>("ProgressBar1");
+    bar.SetValue(value);
+    Host().HostWindow().RefreshRect(bar.Left(), bar.Top(), bar.Width(), bar.Height(), true);
 }
 
 void PDFProcessor::SetStatus(std::string_view text) {
-    fw::Window& window = Host().HostWindow();
-    auto status = window.ControlNamed<fw::StaticText>("StaticText2");
-    status->SetText(text);
-    window.RefreshRect(status->Left(), status->Top(), status->Width(), status->Height(), true);
+    auto& status = Named<fw::StaticText>("StaticText2");
+    status.SetText(text);
+    Host().HostWindow().RefreshRect(status.Left(), status.Top(), status.Width(), status.Height(), true);
 }
 
 }  // namespace quillark

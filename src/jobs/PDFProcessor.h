@@ -21,6 +21,7 @@
 #include "jobs/JobHost.h"
 
 namespace fw {
+class Control;
 class FolderItem;
 class Listbox;
 class Window;
@@ -93,6 +94,10 @@ private:
     JobHost& Host() const;
     PropertyListBox& Panel(std::string_view name) const;
     fw::Listbox& List(std::string_view name) const;
+    // The window's control of that name and kind, as ControlNamed gives it (NilObjectException
+    // when there is none), found once per job: the steps ask for the same few many times a file.
+    template <class C>
+    C& Named(std::string_view name) const;
 
     // The driver's parts.
     bool OpenInput();
@@ -138,6 +143,7 @@ private:
     std::unordered_map<int, TreeNode> treeNodes_;
 
     JobHost* host_ = nullptr;
+    mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job
     std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk
     // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
     // only when a code asks for a box, or when no page pass follows (-1: none pending).

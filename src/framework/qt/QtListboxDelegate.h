@@ -2,6 +2,7 @@
 // framework's defaults), and the check box of a check-box cell with the platform's style.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 
 #include "framework/ui/Listbox.h"
@@ -10,14 +11,17 @@ namespace fw::qt {
 
 class QtListboxDelegate : public QStyledItemDelegate {
 public:
-    QtListboxDelegate(Listbox& list, QObject* parent) : QStyledItemDelegate(parent), list_(list) {}
+    QtListboxDelegate(Listbox& list, QAbstractItemView* table) : QStyledItemDelegate(table), list_(list), table_(table) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Paints one cell at a rectangle of the viewport; rows past the last one are blank rows.
-    static void PaintCell(Listbox& list, QPainter& painter, QWidget* widget, int row, int column, const QRect& rect);
+    // Paints one cell at a rectangle of the viewport, `viewportWidth` wide; rows past the last one
+    // are blank rows.
+    static void PaintCell(Listbox& list, QPainter& painter, QWidget* widget, int row, int column, const QRect& rect,
+                          int viewportWidth);
 
 private:
     Listbox& list_;
+    QAbstractItemView* table_;
 };
 
 }  // namespace fw::qt

@@ -53,7 +53,7 @@ void QtListboxTable::paintEvent(QPaintEvent* event) {
         for (int column = 0; column < list_.ColumnCount(); ++column) {
             if (isColumnHidden(column)) continue;
             const QRect rect(columnViewportPosition(column), y, columnWidth(column), rowHeight);
-            QtListboxDelegate::PaintCell(list_, painter, viewport(), row, column, rect);
+            QtListboxDelegate::PaintCell(list_, painter, viewport(), row, column, rect, viewport()->width());
         }
     }
     if (dropPosition_ >= 0) {

@@ -104,7 +104,9 @@ void QtWindowView::ControlAdded(Control& control) {
 
 int QtWindowView::MenuBarHeight() const {
     if (!menuBar_ || !widget_) return 0;
-    return widget_->menuBar()->isVisible() ? widget_->menuBar()->sizeHint().height() : 0;
+    // Asked before the window is first shown too: the bar counts when showing the window shows it.
+    QMenuBar* bar = widget_->menuBar();
+    return bar->isVisibleTo(widget_) ? bar->sizeHint().height() : 0;
 }
 
 int QtWindowView::ContentHeight() const { return fittedHeight_ >= 0 ? fittedHeight_ : window_->Height(); }

@@ -15,6 +15,7 @@
 #include "framework/ui/WindowRegistry.h"
 #include "support/QtTestSupport.h"
 #include "support/ScratchFolder.h"
+#include "workflow/WorkflowWindow.h"
 
 #ifndef QUILLARK_RESOURCES
 #error "the tests need the resources folder"
@@ -56,6 +57,25 @@ TEST_F(AppScreensTest, TheWorkflowWindowShowsItsMenusAndPictures) {
     for (QAction* action : bar->actions()) menus << action->text();
     EXPECT_EQ(menus, (QStringList{"File", "Edit", "Window", "Help"}));
     SaveScreenshot(widget, "app-workflow-window");
+}
+
+// The bar sits above the content, which keeps its full height: the buttons at the foot of the
+// bookmarks page are not cut off by the window's edge. The event loop shows the window, as in the
+// program, so nothing but the first show sizes it.
+TEST_F(AppScreensTest, TheMenuBarLeavesTheContentItsFullHeight) {
+    auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
+    ASSERT_TRUE(workflow);
+    QWidget* widget = backend->WidgetOf(*workflow);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return widget->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+    auto* bar = widget->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(widget->height(), bar->height() + workflow->Height());
+    QWidget* addButton = WidgetOf(*workflow->BevelButton5);
+    ASSERT_NE(addButton, nullptr);
+    const QRect addInWindow(addButton->mapTo(widget, QPoint(0, 0)), addButton->size());
+    EXPECT_TRUE(widget->rect().contains(addInWindow)) << addInWindow.bottom() << " below " << widget->height();
 }
 
 TEST_F(AppScreensTest, PreferencesAndAboutAsShown) {

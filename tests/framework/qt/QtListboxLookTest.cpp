@@ -1,12 +1,14 @@
 // How a list looks in Qt, read from the pixels it paints: a heading too wide for its column ends
 // in an ellipsis, the heading band runs to the list's edge, the columns and the selection reach
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
-// style's own, and selected rows show their text in the palette's highlighted-text colour.
+// style's own, selected rows show their text in the palette's highlighted-text colour, and marks at
+// the end of a last column that runs under the frame stay in sight, clear of it.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <algorithm>
 #include <string>
 
 #include "support/QtTestSupport.h"
@@ -152,6 +154,34 @@ TEST_F(QtListboxLookTest, SelectedRowsShowTheirTextInTheHighlightedTextColour) {
     EXPECT_EQ(inkIn(0, text), 0) << "no dark text on the highlight";
     EXPECT_GT(inkIn(1, text), 10) << "an unselected row keeps the text colour";
     SaveScreenshot(WidgetOf(*window), "list-look");
+}
+
+// Columns as wide as the whole list, as a settings list has them: the frame covers the last
+// column's right end, where an owner draws its "..." of three two-pixel dots.
+TEST_F(QtListboxLookTest, DotsAtTheEndOfALastColumnUnderTheFrameStayClearOfIt) {
+    list->SetHasHeading(false);
+    list->SetColumnWidths("300,90,10");
+    for (int row = 0; row < list->ListCount(); ++row) list->SetCell(row, 2, "");
+    list->CellBackgroundPaint = [](const fw::Ref<fw::Graphics>& g, int row, int column) {
+        if (row != 0 || column != 2) return false;
+        g->SetForeColor(fw::RGB(0, 0, 0));
+        for (int x : {0, 3, 6}) g->FillRect(x, 5, 2, 2);
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    ASSERT_EQ(table->viewport()->width(), 398) << "the frame takes two of the columns' 400 pixels";
+    table->viewport()->update();
+    const QImage image = table->grab().toImage();
+    const QPoint origin = table->viewport()->pos();
+    const int frameX = origin.x() + table->viewport()->width();
+    const int dotY = origin.y() + table->rowViewportPosition(0) + 5;
+    std::string ink;  // the pixels of the dots' row from 12 left of the frame to the frame, '#' = dark
+    for (int x = frameX - 12; x < frameX; ++x) ink += Near(image.pixelColor(x, dotY), Qt::black, 120) ? '#' : '.';
+    EXPECT_EQ(std::count(ink.begin(), ink.end(), '#'), 6) << ink << ": all three dots show";
+    EXPECT_NE(ink.find("##.##.##"), std::string::npos) << ink;
+    EXPECT_EQ(ink.back(), '.') << ink << ": a blank pixel between the last dot and the frame";
+    SaveScreenshot(WidgetOf(*window), "list-look-end-mark");
 }
 
 }  // namespace
