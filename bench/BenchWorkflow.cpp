@@ -50,7 +50,7 @@ void ApplyWorkflow(WorkflowWindow& window) {
 void PrintResult(int files, double seconds) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("files %d seconds %.3f peak_rss_kib %ld\n", files, seconds, usage.ru_maxrss);
+    std::printf("files %d seconds %.6f peak_rss_kib %ld\n", files, seconds, usage.ru_maxrss);
 }
 
 }  // namespace quillark::bench

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/files/StreamWindowCache.h"
 #include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
@@ -9,13 +10,16 @@
 namespace quillark {
 
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = fw::StreamWindowCache::kWindowSize;
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 }  // namespace
 
 PDFLineReader::PDFLineReader(PDFSource& source, std::int64_t offset)
-    : source_(source), position_(offset < 0 ? source.Length() : offset), buffer_(new char[kBufferSize]) {}
+    : source_(source), position_(offset < 0 ? source.Length() : offset), buffer_(fw::StreamWindowCache::Take()) {}
+
+// The buffer goes back for the next reader: a batch opens two readers per document.
+PDFLineReader::~PDFLineReader() { fw::StreamWindowCache::Give(std::move(buffer_)); }
 
 bool PDFLineReader::Fill() {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) return true;

@@ -17,6 +17,9 @@ class PDFSource;
 class PDFLineReader {
 public:
     PDFLineReader(PDFSource& source, std::int64_t offset);
+    ~PDFLineReader();
+    PDFLineReader(const PDFLineReader&) = delete;
+    PDFLineReader& operator=(const PDFLineReader&) = delete;
 
     // The next line without its end and without leading PDF white space, at most `kMaxLine` bytes
     // of it kept (the rest of a longer line is skipped). False at the end of the file.

@@ -2,6 +2,9 @@
 // with the log lines of what is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/JobFixture.h"
 #include "support/TestPdf.h"
 
@@ -92,6 +95,63 @@ TEST_F(CatalogStepTest, OpenActionNamesThePageObjectAndChecksItsValues) {
         const std::string catalog = job->lmfo->GetObject(1);
         EXPECT_EQ(PDFEditor::GetDictValue(catalog, "/OpenAction"), c.openAction);
         EXPECT_EQ(Log(), c.log);
+    }
+}
+
+// The open action's page is read only when a code asks for its boxes: the later steps' codes and
+// the document's version come out as when it was read with the open action.
+TEST_F(CatalogStepTest, TheOpenActionsPageBoxesReachTheLaterStepsAsWhenReadWithIt) {
+    const struct {
+        const char* name;
+        const char* oapage;
+        const char* pagerot;
+        const char* cbox;
+        const char* title;    // from "$vmboxr $vtboxr"
+        const char* version;
+        const char* crops;    // pdfinfo's crop boxes of pages 1 and 2
+    } cases[] = {
+        {"no page pass: the information step sees the open action's page", "2", "Don't Change", "", "595 500", "1.3",
+         "0.00 0.00 612.00 792.00|0.00 0.00 595.00 842.00"},
+        {"no page pass, a page without the later boxes", "1", "Don't Change", "", "612 0", "1.2",
+         "0.00 0.00 612.00 792.00|0.00 0.00 595.00 842.00"},
+        {"a page pass: each page its own boxes, the last page's after it", "2", "90", "$vmboxl $vmboxb $vmboxr 700",
+         "595 500", "1.3", "0.00 0.00 612.00 700.00|0.00 0.00 595.00 700.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(scratch.PathOf("out"));
+        std::filesystem::create_directories(scratch.PathOf("out"));
+        window = fw::Window::Create<JobWindow>();
+        UseOutputFolder();
+        window->Set("openact", "1");
+        window->Set("oapage", c.oapage);
+        window->Set("oadest", "Fit");
+        window->Set("pagerot", c.pagerot);
+        window->Set("cbox", c.cbox);
+        window->SetInfo(0, "$vmboxr $vtboxr");
+        TestPdf pdf("%PDF-1.2\n");
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /TrimBox [0 0 500 800] >>");
+        pdf.Section("/Size 5 /Root 1 0 R");
+        RunJob(WriteInput("a.pdf", pdf.Bytes()));
+        ASSERT_EQ(Log(), "");
+        const std::string info = Pdfinfo(OutPath("a.pdf"));
+        EXPECT_NE(info.find("Title:           " + std::string(c.title) + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("PDF version:     " + std::string(c.version) + "\n"), std::string::npos) << info;
+        const std::string boxes = RunCommand("pdfinfo -box -f 1 -l 2 " + Quoted(OutPath("a.pdf"))).out;
+        std::string crops;
+        for (const char* page : {"Page    1 CropBox: ", "Page    2 CropBox: "}) {
+            const std::size_t at = boxes.find(page);
+            ASSERT_NE(at, std::string::npos) << boxes;
+            const std::size_t from = boxes.find_first_not_of(' ', at + std::string(page).size());
+            if (!crops.empty()) crops += "|";
+            // pdfinfo aligns the numbers in columns: one blank between them is kept.
+            for (const char ch : boxes.substr(from, boxes.find('\n', from) - from))
+                if (ch != ' ' || (!crops.empty() && crops.back() != ' ')) crops += ch;
+        }
+        EXPECT_EQ(crops, c.crops);
     }
 }
 

@@ -22,12 +22,16 @@ TEST_F(WatchTest, CandidatesAreNamedOrTypedPDFPlainFiles) {
         const char* name;
         bool folder;
         bool candidate;
+        const char* macType = nullptr;
     };
     const std::vector<Case> cases = {
         {"a.pdf", false, true},      {"B.PDF", false, true},   {"c.Pdf", false, true},
         {"a.pdf.done", false, false}, {"a.err", false, false}, {"a.DONE", false, false},
         {"undone", false, false},    {"notes.txt", false, false},
         {"x.pdf", true, false},  // a folder is never an input
+        {"pdf", false, false},       {"\xC3\xA9.pdf", false, true},
+        {"scan", false, true, "pdf "},  // the type alone, in any case
+        {"scan.err", false, false, "PDF "},  // the ending rules out even a PDF's type
     };
     WatchFolder();
     for (const Case& c : cases) {
@@ -36,6 +40,7 @@ TEST_F(WatchTest, CandidatesAreNamedOrTypedPDFPlainFiles) {
         std::filesystem::create_directories(scratch.PathOf("watch"));
         if (c.folder) std::filesystem::create_directories(scratch.PathOf(std::string("watch/") + c.name));
         else scratch.WriteFile(std::string("watch/") + c.name, "%PDF-1.4");
+        if (c.macType && !Item(std::string("watch/") + c.name)->SetMacType(c.macType)) continue;  // no codes here
         window->checkingFile = false;
         EXPECT_EQ(window->ScanWatchFolder(Item("watch"), ""), c.candidate);
         EXPECT_EQ(window->checkingFile, c.candidate);

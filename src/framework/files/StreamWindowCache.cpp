@@ -4,8 +4,9 @@ namespace fw {
 
 namespace {
 
-// A document's input and its output are open at once.
-constexpr int kKept = 2;
+// A document's input and its output streams are open at once, and the PDF engine's two line
+// readers of the input.
+constexpr int kKept = 4;
 
 // Trivially destructible, so that a stream closed while the thread ends (after Keeper is gone)
 // still finds them: it then frees its window instead.

@@ -1,4 +1,5 @@
-// The windows of file streams that closed, kept for the next streams of the same thread. A batch
+// The windows of file streams that closed (and buffers of the same size used alike), kept for the
+// next streams of the same thread. A batch
 // opens and closes a few file streams per document; allocating their 64 KiB windows anew each
 // time had the allocator grow its heap for them and give the memory back when they were freed,
 // with system calls and page faults for every document.
