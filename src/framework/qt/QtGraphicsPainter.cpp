@@ -12,7 +12,7 @@ namespace {
 QColor ToQColor(Color c) { return QColor(c.red, c.green, c.blue); }
 }  // namespace
 
-void QtGraphicsPainter::Replay(QPainter& painter, const Graphics& graphics, QPoint origin) {
+void QtGraphicsPainter::Replay(QPainter& painter, const Graphics& graphics, QPoint origin, TextOverflow overflow) {
     painter.save();
     painter.translate(origin);
     for (const Graphics::Call& call : graphics.Calls()) {
@@ -50,7 +50,14 @@ void QtGraphicsPainter::Replay(QPainter& painter, const Graphics& graphics, QPoi
             painter.setPen(color);
             const QFont font = QtFonts::FontFor(call.textFont, call.textSize, call.bold, call.italic, call.underline);
             painter.setFont(font);
-            const QString text = QString::fromUtf8(call.text.data(), static_cast<qsizetype>(call.text.size()));
+            QString text = QString::fromUtf8(call.text.data(), static_cast<qsizetype>(call.text.size()));
+            // Text that starts inside and runs past the right edge ends in an ellipsis rather
+            // than in half a letter; text that starts left of the edge is only clipped.
+            const int room = graphics.Width() - c[0];
+            if (overflow == TextOverflow::Elide && call.wrapWidth <= 0 && c[0] >= 0 && room > 0) {
+                const QFontMetrics metrics(font);
+                if (metrics.horizontalAdvance(text) > room) text = metrics.elidedText(text, Qt::ElideRight, room);
+            }
             if (call.wrapWidth > 0) {
                 const int ascent = QFontMetrics(font).ascent();
                 painter.drawText(QRect(c[0], c[1] - ascent, call.wrapWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);

@@ -10,7 +10,11 @@ namespace fw::qt {
 
 class QtGraphicsPainter {
 public:
-    static void Replay(QPainter& painter, const Graphics& graphics, QPoint origin);
+    // What becomes of a line of text that runs past the right edge of the graphics.
+    enum class TextOverflow { Clip, Elide };
+
+    static void Replay(QPainter& painter, const Graphics& graphics, QPoint origin,
+                       TextOverflow overflow = TextOverflow::Clip);
     static void DrawAlertIcon(QPainter& painter, Graphics::Op icon, QPoint topLeft);
 };
 

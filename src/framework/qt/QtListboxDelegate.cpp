@@ -36,7 +36,8 @@ void QtListboxDelegate::PaintCell(Listbox& list, QPainter& painter, QWidget* wid
     const Ref<Graphics> g = list.PaintCell(row, column);
     painter.save();
     painter.setClipRect(rect);
-    QtGraphicsPainter::Replay(painter, *g, rect.topLeft());
+    // As the platform's lists do, a cell's text too long for it ends in an ellipsis.
+    QtGraphicsPainter::Replay(painter, *g, rect.topLeft(), QtGraphicsPainter::TextOverflow::Elide);
     if (row < list.ListCount() && list.EffectiveCellType(row, column) == Listbox::TypeCheckbox) {
         const Listbox::Rect box = list.CheckBoxBounds(row, column);
         QStyleOptionButton check;

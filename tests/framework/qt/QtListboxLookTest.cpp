@@ -1,8 +1,9 @@
 // How a list looks in Qt, read from the pixels it paints: a heading too wide for its column ends
 // in an ellipsis, the heading band runs to the list's edge, the columns and the selection reach
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
-// style's own, selected rows show their text in the palette's highlighted-text colour, and marks at
-// the end of a last column that runs under the frame stay in sight, clear of it.
+// style's own, selected rows show their text in the palette's highlighted-text colour, marks at
+// the end of a last column that runs under the frame stay in sight, clear of it, and a cell's text
+// too long for it ends in an ellipsis.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -182,6 +183,35 @@ TEST_F(QtListboxLookTest, DotsAtTheEndOfALastColumnUnderTheFrameStayClearOfIt) {
     EXPECT_NE(ink.find("##.##.##"), std::string::npos) << ink;
     EXPECT_EQ(ink.back(), '.') << ink << ": a blank pixel between the last dot and the frame";
     SaveScreenshot(WidgetOf(*window), "list-look-end-mark");
+}
+
+// A cell's text too long for its column ends in an ellipsis inside the column, not in half a
+// letter at its edge: drawn in full blocks, a cut text would leave ink in the column's last pixels.
+TEST_F(QtListboxLookTest, TextTooLongForItsCellEndsInAnEllipsis) {
+    const std::string blocks = [] {
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "\xE2\x96\x88";  // U+2588 FULL BLOCK
+        return text;
+    }();
+    list->SetCell(0, 1, blocks);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    table->viewport()->update();
+    const QImage image = table->viewport()->grab().toImage();
+    const int left = table->columnViewportPosition(1);
+    const int right = left + table->columnWidth(1);  // the first pixel past the column
+    const int top = table->rowViewportPosition(0);
+    auto inkInColumn = [&](int x) {
+        for (int y = top; y < top + table->rowHeight(0); ++y)
+            if (Near(image.pixelColor(x, y), Qt::black, 120)) return true;
+        return false;
+    };
+    ASSERT_TRUE(inkInColumn(left + 10)) << "the text is drawn";
+    EXPECT_FALSE(inkInColumn(right - 1)) << "nothing cut at the column's edge";
+    int dotColumns = 0;  // the ellipsis: ink in few pixel columns just before the edge
+    for (int x = right - 16; x < right; ++x) dotColumns += inkInColumn(x) ? 1 : 0;
+    EXPECT_GT(dotColumns, 0) << "an ellipsis ends the text";
+    EXPECT_LT(dotColumns, 14) << "not solid blocks up to the edge";
 }
 
 }  // namespace
