@@ -150,11 +150,13 @@ TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(table->viewport()->rect().contains(editor->geometry())) << "the new row's title is edited in sight";
-    Type(editor, "Appendix");
+    Type(editor, "Appendix ");
+    // A letter beyond ASCII, as a keyboard that has it sends it: the title keeps it in UTF-8.
+    QTest::sendKeyEvent(QTest::Click, top->windowHandle(), Qt::Key_Udiaeresis, QString::fromUtf8("\xC3\x9C"), Qt::ShiftModifier);
     QApplication::processEvents();
     SaveScreenshot(top, "workflow-5-bookmarks-new-row");
     Key(editor, Qt::Key_Return);
-    EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix");
+    EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix \xC3\x9C");
     EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
 }
 
