@@ -66,13 +66,20 @@ int PropertyListBox::GetValueIndex(std::string_view key) {
     if (type != TypeMenu && type != TypeCombo) return 0;
     // Value and list are read once, together: the scan below yields, and the answer must fit
     // one state of the row, whatever the user changes meanwhile.
+    // A job asks this on every page, so the items are looked at in place rather than split out.
     const fw::String value = Cell(r, ValueColumn);
-    const std::vector<fw::String> items = MenuItems(valLists[static_cast<std::size_t>(r)]);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (TextsMatch(items[i], value)) return static_cast<int>(i) + 1;
+    const fw::String list = valLists[static_cast<std::size_t>(r)];
+    if (list.empty()) return 0;
+    const std::string_view items(list);
+    std::size_t start = 0;
+    for (int index = 1;; ++index) {
+        const std::size_t semicolon = items.find(';', start);
+        const std::size_t end = semicolon == std::string_view::npos ? items.size() : semicolon;
+        if (TextsMatch(items.substr(start, end - start), value)) return index;
+        if (semicolon == std::string_view::npos) return 0;
+        start = semicolon + 1;
         fw::Yield();
     }
-    return 0;
 }
 
 void PropertyListBox::SetValueIndex(std::string_view key, int index) {
