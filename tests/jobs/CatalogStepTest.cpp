@@ -119,10 +119,7 @@ TEST_F(CatalogStepTest, TheOpenActionsPageBoxesReachTheLaterStepsAsWhenReadWithI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(scratch.PathOf("out"));
-        std::filesystem::create_directories(scratch.PathOf("out"));
-        window = fw::Window::Create<JobWindow>();
-        UseOutputFolder();
+        NewWindowIntoEmptyOutput();
         window->Set("openact", "1");
         window->Set("oapage", c.oapage);
         window->Set("oadest", "Fit");

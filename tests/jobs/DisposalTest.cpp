@@ -177,10 +177,7 @@ TEST_F(DisposalTest, MirroredSubfoldersAndTheFolderNameConflict) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(scratch.PathOf("out"));
-        std::filesystem::create_directories(scratch.PathOf("out"));
-        window = fw::Window::Create<JobWindow>();
-        UseOutputFolder();
+        NewWindowIntoEmptyOutput();
         if (c.answer[0] != '\0') {
             scratch.WriteFile("out/x", "a file");
             session.User().AnswerModal("Folder Name Conflict", c.answer);

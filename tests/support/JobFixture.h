@@ -65,6 +65,13 @@ protected:
     }
     // Output into out/ without a save dialog.
     void UseOutputFolder() { window->destPath = ColonFolder(scratch.PathOf("out")); }
+    // A new window writing into an emptied out/: each row of a table starts from nothing.
+    void NewWindowIntoEmptyOutput() {
+        std::filesystem::remove_all(scratch.PathOf("out"));
+        std::filesystem::create_directories(scratch.PathOf("out"));
+        window = fw::Window::Create<JobWindow>();
+        UseOutputFolder();
+    }
 
     fw::Ref<PDFProcessor> MakeJob(const std::string& inputPath) {
         auto job = fw::MakeRef<PDFProcessor>();
