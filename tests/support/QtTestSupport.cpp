@@ -121,9 +121,7 @@ std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) 
 
 XvfbChildRun RunUnderXvfb(const char* flagVariable, const char* gtestFilter) {
     XvfbChildRun run;
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
-        QStandardPaths::findExecutable("Xvfb").isEmpty())
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("Xvfb").isEmpty())
         return run;
     run.available = true;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -133,8 +131,10 @@ XvfbChildRun RunUnderXvfb(const char* flagVariable, const char* gtestFilter) {
     environment.insert("QT_QPA_PLATFORM", "xcb");
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QString::fromStdString(self),
-                          QString("--gtest_filter=") + gtestFilter});
+    // A display of the child's own (see tests/support/with-xvfb), not one shared with tests
+    // started at the same time.
+    child.start(QStringLiteral(QUILLARK_WITH_XVFB), {"1024x768x24", QString::fromStdString(self),
+                                                      QString("--gtest_filter=") + gtestFilter});
     const bool finished = child.waitForFinished(120000);
     run.output = QString::fromUtf8(child.readAll()).toStdString();
     run.exitCode = finished ? child.exitCode() : -1;

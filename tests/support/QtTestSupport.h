@@ -23,10 +23,10 @@ namespace quillark::test {
 
 QApplication& TestApplication();
 
-// One test of this program run again as a child on a display of its own (xvfb-run), with
+// One test of this program run again as a child on a display of its own (with-xvfb), with
 // `flagVariable` set so that the child half runs instead of skipping.
 struct XvfbChildRun {
-    bool available = false;  // false: xvfb-run, Xvfb or xdotool is not installed
+    bool available = false;  // false: Xvfb or xdotool is not installed
     int exitCode = -1;       // -1 also when the child did not finish within two minutes
     std::string output;
     bool Passed() const { return exitCode == 0 && output.find("[  PASSED  ] 1 test") != std::string::npos; }
