@@ -9,9 +9,13 @@
 
 #include "framework/graphics/SystemColors.h"
 #include "support/BookmarkListFixture.h"
+#include "support/ListKeyCase.h"
 
 namespace quillark {
 namespace {
+
+using test::ExpectKeyCase;
+using test::ListKeyCase;
 
 constexpr int kOpen = WorkflowWindow::BookmarkOpenColumn;
 constexpr int kTitle = WorkflowWindow::BookmarkTitleColumn;
@@ -48,15 +52,7 @@ TEST_F(BookmarkListTest, PlusAppendsARowLikeTheLastWithItsTitleOpenForTyping) {
 }
 
 TEST_F(BookmarkListTest, ReturnAndTabActOnTheRecordedCell) {
-    struct KeyCase {
-        const char* name;
-        int row, column;  // the recorded cell
-        int key;
-        bool handled;
-        int rowsAfter;
-        int openRow, openColumn;  // -1: no editor
-    };
-    const std::vector<KeyCase> cases = {
+    const std::vector<ListKeyCase> cases = {
         {"Return in Page opens the next Title", 2, kPage, 13, false, 5, 3, kTitle},
         {"Return in the Open column opens the next Title", 1, kOpen, 13, false, 5, 2, kTitle},
         {"Return in the last row adds a row", 4, kTitle, 13, false, 6, 5, kTitle},
@@ -72,17 +68,11 @@ TEST_F(BookmarkListTest, ReturnAndTabActOnTheRecordedCell) {
         {"Tab in a deleted Y opens nothing", 7, kY, 9, true, 5, -1, -1},
         {"Return just past the last row opens nothing", 5, kY, 13, false, 5, -1, -1},
     };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const ListKeyCase& c : cases) {
         SetLevels({"1", "2", "2", "1", "1"});
         window->lb6editrow = c.row;
         window->lb6editcolumn = c.column;
-        EXPECT_EQ(window->ListBox6_KeyDown(fw::Chr(c.key)), c.handled);
-        EXPECT_EQ(list.ListCount(), c.rowsAfter);
-        EXPECT_EQ(list.ActiveCell() ? list.EditRow() : -1, c.openRow);
-        EXPECT_EQ(list.ActiveCell() ? list.EditColumn() : -1, c.openColumn);
-        if (list.ActiveCell()) { EXPECT_EQ(list.ActiveCell()->SelText(), list.Cell(c.openRow, c.openColumn)); }
-        list.CancelEdit();
+        ExpectKeyCase(list, c, [&](const fw::String& key) { return window->ListBox6_KeyDown(key); });
     }
 
     SetLevels({});

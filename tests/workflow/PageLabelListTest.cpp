@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "framework/headless/HeadlessSession.h"
+#include "support/ListKeyCase.h"
 #include "support/WorkflowTestApp.h"
 #include "workflow/WorkflowWindow.h"
 
 namespace quillark {
 namespace {
+
+using test::ExpectKeyCase;
+using test::ListKeyCase;
 
 class PageLabelListTest : public ::testing::Test {
 protected:
@@ -95,15 +99,7 @@ TEST_F(PageLabelListTest, ClicksStepTheNumberStyleRoundAndEachMarksAChange) {
 }
 
 TEST_F(PageLabelListTest, ReturnAndTabActOnTheRecordedCell) {
-    struct KeyCase {
-        const char* name;
-        int row, column;  // the recorded cell
-        int key;
-        bool handled;
-        int rowsAfter;
-        int openRow, openColumn;  // -1: no editor
-    };
-    const std::vector<KeyCase> cases = {
+    const std::vector<ListKeyCase> cases = {
         {"Tab in Index skips Number Type", 0, 0, 9, true, 3, 0, 2},
         {"Tab in Prefix opens Start", 1, 2, 9, true, 3, 1, 3},
         {"Tab in Start opens the next Index", 0, 3, 9, true, 3, 1, 0},
@@ -116,17 +112,11 @@ TEST_F(PageLabelListTest, ReturnAndTabActOnTheRecordedCell) {
         {"Tab in a deleted Index opens nothing", 6, 0, 9, true, 3, -1, -1},
         {"Tab in a deleted Start opens nothing", 6, 3, 9, true, 3, -1, -1},
     };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const ListKeyCase& c : cases) {
         SetIndexes({"0", "4", "9"});
         window->lb7editrow = c.row;
         window->lb7editcolumn = c.column;
-        EXPECT_EQ(window->ListBox7_KeyDown(fw::Chr(c.key)), c.handled);
-        EXPECT_EQ(list.ListCount(), c.rowsAfter);
-        EXPECT_EQ(list.ActiveCell() ? list.EditRow() : -1, c.openRow);
-        EXPECT_EQ(list.ActiveCell() ? list.EditColumn() : -1, c.openColumn);
-        if (list.ActiveCell()) { EXPECT_EQ(list.ActiveCell()->SelText(), list.Cell(c.openRow, c.openColumn)); }
-        list.CancelEdit();
+        ExpectKeyCase(list, c, [&](const fw::String& key) { return window->ListBox7_KeyDown(key); });
     }
 
     SetIndexes({});
