@@ -4,8 +4,8 @@
 # in one process, measured in the same run, both inline. The ratio is the folder run's own cost;
 # target 1.2. RUNS sets the number of runs of each (default 15).
 set -euo pipefail
-export LC_ALL=C  # the figures are read and written with a decimal point
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/measure.bash"
 bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
 data=${QUILLARK_BENCH_DATA:-$here/../build-bench/bench-data}
 mkdir -p "$data"
@@ -14,7 +14,6 @@ small=("$data"/small/*.pdf)
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-q() { printf '%q ' "$@"; }
 fresh_outputs="$(q rm -rf "$out/folder" "$out/job"); $(q mkdir -p "$out/folder" "$out/job")"
 eval "$fresh_outputs"
 # The two programs take turns, run by run and in alternating order, so that the machine's changing
@@ -28,15 +27,6 @@ run_seconds() {  # output folder, command
   eval "$2" | tail -1 | awk '{ for (i = 1; i < NF; i++) if ($i == "seconds") print $(i + 1) }'
 }
 median() { LC_ALL=C sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.6f", m }'; }
-peak() {
-  eval "$fresh_outputs"
-  /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
-check() {
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "  $1: $2 (target <= $3) ok"; else echo "  $1: $2 (target <= $3) MISSED"; fi
-}
 
 run_folder="$(q "$bin/quillark-bench-folder" "$out/folder" "$data/small")"
 run_job="$(q "$bin/quillark-bench-job" "$out/job" "${small[@]}")"

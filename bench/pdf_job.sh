@@ -5,6 +5,7 @@
 # figure and the ratios against the targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/measure.bash"
 bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
 data=${QUILLARK_BENCH_DATA:-$here/../build-bench/bench-data}
 ours="$bin/quillark-bench-job"
@@ -14,23 +15,8 @@ small=("$data"/small/*.pdf)
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-q() { printf '%q ' "$@"; }
 fresh_outputs="$(q rm -rf "$out/ours" "$out/mutool" "$out/qpdf" "$out/cp"); $(q mkdir -p "$out/ours" "$out/mutool" "$out/qpdf" "$out/cp")"
 eval "$fresh_outputs"
-seconds() {  # mean wall time over a few runs, each writing into empty output folders
-  local json="$out/timing.json"
-  hyperfine --style none --warmup 1 --runs "${RUNS:-3}" --prepare "$fresh_outputs" --export-json "$json" "$1" >/dev/null
-  grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
-}
-peak() {  # peak resident memory, MiB
-  eval "$fresh_outputs"
-  /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
-check() {  # label, value, limit
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "  $1: $2 (target <= $3) ok"; else echo "  $1: $2 (target <= $3) MISSED"; fi
-}
 
 big="$data/big.pdf"
 run_ours_big="$(q "$ours" "$out/ours" "$big")"

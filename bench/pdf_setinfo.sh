@@ -6,6 +6,8 @@
 # Prints each figure and the ratios against the targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/measure.bash"
+default_runs=5
 bin=${QUILLARK_BENCH_BIN:?QUILLARK_BENCH_BIN names the folder of the bench programs}
 data=${QUILLARK_BENCH_DATA:-$here/../build-bench/bench-data}
 ours="$bin/quillark-bench-setinfo"
@@ -18,22 +20,7 @@ small=("$data"/small/*.pdf)
 # ---- Measuring ----
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-seconds() {  # mean wall time of a command over a few runs, each writing into empty output folders
-  local json="$out/timing.json"
-  hyperfine --style none --warmup 1 --runs "${RUNS:-5}" --prepare "$fresh_outputs" \
-    --export-json "$json" "$1" >/dev/null
-  grep -m1 '"mean"' "$json" | sed -E 's/.*"mean": *([0-9.eE+-]+).*/\1/'
-}
-peak() {  # peak resident memory, MiB
-  /usr/bin/time -f '%M' bash -c "$1" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-secs() { awk -v a="$1" 'BEGIN { printf "%.3f", a }'; }
-check() {  # label, value, limit
-  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then echo "  $1: $2 (target <= $3) ok"; else echo "  $1: $2 (target <= $3) MISSED"; fi
-}
 
-q() { printf '%q ' "$@"; }
 big="$data/big.pdf"
 mkdir -p "$out/ours" "$out/mutool"
 # Every tool writes new files, as a batch run does; replacing existing outputs is another case.

@@ -232,6 +232,10 @@ protected:
     bool Event_CancelClose(bool appQuitting) override;
 
 private:
+    // The save dialog for a workflow file; nil when the user cancels it.
+    fw::Ref<fw::FolderItem> AskWhereToSave();
+    // Asks before removing the selected rows of a list; true when they were removed.
+    bool RemoveSelectedRows(fw::Listbox& list, const char* title, const char* message);
     bool WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
     // Shows the text in the status line and redraws it at once.
     void ShowFolderRunStatus(const fw::String& text);

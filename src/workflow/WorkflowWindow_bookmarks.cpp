@@ -104,19 +104,22 @@ void WorkflowWindow::ListBox6_CellAction(int, int column) {
 
 void WorkflowWindow::BevelButton5_Action() { AddBookmarkRow(); }
 
-void WorkflowWindow::BevelButton6_Action() {
-    const int answer = StandardDialog::Instance()->DoDialog(
-        "Delete Bookmarks?", "The selected bookmarks will be removed from the list. ", "OK", "Cancel", "", 1);
-    if (answer != 1) return;
-    fw::Listbox& list = *ListBox6;
+bool WorkflowWindow::RemoveSelectedRows(fw::Listbox& list, const char* title, const char* message) {
+    if (StandardDialog::Instance()->DoDialog(title, message, "OK", "Cancel", "", 1) != 1) return false;
     for (int row = 0; row < list.ListCount();) {
         if (list.Selected(row)) list.RemoveRow(row);
         else ++row;
         fw::Yield();
     }
+    dataDirty = true;
+    return true;
+}
+
+void WorkflowWindow::BevelButton6_Action() {
+    if (!RemoveSelectedRows(*ListBox6, "Delete Bookmarks?", "The selected bookmarks will be removed from the list. "))
+        return;
     FixBookmarkList();
     BevelButton6->SetEnabled(false);
-    dataDirty = true;
 }
 
 void WorkflowWindow::AddBookmarkRow() {

@@ -61,13 +61,7 @@ bool WorkflowWindow::_FileSave_Action() {
 }
 
 bool WorkflowWindow::_FileSaveAs_Action() {
-    fw::SaveAsDialog dialog;
-    dialog.SetFilter("LmFoWorkflow");
-    dialog.SetPromptText("Save workflow as:");
-    dialog.SetActionButtonCaption("Save");
-    dialog.SetTitle("Save Workflow");
-    dialog.SetSuggestedFileName(Title());
-    fw::Ref<fw::FolderItem> file = dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
+    fw::Ref<fw::FolderItem> file = AskWhereToSave();
     if (file) SaveWorkflow(file);
     return false;
 }

@@ -11,18 +11,19 @@
 
 namespace quillark {
 
+fw::Ref<fw::FolderItem> WorkflowWindow::AskWhereToSave() {
+    fw::SaveAsDialog dialog;
+    dialog.SetFilter("LmFoWorkflow");
+    dialog.SetPromptText("Save workflow as:");
+    dialog.SetActionButtonCaption("Save");
+    dialog.SetTitle("Save Workflow");
+    dialog.SetSuggestedFileName(Title());
+    return dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
+}
+
 bool WorkflowWindow::SaveWorkflow(fw::Ref<fw::FolderItem>& file) {
-    fw::Ref<fw::FolderItem> target = file;
-    if (!target) {
-        fw::SaveAsDialog dialog;
-        dialog.SetFilter("LmFoWorkflow");
-        dialog.SetPromptText("Save workflow as:");
-        dialog.SetActionButtonCaption("Save");
-        dialog.SetTitle("Save Workflow");
-        dialog.SetSuggestedFileName(Title());
-        target = dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
-        if (!target) return false;
-    }
+    fw::Ref<fw::FolderItem> target = file ? file : AskWhereToSave();
+    if (!target) return false;
     WorkflowFileWriter writer(*this);
     if (!writer.Save(target)) {
         // The old file is untouched, and the window keeps its file, title and changed flag.

@@ -104,17 +104,10 @@ bool WorkflowWindow::ListBox7_DragReorderRows(int, int) {
 void WorkflowWindow::BevelButton9_Action() { AddPageLabelRow(); }
 
 void WorkflowWindow::BevelButton10_Action() {
-    const int answer = StandardDialog::Instance()->DoDialog(
-        "Delete Page Labels?", "The selected page labels will be removed from the list. ", "OK", "Cancel", "", 1);
-    if (answer != 1) return;
-    fw::Listbox& list = *ListBox7;
-    for (int row = 0; row < list.ListCount();) {
-        if (list.Selected(row)) list.RemoveRow(row);
-        else ++row;
-        fw::Yield();
-    }
+    if (!RemoveSelectedRows(*ListBox7, "Delete Page Labels?",
+                            "The selected page labels will be removed from the list. "))
+        return;
     BevelButton10->SetEnabled(false);
-    dataDirty = true;
 }
 
 void WorkflowWindow::AddPageLabelRow() {
