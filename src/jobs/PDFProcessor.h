@@ -132,6 +132,26 @@ private:
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
+    // The page and presentation settings the page pass reads on every page, read from their lists
+    // again only when a list changed since (SettingsRevision).
+    struct PageSettings {
+        std::uint64_t pagesRevision = ~std::uint64_t{0};
+        std::uint64_t presentationRevision = ~std::uint64_t{0};
+        std::array<fw::String, 5> boxes;  // mbox, cbox, bbox, tbox, abox
+        fw::String rotation;
+        int rotationIndex = 0;
+        int transitionIndex = 0;
+        fw::String transition;
+        fw::String transitionMenu;  // the style menu's items, for "Random"
+        fw::String duration;
+        fw::String transitionDuration;
+        fw::String direction;
+        int dimension = 0;
+        int motion = 0;
+    };
+    const PageSettings& CurrentPageSettings();
+    PageSettings pageSettings_;
+
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
     // node may list every page, and each page asks it for each box it lacks.
     struct TreeNode {
