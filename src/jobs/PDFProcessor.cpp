@@ -162,7 +162,8 @@ bool PDFProcessor::RunPagePass(bool ok) {
                 // The store ends each text with a CR; given one, it keeps an exactly sized copy.
                 if (pageObj.empty() || pageObj.back() != '\r') pageObj.push_back('\r');
                 ok = lmfo->UpdateObject(number, pageObj);
-                treeNodes_.erase(number);  // a broken tree may name a page as a parent
+                // A broken tree may name a page as a parent.
+                if (treeNodes_.erase(number) > 0) inherited_ = {};
                 if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
             }
             if (ok) {
@@ -203,6 +204,7 @@ void PDFProcessor::EndJob() {
         host.SetRunMode(watching ? 2 : 0);
     }
     controls_.clear();  // the job holds no control past its end
+    pageSettings_ = {};
 }
 
 bool PDFProcessor::CheckUserStop(bool ok) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <string_view>
@@ -137,6 +138,8 @@ private:
     struct PageSettings {
         std::uint64_t pagesRevision = ~std::uint64_t{0};
         std::uint64_t presentationRevision = ~std::uint64_t{0};
+        PropertyListBox* pages = nullptr;         // the lists, found once per job
+        PropertyListBox* presentation = nullptr;
         std::array<fw::String, 5> boxes;  // mbox, cbox, bbox, tbox, abox
         fw::String rotation;
         int rotationIndex = 0;
@@ -161,6 +164,13 @@ private:
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
     std::unordered_map<int, TreeNode> treeNodes_;
+    // The boxes that pages of one parent inherit, as GetValueFromParent gives them: most pages
+    // of a document share a parent and lack the same boxes. Forgotten when a tree node changes.
+    struct InheritedBoxes {
+        int parent = -1;
+        std::array<std::optional<fw::String>, 5> values;
+    };
+    InheritedBoxes inherited_;
 
     JobHost* host_ = nullptr;
     mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job

@@ -69,7 +69,10 @@ void PDFProcessor::ReadPageBoxVals(int page) {
         fw::String value = PDFEditor::GetDictValue(pageObj, kBoxes[b].key);
         if (value.empty()) {
             if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(pageObj, "/Parent");
-            value = GetValueFromParent(parent, kBoxes[b].key);
+            if (parent != inherited_.parent) inherited_ = {parent, {}};
+            std::optional<fw::String>& inherited = inherited_.values[b];
+            if (!inherited) inherited = GetValueFromParent(parent, kBoxes[b].key);
+            value = *inherited;
         }
         std::array<fw::String, 4> sides;
         if (!value.empty()) PDFValueReader::GetArrayValues(value, sides);
@@ -84,7 +87,11 @@ const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
     PageSettings& settings = pageSettings_;
     // Each revision is read before the values: a change made while they are read (a lookup may
     // let the window run) makes the next call read them again.
-    PropertyListBox& pages = Panel("ListBox4");
+    if (!settings.pages) {
+        settings.pages = &Panel("ListBox4");
+        settings.presentation = &Panel("ListBox5");
+    }
+    PropertyListBox& pages = *settings.pages;
     const std::uint64_t pagesRevision = pages.SettingsRevision();
     if (pagesRevision != settings.pagesRevision) {
         for (std::size_t b = 0; b < std::size(kBoxes); ++b) settings.boxes[b] = pages.GetProperty(kBoxes[b].setting);
@@ -92,7 +99,7 @@ const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
         settings.rotationIndex = pages.GetValueIndex("pagerot");
         settings.pagesRevision = pagesRevision;
     }
-    PropertyListBox& presentation = Panel("ListBox5");
+    PropertyListBox& presentation = *settings.presentation;
     const std::uint64_t presentationRevision = presentation.SettingsRevision();
     if (presentationRevision != settings.presentationRevision) {
         settings.transitionIndex = presentation.GetValueIndex("transtype");
