@@ -1,6 +1,7 @@
 // Reading values out of object text, the page tree walk, and stream data.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <random>
 #include <string>
@@ -89,6 +90,17 @@ TEST(Read, GetArrayValueCountsTokens) {
     EXPECT_EQ(PDFEditor::GetArrayValue("[1 2]", 0), "");
     EXPECT_EQ(PDFEditor::GetArrayValue("[3 0 R 7 0 R]", 4), "7");
     EXPECT_EQ(PDFEditor::GetArrayValue("[(a b) [1 2] /X]", 2), "[1 2]");
+}
+
+TEST(Read, GetArrayValuesGivesWhatGetArrayValueGivesForEachIndex) {
+    for (const char* array : {"[0 0 612 792]", "  [  0.5 -1 (a b) 792 ]", "[1 2]", "[]", "/Name", "", "[3 0 R 7 0 R]",
+                              "[(a\\)b) <41> [1 2] << /A 1 >> /X]", "[1 %c\r 2 3 4 5]"}) {
+        SCOPED_TRACE(array);
+        std::array<fw::String, 6> values;
+        values.fill("stale");
+        PDFValueReader::GetArrayValues(array, values);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(values[static_cast<std::size_t>(k)], PDFEditor::GetArrayValue(array, k + 1));
+    }
 }
 
 TEST(Read, DerefLengthAndTypes) {
