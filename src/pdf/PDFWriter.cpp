@@ -64,8 +64,9 @@ void PutInUseEntry(char* entry, std::int64_t offset, int generation) {
     const auto value = static_cast<std::uint64_t>(offset);
     PutPadded(entry, value / 100000000, 2);
     PutPadded(entry + 2, static_cast<std::uint32_t>(value % 100000000), 8);
-    if (generation == 0) std::memcpy(entry + 10, " 00000 n \r", 10);
-    else {
+    if (generation == 0) {
+        std::memcpy(entry + 10, " 00000 n \r", 10);
+    } else {
         entry[10] = ' ';
         PutPadded(entry + 11, static_cast<std::uint32_t>(generation), 5);
         std::memcpy(entry + 16, " n \r", 4);
