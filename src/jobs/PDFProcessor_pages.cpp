@@ -4,6 +4,7 @@
 
 #include "framework/runtime/Yield.h"
 #include "jobs/PdfToken.h"
+#include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
 #include "propertylist/PropertyListBox.h"
 
@@ -85,6 +86,7 @@ bool PDFProcessor::ThereArePageEdits() {
 bool PDFProcessor::ProcessPageSettings() {
     PropertyListBox& pages = Panel("ListBox4");
     fw::String page = pageObj;
+    PDFDictEdits edits(page);  // the page's edits are written in one pass, before it is stored back
     bool ok = true;
     for (const auto& box : kBoxes) {
         if (!ok) break;
@@ -99,7 +101,7 @@ bool PDFProcessor::ProcessPageSettings() {
             LogJob(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
             continue;
         }
-        ok = PDFEditor::SetDictValue(page, box.key, " [ " + value + " ] ");
+        ok = edits.Set(box.key, " [ " + value + " ] ");
         updatedPage = true;
         if (box.setsVersion13) lmfo->flag13 = true;
     }
@@ -107,13 +109,14 @@ bool PDFProcessor::ProcessPageSettings() {
         const fw::String rotation = pages.GetProperty("pagerot");
         if (!fw::Equals(rotation, "Don't Change")) {
             if (PdfToken::IsRotation(rotation)) {
-                ok = PDFEditor::SetDictValue(page, "/Rotate", rotation);
+                ok = edits.Set("/Rotate", rotation);
                 updatedPage = true;
             } else {
                 LogJob("rotation \"" + rotation + "\" is not a multiple of 90; not written.");
             }
         }
     }
+    edits.Apply();
     pageObj = std::move(page);
     return ok;
 }

@@ -3,7 +3,7 @@
 
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
-#include "pdf/PDFEditor.h"
+#include "pdf/PDFDictEdits.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
@@ -30,14 +30,15 @@ bool PDFProcessor::ProcessTransitions() {
     const int position = presentation.GetValueIndex("transtype");
     if (position >= kDontChange) return true;
     bool ok = true;
+    PDFDictEdits edits(pageObj);  // written in one pass when the step returns
 
     const double display = fw::Val(EvaluateString(presentation.GetProperty("dur")));
-    if (display == 0) PDFEditor::DeleteDictKey(pageObj, "/Dur");
-    else ok = PDFEditor::SetDictValue(pageObj, "/Dur", Duration(display));
+    if (display == 0) edits.Delete("/Dur");
+    else ok = edits.Set("/Dur", Duration(display));
 
     if (ok) {
         if (position == kNoneRemove) {
-            PDFEditor::DeleteDictKey(pageObj, "/Trans");
+            edits.Delete("/Trans");
         } else {
             fw::String trans = "<< /Type /Trans\r";
             const fw::String length = EvaluateString(presentation.GetProperty("transdur"));
@@ -77,7 +78,7 @@ bool PDFProcessor::ProcessTransitions() {
                 }
             }
             trans += ">>\r";
-            ok = PDFEditor::SetDictValue(pageObj, "/Trans", trans);
+            ok = edits.Set("/Trans", trans);
         }
     }
     updatedPage = true;
