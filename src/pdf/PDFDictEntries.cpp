@@ -13,6 +13,14 @@ namespace {
 
 using Kind = PDFLexer::Kind;
 
+// The bytes that can open or close anything; all others are stepped over in a tight loop, as
+// this runs over every nested dictionary before a key.
+constexpr auto kStructural = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+    return table;
+}();
+
 bool OpensDictionary(std::string_view text, std::size_t i) {
     return i + 1 < text.size() && text[i] == '<' && text[i + 1] == '<';
 }
@@ -267,13 +275,6 @@ const WalkedDictionary& Remembered(std::string_view text) {
 }  // namespace
 
 std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
-    // The bytes that can open or close anything; all others are stepped over in a tight loop,
-    // as this runs over every nested dictionary before a key.
-    static constexpr auto kStructural = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-        return table;
-    }();
     const std::size_t n = text.size();
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
@@ -399,7 +400,7 @@ namespace {
 
 bool HasStructural(std::string_view text) {
     for (const char c : text)
-        if (c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '%') return true;
+        if (kStructural[static_cast<unsigned char>(c)]) return true;
     return false;
 }
 
