@@ -59,6 +59,7 @@ void PDFProcessor::LogJob(std::string_view message) {
 void PDFProcessor::DoRun() {
     JobHost& host = Host();
     controls_.clear();
+    pageSettings_ = {};  // revisions belong to the lists of one window
     host.threadlock->Signal();
     host.processingJob = true;
     try {
@@ -148,6 +149,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
     pendingBoxPage_ = -1;
     // The bar's page count is the page list's length: 1 for a document without pages.
     const int barPages = static_cast<int>(lmfo->pagelist.size());
+    int shownProgress = -1;
     varpage = 0;
     while (ok && varpage < barPages) {
         ReadPageBoxVals(varpage);
@@ -160,7 +162,8 @@ bool PDFProcessor::RunPagePass(bool ok) {
                 // The store ends each text with a CR; given one, it keeps an exactly sized copy.
                 if (pageObj.empty() || pageObj.back() != '\r') pageObj.push_back('\r');
                 ok = lmfo->UpdateObject(number, pageObj);
-                treeNodes_.erase(number);  // a broken tree may name a page as a parent
+                // A broken tree may name a page as a parent.
+                if (treeNodes_.erase(number) > 0) inherited_ = {};
                 if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
             }
             if (ok) {
@@ -170,7 +173,12 @@ bool PDFProcessor::RunPagePass(bool ok) {
         } else if (!stopflag && !ee->stopSignal) {
             LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
         }
-        ShowProgress(static_cast<int>(10 + static_cast<std::int64_t>(varpage) * 50 / barPages));
+        // The bar moves by whole steps: a large document repaints it only when one is reached.
+        const int progress = static_cast<int>(10 + static_cast<std::int64_t>(varpage) * 50 / barPages);
+        if (progress != shownProgress) {
+            ShowProgress(progress);
+            shownProgress = progress;
+        }
         fw::Yield();
     }
     return ok;
@@ -196,6 +204,7 @@ void PDFProcessor::EndJob() {
         host.SetRunMode(watching ? 2 : 0);
     }
     controls_.clear();  // the job holds no control past its end
+    pageSettings_ = {};
 }
 
 bool PDFProcessor::CheckUserStop(bool ok) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <string_view>
@@ -132,6 +133,28 @@ private:
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
+    // The page and presentation settings the page pass reads on every page, read from their lists
+    // again only when a list changed since (SettingsRevision).
+    struct PageSettings {
+        std::uint64_t pagesRevision = ~std::uint64_t{0};
+        std::uint64_t presentationRevision = ~std::uint64_t{0};
+        PropertyListBox* pages = nullptr;         // the lists, found once per job
+        PropertyListBox* presentation = nullptr;
+        std::array<fw::String, 5> boxes;  // mbox, cbox, bbox, tbox, abox
+        fw::String rotation;
+        int rotationIndex = 0;
+        int transitionIndex = 0;
+        fw::String transition;
+        fw::String transitionMenu;  // the style menu's items, for "Random"
+        fw::String duration;
+        fw::String transitionDuration;
+        fw::String direction;
+        int dimension = 0;
+        int motion = 0;
+    };
+    const PageSettings& CurrentPageSettings();
+    PageSettings pageSettings_;
+
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
     // node may list every page, and each page asks it for each box it lacks.
     struct TreeNode {
@@ -141,6 +164,13 @@ private:
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
     std::unordered_map<int, TreeNode> treeNodes_;
+    // The boxes that pages of one parent inherit, as GetValueFromParent gives them: most pages
+    // of a document share a parent and lack the same boxes. Forgotten when a tree node changes.
+    struct InheritedBoxes {
+        int parent = -1;
+        std::array<std::optional<fw::String>, 5> values;
+    };
+    InheritedBoxes inherited_;
 
     JobHost* host_ = nullptr;
     mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job

@@ -1,6 +1,7 @@
 // The $ codes of setting texts, and the hand-over of "=" texts to the expression evaluator.
 #include "jobs/PDFProcessor.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 
@@ -39,10 +40,11 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         fw::Yield();
-        const char c = text[i];
-        if (c != '$') {
-            out += c;
-            ++i;
+        if (text[i] != '$') {
+            // Plain text up to the next code is taken as one run.
+            const std::size_t dollar = std::min(text.find('$', i), text.size());
+            out.append(text, i, dollar - i);
+            i = dollar;
             continue;
         }
         if (i + 1 == text.size()) break;  // a "$" at the end is dropped
@@ -119,6 +121,9 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
         i = next;
     }
 
+    // Only a text that begins with "=" after its blanks is an expression; most are not.
+    const std::size_t first = out.find_first_not_of(" \t\r\n");
+    if (first == fw::String::npos || out[first] != '=') return out;
     const fw::String trimmed = fw::Trim(out);
     if (trimmed.empty() || trimmed[0] != '=') return out;
     ee->noErrors = !App().prefs->GetBoolean("scripterrors");

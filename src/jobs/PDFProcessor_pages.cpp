@@ -6,6 +6,7 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFValueReader.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
@@ -62,35 +63,82 @@ void PDFProcessor::ReadPageBoxVals(int page) {
         return;
     }
     pageObj = lmfo->GetObject(lmfo->pagelist[static_cast<std::size_t>(page)]);
+    int parent = -1;  // read when a box is missing from the page itself
     for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
         // A page without text (a document without pages) leaves the media box as it was.
         if (b == 0 && pageObj.empty()) continue;
         fw::String value = PDFEditor::GetDictValue(pageObj, kBoxes[b].key);
-        if (value.empty()) value = GetValueFromParent(PDFEditor::GetIndirectRefFromKey(pageObj, "/Parent"), kBoxes[b].key);
-        for (std::size_t p = 0; p < 4; ++p) {
-            varboxes[4 * b + p] = value.empty() ? fw::String("0") : PDFEditor::GetArrayValue(value, static_cast<int>(p) + 1);
-            fw::Yield();
+        if (value.empty()) {
+            if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(pageObj, "/Parent");
+            if (parent != inherited_.parent) inherited_ = {parent, {}};
+            std::optional<fw::String>& inherited = inherited_.values[b];
+            if (!inherited) inherited = GetValueFromParent(parent, kBoxes[b].key);
+            value = *inherited;
         }
+        std::array<fw::String, 4> sides;
+        if (!value.empty()) PDFValueReader::GetArrayValues(value, sides);
+        for (std::size_t p = 0; p < 4; ++p)
+            varboxes[4 * b + p] = value.empty() ? fw::String("0") : std::move(sides[p]);
+        fw::Yield();
         if (!value.empty() && kBoxes[b].setsVersion13) lmfo->flag13 = true;
     }
 }
 
+const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
+    PageSettings& settings = pageSettings_;
+    // Each revision is read before the values: a change made while they are read (a lookup may
+    // let the window run) makes the next call read them again.
+    if (!settings.pages) {
+        settings.pages = &Panel("ListBox4");
+        settings.presentation = &Panel("ListBox5");
+    }
+    PropertyListBox& pages = *settings.pages;
+    const std::uint64_t pagesRevision = pages.SettingsRevision();
+    if (pagesRevision != settings.pagesRevision) {
+        for (std::size_t b = 0; b < std::size(kBoxes); ++b) settings.boxes[b] = pages.GetProperty(kBoxes[b].setting);
+        settings.rotation = pages.GetProperty("pagerot");
+        settings.rotationIndex = pages.GetValueIndex("pagerot");
+        settings.pagesRevision = pagesRevision;
+    }
+    PropertyListBox& presentation = *settings.presentation;
+    const std::uint64_t presentationRevision = presentation.SettingsRevision();
+    if (presentationRevision != settings.presentationRevision) {
+        settings.transitionIndex = presentation.GetValueIndex("transtype");
+        settings.transition = presentation.GetProperty("transtype");
+        settings.transitionMenu.clear();
+        for (int row = 0; row < presentation.ListCount(); ++row) {
+            if (fw::Equals(presentation.Cell(row, PropertyListBox::KeyColumn), "transtype")) {
+                settings.transitionMenu = presentation.valLists[static_cast<std::size_t>(row)];
+                break;
+            }
+        }
+        settings.duration = presentation.GetProperty("dur");
+        settings.transitionDuration = presentation.GetProperty("transdur");
+        settings.direction = presentation.GetProperty("dir");
+        settings.dimension = presentation.GetValueIndex("dim");
+        settings.motion = presentation.GetValueIndex("mot");
+        settings.presentationRevision = presentationRevision;
+    }
+    return settings;
+}
+
 bool PDFProcessor::ThereArePageEdits() {
-    PropertyListBox& pages = Panel("ListBox4");
-    for (const auto& box : kBoxes)
-        if (!pages.GetProperty(box.setting).empty()) return true;
-    if (pages.GetValueIndex("pagerot") < 5) return true;
-    return Panel("ListBox5").GetValueIndex("transtype") < 10;
+    const PageSettings& settings = CurrentPageSettings();
+    for (const fw::String& box : settings.boxes)
+        if (!box.empty()) return true;
+    if (settings.rotationIndex < 5) return true;
+    return settings.transitionIndex < 10;
 }
 
 bool PDFProcessor::ProcessPageSettings() {
-    PropertyListBox& pages = Panel("ListBox4");
+    const PageSettings& settings = CurrentPageSettings();
     fw::String page = pageObj;
     PDFDictEdits edits(page);  // the page's edits are written in one pass, before it is stored back
     bool ok = true;
-    for (const auto& box : kBoxes) {
+    for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
+        const auto& box = kBoxes[b];
         if (!ok) break;
-        const fw::String setting = pages.GetProperty(box.setting);
+        const fw::String& setting = settings.boxes[b];
         if (setting.empty()) continue;
         const fw::String value = EvaluateString(setting);
         if (value.empty()) {
@@ -106,7 +154,7 @@ bool PDFProcessor::ProcessPageSettings() {
         if (box.setsVersion13) lmfo->flag13 = true;
     }
     if (ok) {
-        const fw::String rotation = pages.GetProperty("pagerot");
+        const fw::String& rotation = settings.rotation;
         if (!fw::Equals(rotation, "Don't Change")) {
             if (PdfToken::IsRotation(rotation)) {
                 ok = edits.Set("/Rotate", rotation);

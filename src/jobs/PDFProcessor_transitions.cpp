@@ -1,10 +1,8 @@
 // The presentation settings of each page: its transition (/Trans) and display duration (/Dur).
 #include "jobs/PDFProcessor.h"
 
-#include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFDictEdits.h"
-#include "propertylist/PropertyListBox.h"
 
 namespace quillark {
 namespace {
@@ -26,13 +24,13 @@ fw::String Duration(double seconds) {
 }  // namespace
 
 bool PDFProcessor::ProcessTransitions() {
-    PropertyListBox& presentation = Panel("ListBox5");
-    const int position = presentation.GetValueIndex("transtype");
+    const PageSettings& settings = CurrentPageSettings();
+    const int position = settings.transitionIndex;
     if (position >= kDontChange) return true;
     bool ok = true;
     PDFDictEdits edits(pageObj);  // written in one pass when the step returns
 
-    const double display = fw::Val(EvaluateString(presentation.GetProperty("dur")));
+    const double display = fw::Val(EvaluateString(settings.duration));
     if (display == 0) edits.Delete("/Dur");
     else ok = edits.Set("/Dur", Duration(display));
 
@@ -41,19 +39,13 @@ bool PDFProcessor::ProcessTransitions() {
             edits.Delete("/Trans");
         } else {
             fw::String trans = "<< /Type /Trans\r";
-            const fw::String length = EvaluateString(presentation.GetProperty("transdur"));
+            const fw::String length = EvaluateString(settings.transitionDuration);
             if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
-            fw::String style = "/" + presentation.GetProperty("transtype");
+            fw::String style = "/" + settings.transition;
             if (fw::Equals(style, "/Replace")) {
                 style = "/R";
             } else if (fw::Equals(style, "/Random")) {
-                fw::String menu;
-                for (int row = 0; row < presentation.ListCount(); ++row) {
-                    if (fw::Equals(presentation.Cell(row, PropertyListBox::KeyColumn), "transtype")) {
-                        menu = presentation.valLists[static_cast<std::size_t>(row)];
-                        break;
-                    }
-                }
+                const fw::String& menu = settings.transitionMenu;
                 const std::int64_t drawn = microseconds() % 6;
                 style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
             }
@@ -63,13 +55,13 @@ bool PDFProcessor::ProcessTransitions() {
                 return ok;
             }
             trans += "/S " + style + "\r";
-            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && presentation.GetValueIndex("dim") == 2)
+            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && settings.dimension == 2)
                 trans += "/Dm /V\r";
-            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && presentation.GetValueIndex("mot") == 2)
+            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && settings.motion == 2)
                 trans += "/M /O\r";
             const bool wipe = fw::Equals(style, "/Wipe");
             if (wipe || fw::Equals(style, "/Glitter")) {
-                fw::String direction = presentation.GetProperty("dir");
+                fw::String direction = settings.direction;
                 if (wipe && direction == "315") direction = "0";
                 if (!wipe && (direction == "90" || direction == "180")) direction = "0";
                 if (direction != "0" && !direction.empty()) {

@@ -1,6 +1,8 @@
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
@@ -27,6 +29,106 @@ constexpr std::size_t kMaxReadDepth = 8;
 constexpr std::int64_t kMaxHeaderBytes = 1 << 20;
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+
+// Opening lists every page, so its lookup of each page's /Type is worth a pass of its own. For a
+// plain dictionary, one whose bytes up to the key hold no strings, comments, hex strings, name
+// escapes or stray brackets, one pass over those bytes finds the same entry as the dictionary
+// walk (PDFDictEntries::Find): its own entries are the names at its top level that follow a
+// value. Anything else, and a key not found, gives nothing, and the caller asks the walk.
+// `key` holds no '#'.
+class PlainDictionary {
+public:
+    static std::optional<std::string_view> ValueSpan(std::string_view text, std::string_view key) {
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        // The header's words ("12 0 obj") up to the dictionary's "<<".
+        for (int words = 0;; ++words) {
+            i = SkipWhitespace(text, i);
+            if (i + 1 < n && text[i] == '<' && text[i + 1] == '<') break;
+            if (words == 3 || i >= n || text[i] == '/' || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i])))
+                return std::nullopt;
+            const std::size_t end = RegularEnd(text, i);
+            const std::string_view word = text.substr(i, end - i);
+            if (end >= n || PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj"))
+                return std::nullopt;
+            i = end;
+        }
+        i += 2;
+        for (;;) {
+            // A key.
+            i = SkipWhitespace(text, i);
+            if (i >= n || text[i] != '/') return std::nullopt;  // the end, ">>", or no name
+            const std::size_t nameEnd = RegularEnd(text, i);
+            const std::string_view name = text.substr(i, nameEnd - i);
+            if (name.find('#') != std::string_view::npos) return std::nullopt;
+            if (name == key) return PDFLexer::Scan(text, nameEnd).Raw(text);
+            // Its value: the first item whatever it is, then every item up to the next name or ">>".
+            i = nameEnd;
+            for (bool first = true;; first = false) {
+                i = SkipWhitespace(text, i);
+                if (i >= n) return std::nullopt;
+                const char c = text[i];
+                if (c == '>' && i + 1 < n && text[i + 1] == '>') {
+                    if (first) return std::nullopt;  // a key without a value before the end
+                    break;
+                }
+                if (c == '/') {
+                    if (!first) break;
+                    i = RegularEnd(text, i);
+                } else if ((c == '<' && i + 1 < n && text[i + 1] == '<') || c == '[') {
+                    i = ContainerEnd(text, i);
+                    if (i == std::string_view::npos) return std::nullopt;
+                } else if (!PDFLexer::IsDelimiter(static_cast<unsigned char>(c))) {
+                    i = RegularEnd(text, i);
+                } else {
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+
+private:
+    static std::size_t SkipWhitespace(std::string_view text, std::size_t i) {
+        while (i < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
+        return i;
+    }
+    static std::size_t RegularEnd(std::string_view text, std::size_t i) {
+        ++i;
+        while (i < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[i]))) ++i;
+        return i;
+    }
+    // Just past the dictionary or array opening at `at`, as PDFDictEntries::ContainerEnd finds it
+    // when neither strings nor comments nor stray brackets are in the way; npos when they are or
+    // it does not close.
+    static std::size_t ContainerEnd(std::string_view text, std::size_t at) {
+        static constexpr auto kStructural = [] {
+            std::array<bool, 256> table{};
+            for (const unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+            return table;
+        }();
+        char closers[64];
+        std::size_t depth = 0;
+        const std::size_t n = text.size();
+        std::size_t i = at;
+        for (;;) {
+            while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+            if (i >= n) return std::string_view::npos;
+            const char c = text[i];
+            const bool doubled = i + 1 < n && text[i + 1] == c;
+            if (c == '<' || c == '[') {
+                if ((c == '<' && !doubled) || depth == sizeof closers) return std::string_view::npos;
+                closers[depth++] = c == '<' ? '>' : ']';
+                i += c == '<' ? 2 : 1;
+            } else if ((c == '>' && doubled) || c == ']') {
+                if (depth == 0 || closers[depth - 1] != c) return std::string_view::npos;
+                i += c == '>' ? 2 : 1;
+                if (--depth == 0) return i;
+            } else {
+                return std::string_view::npos;  // a string, a comment, a lone '>'
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -194,6 +296,19 @@ void PDFEditor::ComputeEndOffsets() {
         if (xrefoffset[i] <= 0) nextoffset[i] = end;
 }
 
+bool PDFEditor::MayRead(int n) const {
+    return reading_.size() < kMaxReadDepth && std::find(reading_.begin(), reading_.end(), n) == reading_.end();
+}
+
+PDFObjectScanner& PDFEditor::ScannerAt(std::size_t depth) {
+    while (scanners_.size() <= depth)
+        scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) {
+            ++fetches_;
+            return LengthObjectText(m);
+        }));
+    return *scanners_[depth];
+}
+
 PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     SourceObject found;
     found.offset = xrefoffset[static_cast<std::size_t>(n)];
@@ -201,20 +316,39 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     std::int64_t end = static_cast<std::size_t>(n) < nextoffset.size() ? nextoffset[static_cast<std::size_t>(n)] : 0;
     if (end < found.offset) end = xrefstart;
     if (end - found.offset <= 0) return found;
-    if (reading_.size() >= kMaxReadDepth || std::find(reading_.begin(), reading_.end(), n) != reading_.end())
-        return found;
+    if (!MayRead(n)) return found;
     const std::size_t depth = reading_.size();
-    if (scanners_.size() <= depth)
-        scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) { return LengthObjectText(m); }));
+    PDFObjectScanner* scanner = &ScannerAt(depth);
     reading_.push_back(n);
-    PDFObjectScanner* scanner = scanners_[depth].get();
+    const std::uint64_t fetchesBefore = fetches_;
     found.extent = scanner->Measure(found.offset, end - found.offset, n);
     if (found.extent.length > 0) {
         found.scanner = scanner;
+        if (fetches_ == fetchesBefore && !source_->ReadFailed()) KeepExtent(n, found.extent);
     } else {
         EndMeasure(n);
     }
     return found;
+}
+
+std::optional<PDFObjectScanner::Extent> PDFEditor::KnownExtent(int n) const {
+    if (n < 1 || static_cast<std::size_t>(n) >= knownExtents_.size()) return std::nullopt;
+    const std::uint32_t known = knownExtents_[static_cast<std::size_t>(n)];
+    if (known == 0) return std::nullopt;
+    PDFObjectScanner::Extent extent;
+    extent.length = known >> 1;
+    extent.appendLineEnd = (known & 1) != 0;
+    return extent;
+}
+
+void PDFEditor::KeepExtent(int n, const PDFObjectScanner::Extent& extent) {
+    // Only the usual case is kept: generation 0 (the writer needs the generation) and a length
+    // that fits; any other object is measured again when read again.
+    if (extent.generation != 0 || extent.damaged || extent.length <= 0 || extent.length >= (std::int64_t{1} << 31)) return;
+    if (knownExtents_.empty()) knownExtents_.assign(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, 0);
+    if (static_cast<std::size_t>(n) >= knownExtents_.size()) return;
+    knownExtents_[static_cast<std::size_t>(n)] =
+        (static_cast<std::uint32_t>(extent.length) << 1) | (extent.appendLineEnd ? 1u : 0u);
 }
 
 fw::String PDFEditor::LengthObjectText(int n) {
@@ -249,9 +383,25 @@ void PDFEditor::EndMeasure(int n) {
 std::string_view PDFEditor::ReadObject(int n, fw::String& storage, bool& lineEnd) {
     lineEnd = false;
     if (!fileOK || n < 1 || n > objectCount) return {};
-    if (updateFlag[static_cast<std::size_t>(n)]) {
-        const auto it = updatedObjs.find(n);
-        return it == updatedObjs.end() ? std::string_view() : std::string_view(it->second);
+    if (updateFlag[static_cast<std::size_t>(n)]) return updatedObjs.Find(n).value_or(std::string_view());
+    if (const auto known = KnownExtent(n); known && source_ && MayRead(n)) {
+        // Measured before: the bytes are read without walking them again. A small object comes
+        // through the scanner's buffer, which reads ahead when the reads follow the file.
+        const std::int64_t offset = xrefoffset[static_cast<std::size_t>(n)];
+        if (known->length <= static_cast<std::int64_t>(PDFObjectScanner::kDefaultInitialWindow)) {
+            if (const auto held = ScannerAt(reading_.size()).ReadSpan(offset, known->length)) {
+                lineEnd = known->appendLineEnd;
+                return *held;
+            }
+        } else {
+            storage.resize(static_cast<std::size_t>(known->length));
+            const std::int64_t got = source_->ReadAt(offset, storage.data(), known->length);
+            if (got == known->length) {
+                lineEnd = known->appendLineEnd;
+                return storage;
+            }
+        }
+        // The source no longer holds those bytes: measured again, which tells what is left.
     }
     const SourceObject found = MeasureSourceObject(n);
     if (!found.scanner) return {};
@@ -286,10 +436,9 @@ fw::String PDFEditor::GetObject(int n) {
 
 bool PDFEditor::UpdateObject(int n, std::string_view text) {
     if (n < 1 || n > objectCount) return false;
-    lengthObjects_.erase(n);
-    fw::String stored(text);
-    if (stored.empty() || stored.back() != '\r') stored.push_back('\r');
-    updatedObjs[n] = std::move(stored);
+    if (!lengthObjects_.empty()) lengthObjects_.erase(n);
+    const bool endsInCR = !text.empty() && text.back() == '\r';
+    updatedObjs.Put(n, {text, endsInCR ? std::string_view() : std::string_view("\r")});
     updateFlag[static_cast<std::size_t>(n)] = true;
     return true;
 }
@@ -298,12 +447,9 @@ int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = ++objectCount;
-    fw::String text = fw::Str(n);
-    text += " 0 obj\r";
-    text += body;
-    if (body.empty() || body.back() != '\r') text.push_back('\r');
-    text += "endobj\r";
-    updatedObjs[n] = std::move(text);
+    const fw::String number = fw::Str(n);
+    const bool endsInCR = !body.empty() && body.back() == '\r';
+    updatedObjs.Put(n, {number, " 0 obj\r", body, endsInCR ? std::string_view() : std::string_view("\r"), "endobj\r"});
     // Sized by number, not appended to: a document that never opened has no tables yet.
     updateFlag.resize(static_cast<std::size_t>(n) + 1, false);
     updateFlag[static_cast<std::size_t>(n)] = true;
@@ -344,6 +490,7 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
 void PDFEditor::AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, std::int64_t tableOffset) {
     if (bstream) bstream->Close();
     scanners_.clear();
+    knownExtents_.clear();
     fw::Ref<fw::BinaryStream> reopened = thePDF->OpenAsBinaryFile(false);
     if (!reopened) {
         bstream = nullptr;
@@ -401,7 +548,10 @@ void PDFEditor::BuildPageList(int n) {
         // A view of the object's bytes, valid until the next read: looked at, never kept.
         const std::string_view text = ReadObject(node, storage, lineEnd);
         if (text.empty()) return;
-        const std::string_view type = ValueSpan(text, "/Type");
+        // The plain reading settles the usual page; anything else is read by the dictionary walk.
+        const std::optional<std::string_view> plainType = PlainDictionary::ValueSpan(text, "/Type");
+        const bool plainPage = plainType && PDFLexer::KeywordEquals(*plainType, "/Page");
+        const std::string_view type = plainPage ? *plainType : ValueSpan(text, "/Type");
         if (PDFLexer::KeywordEquals(type, "/Page")) {
             if (pagelist[0] == 0) pagelist[0] = node;
             else pagelist.push_back(node);

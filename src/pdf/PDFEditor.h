@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "framework/text/Text.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFObjectStore.h"
 
 namespace fw {
 class BinaryStream;
@@ -90,7 +92,7 @@ public:
     std::vector<std::int64_t> xrefoffset;           // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;
-    std::unordered_map<int, fw::String> updatedObjs;  // replacement texts, by object number
+    PDFObjectStore updatedObjs;                      // replacement texts, by object number
     std::vector<bool> updateFlag;                   // by object number
     fw::Ref<fw::BinaryStream> bstream;
     int objectCount = 0;
@@ -142,6 +144,13 @@ private:
     };
     SourceObject MeasureSourceObject(int n);
     void EndMeasure(int n);
+    // Object n's extent as an earlier measure found it, when that measure read no other object
+    // (a stream length given by reference may change with an edit of that object).
+    std::optional<PDFObjectScanner::Extent> KnownExtent(int n) const;
+    void KeepExtent(int n, const PDFObjectScanner::Extent& extent);
+    // Whether object n may be read now: reads nest only so deep, and never into themselves.
+    bool MayRead(int n) const;
+    PDFObjectScanner& ScannerAt(std::size_t depth);
     // Object n's text as far as a stream length that refers to it needs: its header and first
     // token, read once and kept, or the whole text when that does not settle it.
     fw::String LengthObjectText(int n);
@@ -157,6 +166,11 @@ private:
     std::vector<std::unique_ptr<PDFObjectScanner>> scanners_;  // one per nesting depth of reads
     std::vector<int> reading_;                                 // objects being read, outermost first
     std::unordered_map<int, fw::String> lengthObjects_;        // LengthObjectText's kept beginnings
+    // The extents measured, by number, so that an object is walked once however often it is
+    // read: its text's length shifted left by one, its added line end in the low bit; 0 when not
+    // known. Four bytes an object, sized at the first measure.
+    std::vector<std::uint32_t> knownExtents_;
+    std::uint64_t fetches_ = 0;  // reads of other objects that measures have made
 };
 
 }  // namespace quillark

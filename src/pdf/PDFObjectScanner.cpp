@@ -386,6 +386,20 @@ std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
     return StepThrough(pos + 1, [](unsigned char c) { return !PDFLexer::EndsRegular(c); });
 }
 
+std::optional<std::string_view> PDFObjectScanner::ReadSpan(std::int64_t offset, std::int64_t length) {
+    offset_ = offset;
+    spanLength_ = std::min(length, source_.Length() - offset);
+    windowStart_ = 0;
+    windowLength_ = 0;
+    if (spanLength_ < length || !Load(0, length)) return std::nullopt;
+    return Held(length);
+}
+
+std::optional<std::string_view> PDFObjectScanner::Cached(std::int64_t offset, std::int64_t length) const {
+    if (length < 0 || offset < cacheStart_ || offset + length > cacheStart_ + cacheLength_) return std::nullopt;
+    return std::string_view(buffer_.get() + (offset - cacheStart_), static_cast<std::size_t>(length));
+}
+
 std::optional<std::string_view> PDFObjectScanner::Held(std::int64_t length) const {
     if (windowStart_ != 0 || windowLength_ < length) return std::nullopt;
     return std::string_view(window_, static_cast<std::size_t>(length));

@@ -44,6 +44,11 @@ public:
     static int HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd = nullptr);
     // The bytes [0, length) of the last measured object when the window still holds them.
     std::optional<std::string_view> Held(std::int64_t length) const;
+    // The `length` bytes at `offset` of an object measured before, read as Measure reads (on from
+    // the bytes last read, ahead); nothing when the source has fewer. Valid until the next read.
+    std::optional<std::string_view> ReadSpan(std::int64_t offset, std::int64_t length);
+    // The source's bytes [offset, offset + length) when the buffer still holds them all.
+    std::optional<std::string_view> Cached(std::int64_t offset, std::int64_t length) const;
 
     // Tests: the first window's size (the default reads small objects in one piece).
     void SetInitialWindow(std::size_t bytes) { initialWindow_ = bytes; }

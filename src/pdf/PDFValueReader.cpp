@@ -105,6 +105,24 @@ fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) 
     return PDFLexer::Materialize(inner, span);
 }
 
+void PDFValueReader::GetArrayValues(std::string_view arrayText, std::span<fw::String> out) {
+    for (fw::String& value : out) value.clear();
+    std::size_t i = 0;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    if (i >= arrayText.size() || arrayText[i] != '[') return;
+    ++i;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    const std::string_view inner = arrayText.substr(i);
+    std::size_t p = 0;
+    for (fw::String& value : out) {
+        const PDFLexer::Span span = PDFLexer::Scan(inner, p);
+        if (span.kind == PDFLexer::Kind::End) return;  // every later value is "" too
+        p = span.next;
+        value = PDFLexer::Materialize(inner, span);
+        fw::Yield();
+    }
+}
+
 int PDFValueReader::StreamDataStart(std::string_view text, int position) {
     std::size_t q = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
     if (q < text.size() && text[q] == '\r') ++q;

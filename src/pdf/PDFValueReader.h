@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "framework/text/Text.h"
@@ -24,6 +25,8 @@ public:
     static int GetIndirectRefFromKey(std::string_view text, std::string_view key);
     // The index-th token after the "[" (1-based); "" when the text is no array or index < 1.
     static fw::String GetArrayValue(std::string_view arrayText, int index);
+    // out[k] = GetArrayValue(arrayText, k + 1) for every k, in one pass over the array.
+    static void GetArrayValues(std::string_view arrayText, std::span<fw::String> out);
     // 1-based position of the first data byte after the keyword "stream" that ends before
     // `position`: one line end (CR LF, LF or CR) is skipped, nothing else.
     static int StreamDataStart(std::string_view text, int position);

@@ -100,8 +100,7 @@ void PDFWriter::Flush() {
     pending_.clear();
 }
 
-void PDFWriter::Emit(std::string_view bytes) {
-    written_ += static_cast<std::int64_t>(bytes.size());
+void PDFWriter::Append(std::string_view bytes) {
     if (bytes.size() < kSmallWrite) {
         pending_.append(bytes);
         if (pending_.size() >= kFlushAt) Flush();
@@ -111,29 +110,81 @@ void PDFWriter::Emit(std::string_view bytes) {
     }
 }
 
-bool PDFWriter::CopySourceObject(int n) {
-    const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
-    if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
-    const std::int64_t length = found.extent.length;
-    newOffsets_[static_cast<std::size_t>(n)] = written_;
-    generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(found.extent.generation);
-    if (const auto held = found.scanner->Held(length)) {
-        Emit(*held);
+void PDFWriter::Emit(std::string_view bytes) {
+    WriteRun();
+    written_ += static_cast<std::int64_t>(bytes.size());
+    Append(bytes);
+}
+
+void PDFWriter::AppendSource(std::int64_t offset, std::int64_t length) {
+    if (runLength_ > 0 && runStart_ + runLength_ == offset) {
+        runLength_ += length;
     } else {
-        if (copyBuffer_.empty()) copyBuffer_.resize(kCopyChunk);
-        for (std::int64_t done = 0; done < length;) {
-            const std::int64_t got = doc_.source_->ReadAt(found.offset + done, copyBuffer_.data(),
-                                                          std::min(kCopyChunk, length - done));
-            if (got <= 0) break;
-            Emit(std::string_view(copyBuffer_.data(), static_cast<std::size_t>(got)));
-            done += got;
-            fw::Yield();
+        WriteRun();
+        runStart_ = offset;
+        runLength_ = length;
+    }
+    written_ += length;
+}
+
+void PDFWriter::WriteRun() {
+    if (runLength_ <= 0) return;
+    const std::int64_t start = runStart_, length = runLength_;
+    runLength_ = 0;
+    PDFSource& source = *doc_.source_;
+    // A short run was mostly just measured: its bytes are still in a scanner's buffer. A long
+    // one is read again in large blocks, each written as it is (the system's file-to-file copy,
+    // tried here, was slower than this on the files measured: the measures read the bytes anyway).
+    for (const auto& scanner : doc_.scanners_) {
+        if (const auto bytes = scanner->Cached(start, length)) {
+            Append(*bytes);
+            return;
         }
     }
-    doc_.EndMeasure(n);
+    for (std::int64_t done = 0; done < length;) {
+        const std::int64_t chunk = std::min(kCopyChunk, length - done);
+        std::int64_t got = 0;
+        if (chunk < static_cast<std::int64_t>(kSmallWrite)) {
+            // Read straight into the pending buffer.
+            const std::size_t at = pending_.size();
+            pending_.resize(at + static_cast<std::size_t>(chunk));
+            got = source.ReadAt(start + done, pending_.data() + at, chunk);
+            pending_.resize(at + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+            if (pending_.size() >= kFlushAt) Flush();
+        } else {
+            if (copyBuffer_.size() < static_cast<std::size_t>(chunk)) copyBuffer_.resize(static_cast<std::size_t>(chunk));
+            got = source.ReadAt(start + done, copyBuffer_.data(), chunk);
+            if (got > 0) Append(std::string_view(copyBuffer_.data(), static_cast<std::size_t>(got)));
+        }
+        if (got <= 0) {
+            runFailed_ = true;
+            return;
+        }
+        done += got;
+        fw::Yield();
+    }
+}
+
+bool PDFWriter::CopySourceObject(int n) {
+    std::int64_t offset = doc_.xrefoffset[static_cast<std::size_t>(n)];
+    PDFObjectScanner::Extent extent;
+    if (const auto known = doc_.KnownExtent(n); known && doc_.MayRead(n)) {
+        // Measured when it was read: its bytes are copied as they were found then.
+        extent = *known;
+    } else {
+        const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
+        if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
+        offset = found.offset;
+        extent = found.extent;
+        doc_.EndMeasure(n);
+    }
+    newOffsets_[static_cast<std::size_t>(n)] = written_;
+    generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(extent.generation);
+    // Objects that follow one another in the source are copied together, in one write.
+    AppendSource(offset, extent.length);
     // The source shrank or failed while it was read: the object is not whole, nor maybe others.
-    if (doc_.source_->ReadFailed()) return false;
-    if (found.extent.appendLineEnd) Emit("\r\n");
+    if (runFailed_ || doc_.source_->ReadFailed()) return false;
+    if (extent.appendLineEnd) Emit("\r\n");
     return true;
 }
 
@@ -146,6 +197,8 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     out_ = &out;
     written_ = 0;
     pending_.clear();
+    runLength_ = 0;
+    runFailed_ = false;
     const int count = doc_.objectCount;
     newOffsets_.assign(static_cast<std::size_t>(count) + 1, 0);
     generations_.assign(static_cast<std::size_t>(count) + 1, 0);
@@ -180,11 +233,11 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     const int maximum = bar ? bar->Maximum() : 0;
     for (int n = 1; n <= count; ++n) {
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
-            const auto it = doc_.updatedObjs.find(n);
-            if (it != doc_.updatedObjs.end() && !it->second.empty()) {
+            const auto text = doc_.updatedObjs.Find(n);
+            if (text && !text->empty()) {
                 newOffsets_[static_cast<std::size_t>(n)] = written_;
-                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(it->second));
-                Emit(it->second);
+                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));
+                Emit(*text);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {
             // The table points at other bytes than the object's, or the source could not be read
@@ -199,7 +252,8 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
         fw::Yield();
         if (out_->Error()) return false;
     }
-    return true;
+    WriteRun();
+    return !runFailed_ && !out_->Error();
 }
 
 void PDFWriter::WriteTable() {

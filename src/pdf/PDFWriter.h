@@ -45,16 +45,29 @@ private:
     void WriteSubsection(int first, int last);
     void WriteTrailer();
 
+    // Bytes at the end of the output, counted in its length.
     void Emit(std::string_view bytes);
+    // Bytes after those written, through the pending buffer; not counted (they were).
+    void Append(std::string_view bytes);
     void Flush();
     // False when the object's bytes are not where the table says, or cannot be read whole.
     bool CopySourceObject(int n);
+    // Source bytes to be copied: added to the run of source bytes that ends where they begin, or
+    // a new run after the last one is written.
+    void AppendSource(std::int64_t offset, std::int64_t length);
+    // Writes the pending run of source bytes: from the bytes the measures just read when they
+    // are still held, else read again in large blocks.
+    void WriteRun();
     int GenerationOf(int n) const;
 
     PDFEditor& doc_;
     fw::BinaryStream* out_ = nullptr;
     std::int64_t written_ = 0;
     fw::String pending_;
+    // Source bytes [runStart_, runStart_ + runLength_) not yet written; they follow pending_.
+    std::int64_t runStart_ = 0;
+    std::int64_t runLength_ = 0;
+    bool runFailed_ = false;  // a run could not be read whole
     std::vector<char> copyBuffer_;
     std::vector<std::int64_t> newOffsets_;
     std::vector<std::uint16_t> generations_;

@@ -132,6 +132,7 @@ void PropertyListBox::AddProperty(std::string_view key, std::string_view descrip
     types[count - 1] = type;
     states[count - 1] = state;
     valLists[count - 1].clear();
+    ++menusRevision_;
     helps[count - 1].clear();
 
     switch (type) {

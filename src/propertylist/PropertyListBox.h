@@ -50,6 +50,8 @@ public:
     std::vector<int> types;
     std::vector<bool> states;          // true: enabled
     std::vector<fw::String> valLists;  // menu items separated by ";", "-" for a separator line
+    // Changes whenever a row, a value or a menu list changes (see Listbox::TextRevision).
+    std::uint64_t SettingsRevision() const { return TextRevision() + menusRevision_; }
     std::vector<fw::String> helps;     // help tag; "" for none
 
     // ---- Properties
@@ -155,6 +157,7 @@ private:
     fw::Color MarkColor(bool enabled) const;
 
     mutable std::unordered_map<fw::String, int> rowOfKey_;  // folded key: its first row
+    std::uint64_t menusRevision_ = 0;
     mutable int indexedRowCount_ = -1;                      // ListCount when it was built
 };
 

@@ -34,6 +34,7 @@ void PropertyListBox::SetMenuList(std::string_view key, std::string_view list) {
     const int r = FindRow(key);
     if (!IsPropertyRow(r)) return;
     valLists[static_cast<std::size_t>(r)] = text;
+    ++menusRevision_;
 }
 
 void PropertyListBox::OpenMenu(int row) {

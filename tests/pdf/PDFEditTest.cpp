@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/TestPdf.h"
+#include "framework/files/BinaryStream.h"
 #include "pdf/PDFEditor.h"
 
 namespace quillark {
@@ -37,6 +38,34 @@ TEST(Edit, UpdateObject) {
     EXPECT_EQ(doc->GetObject(10), fetched + "\r");
     EXPECT_TRUE(doc->UpdateObject(3, "3 0 obj 1 endobj\r"));
     EXPECT_EQ(doc->GetObject(3), "3 0 obj 1 endobj\r");  // a later call replaces the earlier text
+}
+
+// A stream whose length is given by reference is read as that length object now stands: an
+// edit of it after a read counts for the next read and for the writer.
+TEST(Edit, EditedLengthObjectCountsForTheStreamReadBefore) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Object(3, "<< /Length 4 0 R >>\nstream\nab endobj cd\nendstream");
+    pdf.Object(4, "2");
+    pdf.Object(5, "<< /Producer (x) >>");
+    pdf.Section("/Root 1 0 R");
+    const std::string edit = "4 0 obj 12 endobj";
+    auto fresh = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_TRUE(fresh->UpdateObject(4, edit));
+    const std::string whole = fresh->GetObject(3);
+    EXPECT_EQ(whole, "3 0 obj\n<< /Length 4 0 R >>\nstream\nab endobj cd\nendstream\nendobj\n");
+
+    auto doc = PDFEditor::FromBytes(pdf.Bytes());
+    EXPECT_EQ(doc->GetObject(3), "3 0 obj\n<< /Length 4 0 R >>\nstream\nab endobj\r\n");  // the data's "endobj" ends it
+    EXPECT_EQ(doc->GetObject(5), "5 0 obj\n<< /Producer (x) >>\nendobj\r\n");
+    ASSERT_TRUE(doc->UpdateObject(4, edit));
+    EXPECT_EQ(doc->GetObject(3), whole);
+    auto out = fw::BinaryStream::InMemory();
+    ASSERT_TRUE(doc->WritePDFTo(*out, nullptr));
+    auto expected = fw::BinaryStream::InMemory();
+    ASSERT_TRUE(fresh->WritePDFTo(*expected, nullptr));
+    EXPECT_EQ(out->Bytes(), expected->Bytes());
 }
 
 TEST(Edit, AddObject) {

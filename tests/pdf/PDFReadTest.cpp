@@ -1,11 +1,16 @@
 // Reading values out of object text, the page tree walk, and stream data.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "support/TestPdf.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFValueReader.h"
 
 namespace quillark {
 namespace {
@@ -87,6 +92,17 @@ TEST(Read, GetArrayValueCountsTokens) {
     EXPECT_EQ(PDFEditor::GetArrayValue("[(a b) [1 2] /X]", 2), "[1 2]");
 }
 
+TEST(Read, GetArrayValuesGivesWhatGetArrayValueGivesForEachIndex) {
+    for (const char* array : {"[0 0 612 792]", "  [  0.5 -1 (a b) 792 ]", "[1 2]", "[]", "/Name", "", "[3 0 R 7 0 R]",
+                              "[(a\\)b) <41> [1 2] << /A 1 >> /X]", "[1 %c\r 2 3 4 5]"}) {
+        SCOPED_TRACE(array);
+        std::array<fw::String, 6> values;
+        values.fill("stale");
+        PDFValueReader::GetArrayValues(array, values);
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(values[static_cast<std::size_t>(k)], PDFEditor::GetArrayValue(array, k + 1));
+    }
+}
+
 TEST(Read, DerefLengthAndTypes) {
     TestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -160,6 +176,52 @@ TEST(PageTree, WalkFollowsKidsAndCount) {
         EXPECT_EQ(doc->pagelist, c.pages) << c.name;
         EXPECT_EQ(doc->GetPageCount(), c.pages[0] == 0 ? 0 : static_cast<int>(c.pages.size())) << c.name;
     }
+}
+
+// Opening reads a plain page dictionary in a pass of its own: on any text it must list the same
+// pages as the dictionary walk, which is asked here directly.
+TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
+    // Dictionaries of entries, mostly plain so that the plain reading has work, now and then with
+    // a piece it must leave to the walk.
+    const std::vector<std::string> keys = {"/Type", "/Type", "/TYPE", "/Typ", "/Kids", "/Parent", "/", "/T#79pe", "1"};
+    const std::vector<std::string> values = {
+        "/Page", "/Page", "/Pages", "/page", "/Font", "2 0 R", "1", "", "[/Type /Page]", "<< /Type /Page >>",
+        "[1 [2] 3]", "<</Type/Page>>", "/Page /Page", "[", "]", "<< /A [1 >> ]", ">>>", "<<<", "/Page#73"};
+    const std::vector<std::string> tricky = {"(x)", "(a>>b /Type)", "%c\n", "<41>", "{", "}", "<", ">", ")", "(",
+                                             "endobj", "\\", "\0", "obj"};
+    const std::vector<std::string> blanks = {" ", "", "\n", "\r\n", "  "};
+    std::mt19937 random(20260613);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    std::size_t pages = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::string> nodes(1);
+        std::string kids;
+        for (int k = 0; k < 60; ++k) {
+            std::string body = random() % 8 != 0 ? "<<" : "";
+            const int entries = static_cast<int>(random() % 5);
+            for (int e = 0; e < entries; ++e) {
+                body += pick(blanks) + pick(keys) + pick(blanks) + pick(values);
+                if (random() % 12 == 0) body += pick(blanks) + pick(tricky);
+            }
+            if (random() % 8 != 0) body += pick(blanks) + ">>";
+            nodes.push_back(body);
+            kids += std::to_string(k + 3) + " 0 R ";
+        }
+        nodes[0] = "<< /Type /Pages /Kids [" + kids + "] /Count 60 >>";
+        auto doc = Tree(nodes);
+        ASSERT_TRUE(doc->fileOK);
+        std::vector<int> expected;
+        for (int n = 3; n < 63; ++n) {
+            const std::string text = doc->GetObject(n);
+            const std::size_t after = PDFValueReader::AfterKey(text, "/Type");
+            if (after == PDFDictEntries::npos) continue;
+            if (PDFLexer::KeywordEquals(PDFLexer::Scan(text, after).Raw(text), "/Page")) expected.push_back(n);
+        }
+        pages += expected.size();
+        if (expected.empty()) expected.push_back(0);
+        EXPECT_EQ(doc->pagelist, expected) << "round " << round;
+    }
+    EXPECT_GT(pages, 300u);  // the texts are pages often enough to tell
 }
 
 TEST(PageTree, SecondWalkAppends) {

@@ -349,19 +349,26 @@ TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
     for (int n = 4; n <= 20; ++n) pdf.Object(n, "<< /Pad (" + std::string(50000, 'x') + ") >>");
     pdf.Section("/Root 1 0 R");
     const std::string source = pdf.Bytes();
-    for (const std::size_t keep : {source.size() / 2, std::size_t{0}}) {
-        SCOPED_TRACE(keep);
-        PDFEditor doc(Put("in.pdf", source));
-        ASSERT_TRUE(doc.fileOK);
-        Put("old.pdf", "previous output");
-        fs::resize_file(dir_ / "in.pdf", keep);
-        const std::string cut = Read("in.pdf");
-        EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
-        EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
-        EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
-        EXPECT_EQ(Read("old.pdf"), "previous output");
-        EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
-        EXPECT_EQ(Read("in.pdf"), cut);
+    // Objects read before are copied as found then: the write still finds the bytes gone.
+    for (const bool readFirst : {false, true}) {
+        for (const std::size_t keep : {source.size() / 2, std::size_t{0}}) {
+            SCOPED_TRACE(keep);
+            SCOPED_TRACE(readFirst);
+            PDFEditor doc(Put("in.pdf", source));
+            ASSERT_TRUE(doc.fileOK);
+            if (readFirst) {
+                for (int n = 1; n <= 20; ++n) ASSERT_FALSE(doc.GetObject(n).empty());
+            }
+            Put("old.pdf", "previous output");
+            fs::resize_file(dir_ / "in.pdf", keep);
+            const std::string cut = Read("in.pdf");
+            EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+            EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+            EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+            EXPECT_EQ(Read("old.pdf"), "previous output");
+            EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+            EXPECT_EQ(Read("in.pdf"), cut);
+        }
     }
 }
 

@@ -109,6 +109,7 @@ void Listbox::Sort() {
         static const String empty;
         return column < static_cast<int>(row.cells.size()) ? row.cells[static_cast<std::size_t>(column)].text : empty;
     };
+    ++textRevision_;
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
         const int order = Compare(textOf(a), textOf(b));
         return descending ? order > 0 : order < 0;
@@ -156,6 +157,7 @@ void Listbox::InsertRow(int row, std::string_view firstCell) {
     newRow.cells.resize(1);
     newRow.cells[0].text = String(firstCell);
     rows_.insert(rows_.begin() + row, std::move(newRow));
+    ++textRevision_;
     lastIndex_ = row;
     if (activeCell_ && editRow_ >= row) ++editRow_;
     if (anchorRow_ >= row) ++anchorRow_;
@@ -170,6 +172,7 @@ void Listbox::RemoveRow(int row) {
     if (view) view->RowsAboutToBeRemoved(row, 1);
     const bool wasSelected = rows_[static_cast<std::size_t>(row)].selected;
     rows_.erase(rows_.begin() + row);
+    ++textRevision_;
     if (activeCell_ && editRow_ > row) --editRow_;
     if (anchorRow_ == row) anchorRow_ = -1;
     else if (anchorRow_ > row) --anchorRow_;
@@ -186,6 +189,7 @@ void Listbox::DeleteAllRows() {
     ListboxView* view = ListView();
     if (view) view->AboutToReset();
     rows_.clear();
+    ++textRevision_;
     lastIndex_ = -1;
     anchorRow_ = -1;
     scrollPosition_ = 0;
@@ -202,6 +206,7 @@ void Listbox::SetCell(int row, int column, std::string_view text) {
     CellData* cell = EditableCell(row, column);
     if (!cell || cell->text == text) return;
     cell->text = String(text);
+    ++textRevision_;
     CellChanged(row);
 }
 
@@ -301,6 +306,7 @@ void Listbox::MoveRows(const std::vector<int>& rows, int newPosition) {
     const int insertAt = newPosition - before;
     rest.insert(rest.begin() + insertAt, std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
     rows_ = std::move(rest);
+    ++textRevision_;
     anchorRow_ = -1;
     if (view) view->ResetDone();
 }

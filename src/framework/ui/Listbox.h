@@ -19,6 +19,7 @@
 // CellCheck raises nothing. Out-of-range cells read "" (or false) and ignore writes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     // ---- Rows and cells
     int ListCount() const { return static_cast<int>(rows_.size()); }
     int LastIndex() const { return lastIndex_; }
+    // Changes whenever a row is added, removed or moved or a cell's text changes: a reader that
+    // asks for the same texts again and again (a job, once per page) reads them again only then.
+    std::uint64_t TextRevision() const { return textRevision_; }
     void AddRow(std::string_view firstCell);
     void AddRow(const std::vector<String>& cells);
     void InsertRow(int row, std::string_view firstCell);
@@ -308,6 +312,7 @@ private:
     int sortedColumn_ = -1;
 
     std::vector<Row> rows_;
+    std::uint64_t textRevision_ = 0;
     int lastIndex_ = -1;
     int selectionType_ = SelectionSingle;
     int anchorRow_ = -1;

@@ -475,6 +475,32 @@ TEST_F(ListboxTest, TextOnTheSystemHighlightTakesTheHighlightedTextColour) {
     fw::SetSystemColors(saved);
 }
 
+TEST_F(ListboxTest, TheTextRevisionMovesWithEveryChangeOfRowsOrTextsAndOnlyThen) {
+    Fill({"b", "a", "c"});
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"a cell's text", [&] { list->SetCell(0, 1, "new"); }, true},
+        {"the same text again", [&] { list->SetCell(0, 1, "new"); }, false},
+        {"a check box", [&] { list->SetCellCheck(0, 2, true); }, false},
+        {"the selection", [&] { list->SetListIndex(1); }, false},
+        {"a row added", [&] { list->AddRow("d"); }, true},
+        {"a row inserted", [&] { list->InsertRow(0, "e"); }, true},
+        {"a row removed", [&] { list->RemoveRow(0); }, true},
+        {"rows moved", [&] { list->MoveRows({2}, 0); }, true},
+        {"rows sorted", [&] { list->SetSortedColumn(0); list->Sort(); }, true},
+        {"all rows deleted", [&] { list->DeleteAllRows(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = list->TextRevision();
+        c.change();
+        EXPECT_EQ(list->TextRevision() != before, c.moves);
+    }
+}
+
 TEST_F(ListboxTest, RowsAddedAndRemovedKeepLastIndexAndTheEditorInStep) {
     Fill({"a", "b", "c"});
     EXPECT_EQ(list->LastIndex(), 2);

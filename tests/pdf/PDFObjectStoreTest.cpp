@@ -1,0 +1,63 @@
+// The store of edited objects' texts: what is put is found, however texts are replaced.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "pdf/PDFObjectStore.h"
+
+namespace quillark {
+namespace {
+
+TEST(ObjectStore, PiecesJoinedAndReplaced) {
+    PDFObjectStore store;
+    EXPECT_TRUE(store.empty());
+    EXPECT_FALSE(store.Find(1).has_value());
+    store.Put(7, {"7 0 obj", " ", "<< >>", "", "\rendobj\r"});
+    EXPECT_EQ(store.Find(7), "7 0 obj << >>\rendobj\r");
+    EXPECT_FALSE(store.Find(6).has_value());
+    EXPECT_FALSE(store.Find(8).has_value());
+    EXPECT_FALSE(store.Find(0).has_value());
+    store.Put(0, {"x"});  // no object has number 0
+    EXPECT_FALSE(store.Find(0).has_value());
+    store.Put(7, {"short"});
+    EXPECT_EQ(store.Find(7), "short");
+    store.Put(7, {"a longer text than before"});
+    EXPECT_EQ(store.Find(7), "a longer text than before");
+    store.Put(3, {});
+    EXPECT_EQ(store.Find(3), "");
+    EXPECT_EQ(store.size(), 2u);
+    // A piece may be the stored text itself, as a caller holding its view passes it back.
+    const std::string_view held = *store.Find(7);
+    store.Put(7, {held.substr(2), "!"});
+    EXPECT_EQ(store.Find(7), "longer text than before!");
+    store.Clear();
+    EXPECT_TRUE(store.empty());
+    EXPECT_FALSE(store.Find(7).has_value());
+}
+
+// Texts of every size, replaced by shorter and longer ones many times over (which packs the
+// store more than once), against a plain map.
+TEST(ObjectStore, AgreesWithAMapThroughManyReplacements) {
+    PDFObjectStore store;
+    std::map<int, std::string> model;
+    std::mt19937 random(7);
+    const std::size_t sizes[] = {0, 1, 150, 4000, PDFObjectStore::kLargeText, PDFObjectStore::kLargeText + 1, 700000};
+    for (int step = 0; step < 3000; ++step) {
+        const int n = 1 + static_cast<int>(random() % 40);
+        const std::size_t size = sizes[random() % std::size(sizes)] + random() % 3;
+        std::string text(size, static_cast<char>('a' + step % 26));
+        if (!text.empty()) text.front() = static_cast<char>('0' + n % 10);
+        store.Put(n, {text});
+        model[n] = text;
+        if (step % 97 == 0) {
+            for (const auto& [number, expected] : model) ASSERT_EQ(store.Find(number), expected) << number;
+        }
+    }
+    EXPECT_EQ(store.size(), model.size());
+    for (const auto& [number, expected] : model) EXPECT_EQ(store.Find(number), expected) << number;
+}
+
+}  // namespace
+}  // namespace quillark
