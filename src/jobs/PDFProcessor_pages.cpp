@@ -4,6 +4,7 @@
 
 #include "framework/runtime/Yield.h"
 #include "jobs/PdfToken.h"
+#include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFValueReader.h"
 #include "propertylist/PropertyListBox.h"
@@ -83,7 +84,7 @@ void PDFProcessor::ReadPageBoxVals(int page) {
     }
 }
 
-const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
+PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
     PageSettings& settings = pageSettings_;
     // Each revision is read before the values: a change made while they are read (a lookup may
     // let the window run) makes the next call read them again.
@@ -116,6 +117,7 @@ const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
         settings.direction = presentation.GetProperty("dir");
         settings.dimension = presentation.GetValueIndex("dim");
         settings.motion = presentation.GetValueIndex("mot");
+        settings.lastTransition = {};
         settings.presentationRevision = presentationRevision;
     }
     return settings;
@@ -132,6 +134,7 @@ bool PDFProcessor::ThereArePageEdits() {
 bool PDFProcessor::ProcessPageSettings() {
     const PageSettings& settings = CurrentPageSettings();
     fw::String page = pageObj;
+    PDFDictEdits edits(page);  // the page's edits are written in one pass, before it is stored back
     bool ok = true;
     for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
         const auto& box = kBoxes[b];
@@ -147,7 +150,7 @@ bool PDFProcessor::ProcessPageSettings() {
             LogJob(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
             continue;
         }
-        ok = PDFEditor::SetDictValue(page, box.key, " [ " + value + " ] ");
+        ok = edits.Set(box.key, " [ " + value + " ] ");
         updatedPage = true;
         if (box.setsVersion13) lmfo->flag13 = true;
     }
@@ -155,13 +158,14 @@ bool PDFProcessor::ProcessPageSettings() {
         const fw::String& rotation = settings.rotation;
         if (!fw::Equals(rotation, "Don't Change")) {
             if (PdfToken::IsRotation(rotation)) {
-                ok = PDFEditor::SetDictValue(page, "/Rotate", rotation);
+                ok = edits.Set("/Rotate", rotation);
                 updatedPage = true;
             } else {
                 LogJob("rotation \"" + rotation + "\" is not a multiple of 90; not written.");
             }
         }
     }
+    edits.Apply();
     pageObj = std::move(page);
     return ok;
 }

@@ -13,6 +13,14 @@ namespace {
 
 using Kind = PDFLexer::Kind;
 
+// The bytes that can open or close anything; all others are stepped over in a tight loop, as
+// this runs over every nested dictionary before a key.
+constexpr auto kStructural = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+    return table;
+}();
+
 bool OpensDictionary(std::string_view text, std::size_t i) {
     return i + 1 < text.size() && text[i] == '<' && text[i + 1] == '<';
 }
@@ -82,6 +90,7 @@ struct WalkedEntry {
     PDFDictEntries::Entry entry;
     bool inside = false;   // the walk's state at the entry's key
     bool escaped = false;  // the key holds a "#", so it is compared decoded
+    bool plain = false;    // its value is one complete value, followed by a key or the closing ">>"
 };
 
 bool HasEscape(std::string_view name) {
@@ -90,14 +99,74 @@ bool HasEscape(std::string_view name) {
     return false;
 }
 
+// Whether a value's first token is complete by itself: a hex string that closes (a string, a
+// dictionary or an array that does not close runs to the end of the text, so nothing follows it).
+bool CompleteItem(std::string_view text, const PDFLexer::Span& t) {
+    switch (t.kind) {
+        case Kind::Regular:
+        case Kind::Literal:
+        case Kind::Dictionary:
+        case Kind::Array: return t.end > t.start;
+        case Kind::Hex: return t.end - t.start >= 2 && text[t.end - 1] == '>';
+        default: return false;
+    }
+}
+
+bool IsPlainNumberOrWord(std::string_view text, const PDFLexer::Span& t) {
+    return t.kind == Kind::Regular && t.end > t.start && text[t.start] != '/';
+}
+
+// ValueEndAndNext, and whether the value is plain: one complete value (or "n g R") followed by a
+// key or ">>", so that what is spliced before or after it cannot change how it reads.
+std::size_t MeasureValue(std::string_view text, std::size_t afterKey, PDFLexer::Span* following, bool* plain) {
+    const PDFLexer::Span first = NextItem(text, afterKey);
+    // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
+    if (first.kind == Kind::Closer && first.Raw(text) == ">>") {
+        if (following) *following = first;
+        if (plain) *plain = false;
+        return std::min(afterKey, text.size());
+    }
+    std::size_t end = first.next;
+    // Tokens after the first, and whether they still read as "n g R" with it.
+    std::size_t more = 0;
+    bool reference = IsPlainNumberOrWord(text, first);
+    for (;;) {
+        const PDFLexer::Span t = NextItem(text, end);
+        const std::string_view raw = t.Raw(text);
+        if (t.kind == Kind::End || t.kind == Kind::Comment || raw.empty() || raw.front() == '/' ||
+            raw.substr(0, 2) == ">>") {
+            if (following) *following = t;
+            if (plain) {
+                const bool followedByKeyOrClosing =
+                    t.kind != Kind::End && t.kind != Kind::Comment && !raw.empty() &&
+                    (raw.front() == '/' || (t.kind == Kind::Closer && raw == ">>"));
+                const bool oneValue = more == 0 ? CompleteItem(text, first) : more == 2 && reference;
+                *plain = followedByKeyOrClosing && oneValue;
+            }
+            break;
+        }
+        ++more;
+        if (more == 1) reference = reference && IsPlainNumberOrWord(text, t);
+        if (more == 2) reference = reference && PDFLexer::KeywordEquals(raw, "R") && t.kind == Kind::Regular;
+        end = t.next;
+        fw::Yield();
+    }
+    // A comment that runs to the end of the text leaves the lexer's position one past it.
+    return std::min(end, text.size());
+}
+
 // Walks the entries of the own dictionary. `visit(keySpan)` returns true to stop there; every
-// entry walked past is added to `passed` when one is given.
+// entry walked past is added to `passed` when one is given. `plainOpen`, when given, is set to
+// whether the first token after the own "<<" is a key or the closing ">>" (left as it is when the
+// walk does not pass the "<<").
 template <typename Visit>
 PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent, Visit visit,
-                            std::vector<WalkedEntry>* passed = nullptr, WalkStart start = {}) {
+                            std::vector<WalkedEntry>* passed = nullptr, WalkStart start = {},
+                            bool* plainOpen = nullptr) {
     PDFDictEntries::Lookup result;
     std::size_t i = start.at;
     bool inside = start.inside;  // within the own dictionary, rather than at the text's top level
+    bool justOpened = false;     // the next token is the first after the own "<<"
     PDFLexer::Span next{Kind::End, 0, 0, 0};
     bool haveNext = false;
     for (;;) {
@@ -108,6 +177,7 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
             while (at < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[at]))) ++at;
             if (OpensDictionary(text, at)) {
                 inside = true;
+                justOpened = true;
                 i = at + 2;
                 continue;
             }
@@ -124,6 +194,10 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
         // The token that ended the last value is where the walk goes on: it is not scanned twice.
         const PDFLexer::Span t = haveNext ? next : NextItem(text, i);
         haveNext = false;
+        if (justOpened) {
+            justOpened = false;
+            if (plainOpen) *plainOpen = IsName(text, t) || (t.kind == Kind::Closer && t.Raw(text) == ">>");
+        }
         if (t.kind == Kind::End || t.next <= i) {
             result.ranOut = true;
             return result;
@@ -141,8 +215,12 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
                 result.entry = {t.start, t.end, valueEnd};
                 return result;
             }
-            const std::size_t valueEnd = PDFDictEntries::ValueEndAndNext(text, t.end, &next);
-            if (passed) passed->push_back({{t.start, t.end, valueEnd}, inside, HasEscape(t.Raw(text))});
+            bool plain = false;
+            const std::size_t valueEnd = MeasureValue(text, t.end, &next, passed ? &plain : nullptr);
+            if (passed) {
+                const bool escaped = HasEscape(t.Raw(text));
+                passed->push_back({{t.start, t.end, valueEnd}, inside, escaped, plain && !escaped});
+            }
             i = std::max(valueEnd, t.end);
             // A comment ends a value but is walked over as itself; anything else is taken as it is.
             haveNext = next.kind != Kind::Comment && next.start >= i;
@@ -161,6 +239,7 @@ struct WalkedDictionary {
     std::string text;
     std::vector<WalkedEntry> entries;
     PDFDictEntries::Lookup end;  // what a lookup of an absent key gives
+    bool plainOpen = false;      // the first token after the own "<<" is a key or the closing ">>"
     bool valid = false;
 };
 
@@ -177,8 +256,10 @@ void Remember(std::string_view text, std::size_t keep, WalkStart start) {
     WalkedDictionary walked = std::move(spareWalk);
     walked.entries.assign(lastWalked.entries.begin(),
                           lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
+    // A walk that goes on from an entry keeps what the text before it opened with.
+    walked.plainOpen = start.at > 0 || start.inside ? lastWalked.plainOpen : false;
     walked.end = Walk(text, PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
-                      &walked.entries, start);
+                      &walked.entries, start, &walked.plainOpen);
     walked.text.assign(text);
     walked.valid = true;
     spareWalk = std::move(lastWalked);
@@ -194,13 +275,6 @@ const WalkedDictionary& Remembered(std::string_view text) {
 }  // namespace
 
 std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
-    // The bytes that can open or close anything; all others are stepped over in a tight loop,
-    // as this runs over every nested dictionary before a key.
-    static constexpr auto kStructural = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-        return table;
-    }();
     const std::size_t n = text.size();
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
@@ -240,26 +314,7 @@ std::size_t PDFDictEntries::ValueEnd(std::string_view text, std::size_t afterKey
 }
 
 std::size_t PDFDictEntries::ValueEndAndNext(std::string_view text, std::size_t afterKey, PDFLexer::Span* following) {
-    const PDFLexer::Span first = NextItem(text, afterKey);
-    // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
-    if (first.kind == Kind::Closer && first.Raw(text) == ">>") {
-        if (following) *following = first;
-        return std::min(afterKey, text.size());
-    }
-    std::size_t end = first.next;
-    for (;;) {
-        const PDFLexer::Span t = NextItem(text, end);
-        const std::string_view raw = t.Raw(text);
-        if (t.kind == Kind::End || t.kind == Kind::Comment || raw.empty() || raw.front() == '/' ||
-            raw.substr(0, 2) == ">>") {
-            if (following) *following = t;
-            break;
-        }
-        end = t.next;
-        fw::Yield();
-    }
-    // A comment that runs to the end of the text leaves the lexer's position one past it.
-    return std::min(end, text.size());
+    return MeasureValue(text, afterKey, following, nullptr);
 }
 
 bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
@@ -312,6 +367,86 @@ void PDFDictEntries::ForgetWalked() {
 std::size_t PDFDictEntries::Closing(std::string_view text) {
     if (text.size() <= kLargestRemembered) return Remembered(text).end.closing;
     return Walk(text, Extent::KeyOnly, [](const PDFLexer::Span&) { return false; }).closing;
+}
+
+bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& entries, std::size_t& closing) {
+    if (text.size() > kLargestRemembered) return false;
+    const WalkedDictionary& walked = Remembered(text);
+    if (!walked.plainOpen || walked.end.closing == npos) return false;
+    entries.clear();
+    for (const WalkedEntry& walkedEntry : walked.entries) {
+        if (!walkedEntry.inside || !walkedEntry.plain) return false;
+        entries.push_back(walkedEntry.entry);
+    }
+    closing = walked.end.closing;
+    return true;
+}
+
+void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing) {
+    if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
+    WalkedDictionary walked = std::move(spareWalk);
+    walked.text.assign(after);
+    walked.entries.resize(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) walked.entries[k] = {entries[k], true, false, true};
+    walked.end = {};
+    walked.end.closing = closing;
+    walked.plainOpen = true;
+    walked.valid = true;
+    spareWalk = std::move(lastWalked);
+    lastWalked = std::move(walked);
+}
+
+namespace {
+
+bool HasStructural(std::string_view text) {
+    for (const char c : text)
+        if (kStructural[static_cast<unsigned char>(c)]) return true;
+    return false;
+}
+
+// The values an editor writes most (a number, a name, an array or a dictionary of plain tokens),
+// known to be one complete value without a walk: the same answer MeasureValue gives them.
+bool IsSimpleValue(std::string_view value) {
+    std::size_t from = 0, to = value.size();
+    while (from < to && PDFLexer::IsWhitespace(static_cast<unsigned char>(value[from]))) ++from;
+    while (to > from && PDFLexer::IsWhitespace(static_cast<unsigned char>(value[to - 1]))) --to;
+    const std::string_view item = value.substr(from, to - from);
+    if (item.empty()) return false;
+    // One regular token: a name, a number or a keyword.
+    const unsigned char first = static_cast<unsigned char>(item.front());
+    if (first == '/' || !PDFLexer::IsDelimiter(first)) {
+        for (std::size_t i = 1; i < item.size(); ++i)
+            if (PDFLexer::EndsRegular(static_cast<unsigned char>(item[i]))) return false;
+        return true;
+    }
+    // An array or a dictionary that holds no string, comment or container: it closes at its end.
+    if (item.size() >= 2 && item.front() == '[' && item.back() == ']') return !HasStructural(item.substr(1, item.size() - 2));
+    if (item.size() >= 4 && item.substr(0, 2) == "<<" && item.substr(item.size() - 2) == ">>")
+        return !HasStructural(item.substr(2, item.size() - 4));
+    return false;
+}
+
+}  // namespace
+
+bool PDFDictEntries::IsPlainValue(std::string_view value) {
+    if (IsSimpleValue(value)) return true;
+    // The value read as the walk reads an entry's, between "/K " and " >>"; the buffer is kept, as
+    // this runs for every value of every page.
+    thread_local std::string spliced;
+    spliced.assign("/K ");
+    spliced.append(value);
+    spliced.append(" >>");
+    PDFLexer::Span following{Kind::End, 0, 0, 0};
+    bool plain = false;
+    MeasureValue(spliced, 2, &following, &plain);
+    return plain && following.kind == Kind::Closer && following.start == spliced.size() - 2;
+}
+
+bool PDFDictEntries::IsPlainKey(std::string_view key) {
+    if (key.empty() || key.front() != '/') return false;
+    for (std::size_t i = 1; i < key.size(); ++i)
+        if (key[i] == '#' || PDFLexer::EndsRegular(static_cast<unsigned char>(key[i]))) return false;
+    return true;
 }
 
 }  // namespace quillark

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "pdf/PDFLexer.h"
 
@@ -48,6 +49,24 @@ public:
     static void ForgetWalked();
     // The ">>" closing the own dictionary; npos when the text has none that closes.
     static std::size_t Closing(std::string_view text);
+
+    // The own entries, in text order, and the closing ">>" of a text whose own dictionary is plain:
+    // opened by "<<" and closed by ">>", holding nothing but entries whose keys have no #xx escape
+    // and whose values are each one complete value (a name, number or keyword, a closed string,
+    // dictionary or array, or "n g R"), with no comment between them. In such a text, splicing an
+    // entry out, a plain entry in before the ">>", or a plain value in place of another changes
+    // how nothing else reads. False for any other text and for texts too long to be remembered
+    // (lookups into those walk again each time). Shares the walk lookups share.
+    static bool PlainEntries(std::string_view text, std::vector<Entry>& entries, std::size_t& closing);
+    // Tells the lookups that a text is now `after`, whose own dictionary is plain with these
+    // entries and closing: the caller spliced a plain text's entries, values or new entries, each
+    // plain, and knows where everything went. The lookups take that as their walk of `after`.
+    static void EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing);
+    // Whether `value`, spliced between blanks as an entry's value, reads as one complete value in
+    // the sense above, whatever surrounds it.
+    static bool IsPlainValue(std::string_view value);
+    // Whether `key` reads as one name, with no #xx escape.
+    static bool IsPlainKey(std::string_view key);
 
     // Just past the value that follows the key ending at `afterKey`: its first token, whatever it
     // is (a comment included), then every token up to the next name, ">>", comment or the end.

@@ -1,11 +1,15 @@
 // Fuzz entry point of the PDF lexer and the text operations built on it: any bytes must lex,
 // search and splice without a crash or a hang, and reading an object's end through a small window
-// must agree with walking the whole text.
+// must agree with walking the whole text, and a batch of dictionary edits must give what the same
+// edits one by one give.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "framework/files/BinaryStream.h"
+#include "pdf/PDFDictEditor.h"
+#include "pdf/PDFDictEdits.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFObjectScanner.h"
@@ -25,6 +29,40 @@ std::string Lookups(const std::string& text) {
                std::to_string(found.closing) + "," + std::to_string(found.ranOut) + ";";
     }
     return out;
+}
+
+// A few Set/Delete calls drawn from the input, made as one batch (applied once midway too) and
+// one by one: the texts, the answers and the lookups after must agree.
+void CompareBatchWithOneByOne(const std::string& text) {
+    static constexpr std::string_view kKeys[] = {"/Type", "/A", "/Rotate", "/Ti#74le", "/Title", "/N", "A", "/A /B"};
+    static constexpr std::string_view kValues[] = {"90", " [ 0 0 1 1 ] ", "/V /A", "<<", "(x)", "<< /S (>>) >>\r",
+                                                   "", "1 0 R", "<", "%c\n", "(", "/Page", "<ab>", "[ (]) ]"};
+    std::uint32_t state = 2166136261u;
+    for (const char c : text) state = (state ^ static_cast<unsigned char>(c)) * 16777619u;
+    auto draw = [&](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const std::uint32_t calls = 1 + draw(6), applyAfter = draw(calls + 1);
+    std::string oneByOne = text, batched = text;
+    std::string expected, got;
+    quillark::PDFDictEntries::ForgetWalked();
+    {
+        quillark::PDFDictEdits edits(batched);
+        for (std::uint32_t i = 0; i < calls; ++i) {
+            const std::string_view key = kKeys[draw(std::size(kKeys))];
+            const bool deletes = draw(3) == 0;
+            const std::string_view value = kValues[draw(std::size(kValues))];
+            expected += deletes ? quillark::PDFDictEditor::DeleteDictKey(oneByOne, key)
+                                : quillark::PDFDictEditor::SetDictValue(oneByOne, key, value);
+            got += deletes ? edits.Delete(key) : edits.Set(key, value);
+            if (i == applyAfter) edits.Apply();
+        }
+    }
+    if (batched != oneByOne || got != expected) std::abort();
+    const std::string shared = Lookups(batched);
+    quillark::PDFDictEntries::ForgetWalked();
+    if (shared != Lookups(batched)) std::abort();
 }
 
 }  // namespace
@@ -90,6 +128,8 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
         quillark::PDFDictEntries::ForgetWalked();
         if (shared != Lookups(edited)) std::abort();
     }
+
+    CompareBatchWithOneByOne(text);
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);
     quillark::PDFSource source(fw::BinaryStream::FromBytes(text));
