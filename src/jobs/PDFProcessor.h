@@ -151,8 +151,17 @@ private:
         fw::String direction;
         int dimension = 0;
         int motion = 0;
+        // The last transition dictionary built from these settings, and the parts it was built of.
+        struct Transition {
+            bool valid = false;
+            fw::String length;
+            fw::String style;
+            fw::String text;
+        };
+        Transition lastTransition;
     };
-    const PageSettings& CurrentPageSettings();
+    PageSettings& CurrentPageSettings();
+    const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length, const fw::String& style);
     PageSettings pageSettings_;
 
     // What the page-tree nodes above the pages hold, read once per job: a large document's one

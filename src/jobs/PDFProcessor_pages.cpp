@@ -84,7 +84,7 @@ void PDFProcessor::ReadPageBoxVals(int page) {
     }
 }
 
-const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
+PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
     PageSettings& settings = pageSettings_;
     // Each revision is read before the values: a change made while they are read (a lookup may
     // let the window run) makes the next call read them again.
@@ -117,6 +117,7 @@ const PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
         settings.direction = presentation.GetProperty("dir");
         settings.dimension = presentation.GetValueIndex("dim");
         settings.motion = presentation.GetValueIndex("mot");
+        settings.lastTransition = {};
         settings.presentationRevision = presentationRevision;
     }
     return settings;

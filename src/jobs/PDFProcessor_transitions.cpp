@@ -23,8 +23,35 @@ fw::String Duration(double seconds) {
 
 }  // namespace
 
+const fw::String& PDFProcessor::TransitionDictionary(PageSettings& settings, const fw::String& length,
+                                                    const fw::String& style) {
+    // Every page of a job gets the same dictionary unless a code or "Random" changes it: it is
+    // built again only when its parts differ from the last page's. The settings' own parts are
+    // those of one revision of the list, as the cache lives in them.
+    PageSettings::Transition& last = settings.lastTransition;
+    if (last.valid && last.length == length && last.style == style) return last.text;
+    fw::String trans = "<< /Type /Trans\r";
+    if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
+    trans += "/S " + style + "\r";
+    if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && settings.dimension == 2) trans += "/Dm /V\r";
+    if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && settings.motion == 2) trans += "/M /O\r";
+    const bool wipe = fw::Equals(style, "/Wipe");
+    if (wipe || fw::Equals(style, "/Glitter")) {
+        fw::String direction = settings.direction;
+        if (wipe && direction == "315") direction = "0";
+        if (!wipe && (direction == "90" || direction == "180")) direction = "0";
+        if (direction != "0" && !direction.empty()) {
+            if (PdfToken::IsNumber(direction)) trans += "/Di " + direction + "\r";
+            else LogJob("transition direction \"" + direction + "\" is not a number; not written.");
+        }
+    }
+    trans += ">>\r";
+    last = {true, length, style, std::move(trans)};
+    return last.text;
+}
+
 bool PDFProcessor::ProcessTransitions() {
-    const PageSettings& settings = CurrentPageSettings();
+    PageSettings& settings = CurrentPageSettings();
     const int position = settings.transitionIndex;
     if (position >= kDontChange) return true;
     bool ok = true;
@@ -38,9 +65,7 @@ bool PDFProcessor::ProcessTransitions() {
         if (position == kNoneRemove) {
             edits.Delete("/Trans");
         } else {
-            fw::String trans = "<< /Type /Trans\r";
             const fw::String length = EvaluateString(settings.transitionDuration);
-            if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
             fw::String style = "/" + settings.transition;
             if (fw::Equals(style, "/Replace")) {
                 style = "/R";
@@ -54,23 +79,7 @@ bool PDFProcessor::ProcessTransitions() {
                 updatedPage = true;
                 return ok;
             }
-            trans += "/S " + style + "\r";
-            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && settings.dimension == 2)
-                trans += "/Dm /V\r";
-            if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && settings.motion == 2)
-                trans += "/M /O\r";
-            const bool wipe = fw::Equals(style, "/Wipe");
-            if (wipe || fw::Equals(style, "/Glitter")) {
-                fw::String direction = settings.direction;
-                if (wipe && direction == "315") direction = "0";
-                if (!wipe && (direction == "90" || direction == "180")) direction = "0";
-                if (direction != "0" && !direction.empty()) {
-                    if (PdfToken::IsNumber(direction)) trans += "/Di " + direction + "\r";
-                    else LogJob("transition direction \"" + direction + "\" is not a number; not written.");
-                }
-            }
-            trans += ">>\r";
-            ok = edits.Set("/Trans", trans);
+            ok = edits.Set("/Trans", TransitionDictionary(settings, length, style));
         }
     }
     updatedPage = true;
