@@ -93,11 +93,7 @@ struct WalkedEntry {
     bool plain = false;    // its value is one complete value, followed by a key or the closing ">>"
 };
 
-bool HasEscape(std::string_view name) {
-    for (const char c : name)
-        if (c == '#') return true;
-    return false;
-}
+bool HasEscape(std::string_view name) { return name.find('#') != std::string_view::npos; }
 
 // Whether a value's first token is complete by itself: a hex string that closes (a string, a
 // dictionary or an array that does not close runs to the end of the text, so nothing follows it).
