@@ -374,7 +374,12 @@ void PDFEditor::KeepExtent(int n, const PDFObjectScanner::Extent& extent) {
     // Only the usual case is kept: generation 0 (the writer needs the generation) and a length
     // that fits; any other object is measured again when read again.
     if (extent.generation != 0 || extent.damaged || extent.length <= 0 || extent.length >= (std::int64_t{1} << 31)) return;
-    if (knownExtents_.empty()) knownExtents_.assign(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, 0);
+    if (knownExtents_.empty()) {
+        // Every object takes more than eight bytes of the file: numbers past the file's length
+        // over eight (a small file naming a huge number) are not kept rather than given a table.
+        const std::int64_t plausible = source_ ? source_->Length() / 8 : 0;
+        knownExtents_.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(objectCount, 0, plausible)) + 1, 0);
+    }
     if (static_cast<std::size_t>(n) >= knownExtents_.size()) return;
     knownExtents_[static_cast<std::size_t>(n)] =
         (static_cast<std::uint32_t>(extent.length) << 1) | (extent.appendLineEnd ? 1u : 0u);
