@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace quillark {
 
@@ -52,6 +53,21 @@ void PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
     std::size_t length = 0;
     for (const std::string_view piece : pieces) length += piece.size();
     std::uint32_t& entry = Entry(n);
+    if (entry != 0) {
+        // Pieces taken from the text being replaced are joined apart first: writing over the old
+        // text, or giving its block back, would change them before they are copied.
+        const Slot& old = slots_[entry - 1];
+        const char* begin = blocks_[old.block].bytes.get() + old.offset;
+        for (const std::string_view piece : pieces) {
+            if (!piece.empty() && piece.data() < begin + old.capacity && begin < piece.data() + piece.size()) {
+                std::string joined;
+                joined.reserve(length);
+                for (const std::string_view part : pieces) joined.append(part);
+                Put(n, {joined});
+                return;
+            }
+        }
+    }
     Slot* slot = nullptr;
     if (entry != 0) {
         slot = &slots_[entry - 1];
@@ -72,7 +88,7 @@ void PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
     live_ += length;
     char* out = blocks_[slot->block].bytes.get() + slot->offset;
     for (const std::string_view piece : pieces) {
-        if (!piece.empty()) std::memmove(out, piece.data(), piece.size());  // a piece may be the old text
+        if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
         out += piece.size();
     }
     if (unused_ > kPackAbove && unused_ > live_) Pack();

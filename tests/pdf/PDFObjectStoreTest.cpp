@@ -27,11 +27,20 @@ TEST(ObjectStore, PiecesJoinedAndReplaced) {
     EXPECT_EQ(store.Find(7), "a longer text than before");
     store.Put(3, {});
     EXPECT_EQ(store.Find(3), "");
-    EXPECT_EQ(store.size(), 2u);
-    // A piece may be the stored text itself, as a caller holding its view passes it back.
-    const std::string_view held = *store.Find(7);
+    EXPECT_EQ(store.size(), 2u);  // 3 and 7
+    // A piece may be the stored text itself, as a caller holding its view passes it back: in
+    // place, before it, or grown past its room (a large text's own block given back).
+    std::string_view held = *store.Find(7);
     store.Put(7, {held.substr(2), "!"});
     EXPECT_EQ(store.Find(7), "longer text than before!");
+    held = *store.Find(7);
+    store.Put(7, {"<", held, ">"});
+    EXPECT_EQ(store.Find(7), "<longer text than before!>");
+    const std::string large(PDFObjectStore::kLargeText + 10, 'x');
+    store.Put(9, {large});
+    held = *store.Find(9);
+    store.Put(9, {held, held});
+    EXPECT_TRUE(store.Find(9) == large + large);  // not printed: a quarter megabyte
     store.Clear();
     EXPECT_TRUE(store.empty());
     EXPECT_FALSE(store.Find(7).has_value());
