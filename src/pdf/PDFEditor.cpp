@@ -130,6 +130,35 @@ private:
     }
 };
 
+// The reference "12 0 R" at 1-based `position` of a /Kids array, read as
+// PDFValueReader::GetIndirectRef reads it when it has this plain shape (a number and a generation
+// of digits, blanks between, "R"); `position` then moves past it. -1, with `position` as it was,
+// for any other shape, which the caller leaves to GetIndirectRef.
+int PlainReference(std::string_view text, int& position) {
+    const std::size_t n = text.size();
+    std::size_t i = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
+    auto skipWhitespace = [&] {
+        while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    auto digits = [&](int& value) {
+        const std::size_t start = i;
+        int v = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9' && i - start < 9) v = v * 10 + (text[i++] - '0');
+        value = v;
+        return i > start && i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
+    };
+    int number = 0, generation = 0;
+    skipWhitespace();
+    if (!digits(number) || number <= 0) return -1;
+    skipWhitespace();
+    if (!digits(generation)) return -1;
+    skipWhitespace();
+    if (i >= n || (text[i] != 'R' && text[i] != 'r')) return -1;
+    if (i + 1 < n && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[i + 1]))) return -1;
+    position = static_cast<int>(i + 2);
+    return number;
+}
+
 }  // namespace
 
 PDFEditor::PDFEditor() : ProducerName(kBanner) {}
@@ -345,7 +374,12 @@ void PDFEditor::KeepExtent(int n, const PDFObjectScanner::Extent& extent) {
     // Only the usual case is kept: generation 0 (the writer needs the generation) and a length
     // that fits; any other object is measured again when read again.
     if (extent.generation != 0 || extent.damaged || extent.length <= 0 || extent.length >= (std::int64_t{1} << 31)) return;
-    if (knownExtents_.empty()) knownExtents_.assign(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, 0);
+    if (knownExtents_.empty()) {
+        // Every object takes more than eight bytes of the file: numbers past the file's length
+        // over eight (a small file naming a huge number) are not kept rather than given a table.
+        const std::int64_t plausible = source_ ? source_->Length() / 8 : 0;
+        knownExtents_.assign(static_cast<std::size_t>(std::clamp<std::int64_t>(objectCount, 0, plausible)) + 1, 0);
+    }
     if (static_cast<std::size_t>(n) >= knownExtents_.size()) return;
     knownExtents_[static_cast<std::size_t>(n)] =
         (static_cast<std::uint32_t>(extent.length) << 1) | (extent.appendLineEnd ? 1u : 0u);
@@ -572,7 +606,8 @@ void PDFEditor::BuildPageList(int n) {
         }
         --top.passes;
         const int before = top.position;
-        const int kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
+        int kid = PlainReference(top.kids, top.position);
+        if (kid < 0) kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
         // A pass that finds no reference leaves the position where it was, so every later pass
         // would find none either.
         if (kid <= 0 && top.position == before) top.passes = 0;

@@ -51,8 +51,7 @@ void PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
     if (n < 1) return;
     std::size_t length = 0;
     for (const std::string_view piece : pieces) length += piece.size();
-    if (static_cast<std::size_t>(n) >= index_.size()) index_.resize(static_cast<std::size_t>(n) + 1, 0);
-    std::uint32_t& entry = index_[static_cast<std::size_t>(n)];
+    std::uint32_t& entry = Entry(n);
     Slot* slot = nullptr;
     if (entry != 0) {
         slot = &slots_[entry - 1];
@@ -79,9 +78,27 @@ void PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
     if (unused_ > kPackAbove && unused_ > live_) Pack();
 }
 
+std::uint32_t& PDFObjectStore::Entry(int n) {
+    const auto number = static_cast<std::size_t>(n);
+    if (number < index_.size() && (index_[number] != 0 || sparse_.empty())) return index_[number];
+    if (const auto it = sparse_.find(n); it != sparse_.end()) return it->second;
+    if (number >= index_.size()) {
+        if (number >= kDenseNumbers && number / 4 > slots_.size()) return sparse_[n];
+        index_.resize(std::max(number + 1, index_.size() * 3 / 2), 0);
+    }
+    return index_[number];
+}
+
+std::uint32_t PDFObjectStore::EntryOf(int n) const {
+    const auto number = static_cast<std::size_t>(n);
+    if (number < index_.size() && index_[number] != 0) return index_[number];
+    const auto it = sparse_.find(n);
+    return it == sparse_.end() ? 0 : it->second;
+}
+
 std::optional<std::string_view> PDFObjectStore::Find(int n) const {
-    if (n < 1 || static_cast<std::size_t>(n) >= index_.size()) return std::nullopt;
-    const std::uint32_t entry = index_[static_cast<std::size_t>(n)];
+    if (n < 1) return std::nullopt;
+    const std::uint32_t entry = EntryOf(n);
     if (entry == 0) return std::nullopt;
     const Slot& slot = slots_[entry - 1];
     if (slot.length == 0) return std::string_view();
@@ -103,6 +120,7 @@ void PDFObjectStore::Pack() {
 
 void PDFObjectStore::Clear() {
     index_.clear();
+    sparse_.clear();
     slots_.clear();
     blocks_.clear();
     open_ = kNoBlock;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     static constexpr std::size_t kBlockSize = 1 << 20;
     static constexpr std::size_t kFirstBlockSize = 16 * 1024;
     static constexpr std::size_t kLargeText = kBlockSize / 4;
+    // Numbers below this always have a place in the table by number.
+    static constexpr std::size_t kDenseNumbers = 1 << 16;
 
 private:
     struct Slot {
@@ -47,7 +50,14 @@ private:
     void Release(const Slot& slot);
     void Pack();
 
-    std::vector<std::uint32_t> index_;  // by number: 1 + the slot's index in slots_; 0: no text
+    // The entry of object n: 1 + its slot's index in slots_; 0 when it has no text.
+    std::uint32_t& Entry(int n);
+    std::uint32_t EntryOf(int n) const;
+
+    // By number, as far as the numbers stored are dense enough; numbers far past them (a small
+    // file naming a huge number) go to a map instead of growing the table to them.
+    std::vector<std::uint32_t> index_;
+    std::unordered_map<int, std::uint32_t> sparse_;
     std::vector<Slot> slots_;
     std::vector<Block> blocks_;
     static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1);

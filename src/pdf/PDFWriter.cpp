@@ -41,7 +41,8 @@ constexpr auto kDigitPairs = [] {
 
 // `width` digits of `value`, with leading zeros, into `out`; two digits a step, as the table has
 // an entry for every object.
-void PutPadded(char* out, std::uint64_t value, int width) {
+template <typename Unsigned>
+void PutPadded(char* out, Unsigned value, int width) {
     int i = width;
     for (; i >= 2; i -= 2) {
         std::memcpy(out + i - 2, kDigitPairs.data() + 2 * (value % 100), 2);
@@ -59,10 +60,17 @@ constexpr int kMinFreeRun = 8;
 void PutFreeEntry(char* entry) { std::memcpy(entry, "0000000000 65535 f \r", kEntrySize); }
 
 void PutInUseEntry(char* entry, std::int64_t offset, int generation) {
-    PutPadded(entry, static_cast<std::uint64_t>(offset), 10);
-    entry[10] = ' ';
-    PutPadded(entry + 11, static_cast<std::uint64_t>(generation), 5);
-    std::memcpy(entry + 16, " n \r", 4);
+    // Ten digits as two and eight: the eight in 32-bit arithmetic, cheaper by the entry.
+    const auto value = static_cast<std::uint64_t>(offset);
+    PutPadded(entry, value / 100000000, 2);
+    PutPadded(entry + 2, static_cast<std::uint32_t>(value % 100000000), 8);
+    if (generation == 0) {
+        std::memcpy(entry + 10, " 00000 n \r", 10);
+    } else {
+        entry[10] = ' ';
+        PutPadded(entry + 11, static_cast<std::uint32_t>(generation), 5);
+        std::memcpy(entry + 16, " n \r", 4);
+    }
 }
 
 }  // namespace
@@ -80,6 +88,36 @@ fw::String PDFWriter::VersionLine(const PDFEditor& document) {
 }
 
 int PDFWriter::HeaderGeneration(std::string_view text) {
+    // The usual "12 0 obj" is read without the lexer; any other shape goes to it.
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto skipWhitespace = [&] {
+        while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    auto digitsThenWhitespace = [&] {
+        const std::size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > start && i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
+    };
+    skipWhitespace();
+    if (digitsThenWhitespace()) {
+        skipWhitespace();
+        const std::size_t generationStart = i;
+        if (digitsThenWhitespace()) {
+            const std::string_view digits = text.substr(generationStart, i - generationStart);
+            skipWhitespace();
+            if (n - i >= 3 && PDFLexer::KeywordEquals(text.substr(i, 3), "obj") &&
+                (n - i == 3 || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i + 3])))) {
+                int value = 0;
+                const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+                return result.ec != std::errc() || value > 65535 ? 0 : value;
+            }
+        }
+    }
+    return LexedHeaderGeneration(text);
+}
+
+int PDFWriter::LexedHeaderGeneration(std::string_view text) {
     const PDFLexer::Span number = PDFLexer::Scan(text, 0);
     const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
     const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
@@ -152,9 +190,13 @@ void PDFWriter::WriteRun() {
             pending_.resize(at + static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
             if (pending_.size() >= kFlushAt) Flush();
         } else {
-            if (copyBuffer_.size() < static_cast<std::size_t>(chunk)) copyBuffer_.resize(static_cast<std::size_t>(chunk));
-            got = source.ReadAt(start + done, copyBuffer_.data(), chunk);
-            if (got > 0) Append(std::string_view(copyBuffer_.data(), static_cast<std::size_t>(got)));
+            if (copyCapacity_ < chunk) {
+                // Not zeroed: every byte used is read into it first.
+                copyBuffer_.reset(new char[static_cast<std::size_t>(chunk)]);
+                copyCapacity_ = chunk;
+            }
+            got = source.ReadAt(start + done, copyBuffer_.get(), chunk);
+            if (got > 0) Append(std::string_view(copyBuffer_.get(), static_cast<std::size_t>(got)));
         }
         if (got <= 0) {
             runFailed_ = true;

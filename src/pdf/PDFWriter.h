@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     static int HeaderGeneration(std::string_view objectText);
 
 private:
+    // HeaderGeneration through the lexer, for headers of any shape.
+    static int LexedHeaderGeneration(std::string_view objectText);
+
     // The parts of the file, in the order they are written.
     void WriteHeader();
     bool WriteObjects(PDFProgressSink* bar);
@@ -68,7 +72,8 @@ private:
     std::int64_t runStart_ = 0;
     std::int64_t runLength_ = 0;
     bool runFailed_ = false;  // a run could not be read whole
-    std::vector<char> copyBuffer_;
+    std::unique_ptr<char[]> copyBuffer_;
+    std::int64_t copyCapacity_ = 0;
     std::vector<std::int64_t> newOffsets_;
     std::vector<std::uint16_t> generations_;
     std::int64_t tableOffset_ = 0;

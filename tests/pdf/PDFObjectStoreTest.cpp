@@ -38,14 +38,34 @@ TEST(ObjectStore, PiecesJoinedAndReplaced) {
 }
 
 // Texts of every size, replaced by shorter and longer ones many times over (which packs the
-// store more than once), against a plain map.
+// store more than once), under numbers low and far apart, against a plain map.
+// A huge number among few texts does not get a table reaching to it; filling the numbers below
+// it later still finds every text.
+TEST(ObjectStore, FarNumbersAmongDenseOnes) {
+    PDFObjectStore store;
+    store.Put(8388606, {"info"});
+    store.Put(300503, {"added"});
+    for (int n = 1; n <= 200000; ++n) store.Put(n, {std::to_string(n)});
+    store.Put(300504, {"next"});
+    store.Put(300503, {"added again"});
+    EXPECT_EQ(store.Find(8388606), "info");
+    EXPECT_EQ(store.Find(300503), "added again");
+    EXPECT_EQ(store.Find(300504), "next");
+    EXPECT_EQ(store.Find(123456), "123456");
+    EXPECT_FALSE(store.Find(300502).has_value());
+    EXPECT_FALSE(store.Find(8388607).has_value());
+    EXPECT_EQ(store.size(), 200003u);
+}
+
 TEST(ObjectStore, AgreesWithAMapThroughManyReplacements) {
     PDFObjectStore store;
     std::map<int, std::string> model;
     std::mt19937 random(7);
     const std::size_t sizes[] = {0, 1, 150, 4000, PDFObjectStore::kLargeText, PDFObjectStore::kLargeText + 1, 700000};
     for (int step = 0; step < 3000; ++step) {
-        const int n = 1 + static_cast<int>(random() % 40);
+        // Mostly low numbers, now and then one far past them (kept apart from the table by number).
+        const int far[] = {70000, 300503, 8388606};
+        const int n = random() % 10 != 0 ? 1 + static_cast<int>(random() % 40) : far[random() % 3];
         const std::size_t size = sizes[random() % std::size(sizes)] + random() % 3;
         std::string text(size, static_cast<char>('a' + step % 26));
         if (!text.empty()) text.front() = static_cast<char>('0' + n % 10);

@@ -224,6 +224,41 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
     EXPECT_GT(pages, 300u);  // the texts are pages often enough to tell
 }
 
+// Opening reads plain references of a /Kids array in a pass of its own: on any array it must
+// find the same kids as PDFValueReader::GetIndirectRef, which is asked here directly.
+TEST(PageTree, PlainKidsAsTheReferenceReaderFindsThem) {
+    const std::vector<std::string> references = {"N 0 R", "N 0 R", "N 0 r", "N 00 R", "N 0 R]", "0 0 R", "-1 0 R",
+                                                  "N 0 obj", "N x R", "% c\n", "(N 0 R)", "N", "R", "/N", "N 0 RR",
+                                                  "N 0 R/", "+N 0 R", "N.0 0 R", "N 0\nR", "0N 0 R", "12345678901 0 R"};
+    const std::vector<std::string> blanks = {" ", "", "\n", "\r\n", "  ", "\t"};
+    std::mt19937 random(4);
+    for (int round = 0; round < 200; ++round) {
+        std::string kids = "[";
+        for (int k = 0; k < 12; ++k) {
+            std::string reference = references[random() % references.size()];
+            const std::size_t at = reference.find('N');
+            if (at != std::string::npos) reference.replace(at, 1, std::to_string(3 + random() % 14));
+            kids += blanks[random() % blanks.size()] + reference;
+        }
+        kids += "]";
+        std::vector<std::string> nodes = {"<< /Type /Pages /Kids " + kids + " /Count 12 >>"};
+        for (int n = 3; n < 15; ++n) nodes.push_back("<< /Type /Page >>");
+        auto doc = Tree(nodes);
+        ASSERT_TRUE(doc->fileOK);
+        const std::string array = PDFEditor::GetDictValue(doc->GetObject(2), "/Kids");
+        std::vector<int> expected;
+        int position = 2;
+        for (int pass = 0; pass < 12; ++pass) {
+            const int before = position;
+            const int kid = PDFValueReader::GetIndirectRef(position, array, PDFLexer::Advance::Past);
+            if (kid <= 0 && position == before) break;
+            if (kid >= 3 && kid < 15) expected.push_back(kid);
+        }
+        if (expected.empty()) expected.push_back(0);
+        EXPECT_EQ(doc->pagelist, expected) << kids;
+    }
+}
+
 TEST(PageTree, SecondWalkAppends) {
     auto doc = Tree({"<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page >>"});
     doc->BuildPageList(2);

@@ -18,6 +18,7 @@
 #include "framework/files/FolderItem.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFProgressSink.h"
+#include "pdf/PDFWriter.h"
 
 namespace quillark {
 namespace {
@@ -63,6 +64,19 @@ TEST(Writer, ByteLayout) {
     expected += "trailer\r<<\r/Size 6\r/Root 1 0 R\r/Info 5 0 R\r>>\rstartxref\r" + std::to_string(xref) + "\r%%EOF\r";
     EXPECT_EQ(Written(*doc), expected);
     EXPECT_EQ(doc->PDFheader, header);
+}
+
+// The generation the table gives an edited object, from its text's header.
+TEST(Writer, HeaderGenerationOfEditedTexts) {
+    const std::pair<const char*, int> cases[] = {
+        {"12 0 obj\r<< >>", 0},    {"12 3 obj", 3},           {" \r\n12  7\nobj<<", 7}, {"12 65535 obj", 65535},
+        {"12 65536 obj", 0},        {"12 99999999999 obj", 0}, {"12 0 OBJ", 0},         {"12 4 OBJ", 4},
+        {"12 4 objx", 0},           {"12 4 obj/Type", 4},      {"12 4 obj(", 4},        {"%c\n12 4 obj", 0},
+        {"12 4 R", 0},              {"a 4 obj", 4},            {"12 +4 obj", 0},        {"12 04 obj", 4},
+        {"12 4", 0},                {"12 4 ", 0},              {"", 0},                 {"12 4 ob", 0},
+        {"12(x) 4 obj", 0},         {"12 4x obj", 0},          {"12 4 %c\nobj", 0},    {"12\t4\fobj", 4},
+    };
+    for (const auto& [text, generation] : cases) EXPECT_EQ(PDFWriter::HeaderGeneration(text), generation) << text;
 }
 
 TEST(Writer, TrailerEntries) {
