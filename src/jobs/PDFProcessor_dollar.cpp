@@ -36,7 +36,7 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
         return *moment;
     };
     fw::String out;
-    out.reserve(text.size());
+    // No reservation: most results (a box side, a number) fit the string itself.
     std::size_t i = 0;
     while (i < text.size()) {
         fw::Yield();
