@@ -159,8 +159,6 @@ bool PDFProcessor::RunPagePass(bool ok) {
         if (ok) {
             if (updatedPage) {
                 const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
-                // The store ends each text with a CR; given one, it keeps an exactly sized copy.
-                if (pageObj.empty() || pageObj.back() != '\r') pageObj.push_back('\r');
                 ok = lmfo->UpdateObject(number, pageObj);
                 // A broken tree may name a page as a parent.
                 if (treeNodes_.erase(number) > 0) inherited_ = {};

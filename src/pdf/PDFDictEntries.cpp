@@ -426,10 +426,11 @@ bool IsSimpleValue(std::string_view value) {
 
 bool PDFDictEntries::IsPlainValue(std::string_view value) {
     if (IsSimpleValue(value)) return true;
-    // The value read as the walk reads an entry's, between "/K " and " >>"; the buffer is kept, as
-    // this runs for every value of every page.
-    thread_local std::string spliced;
-    spliced.assign("/K ");
+    // The value read as the walk reads an entry's, between "/K " and " >>". The text is this call's
+    // own: the walk may let another fiber of the thread run, which may ask the same.
+    std::string spliced;
+    spliced.reserve(value.size() + 6);
+    spliced.append("/K ");
     spliced.append(value);
     spliced.append(" >>");
     PDFLexer::Span following{Kind::End, 0, 0, 0};
