@@ -19,7 +19,7 @@ TEST(ObjectStore, PiecesJoinedAndReplaced) {
     EXPECT_FALSE(store.Find(6).has_value());
     EXPECT_FALSE(store.Find(8).has_value());
     EXPECT_FALSE(store.Find(0).has_value());
-    store.Put(0, {"x"});  // no object has number 0
+    EXPECT_FALSE(store.Put(0, {"x"}));  // no object has number 0
     EXPECT_FALSE(store.Find(0).has_value());
     store.Put(7, {"short"});
     EXPECT_EQ(store.Find(7), "short");
