@@ -2,7 +2,8 @@
 # Scenario: the whole job (quillark-bench-job: a fixed workflow in which every step has work) on
 # one large many-page PDF and on 500 small ones in one process, against cp (the floor), qpdf doing
 # what it can of the same edits (the rotation) and `mutool run` doing all of them. Prints each
-# figure and the ratios against the targets.
+# figure and the ratios against the targets. Then the peak memory alone on a document four times
+# the large one (400,000 pages): it must not grow with the document.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/measure.bash"
@@ -12,6 +13,12 @@ ours="$bin/quillark-bench-job"
 mkdir -p "$data"
 source "$here/inputs.bash"
 small=("$data"/small/*.pdf)
+big4="$data/big4.pdf"
+if [ ! -s "$big4" ]; then
+  echo "building the 400,000-page input (once)"
+  qpdf --empty --object-streams=disable --pages "$data/big.pdf" "$data/big.pdf" "$data/big.pdf" "$data/big.pdf" -- "$data/big4.tmp.pdf"
+  mv "$data/big4.tmp.pdf" "$big4"
+fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -56,3 +63,10 @@ echo "  cp     $(secs "$s_cp")"
 echo "  mutool $(secs "$s_mutool")"
 check "ours / mutool" "$(ratio "$s_ours" "$s_mutool")" 0.5
 check "ours peak MiB" "$sm_ours" 64
+
+run_ours_big4="$(q "$ours" "$out/ours" "$big4")"
+m_ours4=$(peak "$run_ours_big4")
+[ "$(qpdf --show-npages "$out/ours/big4.pdf")" = "$(qpdf --show-npages "$big4")" ] || { echo "our output of big4.pdf lost pages"; exit 1; }
+echo "$(du -m "$big4" | cut -f1) MB, $(qpdf --show-npages "$big4") pages, peak MiB:"
+echo "  ours   $m_ours4"
+check "ours peak MiB" "$m_ours4" 64

@@ -268,7 +268,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     originalObjectCount = objectCount;
     lowestOffset = reader.LowestOffset();
     xrefoffset = std::move(reader.Offsets());
-    xrefoffset.resize(static_cast<std::size_t>(objectCount) + 1, 0);
+    xrefoffset.resize(static_cast<std::size_t>(objectCount) + 1);
     updateFlag.assign(static_cast<std::size_t>(objectCount) + 1, false);
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
@@ -285,7 +285,8 @@ void PDFEditor::ComputeEndOffsets() {
     // objects sorted by offset, each ends at the next greater offset. Objects sharing an offset
     // do not end each other; offsets past the end of the file end nothing.
     const std::int64_t length = source_->Length();
-    nextoffset.assign(xrefoffset.size(), 0);
+    sourceLength_ = length;
+    objectRoom_.assign(xrefoffset.size(), 0);
     std::int64_t end = length;
     bool pending = false;
     std::int64_t pendingOffset = 0;
@@ -294,7 +295,9 @@ void PDFEditor::ComputeEndOffsets() {
     // objects at that offset have been given their end.
     auto visit = [&](std::int64_t offset, int number) {
         if (pending && pendingOffset != offset && pendingOffset < length) end = pendingOffset;
-        nextoffset[static_cast<std::size_t>(number)] = end;
+        const std::int64_t room = end - offset;
+        objectRoom_[static_cast<std::size_t>(number)] =
+            room <= 0 ? 0 : room >= kRoomToFileEnd ? kRoomToFileEnd : static_cast<std::uint32_t>(room);
         pending = true;
         pendingOffset = offset;
         if ((++visited & 0xFFFF) == 0) fw::Yield();
@@ -323,9 +326,9 @@ void PDFEditor::ComputeEndOffsets() {
     }
     if (pending && pendingOffset < length) end = pendingOffset;
     // Free and absent numbers all end at the first object.
-    for (std::size_t i = 1; i < xrefoffset.size(); ++i)
-        if (xrefoffset[i] <= 0) nextoffset[i] = end;
+    freeEnd_ = end;
 }
+
 
 bool PDFEditor::MayRead(int n) const {
     return reading_.size() < kMaxReadDepth && std::find(reading_.begin(), reading_.end(), n) == reading_.end();
@@ -344,7 +347,7 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     SourceObject found;
     found.offset = xrefoffset[static_cast<std::size_t>(n)];
     if (found.offset <= 0 || !source_) return found;
-    std::int64_t end = static_cast<std::size_t>(n) < nextoffset.size() ? nextoffset[static_cast<std::size_t>(n)] : 0;
+    std::int64_t end = static_cast<std::size_t>(n) < objectRoom_.size() ? EndAfter(n, found.offset) : 0;
     if (end < found.offset) end = xrefstart;
     if (end - found.offset <= 0) return found;
     if (!MayRead(n)) return found;
@@ -396,7 +399,7 @@ fw::String PDFEditor::LengthObjectText(int n) {
     if (!fileOK || n < 1 || n > objectCount || updateFlag[static_cast<std::size_t>(n)]) return GetObject(n);
     if (const auto it = lengthObjects_.find(n); it != lengthObjects_.end()) return it->second;
     const std::int64_t offset = xrefoffset[static_cast<std::size_t>(n)];
-    const std::int64_t end = static_cast<std::size_t>(n) < nextoffset.size() ? nextoffset[static_cast<std::size_t>(n)] : 0;
+    const std::int64_t end = EndOffset(n);
     if (offset <= 0 || end - offset <= 0 || !source_) return GetObject(n);
     const std::int64_t want = std::min(kPrefix, end - offset);
     fw::String prefix(static_cast<std::size_t>(want), '\0');
@@ -492,7 +495,7 @@ int PDFEditor::AddObject(std::string_view body) {
     // Sized by number, not appended to: a document that never opened has no tables yet.
     updateFlag.resize(static_cast<std::size_t>(n) + 1, false);
     updateFlag[static_cast<std::size_t>(n)] = true;
-    xrefoffset.resize(static_cast<std::size_t>(n) + 1, 0);
+    xrefoffset.resize(static_cast<std::size_t>(n) + 1);
     return n;
 }
 
@@ -526,7 +529,7 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     return true;
 }
 
-void PDFEditor::AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, std::int64_t tableOffset) {
+void PDFEditor::AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset) {
     if (bstream) bstream->Close();
     scanners_.clear();
     knownExtents_.clear();
@@ -541,7 +544,7 @@ void PDFEditor::AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, st
     source_ = std::make_unique<PDFSource>(bstream);
     lengthObjects_.clear();
     for (int n = 1; n <= objectCount && static_cast<std::size_t>(n) < newOffsets.size(); ++n)
-        xrefoffset[static_cast<std::size_t>(n)] = newOffsets[static_cast<std::size_t>(n)];
+        xrefoffset.Set(static_cast<std::size_t>(n), newOffsets[static_cast<std::size_t>(n)]);
     xrefstart = tableOffset;
     originalObjectCount = objectCount;
     lowestOffset = static_cast<std::int64_t>(PDFheader.size());
@@ -621,6 +624,8 @@ void PDFEditor::BuildPageList(int n) {
         fw::Yield();
         if (kid > 0) visit(kid);  // may grow the stack; `top` is not used after this
     }
+    // The list lives as long as the document: the room its growth left over is given back.
+    if (pagelist.capacity() - pagelist.size() > 4096) pagelist.shrink_to_fit();
 }
 
 fw::String PDFEditor::KidsArray(std::string_view node) {

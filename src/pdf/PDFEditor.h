@@ -17,6 +17,7 @@
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFObjectStore.h"
+#include "pdf/PDFOffsetTable.h"
 
 namespace fw {
 class BinaryStream;
@@ -56,6 +57,12 @@ public:
     fw::String GetObjectType(int n);
     void BuildPageList(int n);
     int GetPageCount() const;
+    // Where object n's bytes end in the source at most: where the nearest object after it begins,
+    // else the end of the file; 0 for numbers added since.
+    std::int64_t EndOffset(int n) const {
+        if (n < 0 || static_cast<std::size_t>(n) >= objectRoom_.size()) return 0;
+        return EndAfter(n, xrefoffset[static_cast<std::size_t>(n)]);
+    }
 
     // Reading values from text.
     static fw::String GetDictValue(std::string_view text, std::string_view key);
@@ -89,7 +96,7 @@ public:
 
     // The document's state, under the names the rest of the program uses.
     bool fileOK = false;
-    std::vector<std::int64_t> xrefoffset;           // by object number; 0: free or absent
+    PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;
     PDFObjectStore updatedObjs;                      // replacement texts, by object number
@@ -100,7 +107,6 @@ public:
     int infoObjID = 0;
     int originalObjectCount = 0;
     fw::String PDFheader;
-    std::vector<std::int64_t> nextoffset;           // end of each object's bytes in the source
     std::int64_t lowestOffset = 0;
     fw::String encryptDict;
     int encryptObjID = 0;
@@ -128,7 +134,7 @@ private:
     bool OpenDocument();
     bool BuildXRef(std::int64_t offset);
     void ComputeEndOffsets();
-    void AdoptWrittenFile(const std::vector<std::int64_t>& newOffsets, std::int64_t tableOffset);
+    void AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset);
     std::int64_t FindLastStartXRef();
     void Fail();
 
@@ -170,6 +176,19 @@ private:
     // read: its text's length shifted left by one, its added line end in the low bit; 0 when not
     // known. Four bytes an object, sized at the first measure.
     std::vector<std::uint32_t> knownExtents_;
+    // EndOffset's table: the bytes from each object's offset to its end, kRoomToFileEnd when
+    // that many or more (the end is then taken as the file's); free and absent numbers end at
+    // freeEnd_. Four bytes an object rather than a second table of offsets.
+    static constexpr std::uint32_t kRoomToFileEnd = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> objectRoom_;
+    // EndOffset of a number in the table whose offset the caller has read.
+    std::int64_t EndAfter(int n, std::int64_t offset) const {
+        if (offset <= 0) return freeEnd_;
+        const std::uint32_t room = objectRoom_[static_cast<std::size_t>(n)];
+        return room == kRoomToFileEnd ? sourceLength_ : offset + room;
+    }
+    std::int64_t freeEnd_ = 0;
+    std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made
 };
 

@@ -91,22 +91,25 @@ std::optional<PDFObjectStore::Slot> PDFObjectStore::Spill(std::size_t length,
         }
         return slot;
     }
-    slot.place = kSpilled | static_cast<std::uint64_t>(flushed_ + static_cast<std::int64_t>(spillBuffer_.size()));
-    if (spillBuffer_.capacity() < kSpillWrite) spillBuffer_.reserve(kSpillWrite);
-    for (const std::string_view piece : pieces) spillBuffer_.append(piece);
-    if (spillBuffer_.size() >= kSpillWrite && !FlushSpill()) return std::nullopt;
+    if (spillUsed_ + length > kSpillWrite && !FlushSpill()) return std::nullopt;
+    if (!spillBuffer_) spillBuffer_.reset(new char[kSpillWrite]);
+    slot.place = kSpilled | static_cast<std::uint64_t>(flushed_ + static_cast<std::int64_t>(spillUsed_));
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) std::memcpy(spillBuffer_.get() + spillUsed_, piece.data(), piece.size());
+        spillUsed_ += piece.size();
+    }
     return slot;
 }
 
 bool PDFObjectStore::FlushSpill() {
-    if (spillBuffer_.empty()) return !spillFailed_;
-    if (spillFailed_ || !spill_->WriteAt(flushed_, spillBuffer_.data(), spillBuffer_.size())) {
+    if (spillUsed_ == 0) return !spillFailed_;
+    if (spillFailed_ || !spill_->WriteAt(flushed_, spillBuffer_.get(), spillUsed_)) {
         // Texts stored earlier were in the buffer: they are lost, and reading them says so.
         spillFailed_ = true;
         return false;
     }
-    flushed_ += static_cast<std::int64_t>(spillBuffer_.size());
-    spillBuffer_.clear();
+    flushed_ += static_cast<std::int64_t>(spillUsed_);
+    spillUsed_ = 0;
     return true;
 }
 
@@ -142,7 +145,7 @@ bool PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
     // Pieces taken from the text being replaced, or from the spill buffer (a spilled text not
     // yet written), are joined apart first: writing over the old text, giving its block back or
     // growing the buffer would change them before they are copied.
-    bool aliased = Overlaps(pieces, spillBuffer_.data(), spillBuffer_.size());
+    bool aliased = Overlaps(pieces, spillBuffer_.get(), spillUsed_);
     if (entry != 0 && !aliased) {
         const Slot& old = slots_[entry - 1];
         aliased = (old.place & kSpilled) == 0 && Overlaps(pieces, MemoryText(old), old.capacity);
@@ -184,6 +187,8 @@ bool PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
         Release(slots_[entry - 1]);
         slots_[entry - 1] = *placed;
     } else {
+        // Grown by a quarter, not doubled: sixteen bytes for each edited page.
+        if (slots_.size() == slots_.capacity()) slots_.reserve(slots_.size() + slots_.size() / 4 + 64);
         slots_.push_back(*placed);
         entry = static_cast<std::uint32_t>(slots_.size());
         ++stored_;
@@ -198,7 +203,9 @@ std::uint32_t& PDFObjectStore::Entry(int n) {
     if (const auto it = sparse_.find(n); it != sparse_.end()) return it->second;
     if (number >= index_.size()) {
         if (number >= kDenseNumbers && number / 4 > slots_.size()) return sparse_[n];
-        index_.resize(std::max(number + 1, index_.size() * 3 / 2), 0);
+        // An eighth more rather than half: the table of a document whose every page is edited
+        // reaches the page numbers in one go, and objects added later take it one further.
+        index_.resize(std::max(number + 1, index_.size() + index_.size() / 8), 0);
     }
     return index_[number];
 }
@@ -228,7 +235,7 @@ std::string_view PDFObjectStore::SpilledText(const Slot& slot) const {
         return {};
     }
     // A text in the buffer is wholly there, one in the file wholly in the file.
-    if (at >= flushed_) return std::string_view(spillBuffer_.data() + (at - flushed_), length);
+    if (at >= flushed_) return std::string_view(spillBuffer_.get() + (at - flushed_), length);
     const auto end = at + static_cast<std::int64_t>(length);
     if (at >= windowStart_ && end <= windowStart_ + static_cast<std::int64_t>(windowSize_)) {
         lastReadEnd_ = end;
@@ -279,7 +286,8 @@ void PDFObjectStore::Clear() {
     stored_ = live_ = unused_ = memory_ = 0;
     spill_.reset();
     flushed_ = 0;
-    std::string().swap(spillBuffer_);
+    spillBuffer_.reset();
+    spillUsed_ = 0;
     spillFailed_ = false;
     window_.reset();
     windowCapacity_ = windowSize_ = readAhead_ = 0;

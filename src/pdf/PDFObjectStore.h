@@ -106,11 +106,13 @@ private:
     std::size_t memory_ = 0;            // bytes of the blocks
     std::size_t budget_;
 
-    // The spill file: its bytes up to flushed_ are in the file, the rest in spillBuffer_.
+    // The spill file: its bytes up to flushed_ are in the file, the next spillUsed_ in spillBuffer_
+    // (kSpillWrite bytes), written when the next text would not fit.
     std::string spillFolder_;
     std::unique_ptr<fw::TemporaryFile> spill_;
     std::int64_t flushed_ = 0;
-    std::string spillBuffer_;
+    std::unique_ptr<char[]> spillBuffer_;
+    std::size_t spillUsed_ = 0;
     bool spillFailed_ = false;          // a write failed: the texts spilled are not all there
     // Spilled texts read back, a window of the file at a time; reads that follow one another in
     // the file get larger windows, so that the writer reads runs of texts in a few large reads.

@@ -220,7 +220,7 @@ bool PDFWriter::CopySourceObject(int n) {
         extent = found.extent;
         doc_.EndMeasure(n);
     }
-    newOffsets_[static_cast<std::size_t>(n)] = written_;
+    newOffsets_.Set(static_cast<std::size_t>(n), written_);
     generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(extent.generation);
     // Objects that follow one another in the source are copied together, in one write.
     AppendSource(offset, extent.length);
@@ -242,7 +242,7 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     runLength_ = 0;
     runFailed_ = false;
     const int count = doc_.objectCount;
-    newOffsets_.assign(static_cast<std::size_t>(count) + 1, 0);
+    newOffsets_.assign(static_cast<std::size_t>(count) + 1);
     generations_.assign(static_cast<std::size_t>(count) + 1, 0);
 
     WriteHeader();
@@ -279,7 +279,7 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             // A spilled text that cannot be read back: refuse rather than leave the object out.
             if (doc_.updatedObjs.ReadFailed()) return false;
             if (text && !text->empty()) {
-                newOffsets_[static_cast<std::size_t>(n)] = written_;
+                newOffsets_.Set(static_cast<std::size_t>(n), written_);
                 generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));
                 Emit(*text);
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/text/Text.h"
+#include "pdf/PDFOffsetTable.h"
 
 namespace fw {
 class BinaryStream;
@@ -29,7 +30,7 @@ public:
     bool Write(fw::BinaryStream& out, PDFProgressSink* bar);
 
     // After Write: where each object begins in the new file (0: not written), and the table.
-    const std::vector<std::int64_t>& NewOffsets() const { return newOffsets_; }
+    const PDFOffsetTable& NewOffsets() const { return newOffsets_; }
     std::int64_t TableOffset() const { return tableOffset_; }
 
     // The header's first line: "%PDF-1.4" with flag14, else "%PDF-1.3" with flag13, else
@@ -74,7 +75,7 @@ private:
     bool runFailed_ = false;  // a run could not be read whole
     std::unique_ptr<char[]> copyBuffer_;
     std::int64_t copyCapacity_ = 0;
-    std::vector<std::int64_t> newOffsets_;
+    PDFOffsetTable newOffsets_;
     std::vector<std::uint16_t> generations_;
     std::int64_t tableOffset_ = 0;
 };

@@ -51,7 +51,7 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1, 0), lowestOffset_(source.Length()) {}
+PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1), lowestOffset_(source.Length()) {}
 
 bool PDFXRefReader::Read(std::int64_t offset) {
     std::unordered_set<std::int64_t> visited;
@@ -90,10 +90,9 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
         if (first < 0 || count < 0 || last > kMaxObjectNumber || count > room) return false;
         if (last > objectCount_) {
             objectCount_ = static_cast<int>(last);
-            offsets_.resize(static_cast<std::size_t>(last) + 1, 0);
+            offsets_.resize(static_cast<std::size_t>(last) + 1);
         }
         for (std::int64_t i = first; i <= last; ++i) {
-            std::int64_t& slot = offsets_[static_cast<std::size_t>(i)];
             std::int64_t offset = 0;
             const int standard = reader.ReadStandardEntry(offset);
             if (standard < 0) {
@@ -104,9 +103,10 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
             } else if (standard == 0) {
                 continue;
             }
-            if (slot == 0) {
-                slot = offset;
-                if (slot < lowestOffset_) lowestOffset_ = slot;
+            // The newest section's entry stands.
+            if (offsets_[static_cast<std::size_t>(i)] == 0) {
+                offsets_.Set(static_cast<std::size_t>(i), offset);
+                if (offset < lowestOffset_) lowestOffset_ = offset;
             }
             fw::Yield();
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/text/Text.h"
+#include "pdf/PDFOffsetTable.h"
 
 namespace quillark {
 
@@ -38,7 +39,7 @@ public:
     bool Read(std::int64_t offset);
 
     // Offsets by object number, element 0 unused; 0 means free or absent.
-    std::vector<std::int64_t>& Offsets() { return offsets_; }
+    PDFOffsetTable& Offsets() { return offsets_; }
     int ObjectCount() const { return objectCount_; }
     std::int64_t LowestOffset() const { return lowestOffset_; }
     const PDFTrailerValues& Trailer() const { return trailer_; }
@@ -53,7 +54,7 @@ private:
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
 
     PDFSource& source_;
-    std::vector<std::int64_t> offsets_;
+    PDFOffsetTable offsets_;
     int objectCount_ = 0;
     std::int64_t lowestOffset_ = 0;
     PDFTrailerValues trailer_;
