@@ -58,7 +58,10 @@ bool PDFDictEdits::Locate(std::string_view key, std::size_t& entry) const {
     const char* const text = dict_.data();
     for (std::size_t k = 0; k < b_.entries.size(); ++k) {
         const PDFDictEntries::Entry& e = b_.entries[k];
-        if (e.keyEnd - e.keyStart != key.size() || std::memcmp(text + e.keyStart, key.data(), key.size()) != 0) continue;
+        // The length and the letter after the "/" tell most keys apart before their bytes do.
+        if (e.keyEnd - e.keyStart != key.size() || (key.size() > 1 && text[e.keyStart + 1] != key[1]) ||
+            std::memcmp(text + e.keyStart, key.data(), key.size()) != 0)
+            continue;
         // Each edit takes the first of the key's entries then; the walk knows only the first.
         if (entry != kInserted) return false;
         entry = k;

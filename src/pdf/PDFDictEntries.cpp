@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,21 @@ inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t 
 
 inline std::size_t RegularEnd(std::string_view text, std::size_t i) { return FindClass(text, i, kEnds); }
 
+// SkipBlanks in a string: most runs are one space, told by the byte after it (the string's NUL
+// at the end).
+inline std::size_t SkipBlanks(const fw::String& text, std::size_t i) {
+    const char* p = text.c_str();
+    if (p[i] == ' ' && !(ClassOf(p[i + 1]) & kBlank)) return i + 1;
+    return SkipBlanks(std::string_view(text), i);
+}
+
+// The same in a string, whose NUL after its last byte ends any token: no bound to check.
+inline std::size_t TokenEnd(const fw::String& text, std::size_t i) {
+    const char* p = text.c_str();
+    while (!(ClassOf(p[i]) & kEnds)) ++i;
+    return i;
+}
+
 // Whether a key or the closing ">>" begins at `i`, after a value's blanks.
 inline bool KeyOrClosingAt(std::string_view text, std::size_t i) {
     return i < text.size() && (text[i] == '/' || (text[i] == '>' && i + 1 < text.size() && text[i + 1] == '>'));
@@ -300,13 +316,13 @@ constexpr std::size_t kFailed = PDFDictEntries::npos;
 
 // Just past the value that begins at `at` when it is one plain value that a key or the closing
 // ">>" follows (the end MeasureValue gives, with its verdict plain); kFailed otherwise.
-std::size_t PlainValueEnd(std::string_view text, std::size_t at) {
+std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
     const std::size_t n = text.size();
     if (at >= n) return kFailed;
     const char c = text[at];
     std::size_t end;
     if (c == '/') {
-        end = RegularEnd(text, at + 1);
+        end = TokenEnd(text, at + 1);
     } else if (c == '[' || (c == '<' && at + 1 < n && text[at + 1] == '<')) {
         end = PDFDictEntries::ContainerEnd(text, at);
         if (end >= n) return kFailed;  // open to the text's end: nothing follows it
@@ -317,12 +333,12 @@ std::size_t PlainValueEnd(std::string_view text, std::size_t at) {
             return kFailed;
         end = s.next;
     } else if (!PDFLexer::IsDelimiter(static_cast<unsigned char>(c))) {
-        end = RegularEnd(text, at + 1);
+        end = TokenEnd(text, at + 1);
         const std::size_t second = SkipBlanks(text, end);
         if (KeyOrClosingAt(text, second)) return end;
         // "n g R": two plain words and an "R" (any case), then a key or the ">>".
         if (second >= n || PDFLexer::IsDelimiter(static_cast<unsigned char>(text[second]))) return kFailed;
-        const std::size_t third = SkipBlanks(text, RegularEnd(text, second + 1));
+        const std::size_t third = SkipBlanks(text, TokenEnd(text, second + 1));
         if (third >= n || (text[third] != 'R' && text[third] != 'r')) return kFailed;
         end = third + 1;
         if (end < n && !(ClassOf(text[end]) & kEnds)) return kFailed;
@@ -340,7 +356,7 @@ struct Result {
 
 // Walks from `start` (the text's start, or a key of the own dictionary), adding the entries to
 // `entries` and setting `plainOpen` when it passes the own "<<".
-Result Walk(std::string_view text, WalkStart start, std::vector<WalkedEntry>& entries, bool& plainOpen) {
+Result Walk(const fw::String& text, WalkStart start, std::vector<WalkedEntry>& entries, bool& plainOpen) {
     Result result;
     const std::size_t n = text.size();
     std::size_t i = start.at;
@@ -354,7 +370,7 @@ Result Walk(std::string_view text, WalkStart start, std::vector<WalkedEntry>& en
             }
             const std::size_t end = RegularEnd(text, at);
             if (end > at && text[at] != '/' && end < n) {
-                const std::string_view word = text.substr(at, end - at);
+                const std::string_view word = std::string_view(text).substr(at, end - at);
                 if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
                     result.complete = true;
                     return result;
@@ -378,11 +394,14 @@ Result Walk(std::string_view text, WalkStart start, std::vector<WalkedEntry>& en
             result.complete = true;
             return result;
         }
-        const std::size_t keyEnd = RegularEnd(text, key + 1);
+        // The key, and whether it holds a "#" (its first one is where the scan stops first).
+        const char* p = text.c_str();
+        std::size_t keyEnd = key + 1;
+        while (!(ClassOf(p[keyEnd]) & (kEnds | kHash))) ++keyEnd;
+        const bool escaped = p[keyEnd] == '#';
+        if (escaped) keyEnd = TokenEnd(text, keyEnd + 1);
         const std::size_t valueEnd = PlainValueEnd(text, SkipBlanks(text, keyEnd));
         if (valueEnd == kFailed) return result;
-        bool escaped = false;
-        for (std::size_t k = key + 1; k < keyEnd; ++k) escaped |= text[k] == '#';
         entries.push_back({{key, keyEnd, valueEnd}, true, escaped, !escaped});
         i = valueEnd;
     }
@@ -398,11 +417,13 @@ void Remember(std::string_view text, std::size_t keep, WalkStart start) {
                           lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
     // A walk that goes on from an entry keeps what the text before it opened with.
     walked.plainOpen = start.at > 0 || start.inside ? lastWalked.plainOpen : false;
-    const quick::Result quick = quick::Walk(text, start, walked.entries, walked.plainOpen);
-    walked.end = quick.complete ? quick.end
-                                : Walk(text, PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
-                                       &walked.entries, quick.resume, &walked.plainOpen);
+    // The copy is walked: it ends in a NUL, which ends a token, so token scans need no bound.
     walked.text.assign(text);
+    const quick::Result quick = quick::Walk(walked.text, start, walked.entries, walked.plainOpen);
+    walked.end = quick.complete ? quick.end
+                                : Walk(walked.text, PDFDictEntries::Extent::KeyOnly,
+                                       [](const PDFLexer::Span&) { return false; }, &walked.entries, quick.resume,
+                                       &walked.plainOpen);
     walked.valid = true;
     spareWalk = std::move(lastWalked);
     lastWalked = std::move(walked);
@@ -512,10 +533,16 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
         return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
     const WalkedDictionary& walked = Remembered(text);
     const bool keyEscaped = HasEscape(key);
+    const char* const base = text.data();
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
-        const std::string_view name = text.substr(entry.keyStart, entry.keyEnd - entry.keyStart);
-        if (keyEscaped || walkedEntry.escaped ? !SameName(name, key) : name != key) continue;
+        const std::size_t size = entry.keyEnd - entry.keyStart;
+        if (keyEscaped || walkedEntry.escaped) {
+            if (!SameName(std::string_view(base + entry.keyStart, size), key)) continue;
+        } else if (size != key.size() || (size > 1 && base[entry.keyStart + 1] != key[1]) ||
+                   std::memcmp(base + entry.keyStart, key.data(), size) != 0) {
+            continue;  // the length and the first letter tell most keys apart before the bytes
+        }
         Lookup found;
         found.entry = entry;
         if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
@@ -558,27 +585,30 @@ bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& ent
     if (text.size() > kLargestRemembered) return false;
     const WalkedDictionary& walked = Remembered(text);
     if (!walked.plainOpen || walked.end.closing == npos) return false;
-    entries.clear();
-    for (const WalkedEntry& walkedEntry : walked.entries) {
+    const std::size_t count = walked.entries.size();
+    entries.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const WalkedEntry& walkedEntry = walked.entries[k];
         if (!walkedEntry.inside || !walkedEntry.plain) return false;
-        entries.push_back(walkedEntry.entry);
+        entries[k] = walkedEntry.entry;
     }
     closing = walked.end.closing;
     return true;
 }
 
 void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing) {
+    // Written in place: nothing here yields, so no walk of another fiber can see it half done.
+    WalkedDictionary& walked = lastWalked;
+    walked.valid = false;
     if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
-    WalkedDictionary walked = std::move(spareWalk);
     walked.text.assign(after);
-    walked.entries.resize(entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) walked.entries[k] = {entries[k], true, false, true};
+    const std::size_t count = entries.size();
+    walked.entries.resize(count);
+    for (std::size_t k = 0; k < count; ++k) walked.entries[k] = {entries[k], true, false, true};
     walked.end = {};
     walked.end.closing = closing;
     walked.plainOpen = true;
     walked.valid = true;
-    spareWalk = std::move(lastWalked);
-    lastWalked = std::move(walked);
 }
 
 namespace {
