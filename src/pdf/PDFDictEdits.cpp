@@ -48,17 +48,15 @@ bool PDFDictEdits::Batching() {
 
 bool PDFDictEdits::Locate(std::string_view key, std::size_t& entry) const {
     // A key edited before would be found where that edit left it, which the walk does not know.
-    if (!PDFDictEntries::IsPlainKey(key)) return false;
     const char* const held = b_.held.data();
     for (const Edit& edit : b_.edits)
         if (edit.keySize == key.size() && std::memcmp(held + edit.keyStart, key.data(), key.size()) == 0) return false;
-    // Neither the key nor the plain dictionary's keys hold escapes: names compare as bytes, the
-    // length first.
+    // The plain dictionary's keys hold no escapes: a key that is one of them is plain itself, and
+    // names compare as bytes, the length and the letter after the "/" first.
     entry = kInserted;
     const char* const text = dict_.data();
     for (std::size_t k = 0; k < b_.entries.size(); ++k) {
         const PDFDictEntries::Entry& e = b_.entries[k];
-        // The length and the letter after the "/" tell most keys apart before their bytes do.
         if (e.keyEnd - e.keyStart != key.size() || (key.size() > 1 && text[e.keyStart + 1] != key[1]) ||
             std::memcmp(text + e.keyStart, key.data(), key.size()) != 0)
             continue;
@@ -66,7 +64,7 @@ bool PDFDictEdits::Locate(std::string_view key, std::size_t& entry) const {
         if (entry != kInserted) return false;
         entry = k;
     }
-    return true;
+    return entry != kInserted || PDFDictEntries::IsPlainKey(key);
 }
 
 void PDFDictEdits::Record(std::size_t entry, std::string_view key, std::string_view value, Action action) {
@@ -120,12 +118,16 @@ void PDFDictEdits::Write() {
     for (std::size_t i = 1; i < edits.size(); ++i)
         for (std::size_t j = i; j > 0 && edits[j].entry < edits[j - 1].entry; --j) std::swap(edits[j], edits[j - 1]);
 
-    std::size_t size = dict_.size();
+    const std::size_t textSize = dict_.size();
+    std::size_t size = textSize;
+    std::size_t writtenCount = entries.size();
     for (const Edit& edit : edits) {
         if (edit.entry == kInserted) {
             size += edit.keySize + edit.valueSize + 3;
+            ++writtenCount;
         } else if (edit.action == Action::Delete) {
             size -= entries[edit.entry].valueEnd - entries[edit.entry].keyStart;
+            --writtenCount;
         } else {
             size = size - (entries[edit.entry].valueEnd - entries[edit.entry].keyEnd) + edit.valueSize + 2;
         }
@@ -145,23 +147,29 @@ void PDFDictEdits::Write() {
         w += count;
     };
     std::vector<PDFDictEntries::Entry>& written = b_.written;
-    written.clear();
+    written.resize(writtenCount);
+    PDFDictEntries::Entry* placed = written.data();
     std::size_t at = 0;  // dict_[at, ...) is still to be copied, to w onwards
     auto putValue = [&](std::string_view value, std::size_t keyStart, std::size_t keyEnd) {
         *w++ = ' ';
         put(value.data(), value.size());
         *w++ = ' ';
-        written.push_back({keyStart, keyEnd, static_cast<std::size_t>(w - base) - 1 - TrailingBlanks(value)});
+        *placed++ = {keyStart, keyEnd, static_cast<std::size_t>(w - base) - 1 - TrailingBlanks(value)};
     };
+    // Counts and arrays in locals: the bytes written through `w` could alias the vectors as far as
+    // the compiler knows, which would have it read them again at every step.
+    const std::size_t entryCount = entries.size(), editCount = edits.size();
+    const PDFDictEntries::Entry* const walkedEntries = entries.data();
+    const Edit* const sortedEdits = edits.data();
     std::size_t e = 0;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const PDFDictEntries::Entry& entry = entries[k];
-        if (e == edits.size() || edits[e].entry != k) {
+    for (std::size_t k = 0; k < entryCount; ++k) {
+        const PDFDictEntries::Entry& entry = walkedEntries[k];
+        if (e == editCount || sortedEdits[e].entry != k) {
             const std::size_t shift = static_cast<std::size_t>(w - base) - at;  // as copied, dict_[at] lands at w
-            written.push_back({entry.keyStart + shift, entry.keyEnd + shift, entry.valueEnd + shift});
+            *placed++ = {entry.keyStart + shift, entry.keyEnd + shift, entry.valueEnd + shift};
             continue;
         }
-        const Edit& edit = edits[e++];
+        const Edit& edit = sortedEdits[e++];
         if (edit.action == Action::Delete) {
             put(from + at, entry.keyStart - at);
         } else {
@@ -173,16 +181,16 @@ void PDFDictEdits::Write() {
     }
     put(from + at, closing_ - at);
     at = closing_;
-    for (; e < edits.size(); ++e) {
+    for (; e < editCount; ++e) {
         *w++ = ' ';
         const std::size_t keyStart = static_cast<std::size_t>(w - base);
-        const std::string_view key = edits[e].Key(held);
+        const std::string_view key = sortedEdits[e].Key(held);
         put(key.data(), key.size());
-        putValue(edits[e].Value(held), keyStart, keyStart + key.size());
+        putValue(sortedEdits[e].Value(held), keyStart, keyStart + key.size());
     }
     const std::size_t closing = static_cast<std::size_t>(w - base);
-    put(from + at, dict_.size() - at);
-    assert(w == base + size);
+    put(from + at, textSize - at);
+    assert(w == base + size && placed == written.data() + written.size());
     PDFDictEntries::EditedPlain(out, written, closing);
     dict_.swap(out);
     edits.clear();

@@ -597,10 +597,9 @@ bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& ent
 }
 
 void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing) {
+    if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
     // Written in place: nothing here yields, so no walk of another fiber can see it half done.
     WalkedDictionary& walked = lastWalked;
-    walked.valid = false;
-    if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
     walked.text.assign(after);
     const std::size_t count = entries.size();
     walked.entries.resize(count);
