@@ -22,6 +22,22 @@ bool StartsWithName(std::string_view rest, std::string_view name) {
     return rest.size() >= name.size() && fw::Equals(rest.substr(0, name.size()), name);
 }
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The index in kBoxNames of the box name that `rest` begins with, in any case; -1 when none. The
+// names are a box letter, "box" and a side letter: read as such rather than compared one by one,
+// as a box setting asks for four of them on every page.
+int BoxNameAt(std::string_view rest) {
+    if (rest.size() < 5) return -1;
+    constexpr std::string_view kBoxLetters = "mcbta";
+    constexpr std::string_view kSideLetters = "lbrt";
+    const std::size_t box = kBoxLetters.find(LowerAscii(rest[0]));
+    const std::size_t side = kSideLetters.find(LowerAscii(rest[4]));
+    if (box == std::string_view::npos || side == std::string_view::npos) return -1;
+    if (LowerAscii(rest[1]) != 'b' || LowerAscii(rest[2]) != 'o' || LowerAscii(rest[3]) != 'x') return -1;
+    return static_cast<int>(4 * box + side);
+}
+
 fw::String TwoDigits(int n) { return fw::Format(n, "00"); }
 
 }  // namespace
@@ -87,13 +103,11 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
         case 'v': {
             const std::string_view rest = text.substr(next);
             bool matched = false;
-            for (std::size_t b = 0; b < std::size(kBoxNames) && !matched; ++b) {
-                if (StartsWithName(rest, kBoxNames[b])) {
-                    LoadPendingBoxes();
-                    out += varboxes[b];
-                    next += kBoxNames[b].size();
-                    matched = true;
-                }
+            if (const int b = BoxNameAt(rest); b >= 0) {
+                LoadPendingBoxes();
+                out += varboxes[static_cast<std::size_t>(b)];
+                next += kBoxNames[static_cast<std::size_t>(b)].size();
+                matched = true;
             }
             const struct {
                 std::string_view name;

@@ -2,6 +2,8 @@
 // writing the box settings and the rotation into the page's own dictionary.
 #include "jobs/PDFProcessor.h"
 
+#include <span>
+
 #include "framework/runtime/Yield.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFDictEdits.h"
@@ -67,20 +69,23 @@ void PDFProcessor::ReadPageBoxVals(int page) {
     for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
         // A page without text (a document without pages) leaves the media box as it was.
         if (b == 0 && pageObj.empty()) continue;
-        fw::String value = PDFEditor::GetDictValue(pageObj, kBoxes[b].key);
-        if (value.empty()) {
+        const fw::String own = PDFEditor::GetDictValue(pageObj, kBoxes[b].key);
+        const fw::String* value = &own;
+        if (own.empty()) {
             if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(pageObj, "/Parent");
             if (parent != inherited_.parent) inherited_ = {parent, {}};
             std::optional<fw::String>& inherited = inherited_.values[b];
             if (!inherited) inherited = GetValueFromParent(parent, kBoxes[b].key);
-            value = *inherited;
+            value = &*inherited;
         }
-        std::array<fw::String, 4> sides;
-        if (!value.empty()) PDFValueReader::GetArrayValues(value, sides);
-        for (std::size_t p = 0; p < 4; ++p)
-            varboxes[4 * b + p] = value.empty() ? fw::String("0") : std::move(sides[p]);
+        const std::span<fw::String> sides(varboxes.data() + 4 * b, 4);
+        if (value->empty()) {
+            for (fw::String& side : sides) side = "0";
+        } else {
+            PDFValueReader::GetArrayValues(*value, sides);
+        }
         fw::Yield();
-        if (!value.empty() && kBoxes[b].setsVersion13) lmfo->flag13 = true;
+        if (!value->empty() && kBoxes[b].setsVersion13) lmfo->flag13 = true;
     }
 }
 

@@ -191,6 +191,8 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
 void PDFEditor::Fail() {
     if (bstream) bstream->Close();
     fileOK = false;
+    // A closed document is never written: its edits, and the spill file, go now.
+    updatedObjs.Clear();
 }
 
 bool PDFEditor::OpenDocument() {
@@ -472,7 +474,8 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
     if (n < 1 || n > objectCount) return false;
     if (!lengthObjects_.empty()) lengthObjects_.erase(n);
     const bool endsInCR = !text.empty() && text.back() == '\r';
-    updatedObjs.Put(n, {text, endsInCR ? std::string_view() : std::string_view("\r")});
+    // Not stored (the spill file could not be written): the earlier text stands.
+    if (!updatedObjs.Put(n, {text, endsInCR ? std::string_view() : std::string_view("\r")})) return false;
     updateFlag[static_cast<std::size_t>(n)] = true;
     return true;
 }
@@ -480,10 +483,12 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
 int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
-    const int n = ++objectCount;
+    const int n = objectCount + 1;
     const fw::String number = fw::Str(n);
     const bool endsInCR = !body.empty() && body.back() == '\r';
-    updatedObjs.Put(n, {number, " 0 obj\r", body, endsInCR ? std::string_view() : std::string_view("\r"), "endobj\r"});
+    if (!updatedObjs.Put(n, {number, " 0 obj\r", body, endsInCR ? std::string_view() : std::string_view("\r"), "endobj\r"}))
+        return 0;
+    objectCount = n;
     // Sized by number, not appended to: a document that never opened has no tables yet.
     updateFlag.resize(static_cast<std::size_t>(n) + 1, false);
     updateFlag[static_cast<std::size_t>(n)] = true;
@@ -547,6 +552,8 @@ void PDFEditor::ClosePDF() {
     if (!fileOK) return;
     if (bstream) bstream->Close();
     fileOK = false;
+    // A closed document is never written: its edits, and the spill file, go now.
+    updatedObjs.Clear();
 }
 
 fw::String PDFEditor::GetObjectType(int n) {

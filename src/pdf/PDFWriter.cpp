@@ -276,6 +276,8 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     for (int n = 1; n <= count; ++n) {
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             const auto text = doc_.updatedObjs.Find(n);
+            // A spilled text that cannot be read back: refuse rather than leave the object out.
+            if (doc_.updatedObjs.ReadFailed()) return false;
             if (text && !text->empty()) {
                 newOffsets_[static_cast<std::size_t>(n)] = written_;
                 generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));

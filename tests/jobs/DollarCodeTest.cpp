@@ -66,6 +66,7 @@ TEST_F(DollarCodeTest, CodesAreReplacedByTheirValues) {
         {"$i of $n", "2 of 7"},
         {"$w x $h", "612 x 792"},
         {"$vmboxr $vMBOXT $vcboxt $vaboxl", "612 792 782.5 "},
+        {"$vmbox|$vmboxq|$vxboxl|$vmBoxR", "mbox|mboxq|xboxl|612"},
         {"$Y-$M-$D $H:$m:$S", "2024-01-01 14:07:09"},
         {"$d", "D:20240101140709"},
         {"$a|$A|$t|$T", "01/01/24|Monday, January 1, 2024|14:07|14:07:09"},

@@ -7,6 +7,7 @@
 #include "pdf/PDFEditor.h"
 #include "shared/CommonLib.h"
 #include "support/JobFixture.h"
+#include "support/SpillSettings.h"
 #include "framework/headless/ScriptedUser.h"
 #include "framework/ui/WindowRegistry.h"
 #include "support/TestPdf.h"
@@ -46,6 +47,22 @@ TEST_F(JobDriverTest, AFailedPageEndsThePassWithTheBarWhereItStood) {
     EXPECT_EQ(LogLines()[0].rfind("a.pdf: an error in the setting expression", 0), 0u) << LogLines()[0];
     EXPECT_TRUE(window->stopFlag);
     EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
+}
+
+// The edited pages outgrow the memory kept for them and the temporary file cannot be made: the
+// job ends at the page that could not be stored, says so, and writes nothing.
+TEST_F(JobDriverTest, APageThatCannotBeStoredEndsTheJobWithoutOutput) {
+    UseOutputFolder();
+    window->Set("pagerot", "90");
+    const std::string input = WriteInput("a.pdf", TestPdf::Simple(1000));
+    // Room for the catalog and the first pages only.
+    const test::SpillSettings spill(16 * 1024, "/nonexistent-quillark-folder");
+    RunJob(input);
+    EXPECT_EQ(Listing("out"), "");
+    EXPECT_EQ(Listing("in"), "a.pdf");
+    ASSERT_EQ(LogLines().size(), 1u);
+    EXPECT_NE(LogLines()[0].find("a.pdf: could not update page "), std::string::npos) << LogLines()[0];
+    EXPECT_NE(LogLines()[0].find(" in this file (terminal)."), std::string::npos) << LogLines()[0];
 }
 
 TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {

@@ -189,7 +189,7 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
         "[1 [2] 3]", "<</Type/Page>>", "/Page /Page", "[", "]", "<< /A [1 >> ]", ">>>", "<<<", "/Page#73"};
     const std::vector<std::string> tricky = {"(x)", "(a>>b /Type)", "%c\n", "<41>", "{", "}", "<", ">", ")", "(",
                                              "endobj", "\\", "\0", "obj"};
-    const std::vector<std::string> blanks = {" ", "", "\n", "\r\n", "  "};
+    const std::vector<std::string> blanks = {" ", "", "\n", "\r\n", "  ", "\t", "\f", std::string(1, '\0'), "    "};
     std::mt19937 random(20260613);
     auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
     std::size_t pages = 0;
@@ -198,7 +198,7 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
         std::string kids;
         for (int k = 0; k < 60; ++k) {
             std::string body = random() % 8 != 0 ? "<<" : "";
-            const int entries = static_cast<int>(random() % 5);
+            const int entries = static_cast<int>(random() % 12);
             for (int e = 0; e < entries; ++e) {
                 body += pick(blanks) + pick(keys) + pick(blanks) + pick(values);
                 if (random() % 12 == 0) body += pick(blanks) + pick(tricky);

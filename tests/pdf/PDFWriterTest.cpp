@@ -11,6 +11,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "support/FileSizeLimit.h"
+#include "support/ScratchFolder.h"
+#include "support/SpillSettings.h"
 #include "support/TestPdf.h"
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FileType.h"
@@ -201,6 +204,69 @@ TEST(Writer, LargeStreamsAreCopiedWhole) {
     EXPECT_EQ(object, "3 0 obj\n<< /Length 4 0 R >>\nstream\n" + data + "\nendstream\nendobj\n");
     const std::string out = Written(*doc);
     EXPECT_NE(out.find(object), std::string::npos);
+}
+
+// Every page edited, and an object added, in a store that keeps almost nothing in memory: the
+// edits read back and the bytes written are those of a store that keeps them all, the spilled
+// texts interleaved with objects copied from the source, in number order.
+TEST(Writer, SpilledEditsWriteTheSameBytes) {
+    constexpr int kPages = 3000;
+    auto edit = [](PDFEditor& doc) {
+        for (int n = 3; n < 3 + kPages; n += (n % 5 == 0 ? 2 : 1)) {
+            const std::string page = doc.GetObject(n);
+            ASSERT_TRUE(doc.UpdateObject(n, page.substr(0, page.find(">>")) + "/Rotate 90 /Pad (" + std::string(static_cast<std::size_t>(n % 400), 'p') + ") >>\rendobj"));
+        }
+        ASSERT_NE(doc.AddObject("<< /Producer (spilled) >>"), 0);
+        ASSERT_TRUE(doc.UpdateObject(4, "4 0 obj\r<< /Type /Page /Parent 2 0 R /Rotate 180 >>\rendobj"));
+    };
+    const std::string source = TestPdf::Simple(kPages);
+    auto kept = PDFEditor::FromBytes(source);
+    edit(*kept);
+    const std::string expected = Written(*kept);
+    const test::ScratchFolder folder;
+    const test::SpillSettings spill(4096, folder.Path());
+    auto spilled = PDFEditor::FromBytes(source);
+    edit(*spilled);
+    EXPECT_EQ(spilled->GetObject(kPages), kept->GetObject(kPages));
+    EXPECT_EQ(spilled->GetObject(4), kept->GetObject(4));
+    EXPECT_TRUE(Written(*spilled) == expected);  // not printed: a few hundred kilobytes
+    EXPECT_EQ(spilled->GetPageCount(), kPages);
+    spilled->ClosePDF();
+    EXPECT_TRUE(spilled->updatedObjs.empty());
+}
+
+// A spill that fails: the update that needed it fails and leaves the object as it was, an added
+// object is not added; edits lost with a buffer that could not be written fail the write.
+TEST(Writer, AFailedSpillFailsTheEditOrTheWrite) {
+    const std::string source = TestPdf::Simple(2000);
+    {
+        const test::SpillSettings spill(4096, "/nonexistent-quillark-folder");
+        auto doc = PDFEditor::FromBytes(source);
+        int n = 3;
+        while (n < 2003 && doc->UpdateObject(n, "x")) ++n;
+        ASSERT_LT(n, 2003);
+        EXPECT_FALSE(doc->updateFlag[static_cast<std::size_t>(n)]);
+        EXPECT_EQ(doc->GetObject(n).rfind(std::to_string(n) + " 0 obj", 0), 0u);
+        const int count = doc->GetObjectCount();
+        EXPECT_EQ(doc->AddObject(std::string(5000, ' ')), 0);
+        EXPECT_EQ(doc->GetObjectCount(), count);
+    }
+    {
+        const test::ScratchFolder folder;
+        const test::SpillSettings spill(4096, folder.Path());
+        auto doc = PDFEditor::FromBytes(source);
+        {
+            const test::FileSizeLimit full(300 * 1024);
+            for (int n = 3; n < 2003; ++n) ASSERT_TRUE(doc->UpdateObject(n, std::string(200, 'x')));
+        }
+        // The texts written stay readable; those of the unwritten buffer cannot be written.
+        auto out = fw::BinaryStream::InMemory();
+        {
+            const test::FileSizeLimit full(300 * 1024);
+            ASSERT_FALSE(doc->UpdateObject(3, std::string(300 * 1024, 'y')));
+        }
+        EXPECT_FALSE(doc->WritePDFTo(*out, nullptr));
+    }
 }
 
 // ---- Files ----
