@@ -138,7 +138,10 @@ bool PDFProcessor::ThereArePageEdits() {
 
 bool PDFProcessor::ProcessPageSettings() {
     const PageSettings& settings = CurrentPageSettings();
-    fw::String page = pageObj;
+    // The edits go to a copy, as a code may read another page's boxes into pageObj meanwhile; the
+    // copy's buffer is kept from page to page.
+    fw::String& page = editedPage_;
+    page.assign(pageObj);
     PDFDictEdits edits(page);  // the page's edits are written in one pass, before it is stored back
     bool ok = true;
     for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
@@ -171,7 +174,7 @@ bool PDFProcessor::ProcessPageSettings() {
         }
     }
     edits.Apply();
-    pageObj = std::move(page);
+    pageObj.swap(page);
     return ok;
 }
 

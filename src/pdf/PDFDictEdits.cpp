@@ -1,5 +1,8 @@
 #include "pdf/PDFDictEdits.h"
 
+#include <cassert>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "pdf/PDFDictEditor.h"
@@ -18,23 +21,23 @@ std::size_t TrailingBlanks(std::string_view value) {
 
 }  // namespace
 
-PDFDictEdits::Buffers& PDFDictEdits::SpareBuffers() {
-    thread_local Buffers spare;  // those of the batch the thread finished last
+std::unique_ptr<PDFDictEdits::Buffers>& PDFDictEdits::SpareBuffers() {
+    thread_local std::unique_ptr<Buffers> spare;  // those of the batch the thread finished last
     return spare;
 }
 
-void PDFDictEdits::Buffers::Swap(Buffers& other) noexcept {
-    entries.swap(other.entries);
-    written.swap(other.written);
-    edits.swap(other.edits);
-    held.swap(other.held);
+std::unique_ptr<PDFDictEdits::Buffers> PDFDictEdits::TakeBuffers() {
+    // A batch made while another is open (on another fiber of the thread) gets buffers of its own.
+    std::unique_ptr<Buffers> buffers = std::move(SpareBuffers());
+    return buffers ? std::move(buffers) : std::make_unique<Buffers>();
 }
 
-PDFDictEdits::PDFDictEdits(fw::String& dict) : dict_(dict) { b_.Swap(SpareBuffers()); }
+PDFDictEdits::PDFDictEdits(fw::String& dict) : dict_(dict), buffers_(TakeBuffers()), b_(*buffers_) {}
 
 PDFDictEdits::~PDFDictEdits() {
     Apply();
-    b_.Swap(SpareBuffers());
+    std::unique_ptr<Buffers>& spare = SpareBuffers();
+    if (!spare) spare = std::move(buffers_);
 }
 
 bool PDFDictEdits::Batching() {
@@ -45,20 +48,23 @@ bool PDFDictEdits::Batching() {
 
 bool PDFDictEdits::Locate(std::string_view key, std::size_t& entry) const {
     // A key edited before would be found where that edit left it, which the walk does not know.
-    if (!PDFDictEntries::IsPlainKey(key)) return false;
+    const char* const held = b_.held.data();
     for (const Edit& edit : b_.edits)
-        if (edit.Key(b_.held) == key) return false;
-    // Neither the key nor the plain dictionary's keys hold escapes: names compare as bytes.
+        if (edit.keySize == key.size() && std::memcmp(held + edit.keyStart, key.data(), key.size()) == 0) return false;
+    // The plain dictionary's keys hold no escapes: a key that is one of them is plain itself, and
+    // names compare as bytes, the length and the letter after the "/" first.
     entry = kInserted;
-    const std::string_view text(dict_);
+    const char* const text = dict_.data();
     for (std::size_t k = 0; k < b_.entries.size(); ++k) {
         const PDFDictEntries::Entry& e = b_.entries[k];
-        if (text.substr(e.keyStart, e.keyEnd - e.keyStart) != key) continue;
+        if (e.keyEnd - e.keyStart != key.size() || (key.size() > 1 && text[e.keyStart + 1] != key[1]) ||
+            std::memcmp(text + e.keyStart, key.data(), key.size()) != 0)
+            continue;
         // Each edit takes the first of the key's entries then; the walk knows only the first.
         if (entry != kInserted) return false;
         entry = k;
     }
-    return true;
+    return entry != kInserted || PDFDictEntries::IsPlainKey(key);
 }
 
 void PDFDictEdits::Record(std::size_t entry, std::string_view key, std::string_view value, Action action) {
@@ -112,58 +118,81 @@ void PDFDictEdits::Write() {
     for (std::size_t i = 1; i < edits.size(); ++i)
         for (std::size_t j = i; j > 0 && edits[j].entry < edits[j - 1].entry; --j) std::swap(edits[j], edits[j - 1]);
 
-    std::size_t size = dict_.size();
+    const std::size_t textSize = dict_.size();
+    std::size_t size = textSize;
+    std::size_t writtenCount = entries.size();
     for (const Edit& edit : edits) {
         if (edit.entry == kInserted) {
             size += edit.keySize + edit.valueSize + 3;
+            ++writtenCount;
         } else if (edit.action == Action::Delete) {
             size -= entries[edit.entry].valueEnd - entries[edit.entry].keyStart;
+            --writtenCount;
         } else {
             size = size - (entries[edit.entry].valueEnd - entries[edit.entry].keyEnd) + edit.valueSize + 2;
         }
     }
     // The blanks are the editor's: " value " after a kept key, " key value " before the ">>".
     // Where each entry goes is noted on the way: the lookups take it as their walk of the result.
-    fw::String out;
-    out.reserve(size);
-    std::vector<PDFDictEntries::Entry>& written = b_.written;
-    written.clear();
-    std::size_t at = 0;  // dict_[at, ...) is still to be copied, to out.size() onwards
-    auto addValue = [&](std::string_view value, std::size_t keyStart, std::size_t keyEnd) {
-        out.push_back(' ');
-        out.append(value);
-        out.push_back(' ');
-        written.push_back({keyStart, keyEnd, out.size() - 1 - TrailingBlanks(value)});
+    // The text is built at its exact size in the thread's spare buffer, which then takes the old
+    // text's: a batch a page allocates nothing once the buffers have grown.
+    fw::String& out = b_.text;
+    out.resize(size);
+    const char* const from = dict_.data();
+    char* const base = out.data();
+    char* w = base;
+    auto put = [&w](const char* bytes, std::size_t count) {
+        if (count == 0) return;  // an empty view may have no bytes to point at
+        std::memcpy(w, bytes, count);
+        w += count;
     };
+    std::vector<PDFDictEntries::Entry>& written = b_.written;
+    written.resize(writtenCount);
+    PDFDictEntries::Entry* placed = written.data();
+    std::size_t at = 0;  // dict_[at, ...) is still to be copied, to w onwards
+    auto putValue = [&](std::string_view value, std::size_t keyStart, std::size_t keyEnd) {
+        *w++ = ' ';
+        put(value.data(), value.size());
+        *w++ = ' ';
+        *placed++ = {keyStart, keyEnd, static_cast<std::size_t>(w - base) - 1 - TrailingBlanks(value)};
+    };
+    // Counts and arrays in locals: the bytes written through `w` could alias the vectors as far as
+    // the compiler knows, which would have it read them again at every step.
+    const std::size_t entryCount = entries.size(), editCount = edits.size();
+    const PDFDictEntries::Entry* const walkedEntries = entries.data();
+    const Edit* const sortedEdits = edits.data();
     std::size_t e = 0;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const PDFDictEntries::Entry& entry = entries[k];
-        if (e == edits.size() || edits[e].entry != k) {
-            const std::size_t shift = out.size() - at;  // as copied, dict_[at] lands at out.size()
-            written.push_back({entry.keyStart + shift, entry.keyEnd + shift, entry.valueEnd + shift});
+    for (std::size_t k = 0; k < entryCount; ++k) {
+        const PDFDictEntries::Entry& entry = walkedEntries[k];
+        if (e == editCount || sortedEdits[e].entry != k) {
+            const std::size_t shift = static_cast<std::size_t>(w - base) - at;  // as copied, dict_[at] lands at w
+            *placed++ = {entry.keyStart + shift, entry.keyEnd + shift, entry.valueEnd + shift};
             continue;
         }
-        const Edit& edit = edits[e++];
+        const Edit& edit = sortedEdits[e++];
         if (edit.action == Action::Delete) {
-            out.append(dict_, at, entry.keyStart - at);
+            put(from + at, entry.keyStart - at);
         } else {
-            out.append(dict_, at, entry.keyEnd - at);
-            addValue(edit.Value(held), out.size() - (entry.keyEnd - entry.keyStart), out.size());
+            put(from + at, entry.keyEnd - at);
+            const std::size_t keyEnd = static_cast<std::size_t>(w - base);
+            putValue(edit.Value(held), keyEnd - (entry.keyEnd - entry.keyStart), keyEnd);
         }
         at = entry.valueEnd;
     }
-    out.append(dict_, at, closing_ - at);
+    put(from + at, closing_ - at);
     at = closing_;
-    for (; e < edits.size(); ++e) {
-        out.push_back(' ');
-        const std::size_t keyStart = out.size();
-        out.append(edits[e].Key(held));
-        addValue(edits[e].Value(held), keyStart, out.size());
+    for (; e < editCount; ++e) {
+        *w++ = ' ';
+        const std::size_t keyStart = static_cast<std::size_t>(w - base);
+        const std::string_view key = sortedEdits[e].Key(held);
+        put(key.data(), key.size());
+        putValue(sortedEdits[e].Value(held), keyStart, keyStart + key.size());
     }
-    const std::size_t closing = out.size();
-    out.append(dict_, at, fw::String::npos);
+    const std::size_t closing = static_cast<std::size_t>(w - base);
+    put(from + at, textSize - at);
+    assert(w == base + size && placed == written.data() + written.size());
     PDFDictEntries::EditedPlain(out, written, closing);
-    dict_ = std::move(out);
+    dict_.swap(out);
     edits.clear();
     b_.held.clear();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -54,17 +55,19 @@ private:
 
     fw::String& dict_;
     enum class State { Unwalked, Batching, Direct } state_ = State::Unwalked;
-    // The buffers are a thread's spare ones, given back at the end: a job makes a batch or two
-    // for every page.
+    // The buffers are the thread's spare ones, taken for the batch and given back at its end: a
+    // job makes a batch or two for every page.
     struct Buffers {
         std::vector<PDFDictEntries::Entry> entries;  // the walked entries, in text order
         std::vector<PDFDictEntries::Entry> written;  // where they are once written
         std::vector<Edit> edits;
         fw::String held;  // the keys and values of the edits, one after another
-        void Swap(Buffers& other) noexcept;
+        fw::String text;  // where the edited text is built; then the text's old buffer
     };
-    static Buffers& SpareBuffers();
-    Buffers b_;
+    static std::unique_ptr<Buffers>& SpareBuffers();
+    static std::unique_ptr<Buffers> TakeBuffers();
+    std::unique_ptr<Buffers> buffers_;
+    Buffers& b_;
     std::size_t closing_ = PDFDictEntries::npos;
 };
 

@@ -1,6 +1,8 @@
 #include "pdf/PDFDictEntries.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,167 @@ constexpr std::size_t kLargestRemembered = 4096;
 thread_local WalkedDictionary lastWalked;
 thread_local WalkedDictionary spareWalk;  // the one remembered before: its buffers are reused
 
+// The quick walk: the usual dictionary, all of whose entries are a plain key and a value that is
+// one name, number, "n g R", string, array or dictionary followed by a key or the closing ">>", is
+// walked in one pass that tells each entry plain as it goes, with no call per token. It stops at
+// anything else and hands over to Walk at the entry it was reading, which Walk reads as it would
+// have from the start (the same boundary Edited goes on from).
+namespace quick {
+
+// Byte classes of the quick walk, one table: white space, the bytes that end a regular token,
+// and the bytes a container's scan must stop at.
+enum : std::uint8_t { kBlank = 1, kEnds = 2, kStructuralByte = 4, kHash = 8 };
+constexpr auto kClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const char c : PDFLexer::kWhitespace) table[static_cast<unsigned char>(c)] |= kBlank | kEnds;
+    for (const char c : std::string_view("()<>[]/%")) table[static_cast<unsigned char>(c)] |= kEnds;
+    for (int c = 0; c < 256; ++c)
+        if (kStructural[static_cast<std::size_t>(c)]) table[static_cast<std::size_t>(c)] |= kStructuralByte;
+    table['#'] |= kHash;
+    return table;
+}();
+
+inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+
+inline std::size_t SkipBlanks(std::string_view text, std::size_t i) {
+    while (i < text.size() && (ClassOf(text[i]) & kBlank)) ++i;
+    return i;
+}
+
+// The first byte at or after `i` of one of the classes in `mask`; the text's length when none is.
+// Four bytes a round: most runs (a key, a number, a container's inside) are several bytes long.
+inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t mask) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    for (; i + 4 <= n; i += 4) {
+        if (ClassOf(p[i]) & mask) return i;
+        if (ClassOf(p[i + 1]) & mask) return i + 1;
+        if (ClassOf(p[i + 2]) & mask) return i + 2;
+        if (ClassOf(p[i + 3]) & mask) return i + 3;
+    }
+    while (i < n && !(ClassOf(p[i]) & mask)) ++i;
+    return i;
+}
+
+inline std::size_t RegularEnd(std::string_view text, std::size_t i) { return FindClass(text, i, kEnds); }
+
+// SkipBlanks in a string: most runs are one space, told by the byte after it (the string's NUL
+// at the end).
+inline std::size_t SkipBlanks(const fw::String& text, std::size_t i) {
+    const char* p = text.c_str();
+    if (p[i] == ' ' && !(ClassOf(p[i + 1]) & kBlank)) return i + 1;
+    return SkipBlanks(std::string_view(text), i);
+}
+
+// The same in a string, whose NUL after its last byte ends any token: no bound to check.
+inline std::size_t TokenEnd(const fw::String& text, std::size_t i) {
+    const char* p = text.c_str();
+    while (!(ClassOf(p[i]) & kEnds)) ++i;
+    return i;
+}
+
+// Whether a key or the closing ">>" begins at `i`, after a value's blanks.
+inline bool KeyOrClosingAt(std::string_view text, std::size_t i) {
+    return i < text.size() && (text[i] == '/' || (text[i] == '>' && i + 1 < text.size() && text[i + 1] == '>'));
+}
+
+constexpr std::size_t kFailed = PDFDictEntries::npos;
+
+// Just past the value that begins at `at` when it is one plain value that a key or the closing
+// ">>" follows (the end MeasureValue gives, with its verdict plain); kFailed otherwise.
+std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
+    const std::size_t n = text.size();
+    if (at >= n) return kFailed;
+    const char c = text[at];
+    std::size_t end;
+    if (c == '/') {
+        end = TokenEnd(text, at + 1);
+    } else if (c == '[' || (c == '<' && at + 1 < n && text[at + 1] == '<')) {
+        end = PDFDictEntries::ContainerEnd(text, at);
+        if (end >= n) return kFailed;  // open to the text's end: nothing follows it
+    } else if (c == '(' || c == '<') {
+        const PDFLexer::Span s = PDFLexer::Scan(text, at);
+        if (s.end <= s.start || s.next >= n) return kFailed;
+        if (s.kind == Kind::Hex ? (s.end - s.start < 2 || text[s.end - 1] != '>') : s.kind != Kind::Literal)
+            return kFailed;
+        end = s.next;
+    } else if (!PDFLexer::IsDelimiter(static_cast<unsigned char>(c))) {
+        end = TokenEnd(text, at + 1);
+        const std::size_t second = SkipBlanks(text, end);
+        if (KeyOrClosingAt(text, second)) return end;
+        // "n g R": two plain words and an "R" (any case), then a key or the ">>".
+        if (second >= n || PDFLexer::IsDelimiter(static_cast<unsigned char>(text[second]))) return kFailed;
+        const std::size_t third = SkipBlanks(text, TokenEnd(text, second + 1));
+        if (third >= n || (text[third] != 'R' && text[third] != 'r')) return kFailed;
+        end = third + 1;
+        if (end < n && !(ClassOf(text[end]) & kEnds)) return kFailed;
+    } else {
+        return kFailed;
+    }
+    return KeyOrClosingAt(text, SkipBlanks(text, end)) ? end : kFailed;
+}
+
+struct Result {
+    bool complete = false;  // the walk reached its end; otherwise Walk goes on from `resume`
+    WalkStart resume;
+    PDFDictEntries::Lookup end;
+};
+
+// Walks from `start` (the text's start, or a key of the own dictionary), adding the entries to
+// `entries` and setting `plainOpen` when it passes the own "<<".
+Result Walk(const fw::String& text, WalkStart start, std::vector<WalkedEntry>& entries, bool& plainOpen) {
+    Result result;
+    const std::size_t n = text.size();
+    std::size_t i = start.at;
+    if (!start.inside) {
+        // The object's "n g obj" before its "<<", as Walk steps over it.
+        for (;;) {
+            const std::size_t at = SkipBlanks(text, i);
+            if (at + 1 < n && text[at] == '<' && text[at + 1] == '<') {
+                i = at + 2;
+                break;
+            }
+            const std::size_t end = RegularEnd(text, at);
+            if (end > at && text[at] != '/' && end < n) {
+                const std::string_view word = std::string_view(text).substr(at, end - at);
+                if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
+                    result.complete = true;
+                    return result;
+                }
+                i = end;
+                continue;
+            }
+            result.resume = {i, false};
+            return result;
+        }
+        const std::size_t first = SkipBlanks(text, i);
+        plainOpen = KeyOrClosingAt(text, first);
+    }
+    for (;;) {
+        const std::size_t key = SkipBlanks(text, i);
+        result.resume = {key, true};
+        if (key >= n) return result;
+        if (text[key] != '/') {
+            if (!KeyOrClosingAt(text, key)) return result;
+            result.end.closing = key;
+            result.complete = true;
+            return result;
+        }
+        // The key, and whether it holds a "#" (its first one is where the scan stops first).
+        const char* p = text.c_str();
+        std::size_t keyEnd = key + 1;
+        while (!(ClassOf(p[keyEnd]) & (kEnds | kHash))) ++keyEnd;
+        const bool escaped = p[keyEnd] == '#';
+        if (escaped) keyEnd = TokenEnd(text, keyEnd + 1);
+        const std::size_t valueEnd = PlainValueEnd(text, SkipBlanks(text, keyEnd));
+        if (valueEnd == kFailed) return result;
+        entries.push_back({{key, keyEnd, valueEnd}, true, escaped, !escaped});
+        i = valueEnd;
+    }
+}
+
+}  // namespace quick
+
 // Walks `text` from `start`, after the first `keep` entries remembered now. The walk may switch
 // to another fiber, so the result is stored only once it is complete.
 void Remember(std::string_view text, std::size_t keep, WalkStart start) {
@@ -254,9 +417,13 @@ void Remember(std::string_view text, std::size_t keep, WalkStart start) {
                           lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
     // A walk that goes on from an entry keeps what the text before it opened with.
     walked.plainOpen = start.at > 0 || start.inside ? lastWalked.plainOpen : false;
-    walked.end = Walk(text, PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
-                      &walked.entries, start, &walked.plainOpen);
+    // The copy is walked: it ends in a NUL, which ends a token, so token scans need no bound.
     walked.text.assign(text);
+    const quick::Result quick = quick::Walk(walked.text, start, walked.entries, walked.plainOpen);
+    walked.end = quick.complete ? quick.end
+                                : Walk(walked.text, PDFDictEntries::Extent::KeyOnly,
+                                       [](const PDFLexer::Span&) { return false; }, &walked.entries, quick.resume,
+                                       &walked.plainOpen);
     walked.valid = true;
     spareWalk = std::move(lastWalked);
     lastWalked = std::move(walked);
@@ -270,7 +437,10 @@ const WalkedDictionary& Remembered(std::string_view text) {
 
 }  // namespace
 
-std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
+namespace {
+
+// ContainerEnd with any depth: the closers expected are kept in a string.
+std::size_t DeepContainerEnd(std::string_view text, std::size_t at) {
     const std::size_t n = text.size();
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
@@ -305,6 +475,46 @@ std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) 
     return n;
 }
 
+}  // namespace
+
+std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) {
+    // The usual container nests a few levels: the closers expected are bits of a word, innermost
+    // lowest (1 for ">>", 0 for "]"), and a deeper one is measured again by DeepContainerEnd.
+    constexpr unsigned kMaxDepth = 64;
+    const std::size_t n = text.size();
+    std::uint64_t closers = 0;
+    unsigned depth = 0;
+    std::size_t i = at;
+    while (i < n) {
+        i = quick::FindClass(text, i, quick::kStructuralByte);
+        if (i >= n) break;
+        const char c = text[i];
+        if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
+            const PDFLexer::Span s = PDFLexer::Scan(text, i);  // a string or a comment, stepped over whole
+            i = s.next > i ? s.next : i + 1;
+            continue;
+        }
+        if (c == '<' || c == '[') {
+            if (depth == kMaxDepth) return DeepContainerEnd(text, at);
+            closers = (closers << 1) | (c == '<' ? 1u : 0u);
+            ++depth;
+            i += c == '<' ? 2 : 1;
+        } else if ((c == '>' && i + 1 < n && text[i + 1] == '>') || c == ']') {
+            const bool dictionary = c == '>';
+            i += dictionary ? 2 : 1;
+            // A closer of the other kind is out of place: it is stepped over, not taken.
+            if (depth > 0 && ((closers & 1u) != 0) == dictionary) {
+                closers >>= 1;
+                if (--depth == 0) return i;
+            }
+        } else {
+            ++i;
+        }
+        if ((i & 0xFFFF) == 0) fw::Yield();
+    }
+    return n;
+}
+
 std::size_t PDFDictEntries::ValueEnd(std::string_view text, std::size_t afterKey) {
     return ValueEndAndNext(text, afterKey, nullptr);
 }
@@ -323,10 +533,16 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
         return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
     const WalkedDictionary& walked = Remembered(text);
     const bool keyEscaped = HasEscape(key);
+    const char* const base = text.data();
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
-        const std::string_view name = text.substr(entry.keyStart, entry.keyEnd - entry.keyStart);
-        if (keyEscaped || walkedEntry.escaped ? !SameName(name, key) : name != key) continue;
+        const std::size_t size = entry.keyEnd - entry.keyStart;
+        if (keyEscaped || walkedEntry.escaped) {
+            if (!SameName(std::string_view(base + entry.keyStart, size), key)) continue;
+        } else if (size != key.size() || (size > 1 && base[entry.keyStart + 1] != key[1]) ||
+                   std::memcmp(base + entry.keyStart, key.data(), size) != 0) {
+            continue;  // the length and the first letter tell most keys apart before the bytes
+        }
         Lookup found;
         found.entry = entry;
         if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
@@ -369,10 +585,12 @@ bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& ent
     if (text.size() > kLargestRemembered) return false;
     const WalkedDictionary& walked = Remembered(text);
     if (!walked.plainOpen || walked.end.closing == npos) return false;
-    entries.clear();
-    for (const WalkedEntry& walkedEntry : walked.entries) {
+    const std::size_t count = walked.entries.size();
+    entries.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const WalkedEntry& walkedEntry = walked.entries[k];
         if (!walkedEntry.inside || !walkedEntry.plain) return false;
-        entries.push_back(walkedEntry.entry);
+        entries[k] = walkedEntry.entry;
     }
     closing = walked.end.closing;
     return true;
@@ -380,25 +598,21 @@ bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& ent
 
 void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing) {
     if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
-    WalkedDictionary walked = std::move(spareWalk);
+    // Written in place: nothing here yields, so no walk of another fiber can see it half done.
+    WalkedDictionary& walked = lastWalked;
     walked.text.assign(after);
-    walked.entries.resize(entries.size());
-    for (std::size_t k = 0; k < entries.size(); ++k) walked.entries[k] = {entries[k], true, false, true};
+    const std::size_t count = entries.size();
+    walked.entries.resize(count);
+    for (std::size_t k = 0; k < count; ++k) walked.entries[k] = {entries[k], true, false, true};
     walked.end = {};
     walked.end.closing = closing;
     walked.plainOpen = true;
     walked.valid = true;
-    spareWalk = std::move(lastWalked);
-    lastWalked = std::move(walked);
 }
 
 namespace {
 
-bool HasStructural(std::string_view text) {
-    for (const char c : text)
-        if (kStructural[static_cast<unsigned char>(c)]) return true;
-    return false;
-}
+bool HasStructural(std::string_view text) { return quick::FindClass(text, 0, quick::kStructuralByte) < text.size(); }
 
 // The values an editor writes most (a number, a name, an array or a dictionary of plain tokens),
 // known to be one complete value without a walk: the same answer MeasureValue gives them.
@@ -411,9 +625,7 @@ bool IsSimpleValue(std::string_view value) {
     // One regular token: a name, a number or a keyword.
     const unsigned char first = static_cast<unsigned char>(item.front());
     if (first == '/' || !PDFLexer::IsDelimiter(first)) {
-        for (std::size_t i = 1; i < item.size(); ++i)
-            if (PDFLexer::EndsRegular(static_cast<unsigned char>(item[i]))) return false;
-        return true;
+        return quick::FindClass(item, 1, quick::kEnds) == item.size();
     }
     // An array or a dictionary that holds no string, comment or container: it closes at its end.
     if (item.size() >= 2 && item.front() == '[' && item.back() == ']') return !HasStructural(item.substr(1, item.size() - 2));
@@ -440,10 +652,7 @@ bool PDFDictEntries::IsPlainValue(std::string_view value) {
 }
 
 bool PDFDictEntries::IsPlainKey(std::string_view key) {
-    if (key.empty() || key.front() != '/') return false;
-    for (std::size_t i = 1; i < key.size(); ++i)
-        if (key[i] == '#' || PDFLexer::EndsRegular(static_cast<unsigned char>(key[i]))) return false;
-    return true;
+    return !key.empty() && key.front() == '/' && quick::FindClass(key, 1, quick::kEnds | quick::kHash) == key.size();
 }
 
 }  // namespace quillark

@@ -118,7 +118,9 @@ void PDFValueReader::GetArrayValues(std::string_view arrayText, std::span<fw::St
         const PDFLexer::Span span = PDFLexer::Scan(inner, p);
         if (span.kind == PDFLexer::Kind::End) return;  // every later value is "" too
         p = span.next;
-        value = PDFLexer::Materialize(inner, span);
+        // A number, the most of any box, is its raw bytes: written in place, no string between.
+        if (span.kind == PDFLexer::Kind::Regular) value.assign(span.Raw(inner));
+        else value = PDFLexer::Materialize(inner, span);
         fw::Yield();
     }
 }

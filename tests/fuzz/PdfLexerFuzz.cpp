@@ -23,7 +23,7 @@ fw::String FetchNothing(int) { return "7 0 obj 3 endobj"; }
 // Every lookup the edits below make, as one comparable text.
 std::string Lookups(const std::string& text) {
     std::string out;
-    for (std::string_view key : {"/Type", "/Title", "/A", "/Rotate"}) {
+    for (std::string_view key : {"/Type", "/Title", "/Ti#74le", "/A", "/Rotate"}) {
         const auto found = quillark::PDFDictEntries::Find(text, key);
         out += std::to_string(found.entry.keyStart) + "," + std::to_string(found.entry.valueEnd) + "," +
                std::to_string(found.closing) + "," + std::to_string(found.ranOut) + ";";
@@ -130,6 +130,14 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     }
 
     CompareBatchWithOneByOne(text);
+
+    // The quick walk of a text short enough to be remembered agrees with the token walk of one too
+    // long to be: padding after the closing ">>" moves nothing the walk reads.
+    if (quillark::PDFDictEntries::Closing(text) != quillark::PDFDictEntries::npos) {
+        quillark::PDFDictEntries::ForgetWalked();
+        const std::string quick = Lookups(text);
+        if (quick != Lookups(text + "\n" + std::string(5000, ' '))) std::abort();
+    }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);
     quillark::PDFSource source(fw::BinaryStream::FromBytes(text));

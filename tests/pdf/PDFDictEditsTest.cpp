@@ -181,6 +181,10 @@ TEST(DictEdits, PlainDictionaries) {
         {"/A 1 /B 2", false},
         {"/A 1 %c\n<< /B 2 >>", false},
         {"<< /A 1 0 R 5 /B 2 >>", false},
+        {"<< /A 1 0 r /B 2 >>", true},       // the reference's "R" in either case
+        {"<< /A 1 0 Rx /B 2 >>", false},
+        {"<< /A [ 1 >> ] /B 2 >>", true},    // a closer of the other kind inside an array
+        {"<< /A (x) /B <ab> /C [ (]) ] >>", true},
         {"<< /A 1 /Pad (" + std::string(5000, 'x') + ") >>", false},
     };
     std::vector<PDFDictEntries::Entry> entries;

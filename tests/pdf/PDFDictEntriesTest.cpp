@@ -77,5 +77,80 @@ TEST(DictEntries, LookupsAfterEditsAgreeWithAFreshWalk) {
     }
 }
 
+// The usual dictionary is walked by a quick pass that hands over to the token walk at anything
+// unusual; a text too long to be remembered is walked token by token for every lookup. Padding
+// after the closing ">>" (or "endobj") makes a text take that walk without moving anything in it,
+// so both walks must give the same lookups.
+TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
+    const std::string deep = "<< /A " + std::string(64, '[') + std::string(64, ']') + " /B " + std::string(65, '[') +
+                             std::string(65, ']') + " /C << " + std::string(70, '[') + "<<>>" + std::string(70, ']') +
+                             " >> /D 1 >>";
+    const std::vector<std::string> texts = {
+        "3 0 obj\r<< /Contents 100003 0 R /MediaBox [ 0 0 595 842 ] /Parent 2 0 R /Resources << /Font 100004 0 R "
+        "/ProcSet [ /PDF /Text ] >> /Rotate 0 /Type /Page >>\rendobj",
+        "<</A 1/B(x)/C<ab>/N<</E 2>>/X[1 2]/Rotate 90>>",
+        "<< /A 1 0 r /B 1 0 R5 /C 1 0 RR /D 1 0 R>>",  // a reference's "R" in either case, or not one
+        "<< /A 1 0 /B 2 0 R 7 /C 3 >>",                // two words, then a reference and one more
+        "<< /A 1 0 (R) /B 2 >>",
+        "<< /A /B /C /D >>",
+        "<< /A / /B /# /C 1 >>",
+        "<< /Ti#74le (t) /A 1 /B#20x 2 >>",
+        "<< /A (a (nested) \\) >>) /B <4142> /C < 41 42 > /D <zz> >>",
+        "<< /A <ab /B 2 >>",  // a hex string that runs into the next key
+        "<< /A (open >> /B 2",
+        "<< /A [ 1 >> ] /B << /C ] >> /D [ << ] >> ] >>",  // closers of the other kind, stepped over
+        "<< /A [ (]) <<>> % ] >>\n ] /B 2 >>",
+        "<< /A {1} /B }2 /C 3 >>",
+        "<< /A 1 %c\n /B 2 >>",
+        "<< /A >>",
+        "<< /A 1 2 >>",
+        "<< /A 1 0 R /B >>",
+        "<<>>",
+        "<< >>",
+        "<<\n/A 1\n>>",
+        "<< 1 /A 2 >>",
+        "<< % c\n /A 1 >>",
+        "7 0 obj /A 1 << /B 2 >> endobj",
+        "7 0 OBJ\n<< /A 1 >>\nENDOBJ",
+        "1 0 obj 5 endobj << /A 1 >>",
+        "<< /A 1 0 R /B 1 0 Rx /C 2 >>",
+        "<< /A 1 >> << /B 2 >>",
+        "<< /Length 3 >>\nstream\n/A 1\nendstream",
+        deep,
+        std::string("<< /A 1\r\n/B\t2\f/C\0" "3 >>", 21),
+    };
+    const std::vector<std::string> keys = {"/A", "/B", "/C", "/D", "/N", "/X", "/Type", "/Rotate", "/Title",
+                                           "/Ti#74le", "/B x", "/Contents", "/Resources", "/Font", "/"};
+    auto lookups = [&](const std::string& text) {
+        std::string out;
+        for (const std::string& key : keys) {
+            for (auto extent : {PDFDictEntries::Extent::KeyOnly, PDFDictEntries::Extent::WithValue}) {
+                const PDFDictEntries::Lookup l = PDFDictEntries::Find(text, key, extent);
+                out += key + ":" + std::to_string(l.entry.keyStart) + "," + std::to_string(l.entry.keyEnd) + "," +
+                       std::to_string(l.entry.valueEnd) + "," + std::to_string(l.closing) + "," +
+                       std::to_string(l.ranOut) + " ";
+            }
+        }
+        return out;
+    };
+    for (const std::string& text : texts) {
+        const std::string padded = text + "\n" + std::string(5000, ' ');
+        PDFDictEntries::ForgetWalked();
+        const std::string quick = lookups(text);
+        const std::string tokenByToken = lookups(padded);
+        // A text that does not close reads the padding as more of it.
+        if (PDFDictEntries::Closing(text) != PDFDictEntries::npos || text.find("endobj") != std::string::npos ||
+            text.find("ENDOBJ") != std::string::npos) {
+            EXPECT_EQ(quick, tokenByToken) << text;
+        }
+    }
+    // The containers nested deeper than the quick measure keeps count of end where they close.
+    const PDFDictEntries::Lookup b = PDFDictEntries::Find(deep, "/B");
+    EXPECT_EQ(b.entry.valueEnd, deep.find(" /C"));
+    const PDFDictEntries::Lookup c = PDFDictEntries::Find(deep, "/C");
+    EXPECT_EQ(c.entry.valueEnd, deep.find(" /D"));
+    EXPECT_EQ(PDFDictEntries::ContainerEnd(deep, 6), 6 + 128u);
+}
+
 }  // namespace
 }  // namespace quillark
