@@ -42,8 +42,11 @@ public:
     // Objects.
     fw::String GetObject(int n);
     int GetObjectCount() const { return objectCount; }
+    // False, with the object as it was, when n is no object's number or the text could not be
+    // stored (edits past a memory budget go to a temporary file, which a full disk refuses).
     bool UpdateObject(int n, std::string_view text);
-    // The new object's number; 0 (nothing added) when the format's highest number is taken.
+    // The new object's number; 0 (nothing added) when the format's highest number is taken or
+    // the text could not be stored.
     int AddObject(std::string_view body);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
