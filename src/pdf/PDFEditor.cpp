@@ -287,6 +287,7 @@ void PDFEditor::ComputeEndOffsets() {
     const std::int64_t length = source_->Length();
     sourceLength_ = length;
     objectRoom_.assign(xrefoffset.size(), 0);
+    farEnds_.clear();
     std::int64_t end = length;
     bool pending = false;
     std::int64_t pendingOffset = 0;
@@ -297,7 +298,8 @@ void PDFEditor::ComputeEndOffsets() {
         if (pending && pendingOffset != offset && pendingOffset < length) end = pendingOffset;
         const std::int64_t room = end - offset;
         objectRoom_[static_cast<std::size_t>(number)] =
-            room <= 0 ? 0 : room >= kRoomToFileEnd ? kRoomToFileEnd : static_cast<std::uint32_t>(room);
+            room <= 0 ? 0 : room >= kFarRoom ? kFarRoom : static_cast<std::uint32_t>(room);
+        if (room >= kFarRoom && end != length) farEnds_[number] = end;
         pending = true;
         pendingOffset = offset;
         if ((++visited & 0xFFFF) == 0) fw::Yield();
@@ -329,6 +331,10 @@ void PDFEditor::ComputeEndOffsets() {
     freeEnd_ = end;
 }
 
+std::int64_t PDFEditor::FarEnd(int n) const {
+    const auto it = farEnds_.find(n);
+    return it == farEnds_.end() ? sourceLength_ : it->second;
+}
 
 bool PDFEditor::MayRead(int n) const {
     return reading_.size() < kMaxReadDepth && std::find(reading_.begin(), reading_.end(), n) == reading_.end();

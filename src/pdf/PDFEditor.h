@@ -179,17 +179,21 @@ private:
     // read: its text's length shifted left by one, its added line end in the low bit; 0 when not
     // known. Four bytes an object, sized at the first measure.
     std::vector<std::uint32_t> knownExtents_;
-    // EndOffset's table: the bytes from each object's offset to its end, kRoomToFileEnd when
-    // that many or more (the end is then taken as the file's); free and absent numbers end at
-    // freeEnd_. Four bytes an object rather than a second table of offsets.
-    static constexpr std::uint32_t kRoomToFileEnd = 0xFFFFFFFFu;
+    // EndOffset's table: the bytes from each object's offset to its end, kFarRoom when that
+    // many or more (the end is then in farEnds_, else the file's); free and absent numbers end
+    // at freeEnd_. Four bytes an object rather than a second table of offsets.
+    static constexpr std::uint32_t kFarRoom = 0xFFFFFFFFu;
     std::vector<std::uint32_t> objectRoom_;
+    // The ends of the objects 4 GB or more before the next one, short of the file's end: only
+    // files over 4 GB have any, and few.
+    std::unordered_map<int, std::int64_t> farEnds_;
     // EndOffset of a number in the table whose offset the caller has read.
     std::int64_t EndAfter(int n, std::int64_t offset) const {
         if (offset <= 0) return freeEnd_;
         const std::uint32_t room = objectRoom_[static_cast<std::size_t>(n)];
-        return room == kRoomToFileEnd ? sourceLength_ : offset + room;
+        return room == kFarRoom ? FarEnd(n) : offset + room;
     }
+    std::int64_t FarEnd(int n) const;
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made
