@@ -113,7 +113,9 @@ PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
         settings.transitionMenu.clear();
         for (int row = 0; row < presentation.ListCount(); ++row) {
             if (fw::Equals(presentation.Cell(row, PropertyListBox::KeyColumn), "transtype")) {
-                settings.transitionMenu = presentation.valLists[static_cast<std::size_t>(row)];
+                // A row added past the list's own rows has no menu.
+                if (static_cast<std::size_t>(row) < presentation.valLists.size())
+                    settings.transitionMenu = presentation.valLists[static_cast<std::size_t>(row)];
                 break;
             }
         }
