@@ -1,7 +1,8 @@
 // Fuzz entry point of the PDF lexer and the text operations built on it: any bytes must lex,
 // search and splice without a crash or a hang, and reading an object's end through a small window
-// must agree with walking the whole text, and a batch of dictionary edits must give what the same
-// edits one by one give.
+// must agree with walking the whole text, a batch of dictionary edits must give what the same
+// edits one by one give, and an array's values read in one pass what reading each gives.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFSource.h"
+#include "pdf/PDFValueReader.h"
 #include "support/FuzzRegistry.h"
 
 namespace {
@@ -130,6 +132,12 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     }
 
     CompareBatchWithOneByOne(text);
+
+    // The values of an array read in one pass are those read one index at a time.
+    std::array<fw::String, 5> values;
+    quillark::PDFValueReader::GetArrayValues(text, values);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        if (values[k] != quillark::PDFEditor::GetArrayValue(text, static_cast<int>(k) + 1)) std::abort();
 
     // The quick walk of a text short enough to be remembered agrees with the token walk of one too
     // long to be: padding after the closing ">>" moves nothing the walk reads.
