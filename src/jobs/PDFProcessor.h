@@ -163,7 +163,7 @@ private:
     PageSettings& CurrentPageSettings();
     const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length, const fw::String& style);
     PageSettings pageSettings_;
-    fw::String editedPage_;  // ProcessPageSettings' working copy of the page
+    fw::String editedPage_;  // the page steps' working copy of the page
 
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
     // node may list every page, and each page asks it for each box it lacks.

@@ -54,34 +54,39 @@ bool PDFProcessor::ProcessTransitions() {
     PageSettings& settings = CurrentPageSettings();
     const int position = settings.transitionIndex;
     if (position >= kDontChange) return true;
+    // As in the page step, the edits go to a copy, as a code may read another page's boxes into
+    // pageObj meanwhile.
+    fw::String& page = editedPage_;
+    page.assign(pageObj);
     bool ok = true;
-    PDFDictEdits edits(pageObj);  // written in one pass when the step returns
+    {
+        PDFDictEdits edits(page);  // written in one pass at the end of this block
 
-    const double display = fw::Val(EvaluateString(settings.duration));
-    if (display == 0) edits.Delete("/Dur");
-    else ok = edits.Set("/Dur", Duration(display));
+        const double display = fw::Val(EvaluateString(settings.duration));
+        if (display == 0) edits.Delete("/Dur");
+        else ok = edits.Set("/Dur", Duration(display));
 
-    if (ok) {
-        if (position == kNoneRemove) {
-            edits.Delete("/Trans");
-        } else {
-            const fw::String length = EvaluateString(settings.transitionDuration);
-            fw::String style = "/" + settings.transition;
-            if (fw::Equals(style, "/Replace")) {
-                style = "/R";
-            } else if (fw::Equals(style, "/Random")) {
-                const fw::String& menu = settings.transitionMenu;
-                const std::int64_t drawn = microseconds() % 6;
-                style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
+        if (ok) {
+            if (position == kNoneRemove) {
+                edits.Delete("/Trans");
+            } else {
+                const fw::String length = EvaluateString(settings.transitionDuration);
+                fw::String style = "/" + settings.transition;
+                if (fw::Equals(style, "/Replace")) {
+                    style = "/R";
+                } else if (fw::Equals(style, "/Random")) {
+                    const fw::String& menu = settings.transitionMenu;
+                    const std::int64_t drawn = microseconds() % 6;
+                    style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
+                }
+                if (!PdfToken::IsName(style) || style == "/")
+                    LogJob("transition \"" + style.substr(1) + "\" is not a style name; not written.");
+                else
+                    ok = edits.Set("/Trans", TransitionDictionary(settings, length, style));
             }
-            if (!PdfToken::IsName(style) || style == "/") {
-                LogJob("transition \"" + style.substr(1) + "\" is not a style name; not written.");
-                updatedPage = true;
-                return ok;
-            }
-            ok = edits.Set("/Trans", TransitionDictionary(settings, length, style));
         }
     }
+    pageObj.swap(page);
     updatedPage = true;
     return ok;
 }

@@ -174,5 +174,34 @@ TEST_F(PageStepTest, TransitionsAndDurations) {
     EXPECT_FALSE(unchanged->updatedPage);
 }
 
+// A code that reads the open action's page for the first time loads that page's text: the steps
+// still edit, and leave in pageObj, the page they were given.
+TEST_F(PageStepTest, AStepEditsItsOwnPageWhenACodeLoadsTheOpenActionsPage) {
+    window->Set("openact", "1");
+    window->Set("oapage", "2");
+    window->Set("oadest", "Fit");
+    window->Set("transtype", "Fade");
+    window->Set("dur", "$vmboxr");
+    window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
+    auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 5 8] >>"));
+    for (const bool transitionsFirst : {false, true}) {
+        SCOPED_TRACE(transitionsFirst ? "transitions step" : "page step");
+        ASSERT_TRUE(job->ProcessViewerSettings());  // the open action's page waits to be read
+        job->ReadPageBoxVals(0);
+        job->updatedPage = false;
+        if (transitionsFirst) {
+            ASSERT_TRUE(job->ProcessTransitions());
+            EXPECT_EQ(Dict(job->pageObj),
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]  /Dur 5.0  /Trans << /Type /Trans\r/S /Fade\r>>\r >>");
+        } else {
+            ASSERT_TRUE(job->ProcessPageSettings());
+            EXPECT_EQ(Dict(job->pageObj),
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]  /CropBox  [ 0 0 5 8 ]  >>");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillark::test
