@@ -135,11 +135,11 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
         i = next;
     }
 
-    // Only a text that begins with "=" after its blanks is an expression; most are not.
-    const std::size_t first = out.find_first_not_of(" \t\r\n");
+    // Only a text that begins with "=" after its blanks and tabs (what Trim removes) is an
+    // expression; most are not, and need no trimmed copy.
+    const std::size_t first = out.find_first_not_of(" \t");
     if (first == fw::String::npos || out[first] != '=') return out;
     const fw::String trimmed = fw::Trim(out);
-    if (trimmed.empty() || trimmed[0] != '=') return out;
     ee->noErrors = !App().prefs->GetBoolean("scripterrors");
     fw::String result = ee->EvalExpression(out);
     if (result.empty() && ee->stopSignal && !stopflag) {

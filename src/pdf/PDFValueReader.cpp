@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEntries.h"
@@ -11,6 +12,16 @@
 namespace quillark {
 
 namespace {
+
+// What follows an array's "[" and the white space after it; none when the text is no array.
+std::optional<std::string_view> ArrayItems(std::string_view arrayText) {
+    std::size_t i = 0;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    if (i >= arrayText.size() || arrayText[i] != '[') return std::nullopt;
+    ++i;
+    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    return arrayText.substr(i);
+}
 
 // The common case of a plain integer, without going through a double; anything else (a fraction,
 // an exponent, no digits) is left to the framework's Val so that both agree.
@@ -87,12 +98,9 @@ int PDFValueReader::GetIndirectRefFromKey(std::string_view text, std::string_vie
 }
 
 fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) {
-    std::size_t i = 0;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
-    if (i >= arrayText.size() || arrayText[i] != '[') return {};
-    ++i;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
-    const std::string_view inner = arrayText.substr(i);
+    const std::optional<std::string_view> items = ArrayItems(arrayText);
+    if (!items) return {};
+    const std::string_view inner = *items;
     std::size_t p = 0;
     PDFLexer::Span span{PDFLexer::Kind::End, 0, 0, 0};
     for (int k = 0; k < index; ++k) {
@@ -107,12 +115,9 @@ fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) 
 
 void PDFValueReader::GetArrayValues(std::string_view arrayText, std::span<fw::String> out) {
     for (fw::String& value : out) value.clear();
-    std::size_t i = 0;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
-    if (i >= arrayText.size() || arrayText[i] != '[') return;
-    ++i;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
-    const std::string_view inner = arrayText.substr(i);
+    const std::optional<std::string_view> items = ArrayItems(arrayText);
+    if (!items) return;
+    const std::string_view inner = *items;
     std::size_t p = 0;
     for (fw::String& value : out) {
         const PDFLexer::Span span = PDFLexer::Scan(inner, p);
