@@ -1,0 +1,53 @@
+#include "framework/runtime/WorkerPool.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WorkerPoolTest, EveryIndexIsVisitedOnceWhateverTheHelpersAndGrain) {
+    for (const unsigned helpers : {0u, 1u, 3u}) {
+        fw::WorkerPool pool(helpers);
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{10'000}}) {
+            for (const std::size_t grain : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{20'000}}) {
+                std::vector<std::atomic<int>> visits(count);
+                pool.ForRanges(count, grain, [&](std::size_t begin, std::size_t end) {
+                    EXPECT_LT(begin, end);
+                    for (std::size_t i = begin; i < end; ++i) visits[i].fetch_add(1);
+                });
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(visits[i].load(), 1) << "helpers " << helpers << " count " << count << " grain " << grain;
+            }
+        }
+    }
+}
+
+TEST(WorkerPoolTest, AnExceptionOfOneRangeReachesTheCallerAfterTheOthersAreDone) {
+    fw::WorkerPool pool(3);
+    std::atomic<int> done{0};
+    EXPECT_THROW(pool.ForRanges(1000, 10,
+                                [&](std::size_t begin, std::size_t) {
+                                    if (begin == 500) throw std::runtime_error("range failed");
+                                    done.fetch_add(1);
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 99);
+    // The pool is usable again.
+    std::atomic<std::size_t> sum{0};
+    pool.ForRanges(100, 1, [&](std::size_t begin, std::size_t) { sum.fetch_add(begin); });
+    EXPECT_EQ(sum.load(), 4950u);
+}
+
+TEST(WorkerPoolTest, ALimitOfNoHelpersRunsEveryRangeOnTheCaller) {
+    fw::WorkerPool pool(3);
+    pool.LimitHelpers(0);
+    const auto caller = std::this_thread::get_id();
+    pool.ForRanges(1000, 1, [&](std::size_t, std::size_t) { EXPECT_EQ(std::this_thread::get_id(), caller); });
+    pool.LimitHelpers(5);
+    EXPECT_EQ(pool.Helpers(), 3u);
+}
+
+}  // namespace
