@@ -18,8 +18,11 @@
 #include "framework/core/Ref.h"
 #include "framework/runtime/Thread.h"
 #include "framework/text/Text.h"
+#include "jobs/DollarCodes.h"
 #include "jobs/ExprEval.h"
 #include "jobs/JobHost.h"
+#include "jobs/PageSettings.h"
+#include "jobs/PageSteps.h"
 
 namespace fw {
 class Control;
@@ -33,7 +36,7 @@ namespace quillark {
 class PDFEditor;
 class PropertyListBox;
 
-class PDFProcessor : public fw::Thread {
+class PDFProcessor : public fw::Thread, private PageStepHost {
 public:
     PDFProcessor();
     ~PDFProcessor() override;
@@ -129,39 +132,21 @@ private:
     int OutlineLevel(int row) const;
 
     // Page step helpers.
-    bool WriteBox(std::string_view setting, std::string_view key, bool setsVersion13);
+    StepPage CurrentStepPage();
+    DollarValues CodeValues() const;
+    // What the page steps ask of the job.
+    fw::String Evaluate(std::string_view setting) override { return EvaluateString(setting); }
+    bool ExpressionStopped() const override { return ee->stopSignal; }
+    void Log(std::string_view message) override { LogJob(message); }
+    std::int64_t Microseconds() override { return microseconds(); }
+    const fw::String& InheritedBox(int parent, std::size_t box) override;
+    void Step() override;
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
     // The page and presentation settings the page pass reads on every page, read from their lists
     // again only when a list changed since (SettingsRevision).
-    struct PageSettings {
-        std::uint64_t pagesRevision = ~std::uint64_t{0};
-        std::uint64_t presentationRevision = ~std::uint64_t{0};
-        PropertyListBox* pages = nullptr;         // the lists, found once per job
-        PropertyListBox* presentation = nullptr;
-        std::array<fw::String, 5> boxes;  // mbox, cbox, bbox, tbox, abox
-        fw::String rotation;
-        int rotationIndex = 0;
-        int transitionIndex = 0;
-        fw::String transition;
-        fw::String transitionMenu;  // the style menu's items, for "Random"
-        fw::String duration;
-        fw::String transitionDuration;
-        fw::String direction;
-        int dimension = 0;
-        int motion = 0;
-        // The last transition dictionary built from these settings, and the parts it was built of.
-        struct Transition {
-            bool valid = false;
-            fw::String length;
-            fw::String style;
-            fw::String text;
-        };
-        Transition lastTransition;
-    };
     PageSettings& CurrentPageSettings();
-    const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length, const fw::String& style);
     PageSettings pageSettings_;
     fw::String editedPage_;  // the page steps' working copy of the page
 
