@@ -23,6 +23,7 @@
 #include "jobs/JobHost.h"
 #include "jobs/PageSettings.h"
 #include "jobs/PageSteps.h"
+#include "jobs/PageWorker.h"
 
 namespace fw {
 class Control;
@@ -87,6 +88,10 @@ public:
     bool updatedPage = false;
     bool stopflag = false;  // this job is to stop (the window's stopFlag is another thing)
     fw::String subFolder;
+
+    // The page count from which the page pass prepares pages ahead on worker threads (by default
+    // only when the machine has cores to spare); tests set it.
+    std::size_t pagesAheadFrom;
 
     // The transition "Random" draws from this clock (the framework's Microseconds); tests fix it.
     std::function<std::int64_t()> microseconds;
@@ -159,13 +164,32 @@ private:
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
     std::unordered_map<int, TreeNode> treeNodes_;
-    // The boxes that pages of one parent inherit, as GetValueFromParent gives them: most pages
-    // of a document share a parent and lack the same boxes. Forgotten when a tree node changes.
-    struct InheritedBoxes {
-        int parent = -1;
-        std::array<std::optional<fw::String>, 5> values;
-    };
-    InheritedBoxes inherited_;
+    // The boxes that the pages of each parent inherit, as GetValueFromParent gives them: most
+    // pages of a document share a parent and lack the same boxes. Forgotten when a tree node
+    // changes. The workers read them too.
+    std::unordered_map<int, PageWorker::ParentBoxes> inheritedBoxes_;
+
+    // Pages prepared ahead on worker threads (PDFProcessor_ahead.cpp): a run of the page list
+    // from preparedFirst_, each ready or left to the job's thread.
+    PageWorker::Page* PreparedPage(int index);
+    void PrepareAhead(int first);
+    void TakePreparedPage(PageWorker::Page& page);
+    // Marks an object as read for this run; false when it was already.
+    bool MarkInRun(int number);
+    std::vector<bool> inRun_;  // by object number
+    enum class Buffers { Keep, Release };
+    void ForgetPreparedPages(Buffers buffers = Buffers::Keep);
+    // Makes varboxes those of the last page taken, before the job reads or replaces them.
+    void SettleTakenBoxes();
+    std::array<fw::String, 21>* takenBoxes_ = nullptr;
+    std::vector<PageWorker::Page> prepared_;
+    int preparedFirst_ = 0;
+    std::size_t preparedCount_ = 0;  // the run's length; prepared_ may hold more, for their buffers
+    // The settings' revisions the pages were prepared with, and those with which preparing
+    // gave nothing (pages are then done on the job's thread until the settings change).
+    std::pair<std::uint64_t, std::uint64_t> preparedRevisions_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> refusedRevisions_;
+    int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
     mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job

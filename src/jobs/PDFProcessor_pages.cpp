@@ -41,8 +41,7 @@ StepPage PDFProcessor::CurrentStepPage() { return {pageObj, editedPage_, varboxe
 void PDFProcessor::Step() { fw::Yield(); }
 
 const fw::String& PDFProcessor::InheritedBox(int parent, std::size_t box) {
-    if (parent != inherited_.parent) inherited_ = {parent, {}};
-    std::optional<fw::String>& inherited = inherited_.values[box];
+    std::optional<fw::String>& inherited = inheritedBoxes_[parent][box];
     if (!inherited) inherited = GetValueFromParent(parent, kPageBoxes[box].key);
     return *inherited;
 }
