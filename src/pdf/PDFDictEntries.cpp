@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -147,7 +147,7 @@ std::size_t MeasureValue(std::string_view text, std::size_t afterKey, PDFLexer::
         if (more == 1) reference = reference && IsPlainNumberOrWord(text, t);
         if (more == 2) reference = reference && PDFLexer::KeywordEquals(raw, "R") && t.kind == Kind::Regular;
         end = t.next;
-        fw::Yield();
+        PDFYield();
     }
     // A comment that runs to the end of the text leaves the lexer's position one past it.
     return std::min(end, text.size());
@@ -225,7 +225,7 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
         } else {
             i = t.next;
         }
-        fw::Yield();
+        PDFYield();
     }
 }
 
@@ -470,7 +470,7 @@ std::size_t DeepContainerEnd(std::string_view text, std::size_t at) {
         } else {
             ++i;
         }
-        if ((i & 0xFFFF) == 0) fw::Yield();
+        if ((i & 0xFFFF) == 0) PDFYield();
     }
     return n;
 }
@@ -510,7 +510,7 @@ std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) 
         } else {
             ++i;
         }
-        if ((i & 0xFFFF) == 0) fw::Yield();
+        if ((i & 0xFFFF) == 0) PDFYield();
     }
     return n;
 }

@@ -6,14 +6,15 @@
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
+#include "pdf/PDFWorkerScope.h"
 #include "pdf/PDFWriter.h"
 #include "pdf/PDFXRefReader.h"
 
@@ -159,6 +160,12 @@ int PlainReference(std::string_view text, int& position) {
     return number;
 }
 
+// What a page tree walk makes of an object's text.
+enum class NodeKind : std::uint8_t { Unread, Page, Pages, Other };
+
+// Kids read ahead of the walk at a time, and measured together when there are enough of them.
+constexpr std::size_t kKidsAhead = 16384;
+
 }  // namespace
 
 PDFEditor::PDFEditor() : ProducerName(kBanner) {}
@@ -256,7 +263,7 @@ std::int64_t PDFEditor::FindLastStartXRef() {
             if (k == kKeyword.size()) return o;
         }
         end = start;
-        fw::Yield();
+        PDFYield();
     }
     return -1;
 }
@@ -302,7 +309,7 @@ void PDFEditor::ComputeEndOffsets() {
         if (room >= kFarRoom && end != length) farEnds_[number] = end;
         pending = true;
         pendingOffset = offset;
-        if ((++visited & 0xFFFF) == 0) fw::Yield();
+        if ((++visited & 0xFFFF) == 0) PDFYield();
     };
     // Writers mostly number their objects in file order; then the table itself is the order, and
     // neither a sorted copy nor a sort is needed.
@@ -323,7 +330,7 @@ void PDFEditor::ComputeEndOffsets() {
         for (std::size_t i = 1; i < xrefoffset.size(); ++i)
             if (xrefoffset[i] > 0) byOffset.emplace_back(xrefoffset[i], static_cast<int>(i));
         std::sort(byOffset.begin(), byOffset.end());
-        fw::Yield();
+        PDFYield();
         for (std::size_t k = byOffset.size(); k-- > 0;) visit(byOffset[k].first, byOffset[k].second);
     }
     if (pending && pendingOffset < length) end = pendingOffset;
@@ -349,13 +356,41 @@ PDFObjectScanner& PDFEditor::ScannerAt(std::size_t depth) {
     return *scanners_[depth];
 }
 
+bool PDFEditor::SourceSpan(int n, std::int64_t& offset, std::int64_t& end) const {
+    offset = xrefoffset[static_cast<std::size_t>(n)];
+    if (offset <= 0 || !source_) return false;
+    end = static_cast<std::size_t>(n) < objectRoom_.size() ? EndAfter(n, offset) : 0;
+    if (end < offset) end = xrefstart;
+    return end - offset > 0;
+}
+
+bool PDFEditor::ParallelMeasureItem(int n, PDFParallelMeasure::Item& item) const {
+    item.number = n;
+    std::int64_t end = 0;
+    // Objects read from the edits, or read before, gain nothing from a measure.
+    if (n < 1 || n > objectCount || updateFlag[static_cast<std::size_t>(n)] || KnownExtent(n) ||
+        !SourceSpan(n, item.offset, end)) {
+        item.span = 0;
+        return false;
+    }
+    item.span = end - item.offset;
+    return true;
+}
+
+bool PDFEditor::MaySettle(int n, const PDFParallelMeasure::Item& item) {
+    // The read it stands for would be made at the top (no other object being read), from a
+    // source that has not failed since: it would find this extent and keep it.
+    if (!item.settled || item.number != n || !reading_.empty() || !source_ || source_->ReadFailed() ||
+        updateFlag[static_cast<std::size_t>(n)])
+        return false;
+    KeepExtent(n, item.extent);
+    return true;
+}
+
 PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     SourceObject found;
-    found.offset = xrefoffset[static_cast<std::size_t>(n)];
-    if (found.offset <= 0 || !source_) return found;
-    std::int64_t end = static_cast<std::size_t>(n) < objectRoom_.size() ? EndAfter(n, found.offset) : 0;
-    if (end < found.offset) end = xrefstart;
-    if (end - found.offset <= 0) return found;
+    std::int64_t end = 0;
+    if (!SourceSpan(n, found.offset, end)) return found;
     if (!MayRead(n)) return found;
     const std::size_t depth = reading_.size();
     PDFObjectScanner* scanner = &ScannerAt(depth);
@@ -577,58 +612,113 @@ bool PDFEditor::IsPageObject(int n) {
     return PDFLexer::KeywordEquals(GetObjectType(n), "/Page");
 }
 
+std::uint8_t PDFEditor::PageTreeKind(std::string_view text) {
+    // The plain reading settles the usual page; anything else is read by the dictionary walk.
+    const std::optional<std::string_view> plainType = PlainDictionary::ValueSpan(text, "/Type");
+    const bool plainPage = plainType && PDFLexer::KeywordEquals(*plainType, "/Page");
+    const std::string_view type = plainPage ? *plainType : ValueSpan(text, "/Type");
+    if (PDFLexer::KeywordEquals(type, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
+    if (PDFLexer::KeywordEquals(type, "/Pages")) return static_cast<std::uint8_t>(NodeKind::Pages);
+    return static_cast<std::uint8_t>(NodeKind::Other);
+}
+
 void PDFEditor::BuildPageList(int n) {
     // Depth-first in /Kids order, one pass per page the node counts. The walk keeps its own
     // stack, so a deep tree cannot exhaust a thread's stack. A page listed several times counts
     // each time, as other readers count it; an intermediate node is entered once, so a node that
     // lists itself or an ancestor among its kids cannot make it loop, nor a shared one multiply.
+    // A node's kids are read from its array a window at a time; a window of many is measured and
+    // classified on the worker pool first, and the walk takes those answers instead of reading
+    // the objects itself (the walk decides everything else: nodes, repeats, odd objects).
     struct Node {
         fw::String kids;
         int position;
         std::int64_t passes;
+        std::vector<int> ahead;                        // the next kids, in order
+        std::vector<PDFParallelMeasure::Item> readings;  // theirs when measured together
+        const PDFSource* measuredIn = nullptr;           // the source they were measured in
+        std::size_t next = 0;
     };
     std::vector<Node> stack;
     // By number: one bit a node, where a set of them cost an allocation for every page.
     std::vector<bool> entered(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, false);
     fw::String storage;
-    auto visit = [&](int node) {
+    auto visit = [&](int node, const PDFParallelMeasure::Item* reading) {
         // Numbers outside the table read as no object.
         if (node < 1 || node > objectCount) return;
+        if (reading && MaySettle(node, *reading)) {
+            const auto kind = static_cast<NodeKind>(reading->mark);
+            if (kind == NodeKind::Other) return;
+            if (kind == NodeKind::Page) {
+                if (pagelist[0] == 0) pagelist[0] = node;
+                else pagelist.push_back(node);
+                return;
+            }
+            // A node is read below, through the extent just kept.
+        }
         bool lineEnd = false;
         // A view of the object's bytes, valid until the next read: looked at, never kept.
         const std::string_view text = ReadObject(node, storage, lineEnd);
         if (text.empty()) return;
-        // The plain reading settles the usual page; anything else is read by the dictionary walk.
-        const std::optional<std::string_view> plainType = PlainDictionary::ValueSpan(text, "/Type");
-        const bool plainPage = plainType && PDFLexer::KeywordEquals(*plainType, "/Page");
-        const std::string_view type = plainPage ? *plainType : ValueSpan(text, "/Type");
-        if (PDFLexer::KeywordEquals(type, "/Page")) {
+        const auto kind = static_cast<NodeKind>(PageTreeKind(text));
+        if (kind == NodeKind::Page) {
             if (pagelist[0] == 0) pagelist[0] = node;
             else pagelist.push_back(node);
-        } else if (PDFLexer::KeywordEquals(type, "/Pages")) {
+        } else if (kind == NodeKind::Pages) {
             if (entered[static_cast<std::size_t>(node)]) return;
             entered[static_cast<std::size_t>(node)] = true;
             const std::int64_t count = PDFValueReader::IntValue(ValueSpan(text, "/Count"));
             fw::String kids = KidsArray(text);  // reads further objects: `text` is not used after it
-            if (!kids.empty()) stack.push_back({std::move(kids), 2, count});
+            if (!kids.empty()) stack.push_back({std::move(kids), 2, count, {}, {}, nullptr, 0});
         }
     };
-    visit(n);
+    // The node's next kids from its array, as many passes as it has left and kKidsAhead at most.
+    auto readAhead = [&](Node& top) {
+        top.ahead.clear();
+        top.readings.clear();
+        top.next = 0;
+        while (top.passes > 0 && top.ahead.size() < kKidsAhead) {
+            --top.passes;
+            const int before = top.position;
+            int kid = PlainReference(top.kids, top.position);
+            if (kid < 0) kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
+            // A pass that finds no reference leaves the position where it was, so every later
+            // pass would find none either.
+            if (kid <= 0 && top.position == before) top.passes = 0;
+            PDFYield();
+            if (kid > 0) top.ahead.push_back(kid);
+        }
+        if (!PDFParallelMeasure::Worthwhile(top.ahead.size()) || !fileOK || !source_ || source_->ReadFailed()) return;
+        top.readings.resize(top.ahead.size());
+        std::size_t worth = 0;
+        for (std::size_t i = 0; i < top.ahead.size(); ++i)
+            if (ParallelMeasureItem(top.ahead[i], top.readings[i])) ++worth;
+        if (!PDFParallelMeasure::Worthwhile(worth)) {
+            top.readings.clear();
+            return;
+        }
+        PDFParallelMeasure::Run(*source_, top.readings, [](PDFParallelMeasure::Item& item, std::string_view text) {
+            item.mark = PageTreeKind(text);
+        });
+        top.measuredIn = source_.get();
+    };
+    visit(n, nullptr);
     while (!stack.empty()) {
         Node& top = stack.back();
-        if (top.passes <= 0) {
-            stack.pop_back();
-            continue;
+        if (top.next == top.ahead.size()) {
+            readAhead(top);
+            if (top.ahead.empty()) {
+                stack.pop_back();
+                continue;
+            }
         }
-        --top.passes;
-        const int before = top.position;
-        int kid = PlainReference(top.kids, top.position);
-        if (kid < 0) kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
-        // A pass that finds no reference leaves the position where it was, so every later pass
-        // would find none either.
-        if (kid <= 0 && top.position == before) top.passes = 0;
-        fw::Yield();
-        if (kid > 0) visit(kid);  // may grow the stack; `top` is not used after this
+        const std::size_t at = top.next++;
+        const int kid = top.ahead[at];
+        // Answers from a source since replaced (the document written in place meanwhile) are not taken.
+        const PDFParallelMeasure::Item* reading =
+            top.readings.empty() || top.measuredIn != source_.get() ? nullptr : &top.readings[at];
+        // May grow the stack: `top` is not used after this, and `reading` only before any push.
+        visit(kid, reading);
     }
     // The list lives as long as the document: the room its growth left over is given back.
     if (pagelist.capacity() - pagelist.size() > 4096) pagelist.shrink_to_fit();

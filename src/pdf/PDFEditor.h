@@ -18,6 +18,7 @@
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFObjectStore.h"
 #include "pdf/PDFOffsetTable.h"
+#include "pdf/PDFParallelMeasure.h"
 
 namespace fw {
 class BinaryStream;
@@ -152,6 +153,17 @@ private:
         PDFObjectScanner::Extent extent;
     };
     SourceObject MeasureSourceObject(int n);
+    // The bytes a measure of object n walks: from its offset to `end`; false when there are none.
+    bool SourceSpan(int n, std::int64_t& offset, std::int64_t& end) const;
+    // Fills a parallel measure's item for object n; false (an item left unsettled) when its read
+    // would not measure it: edited, measured before, or without bytes.
+    bool ParallelMeasureItem(int n, PDFParallelMeasure::Item& item) const;
+    // Whether object n may be taken as the parallel measure found it, as the read it stands for
+    // would (the extent is then kept, as that read keeps it).
+    bool MaySettle(int n, const PDFParallelMeasure::Item& item);
+    // What the page tree walk makes of an object's text (a NodeKind of PDFEditor.cpp); pure, so
+    // that the pool's threads can tell it too.
+    static std::uint8_t PageTreeKind(std::string_view text);
     void EndMeasure(int n);
     // Object n's extent as an earlier measure found it, when that measure read no other object
     // (a stream length given by reference may change with an edit of that object).

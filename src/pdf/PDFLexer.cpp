@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "framework/runtime/Yield.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t kYieldStride = 1u << 16;
 
 inline void YieldEvery(std::size_t index) {
-    if ((index & (kYieldStride - 1)) == 0) fw::Yield();
+    if ((index & (kYieldStride - 1)) == 0) PDFYield();
 }
 
 // Index of the first `a` or `b` in s[from, s.size()), or s.size(). Dictionaries and arrays are
@@ -35,7 +35,7 @@ std::size_t FindEither(std::string_view s, std::size_t from, char a, char b) {
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
         if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
         i += 16;
-        if ((++rounds & 4095) == 0) fw::Yield();
+        if ((++rounds & 4095) == 0) PDFYield();
     }
 #endif
     while (i < n && data[i] != a && data[i] != b) ++i;
@@ -131,7 +131,7 @@ std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
 }  // namespace
 
 PDFLexer::Span PDFLexer::Scan(std::string_view s, std::size_t i) {
-    fw::Yield();
+    PDFYield();
     const std::size_t n = s.size();
     // White space is skipped, but never past the last byte: a text that ends in white space
     // gives that last byte as a token of its own.
@@ -270,7 +270,7 @@ std::size_t PDFLexer::FindWholeToken(std::string_view text, std::string_view tok
             if (Classes()[next] & (kWs | kDelim)) return at;
         }
         from = after;  // a rejected occurrence is skipped whole
-        fw::Yield();
+        PDFYield();
     }
     return std::string_view::npos;
 }
@@ -312,7 +312,7 @@ std::size_t PDFLexer::FindLettersIgnoringCase(std::string_view text, std::string
     for (; i + 32 <= n; i += 32) {
         const std::size_t found = search(i, i);
         if (found != std::string_view::npos) return found;
-        if ((++rounds & 2047) == 0) fw::Yield();
+        if ((++rounds & 2047) == 0) PDFYield();
     }
     // The last few candidates in one block that ends with the text and overlaps the ones done.
     if (i < n && n >= 32) return search(n - 32, i);
@@ -337,7 +337,7 @@ int PDFLexer::FindTokenAfter(int start, std::string_view text, std::string_view 
 fw::String PDFLexer::TrimPDFWS(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
-    fw::Yield();
+    PDFYield();
     return fw::String(text.substr(i));
 }
 

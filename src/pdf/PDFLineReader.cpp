@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/files/StreamWindowCache.h"
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -25,7 +25,7 @@ bool PDFLineReader::Fill() {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) return true;
     bufferStart_ = position_;
     bufferLength_ = source_.ReadAt(position_, buffer_.get(), static_cast<std::int64_t>(kBufferSize));
-    fw::Yield();
+    PDFYield();
     return bufferLength_ > 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -73,7 +73,17 @@ bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& gene
 
 }  // namespace
 
-PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch) : source_(source), fetch_(std::move(fetch)) {}
+PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch, Reads reads)
+    : source_(source), fetch_(std::move(fetch)), reads_(reads) {}
+
+std::int64_t PDFObjectScanner::ReadSource(std::int64_t offset, char* dest, std::int64_t count) {
+    if (reads_ == Reads::Stream) return source_.ReadAt(offset, dest, count);
+    // Every read asks for bytes within the source's length: fewer is a failure, which the
+    // stream's reads would record; this measure is left to them.
+    const std::int64_t got = source_.ReadShared(offset, dest, count);
+    if (got < std::min(count, source_.Length() - offset)) undecided_ = true;
+    return got;
+}
 
 std::int32_t PDFObjectScanner::StreamLength(std::string_view text, const Fetch& fetch) {
     const std::size_t after = PDFValueReader::AfterKey(text, kLengthKey);
@@ -124,14 +134,14 @@ bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
     // elsewhere reads what it needs, as a lookup of one object should.
     std::int64_t read = want;
     if (cacheLength_ > 0 && from >= cacheStart_ && from <= cacheStart_ + cacheLength_)
-        read = std::max(want, std::min(kReadAhead, source_.Length() - from));
+        read = std::max(want, std::min(kReadAhead, std::min(source_.Length(), readAheadEnd_) - from));
     if (capacity_ < static_cast<std::size_t>(read)) {
         buffer_.reset();  // the old bytes are not needed: the read replaces them
         capacity_ = 0;
         buffer_.reset(new char[static_cast<std::size_t>(read)]);
         capacity_ = static_cast<std::size_t>(read);
     }
-    const std::int64_t got = source_.ReadAt(from, buffer_.get(), read);
+    const std::int64_t got = ReadSource(from, buffer_.get(), read);
     cacheStart_ = from;
     cacheLength_ = got;
     window_ = buffer_.get();
@@ -203,6 +213,7 @@ int PDFObjectScanner::LexedHeaderGeneration(std::string_view text, int objectNum
 }
 
 PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber) {
+    undecided_ = false;
     offset_ = offset;
     spanLength_ = std::min(spanLength, source_.Length() - offset);
     windowStart_ = 0;
@@ -221,7 +232,7 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
         std::string_view head = Window().substr(0, kHeaderBytes);
         char separate[kHeaderBytes];
         if (!Complete() && windowLength_ < kHeaderBytes) {
-            head = {separate, static_cast<std::size_t>(source_.ReadAt(offset_, separate, std::min(kHeaderBytes, spanLength_)))};
+            head = {separate, static_cast<std::size_t>(ReadSource(offset_, separate, std::min(kHeaderBytes, spanLength_)))};
         }
         generation = HeaderGeneration(head, objectNumber, &headerEnd);
         if (generation < 0) return {0, false, true, 0};
@@ -284,6 +295,12 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
 
 std::int32_t PDFObjectScanner::DictionaryStreamLength(std::int64_t streamEnd) {
     if (const auto length = WindowStreamLength()) return *length;
+    // A shared scanner holds no more than its usual reads: the rest is left to the stream's.
+    const std::int64_t largest = reads_ == Reads::Shared ? kReadAhead : kMaxWholeObject;
+    if (reads_ == Reads::Shared && (streamEnd > largest || spanLength_ > largest)) {
+        undecided_ = true;
+        return 0;
+    }
     // The object's bytes up to the keyword hold its dictionary: read from the start they settle
     // the length unless the dictionary does not close before the keyword.
     if (streamEnd <= kMaxWholeObject && Load(0, streamEnd)) {
@@ -306,7 +323,7 @@ std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
         for (std::int64_t i = 0; i < available; ++i)
             if (!step(static_cast<unsigned char>(bytes[i]))) return at + i;
         at += available;
-        fw::Yield();
+        PDFYield();
     }
     return spanLength_;
 }

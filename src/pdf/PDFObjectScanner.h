@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +33,14 @@ public:
         int generation = 0;          // the generation its header names
     };
 
-    PDFObjectScanner(PDFSource& source, Fetch fetch);
+    // How the scanner reads its source. Stream: through the source's stream, as the editor's own
+    // reads do. Shared: positioned reads only, for a scanner of one of the worker pool's threads;
+    // it then never holds an object whole (memory stays small however many threads measure), and
+    // a measure that would need that, or that reads fewer bytes than the source has, is left
+    // undecided.
+    enum class Reads { Stream, Shared };
+
+    PDFObjectScanner(PDFSource& source, Fetch fetch, Reads reads = Reads::Stream);
 
     // Walks the `spanLength` bytes at `offset`. With `objectNumber` above 0 the bytes must begin
     // with that object's header ("n g obj"); when they do not, nothing is walked and the extent
@@ -42,6 +50,9 @@ public:
     // -1 when the text does not begin with that header.
     // `headerEnd` receives the index after "obj".
     static int HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd = nullptr);
+    // Shared reads only: the last Measure met what only a scanner reading through the stream
+    // decides (a short read, an object to hold whole); its extent is not the object's.
+    bool Undecided() const { return undecided_; }
     // The bytes [0, length) of the last measured object when the window still holds them.
     std::optional<std::string_view> Held(std::int64_t length) const;
     // The `length` bytes at `offset` of an object measured before, read as Measure reads (on from
@@ -49,6 +60,10 @@ public:
     std::optional<std::string_view> ReadSpan(std::int64_t offset, std::int64_t length);
     // The source's bytes [offset, offset + length) when the buffer still holds them all.
     std::optional<std::string_view> Cached(std::int64_t offset, std::int64_t length) const;
+
+    // Reads ahead go no further than `end` in the source (a thread measuring a range of objects
+    // reads just their bytes); answers do not depend on it.
+    void LimitReadAhead(std::int64_t end) { readAheadEnd_ = end; }
 
     // Tests: the first window's size (the default reads small objects in one piece).
     void SetInitialWindow(std::size_t bytes) { initialWindow_ = bytes; }
@@ -80,6 +95,7 @@ private:
     template <typename Step>
     std::int64_t StepThrough(std::int64_t at, Step step);
     bool Load(std::int64_t start, std::int64_t want);
+    std::int64_t ReadSource(std::int64_t offset, char* dest, std::int64_t count);
     bool Complete() const { return windowStart_ + windowLength_ >= spanLength_; }
     std::string_view Window() const { return {window_, static_cast<std::size_t>(windowLength_)}; }
     // The stream length from the window, or nothing when the window cannot decide it.
@@ -88,6 +104,9 @@ private:
 
     PDFSource& source_;
     Fetch fetch_;
+    Reads reads_;
+    bool undecided_ = false;
+    std::int64_t readAheadEnd_ = INT64_MAX;
     std::size_t initialWindow_ = kDefaultInitialWindow;
     // The file bytes [cacheStart_, cacheStart_ + cacheLength_) last read, of which the window is a
     // part. Reads that follow on from them read ahead, so that a pass over the objects in file

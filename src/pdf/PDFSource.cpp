@@ -22,4 +22,9 @@ std::int64_t PDFSource::ReadAt(std::int64_t offset, char* dest, std::int64_t cou
     return total;
 }
 
+std::int64_t PDFSource::ReadShared(std::int64_t offset, char* dest, std::int64_t count) const {
+    if (!stream_ || offset < 0 || offset >= length_ || count <= 0) return 0;
+    return stream_->ReadAt(offset, dest, std::min(count, length_ - offset));
+}
+
 }  // namespace quillark

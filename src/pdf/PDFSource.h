@@ -15,6 +15,9 @@ public:
     std::int64_t Length() const { return length_; }
     // Up to `count` bytes from `offset` into `dest`; the number read (0 outside the file).
     std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count);
+    // ReadAt for the worker pool's threads: several may call it at once, and it moves nothing
+    // that ReadAt uses. A short read is the caller's to judge: ReadFailed is not set.
+    std::int64_t ReadShared(std::int64_t offset, char* dest, std::int64_t count) const;
     const fw::Ref<fw::BinaryStream>& Stream() const { return stream_; }
     // A read within the length found at opening gave fewer bytes: the file shrank or failed since,
     // and what was read from it cannot be trusted to be whole.

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "framework/runtime/Yield.h"
+#include "pdf/PDFWorkerScope.h"
+
 
 namespace quillark {
 
@@ -115,7 +116,7 @@ fw::String PDFTextString::MakePDFString(std::string_view text) {
     if (ascii) {
         for (char c : text) {
             AppendEscaped(out, static_cast<unsigned char>(c));
-            fw::Yield();
+            PDFYield();
         }
     } else {
         AppendEscaped(out, 0xFE);
@@ -134,7 +135,7 @@ fw::String PDFTextString::MakePDFString(std::string_view text) {
             } else {
                 unit(static_cast<char16_t>(cp));
             }
-            fw::Yield();
+            PDFYield();
         }
     }
     out.push_back(')');

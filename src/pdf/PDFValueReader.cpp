@@ -5,9 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -106,7 +106,7 @@ fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) 
     for (int k = 0; k < index; ++k) {
         span = PDFLexer::Scan(inner, p);
         p = span.next;
-        fw::Yield();
+        PDFYield();
         if (span.kind == PDFLexer::Kind::End && k + 1 < index) break;  // every later read is "" too
     }
     if (index < 1) return {};
@@ -126,7 +126,7 @@ void PDFValueReader::GetArrayValues(std::string_view arrayText, std::span<fw::St
         // A number, the most of any box, is its raw bytes: written in place, no string between.
         if (span.kind == PDFLexer::Kind::Regular) value.assign(span.Raw(inner));
         else value = PDFLexer::Materialize(inner, span);
-        fw::Yield();
+        PDFYield();
     }
 }
 

@@ -8,12 +8,12 @@
 
 #include "framework/files/BinaryStream.h"
 #include "framework/text/Text.h"
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFProgressSink.h"
 #include "pdf/PDFSource.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -23,6 +23,12 @@ constexpr std::size_t kSmallWrite = 16 * 1024;
 constexpr std::size_t kFlushAt = 256 * 1024;
 constexpr std::int64_t kCopyChunk = 1 << 20;
 constexpr std::int64_t kMaxTableOffset = 9999999999;  // ten digits
+// Object numbers measured together on the worker pool: a few hundred kilobytes of results.
+constexpr int kMeasureWindow = 16384;
+// Runs up to this long are read with the bytes after them, for the runs that follow.
+constexpr std::int64_t kReadAheadBlock = 1 << 20;
+// A run this far past the block's end still counts as going on through the file.
+constexpr std::int64_t kSkippable = 64 * 1024;
 
 void AppendNumber(fw::String& out, std::int64_t value) {
     char digits[24];
@@ -179,6 +185,12 @@ void PDFWriter::WriteRun() {
             return;
         }
     }
+    // Objects the pool measured were read by its threads, not the scanners: short runs are read
+    // with those after them in one block.
+    if (const auto bytes = ReadAheadBlock(start, length)) {
+        Append(*bytes);
+        return;
+    }
     for (std::int64_t done = 0; done < length;) {
         const std::int64_t chunk = std::min(kCopyChunk, length - done);
         std::int64_t got = 0;
@@ -203,16 +215,58 @@ void PDFWriter::WriteRun() {
             return;
         }
         done += got;
-        fw::Yield();
+        PDFYield();
     }
+}
+
+std::optional<std::string_view> PDFWriter::ReadAheadBlock(std::int64_t start, std::int64_t length) {
+    if (length > kReadAheadBlock / 2) return std::nullopt;
+    if (start < blockStart_ || start + length > blockStart_ + blockLength_) {
+        // Runs that go on through the file (past edited objects left out between them) are read
+        // a block at a time; a run elsewhere reads only itself, as objects out of file order
+        // would otherwise cost a block each.
+        const bool onward = blockLength_ > 0 && start >= blockStart_ && start <= blockStart_ + blockLength_ + kSkippable;
+        if (!block_) block_.reset(new char[static_cast<std::size_t>(kReadAheadBlock)]);  // not zeroed: read into first
+        // Read without the source's failure record: a block that comes up short may still hold
+        // this run, and what it lacks is read by the copy below, which records a failure as before.
+        blockStart_ = start;
+        blockLength_ = std::max<std::int64_t>(
+            0, doc_.source_->ReadShared(start, block_.get(), onward ? kReadAheadBlock : length));
+        if (blockLength_ < length) {
+            blockLength_ = 0;
+            return std::nullopt;
+        }
+    }
+    return std::string_view(block_.get() + (start - blockStart_), static_cast<std::size_t>(length));
+}
+
+void PDFWriter::MeasureAhead(int first) {
+    const int count = doc_.objectCount;
+    measuredFrom_ = first;
+    measured_.clear();
+    if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed()) return;
+    const int last = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{first} + kMeasureWindow - 1));
+    measured_.resize(static_cast<std::size_t>(last - first + 1));
+    std::size_t worth = 0;
+    for (int n = first; n <= last; ++n)
+        if (doc_.ParallelMeasureItem(n, measured_[static_cast<std::size_t>(n - first)])) ++worth;
+    if (!PDFParallelMeasure::Worthwhile(worth)) {
+        measured_.clear();
+        return;
+    }
+    PDFParallelMeasure::Run(*doc_.source_, measured_);
 }
 
 bool PDFWriter::CopySourceObject(int n) {
     std::int64_t offset = doc_.xrefoffset[static_cast<std::size_t>(n)];
     PDFObjectScanner::Extent extent;
+    const std::size_t ahead = static_cast<std::size_t>(n - measuredFrom_);
     if (const auto known = doc_.KnownExtent(n); known && doc_.MayRead(n)) {
         // Measured when it was read: its bytes are copied as they were found then.
         extent = *known;
+    } else if (n >= measuredFrom_ && ahead < measured_.size() && doc_.MaySettle(n, measured_[ahead])) {
+        // Measured on the pool, as the measure below would have.
+        extent = measured_[ahead].extent;
     } else {
         const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
         if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
@@ -273,7 +327,13 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     const int count = doc_.objectCount;
     const int start = bar ? bar->Value() : 0;
     const int maximum = bar ? bar->Maximum() : 0;
+    measured_.clear();
+    measuredFrom_ = 1;
+    blockLength_ = 0;
+    const bool measureAhead = PDFParallelMeasure::Worthwhile(static_cast<std::size_t>(count));
     for (int n = 1; n <= count; ++n) {
+        // Each answer is checked against the document when its object comes (MaySettle).
+        if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) MeasureAhead(n);
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             const auto text = doc_.updatedObjs.Find(n);
             // A spilled text that cannot be read back: refuse rather than leave the object out.
@@ -293,7 +353,7 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             const std::int64_t product = std::int64_t{n} * (std::int64_t{maximum} - start);
             bar->SetValue(fw::ToInteger(start + static_cast<double>(product) / count));
         }
-        fw::Yield();
+        PDFYield();
         if (out_->Error()) return false;
     }
     WriteRun();
@@ -347,7 +407,7 @@ void PDFWriter::WriteSubsection(int first, int last) {
             Emit(std::string_view(block.get(), inBlock * kEntrySize));
             inBlock = 0;
         }
-        fw::Yield();
+        PDFYield();
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "framework/text/Text.h"
 #include "pdf/PDFOffsetTable.h"
+#include "pdf/PDFParallelMeasure.h"
 
 namespace fw {
 class BinaryStream;
@@ -64,6 +66,13 @@ private:
     // are still held, else read again in large blocks.
     void WriteRun();
     int GenerationOf(int n) const;
+    // Measures, on the worker pool, the objects of the window of numbers from `first` that the
+    // copy would measure one by one; only for many of them at a time, so that memory stays
+    // bounded and small documents never wait on threads.
+    void MeasureAhead(int first);
+    // Source bytes [start, start + length) from the block read ahead for short runs, reading a
+    // new block when it does not hold them; nothing when the source has fewer.
+    std::optional<std::string_view> ReadAheadBlock(std::int64_t start, std::int64_t length);
 
     PDFEditor& doc_;
     fw::BinaryStream* out_ = nullptr;
@@ -75,6 +84,14 @@ private:
     bool runFailed_ = false;  // a run could not be read whole
     std::unique_ptr<char[]> copyBuffer_;
     std::int64_t copyCapacity_ = 0;
+    // Source bytes [blockStart_, blockStart_ + blockLength_) read in one go for the short runs
+    // that follow one another (those the scanners did not read because the pool measured them).
+    std::unique_ptr<char[]> block_;
+    std::int64_t blockStart_ = 0;
+    std::int64_t blockLength_ = 0;
+    // The parallel measures of the numbers [measuredFrom_, measuredFrom_ + measured_.size()).
+    std::vector<PDFParallelMeasure::Item> measured_;
+    int measuredFrom_ = 0;
     PDFOffsetTable newOffsets_;
     std::vector<std::uint16_t> generations_;
     std::int64_t tableOffset_ = 0;

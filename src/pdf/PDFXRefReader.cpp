@@ -3,11 +3,11 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
@@ -108,10 +108,10 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
                 offsets_.Set(static_cast<std::size_t>(i), offset);
                 if (offset < lowestOffset_) lowestOffset_ = offset;
             }
-            fw::Yield();
+            PDFYield();
         }
         if (!reader.ReadTrimmedLine(line)) return false;
-        fw::Yield();
+        PDFYield();
     }
     return true;
 }

@@ -54,6 +54,10 @@ String BinaryStream::Read(std::int64_t count) {
 
 std::int64_t BinaryStream::ReadInto(char* dest, std::int64_t count) { return impl_->ReadInto(dest, count); }
 
+std::int64_t BinaryStream::ReadAt(std::int64_t offset, char* dest, std::int64_t count) const {
+    return impl_->ReadAt(offset, dest, count);
+}
+
 void BinaryStream::Write(std::string_view bytes) { impl_->Write(bytes.data(), bytes.size()); }
 
 namespace {

@@ -32,6 +32,10 @@ public:
     String Read(std::int64_t count);
     // Fills `dest` with up to `count` bytes and returns how many were read (no allocation).
     std::int64_t ReadInto(char* dest, std::int64_t count);
+    // Up to `count` bytes from `offset` as stored (in the file, or in memory), without moving the
+    // position or touching the buffer: safe from several threads at once while nothing writes
+    // to the stream. Bytes written and not yet flushed are not seen. 0 after Close.
+    std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count) const;
     void Write(std::string_view bytes);
 
     std::uint8_t ReadByte();

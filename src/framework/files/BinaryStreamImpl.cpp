@@ -114,6 +114,28 @@ std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
     return total;
 }
 
+std::int64_t BinaryStream::Impl::ReadAt(std::int64_t offset, char* dest, std::int64_t count) const {
+    // Reads only what never changes while nobody writes: the descriptor and the bytes in memory.
+    if (count <= 0 || offset < 0 || closed_ || access_ == Access::Append) return 0;
+    if (inMemory_) {
+        if (static_cast<std::uint64_t>(offset) >= buffer_.size()) return 0;
+        const auto n = std::min<std::uint64_t>(buffer_.size() - static_cast<std::size_t>(offset),
+                                               static_cast<std::uint64_t>(count));
+        std::memcpy(dest, buffer_.data() + offset, static_cast<std::size_t>(n));
+        return static_cast<std::int64_t>(n);
+    }
+    std::int64_t total = 0;
+    while (total < count) {
+        const auto asked = static_cast<std::size_t>(
+            std::min<std::int64_t>(count - total, std::numeric_limits<ssize_t>::max()));
+        const ssize_t got = ::pread(fd_, dest + total, asked, offset + total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += got;
+    }
+    return total;
+}
+
 bool BinaryStream::Impl::Refill() {
     const std::int64_t got = ReadDirect(window_.get(), static_cast<std::int64_t>(kWindowSize));
     fill_ = static_cast<std::size_t>(got);

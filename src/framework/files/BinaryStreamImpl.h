@@ -37,6 +37,7 @@ public:
         }
         return ReadIntoSlowly(dest, count);
     }
+    std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count) const;
     void Write(const char* bytes, std::size_t count);
 
     std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(cursor_); }

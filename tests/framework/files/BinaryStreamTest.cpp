@@ -146,6 +146,29 @@ TEST(BinaryStreamTest, PositionMovesFreely) {
     EXPECT_EQ(stream->Length(), 10);
 }
 
+// Positioned reads leave the stream's own position and window alone, from memory and from a file.
+TEST(BinaryStreamTest, ReadAtLeavesThePositionAlone) {
+    quillark::test::ScratchFolder scratch;
+    const Ref<FolderItem> item = ItemIn(scratch, "bytes.bin");
+    {
+        auto out = item->CreateBinaryFile("");
+        out->Write("0123456789");
+        ASSERT_TRUE(out->Close());
+    }
+    for (const Ref<BinaryStream>& stream : {BinaryStream::FromBytes("0123456789"), item->OpenAsBinaryFile(false)}) {
+        ASSERT_TRUE(stream);
+        stream->SetPosition(2);
+        char bytes[8] = {};
+        EXPECT_EQ(stream->ReadAt(6, bytes, 8), 4);
+        EXPECT_EQ(std::string(bytes, 4), "6789");
+        EXPECT_EQ(stream->ReadAt(10, bytes, 1), 0);
+        EXPECT_EQ(stream->ReadAt(-1, bytes, 1), 0);
+        EXPECT_EQ(stream->Read(3), "234");
+        stream->Close();
+        EXPECT_EQ(stream->ReadAt(0, bytes, 1), 0);
+    }
+}
+
 TEST(BinaryStreamTest, ErrorsAreSticky) {
     auto readOnly = BinaryStream::FromBytes("abc");
     readOnly->Write("x");

@@ -1,0 +1,29 @@
+// The engine's code runs on the event thread, where fw::Yield lets the scheduler switch fibers and
+// notice the cancel keys, and, for measures done in parallel, on the worker pool's threads, where
+// it must not: the scheduler and its fibers belong to the event thread. The engine yields through
+// PDFYield, which does nothing on a thread while a PDFWorkerScope lives there.
+#pragma once
+
+#include "framework/runtime/Yield.h"
+
+namespace quillark {
+
+class PDFWorkerScope {
+public:
+    PDFWorkerScope() : outer_(active_) { active_ = true; }
+    ~PDFWorkerScope() { active_ = outer_; }
+    PDFWorkerScope(const PDFWorkerScope&) = delete;
+    PDFWorkerScope& operator=(const PDFWorkerScope&) = delete;
+
+    static bool Active() { return active_; }
+
+private:
+    static inline constinit thread_local bool active_ = false;
+    bool outer_;
+};
+
+inline void PDFYield() {
+    if (!PDFWorkerScope::Active()) fw::Yield();
+}
+
+}  // namespace quillark

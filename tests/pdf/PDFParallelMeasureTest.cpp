@@ -1,0 +1,312 @@
+// Measures on the worker pool: opening's page list and the writer's copy give the same answers and
+// the same bytes with the pool's threads as without them, on plain and on damaged or odd files
+// (each large enough that the pool is used), and a parallel measure settles an object only with
+// the extent the editor's own measure finds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestPdf.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/runtime/WorkerPool.h"
+#include "pdf/PDFEditor.h"
+#include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFParallelMeasure.h"
+#include "pdf/PDFSource.h"
+
+namespace quillark {
+namespace {
+
+using test::TestPdf;
+
+// Enough pages that both the page list and the writer hand their measures to the pool.
+constexpr int kPages = 700;
+
+// Puts the shared pool's helpers back as they were, whatever a test limited them to.
+class HelperLimit {
+public:
+    explicit HelperLimit(unsigned helpers) : before_(fw::WorkerPool::Shared().Helpers()) {
+        fw::WorkerPool::Shared().LimitHelpers(helpers);
+    }
+    ~HelperLimit() { fw::WorkerPool::Shared().LimitHelpers(before_); }
+
+private:
+    unsigned before_;
+};
+
+std::string Kids(int first, int count) {
+    std::string kids;
+    for (int n = first; n < first + count; ++n) kids += std::to_string(n) + " 0 R ";
+    return kids;
+}
+
+// A catalog 1, a page tree 2 with pages 3... each with contents after them; `page` and `contents`
+// give each one's body (by page index), `tree` the tree node's.
+struct Layout {
+    std::function<std::string(int)> page = [](int) { return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"; };
+    std::function<std::string(int)> contents = [](int i) {
+        const std::string data = "BT /F1 12 Tf (page " + std::to_string(i) + ") Tj ET";
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+    };
+    std::string kids = Kids(3, kPages);
+    int count = kPages;
+};
+
+std::string Build(const Layout& layout, std::function<void(TestPdf&)> extra = {}) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [" + layout.kids + "] /Count " + std::to_string(layout.count) + " >>");
+    for (int i = 0; i < kPages; ++i) pdf.Object(3 + i, layout.page(i));
+    for (int i = 0; i < kPages; ++i) pdf.Object(3 + kPages + i, layout.contents(i));
+    if (extra) extra(pdf);
+    pdf.Section("/Root 1 0 R");
+    return pdf.Bytes();
+}
+
+struct OddFile {
+    const char* what;
+    std::function<std::string()> bytes;
+};
+
+const OddFile kOddFiles[] = {
+    {"plain", [] { return Build(Layout()); }},
+    {"stream lengths given by reference",
+     [] {
+         Layout layout;
+         layout.contents = [](int i) {
+             return i % 3 == 0 ? "<< /Length 9999 0 R >>\nstream\nBT (endobj) Tj ET\nendstream"
+                               : "<< /Length 5 >>\nstream\nBT ET\nendstream";
+         };
+         return Build(layout, [](TestPdf& pdf) { pdf.Object(9999, "16"); });
+     }},
+    {"a length referring to its own object",
+     [] {
+         Layout layout;
+         layout.page = [](int i) {
+             const std::string self = std::to_string(3 + i);
+             return i % 50 == 7 ? "<< /Type /Page /Length " + self + " 0 R >>\nstream\nendobj in data\nendstream"
+                                : std::string("<< /Type /Page >>");
+         };
+         return Build(layout);
+     }},
+    {"a table out of file order",
+     [] {
+         TestPdf pdf;
+         pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+         pdf.Object(2, "<< /Type /Pages /Kids [" + Kids(3, kPages) + "] /Count " + std::to_string(kPages) + " >>");
+         for (int i = kPages - 1; i >= 0; --i) pdf.Object(3 + i, "<< /Type /Page /Contents " + std::to_string(3 + kPages + i) + " 0 R >>");
+         for (int i = kPages - 1; i >= 0; --i) pdf.Object(3 + kPages + i, "<< /Length 2 >>\nstream\nq Q\nendstream");
+         pdf.Section("/Root 1 0 R");
+         return pdf.Bytes();
+     }},
+    {"cycles in /Kids and nodes among the pages",
+     [] {
+         Layout layout;
+         layout.kids = Kids(3, 300) + "2 0 R 1 0 R " + Kids(303, kPages - 300) + "3 0 R";
+         layout.count = 1000000;
+         layout.page = [](int i) {
+             if (i == 100) return "<< /Type /Pages /Kids [" + Kids(3, 400) + " 2 0 R 103 0 R] /Count 500 >>";
+             if (i == 400) return std::string("<< /Type /Pages /Kids [103 0 R 2 0 R] /Count 2 >>");
+             return std::string("<< /Type /Page >>");
+         };
+         return Build(layout);
+     }},
+    {"a page listed twice and pages counted short",
+     [] {
+         Layout layout;
+         layout.kids = Kids(3, kPages) + Kids(3, kPages);
+         layout.count = kPages + 350;
+         return Build(layout);
+     }},
+    {"kids that are no objects or no pages",
+     [] {
+         Layout layout;
+         layout.kids = Kids(3, kPages) + "0 0 R 99999 0 R -4 0 R 12 R (x) 1405 0 R 1404 0 R";
+         layout.count = kPages + 7;
+         layout.page = [](int i) {
+             if (i % 9 == 4) return std::string("<< /Type /Font >>");
+             if (i % 9 == 5) return std::string("[ /Type /Page ]");
+             if (i % 9 == 6) return std::string("<< /Type (Page) /Kids [3 0 R] >>");
+             return std::string("<< /Type /Page >>");
+         };
+         return Build(layout, [](TestPdf& pdf) {
+             pdf.Free(1404);
+             pdf.Entry(1405, 0);
+         });
+     }},
+    {"odd headers, generations, comments and line ends",
+     [] {
+         Layout layout;
+         layout.page = [](int i) {
+             switch (i % 7) {
+                 case 0: return std::string("% a comment\n<< /Type /Page >>");
+                 case 1: return std::string("<< /Type /Page /Annots [(endobj) (x)] >>");
+                 case 2: return std::string("<< /Type /Page >>\nendobj\n%%trailing\n");
+                 case 3: return std::string("<< /Type /Page >>\r\nendobj\r\n\r");
+                 case 4: return std::string("<< /Type /Page /Note (an unclosed \\( string) >>");
+                 default: return std::string("<</Type/Page>>");
+             }
+         };
+         layout.contents = [](int i) {
+             return i % 2 ? "<< /Length 30 >>\nstream\nendobj endobj endobj endobj\nendstream"
+                          : "<< /Length 3 >>\nstream\n(((\nendstream\r\n";
+         };
+         return Build(layout, [](TestPdf& pdf) {
+             pdf.Object(5000, "<< /Odd true >>", 7);
+             pdf.Raw("5001 0 obj % header comment\n<< >>\nendobj\n");
+         });
+     }},
+    {"an object larger than a thread's reads",
+     [] {
+         Layout layout;
+         layout.contents = [](int i) {
+             if (i != 20) return std::string("<< /Length 3 >>\nstream\nq Q\nendstream");
+             // The dictionary does not settle the length within the first window.
+             return "<< /Pad (" + std::string(300000, 'p') + ") /Length 4 >>\nstream\nq Q \nendstream";
+         };
+         return Build(layout);
+     }},
+};
+
+struct Outcome {
+    bool opened = false;
+    std::vector<int> pages;
+    std::vector<std::string> objects;
+    bool written = false;
+    std::string bytes;
+};
+
+// Opens the document, reads every object, edits every third page and adds an object, writes it.
+Outcome OpenEditWrite(const std::string& bytes, unsigned helpers) {
+    const HelperLimit limit(helpers);
+    Outcome outcome;
+    auto doc = PDFEditor::FromBytes(bytes);
+    outcome.opened = doc->fileOK;
+    if (!doc->fileOK) return outcome;
+    outcome.pages = doc->pagelist;
+    for (std::size_t i = 0; i < doc->pagelist.size(); i += 3) {
+        const int page = doc->pagelist[i];
+        std::string text = doc->GetObject(page);
+        if (PDFEditor::SetDictValue(text, "/Rotate", "90")) doc->UpdateObject(page, text);
+    }
+    doc->AddObject("<< /Added true >>");
+    auto out = fw::BinaryStream::InMemory();
+    outcome.written = doc->WritePDFTo(*out, nullptr);
+    outcome.bytes = out->Bytes();
+    // Read after the write too: the extents kept then are the ones reads use.
+    for (int n = 1; n <= doc->GetObjectCount(); ++n) outcome.objects.push_back(doc->GetObject(n));
+    return outcome;
+}
+
+// Points object `number`'s table entry at `other`'s offset, keeping the table's width.
+std::string Misplace(std::string bytes, std::int64_t offset, std::int64_t other) {
+    char from[12], to[12];
+    std::snprintf(from, sizeof from, "%010lld", static_cast<long long>(offset));
+    std::snprintf(to, sizeof to, "%010lld", static_cast<long long>(other));
+    const std::size_t table = bytes.rfind("xref\n");
+    const std::size_t at = bytes.find(std::string(from) + " 00000 n", table);
+    if (at != std::string::npos) bytes.replace(at, 10, to);
+    return bytes;
+}
+
+TEST(ParallelMeasure, TheSameAnswersAndBytesWithAndWithoutThePool) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const OddFile& file : kOddFiles) files.emplace_back(file.what, file.bytes());
+    {
+        // Objects in the wrong place: two pages point at other pages' bytes (they read as no
+        // object), and contents at a page's (the writer refuses rather than copy those bytes).
+        const std::string plain = Build(Layout());
+        auto doc = PDFEditor::FromBytes(plain);
+        ASSERT_TRUE(doc->fileOK);
+        std::string misplaced = Misplace(plain, doc->xrefoffset[12], doc->xrefoffset[13]);
+        misplaced = Misplace(misplaced, doc->xrefoffset[502], doc->xrefoffset[9]);
+        files.emplace_back("pages at their neighbours' bytes", misplaced);
+        files.emplace_back("contents at a page's bytes", Misplace(plain, doc->xrefoffset[3 + kPages + 40], doc->xrefoffset[40]));
+    }
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const Outcome alone = OpenEditWrite(bytes, 0);
+        ASSERT_TRUE(alone.opened);
+        EXPECT_GT(alone.pages.size(), 1u);
+        for (const unsigned helpers : {1u, 3u, 7u}) {
+            SCOPED_TRACE(helpers);
+            const Outcome pooled = OpenEditWrite(bytes, helpers);
+            EXPECT_EQ(pooled.opened, alone.opened);
+            EXPECT_EQ(pooled.pages, alone.pages);
+            EXPECT_EQ(pooled.written, alone.written);
+            EXPECT_TRUE(pooled.bytes == alone.bytes) << "the written files differ";
+            EXPECT_TRUE(pooled.objects == alone.objects) << "objects read after writing differ";
+        }
+    }
+}
+
+TEST(ParallelMeasure, ASettledItemHasTheEditorsExtent) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    for (const OddFile& file : kOddFiles) {
+        SCOPED_TRACE(file.what);
+        const std::string bytes = file.bytes();
+        auto doc = PDFEditor::FromBytes(bytes);
+        ASSERT_TRUE(doc->fileOK);
+        PDFSource source(fw::BinaryStream::FromBytes(bytes));
+        std::vector<PDFParallelMeasure::Item> items(static_cast<std::size_t>(doc->GetObjectCount()));
+        for (int n = 1; n <= doc->GetObjectCount(); ++n) {
+            PDFParallelMeasure::Item& item = items[static_cast<std::size_t>(n - 1)];
+            item.number = n;
+            item.offset = doc->xrefoffset[static_cast<std::size_t>(n)];
+            item.span = item.offset > 0 ? doc->EndOffset(n) - item.offset : 0;
+        }
+        PDFParallelMeasure::Run(source, items, [](PDFParallelMeasure::Item& item, std::string_view text) {
+            item.mark = static_cast<std::uint8_t>(text.size() & 0xFF);
+        });
+        int settled = 0;
+        for (const PDFParallelMeasure::Item& item : items) {
+            if (!item.settled) continue;
+            ++settled;
+            // The editor's measure, through the stream, resolving references.
+            PDFSource own(fw::BinaryStream::FromBytes(bytes));
+            PDFObjectScanner scanner(own, [&](int m) { return doc->GetObject(m); });
+            const PDFObjectScanner::Extent extent = scanner.Measure(item.offset, item.span, item.number);
+            EXPECT_EQ(item.extent.length, extent.length) << item.number;
+            EXPECT_EQ(item.extent.appendLineEnd, extent.appendLineEnd) << item.number;
+            EXPECT_EQ(item.extent.generation, extent.generation) << item.number;
+            EXPECT_FALSE(extent.damaged) << item.number;
+            EXPECT_EQ(item.mark, static_cast<std::uint8_t>(extent.length & 0xFF)) << item.number;
+        }
+        EXPECT_GT(settled, kPages);
+    }
+}
+
+TEST(ParallelMeasure, WhatOnlyTheEditorDecidesIsLeftUnsettled) {
+    TestPdf pdf;
+    // The data holds "endobj": the walk needs the stream's length, given by another object.
+    pdf.Object(1, "<< /Length 3 0 R >>\nstream\nendobj\nendstream");
+    pdf.Object(2, "<< /Pad (" + std::string(300000, 'p') + ") /Length 4 >>\nstream\nabcd\nendstream");
+    pdf.Object(3, "7");
+    pdf.Object(4, "<< /Plain true >>");
+    pdf.Section("");
+    PDFSource source(fw::BinaryStream::FromBytes(pdf.Bytes()));
+    std::vector<PDFParallelMeasure::Item> items(5);
+    const std::int64_t offsets[] = {pdf.OffsetOf(1), pdf.OffsetOf(2), pdf.OffsetOf(3), pdf.OffsetOf(4)};
+    for (int i = 0; i < 4; ++i) {
+        items[static_cast<std::size_t>(i)].number = i + 1;
+        items[static_cast<std::size_t>(i)].offset = offsets[i];
+        items[static_cast<std::size_t>(i)].span = (i < 3 ? offsets[i + 1] : source.Length()) - offsets[i];
+    }
+    items[4] = items[3];
+    items[4].number = 5;  // the bytes are object 4's: damaged
+    PDFParallelMeasure::Run(source, items);
+    EXPECT_FALSE(items[0].settled);
+    EXPECT_FALSE(items[1].settled);
+    EXPECT_TRUE(items[2].settled);
+    EXPECT_TRUE(items[3].settled);
+    EXPECT_FALSE(items[4].settled);
+    EXPECT_FALSE(source.ReadFailed());
+}
+
+}  // namespace
+}  // namespace quillark
