@@ -5,6 +5,7 @@
 #include "framework/core/NilObjectException.h"
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Clock.h"
+#include "framework/runtime/WorkerPool.h"
 #include "framework/runtime/Yield.h"
 #include "framework/ui/Listbox.h"
 #include "framework/ui/ProgressBar.h"
@@ -19,7 +20,10 @@
 
 namespace quillark {
 
-PDFProcessor::PDFProcessor() : ee(std::make_unique<ExprEval>()), microseconds([] { return fw::Microseconds(); }) {}
+PDFProcessor::PDFProcessor()
+    : ee(std::make_unique<ExprEval>()),
+      pagesAheadFrom(fw::WorkerPool::Shared().Helpers() > 0 ? 256 : ~std::size_t{0}),
+      microseconds([] { return fw::Microseconds(); }) {}
 
 PDFProcessor::~PDFProcessor() = default;
 
@@ -152,16 +156,24 @@ bool PDFProcessor::RunPagePass(bool ok) {
     int shownProgress = -1;
     varpage = 0;
     while (ok && varpage < barPages) {
-        ReadPageBoxVals(varpage);
-        updatedPage = false;
-        ok = ProcessPageSettings();
-        if (ok) ok = ProcessTransitions();
+        if (PageWorker::Page* prepared = PreparedPage(varpage)) {
+            TakePreparedPage(*prepared);
+        } else {
+            SettleTakenBoxes();
+            ReadPageBoxVals(varpage);
+            updatedPage = false;
+            ok = ProcessPageSettings();
+            if (ok) ok = ProcessTransitions();
+        }
         if (ok) {
             if (updatedPage) {
                 const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
                 ok = lmfo->UpdateObject(number, pageObj);
                 // A broken tree may name a page as a parent.
-                if (treeNodes_.erase(number) > 0) inherited_ = {};
+                if (treeNodes_.erase(number) > 0) {
+                    inheritedBoxes_.clear();
+                    ForgetPreparedPages();
+                }
                 if (!ok) LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
             }
             if (ok) {
@@ -179,6 +191,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
         }
         fw::Yield();
     }
+    ForgetPreparedPages(Buffers::Release);
     return ok;
 }
 

@@ -18,8 +18,12 @@
 #include "framework/core/Ref.h"
 #include "framework/runtime/Thread.h"
 #include "framework/text/Text.h"
+#include "jobs/DollarCodes.h"
 #include "jobs/ExprEval.h"
 #include "jobs/JobHost.h"
+#include "jobs/PageSettings.h"
+#include "jobs/PageSteps.h"
+#include "jobs/PageWorker.h"
 
 namespace fw {
 class Control;
@@ -33,7 +37,7 @@ namespace quillark {
 class PDFEditor;
 class PropertyListBox;
 
-class PDFProcessor : public fw::Thread {
+class PDFProcessor : public fw::Thread, private PageStepHost {
 public:
     PDFProcessor();
     ~PDFProcessor() override;
@@ -85,6 +89,10 @@ public:
     bool stopflag = false;  // this job is to stop (the window's stopFlag is another thing)
     fw::String subFolder;
 
+    // The page count from which the page pass prepares pages ahead on worker threads (by default
+    // only when the machine has cores to spare); tests set it.
+    std::size_t pagesAheadFrom;
+
     // The transition "Random" draws from this clock (the framework's Microseconds); tests fix it.
     std::function<std::int64_t()> microseconds;
 
@@ -129,39 +137,21 @@ private:
     int OutlineLevel(int row) const;
 
     // Page step helpers.
-    bool WriteBox(std::string_view setting, std::string_view key, bool setsVersion13);
+    StepPage CurrentStepPage();
+    DollarValues CodeValues() const;
+    // What the page steps ask of the job.
+    fw::String Evaluate(std::string_view setting) override { return EvaluateString(setting); }
+    bool ExpressionStopped() const override { return ee->stopSignal; }
+    void Log(std::string_view message) override { LogJob(message); }
+    std::int64_t Microseconds() override { return microseconds(); }
+    const fw::String& InheritedBox(int parent, std::size_t box) override;
+    void Step() override;
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
     // The page and presentation settings the page pass reads on every page, read from their lists
     // again only when a list changed since (SettingsRevision).
-    struct PageSettings {
-        std::uint64_t pagesRevision = ~std::uint64_t{0};
-        std::uint64_t presentationRevision = ~std::uint64_t{0};
-        PropertyListBox* pages = nullptr;         // the lists, found once per job
-        PropertyListBox* presentation = nullptr;
-        std::array<fw::String, 5> boxes;  // mbox, cbox, bbox, tbox, abox
-        fw::String rotation;
-        int rotationIndex = 0;
-        int transitionIndex = 0;
-        fw::String transition;
-        fw::String transitionMenu;  // the style menu's items, for "Random"
-        fw::String duration;
-        fw::String transitionDuration;
-        fw::String direction;
-        int dimension = 0;
-        int motion = 0;
-        // The last transition dictionary built from these settings, and the parts it was built of.
-        struct Transition {
-            bool valid = false;
-            fw::String length;
-            fw::String style;
-            fw::String text;
-        };
-        Transition lastTransition;
-    };
     PageSettings& CurrentPageSettings();
-    const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length, const fw::String& style);
     PageSettings pageSettings_;
     fw::String editedPage_;  // the page steps' working copy of the page
 
@@ -174,13 +164,32 @@ private:
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
     std::unordered_map<int, TreeNode> treeNodes_;
-    // The boxes that pages of one parent inherit, as GetValueFromParent gives them: most pages
-    // of a document share a parent and lack the same boxes. Forgotten when a tree node changes.
-    struct InheritedBoxes {
-        int parent = -1;
-        std::array<std::optional<fw::String>, 5> values;
-    };
-    InheritedBoxes inherited_;
+    // The boxes that the pages of each parent inherit, as GetValueFromParent gives them: most
+    // pages of a document share a parent and lack the same boxes. Forgotten when a tree node
+    // changes. The workers read them too.
+    std::unordered_map<int, PageWorker::ParentBoxes> inheritedBoxes_;
+
+    // Pages prepared ahead on worker threads (PDFProcessor_ahead.cpp): a run of the page list
+    // from preparedFirst_, each ready or left to the job's thread.
+    PageWorker::Page* PreparedPage(int index);
+    void PrepareAhead(int first);
+    void TakePreparedPage(PageWorker::Page& page);
+    // Marks an object as read for this run; false when it was already.
+    bool MarkInRun(int number);
+    std::vector<bool> inRun_;  // by object number
+    enum class Buffers { Keep, Release };
+    void ForgetPreparedPages(Buffers buffers = Buffers::Keep);
+    // Makes varboxes those of the last page taken, before the job reads or replaces them.
+    void SettleTakenBoxes();
+    std::array<fw::String, 21>* takenBoxes_ = nullptr;
+    std::vector<PageWorker::Page> prepared_;
+    int preparedFirst_ = 0;
+    std::size_t preparedCount_ = 0;  // the run's length; prepared_ may hold more, for their buffers
+    // The settings' revisions the pages were prepared with, and those with which preparing
+    // gave nothing (pages are then done on the job's thread until the settings change).
+    std::pair<std::uint64_t, std::uint64_t> preparedRevisions_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> refusedRevisions_;
+    int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
     mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job

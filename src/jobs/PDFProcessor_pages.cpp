@@ -1,32 +1,12 @@
-// The page pass: reading a page's object and its five boxes (inherited along /Parent), and
-// writing the box settings and the rotation into the page's own dictionary.
+// The page pass's steps on the job's own thread: reading a page's object and its five boxes
+// (inherited along /Parent), writing the box settings and the rotation, and the transition.
 #include "jobs/PDFProcessor.h"
 
-#include <span>
-
 #include "framework/runtime/Yield.h"
-#include "jobs/PdfToken.h"
-#include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
-#include "pdf/PDFValueReader.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
-namespace {
-
-constexpr struct {
-    std::string_view key;
-    std::string_view setting;
-    bool setsVersion13;  // the box came with PDF 1.3
-} kBoxes[] = {{"/MediaBox", "mbox", false},
-              {"/CropBox", "cbox", false},
-              {"/BleedBox", "bbox", true},
-              {"/TrimBox", "tbox", true},
-              {"/ArtBox", "abox", true}};
-
-constexpr std::string_view kRotations = "0;90;180;270;Don't Change";
-
-}  // namespace
 
 const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, TreeNode& node) {
     for (const auto& [name, value] : node.values)
@@ -56,6 +36,16 @@ fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
     return {};
 }
 
+StepPage PDFProcessor::CurrentStepPage() { return {pageObj, editedPage_, varboxes, updatedPage, lmfo->flag13}; }
+
+void PDFProcessor::Step() { fw::Yield(); }
+
+const fw::String& PDFProcessor::InheritedBox(int parent, std::size_t box) {
+    std::optional<fw::String>& inherited = inheritedBoxes_[parent][box];
+    if (!inherited) inherited = GetValueFromParent(parent, kPageBoxes[box].key);
+    return *inherited;
+}
+
 void PDFProcessor::ReadPageBoxVals(int page) {
     if (page < 0 || static_cast<std::size_t>(page) >= lmfo->pagelist.size()) {
         for (int i = 0; i < 20; ++i) {
@@ -65,31 +55,11 @@ void PDFProcessor::ReadPageBoxVals(int page) {
         return;
     }
     pageObj = lmfo->GetObject(lmfo->pagelist[static_cast<std::size_t>(page)]);
-    int parent = -1;  // read when a box is missing from the page itself
-    for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
-        // A page without text (a document without pages) leaves the media box as it was.
-        if (b == 0 && pageObj.empty()) continue;
-        const fw::String own = PDFEditor::GetDictValue(pageObj, kBoxes[b].key);
-        const fw::String* value = &own;
-        if (own.empty()) {
-            if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(pageObj, "/Parent");
-            if (parent != inherited_.parent) inherited_ = {parent, {}};
-            std::optional<fw::String>& inherited = inherited_.values[b];
-            if (!inherited) inherited = GetValueFromParent(parent, kBoxes[b].key);
-            value = &*inherited;
-        }
-        const std::span<fw::String> sides(varboxes.data() + 4 * b, 4);
-        if (value->empty()) {
-            for (fw::String& side : sides) side = "0";
-        } else {
-            PDFValueReader::GetArrayValues(*value, sides);
-        }
-        fw::Yield();
-        if (!value->empty() && kBoxes[b].setsVersion13) lmfo->flag13 = true;
-    }
+    StepPage current = CurrentStepPage();
+    PageSteps::ReadBoxes(current, *this);
 }
 
-PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
+PageSettings& PDFProcessor::CurrentPageSettings() {
     PageSettings& settings = pageSettings_;
     // Each revision is read before the values: a change made while they are read (a lookup may
     // let the window run) makes the next call read them again.
@@ -100,7 +70,8 @@ PDFProcessor::PageSettings& PDFProcessor::CurrentPageSettings() {
     PropertyListBox& pages = *settings.pages;
     const std::uint64_t pagesRevision = pages.SettingsRevision();
     if (pagesRevision != settings.pagesRevision) {
-        for (std::size_t b = 0; b < std::size(kBoxes); ++b) settings.boxes[b] = pages.GetProperty(kBoxes[b].setting);
+        for (std::size_t b = 0; b < std::size(kPageBoxes); ++b)
+            settings.boxes[b] = pages.GetProperty(kPageBoxes[b].setting);
         settings.rotation = pages.GetProperty("pagerot");
         settings.rotationIndex = pages.GetValueIndex("pagerot");
         settings.pagesRevision = pagesRevision;
@@ -139,45 +110,13 @@ bool PDFProcessor::ThereArePageEdits() {
 }
 
 bool PDFProcessor::ProcessPageSettings() {
-    const PageSettings& settings = CurrentPageSettings();
-    // The edits go to a copy, as a code may read another page's boxes into pageObj meanwhile; the
-    // copy's buffer is kept from page to page.
-    fw::String& page = editedPage_;
-    page.assign(pageObj);
-    PDFDictEdits edits(page);  // the page's edits are written in one pass, before it is stored back
-    bool ok = true;
-    for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
-        const auto& box = kBoxes[b];
-        if (!ok) break;
-        const fw::String& setting = settings.boxes[b];
-        if (setting.empty()) continue;
-        const fw::String value = EvaluateString(setting);
-        if (value.empty()) {
-            if (ee->stopSignal) ok = false;
-            continue;
-        }
-        if (!PdfToken::IsNumberList(value, PdfToken::Null::Refused, 1)) {
-            LogJob(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
-            continue;
-        }
-        ok = edits.Set(box.key, " [ " + value + " ] ");
-        updatedPage = true;
-        if (box.setsVersion13) lmfo->flag13 = true;
-    }
-    if (ok) {
-        const fw::String& rotation = settings.rotation;
-        if (!fw::Equals(rotation, "Don't Change")) {
-            if (PdfToken::IsRotation(rotation)) {
-                ok = edits.Set("/Rotate", rotation);
-                updatedPage = true;
-            } else {
-                LogJob("rotation \"" + rotation + "\" is not a multiple of 90; not written.");
-            }
-        }
-    }
-    edits.Apply();
-    pageObj.swap(page);
-    return ok;
+    StepPage current = CurrentStepPage();
+    return PageSteps::BoxesAndRotation(CurrentPageSettings(), current, *this);
+}
+
+bool PDFProcessor::ProcessTransitions() {
+    StepPage current = CurrentStepPage();
+    return PageSteps::Transition(CurrentPageSettings(), current, *this);
 }
 
 }  // namespace quillark

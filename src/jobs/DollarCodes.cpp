@@ -1,0 +1,146 @@
+#include "jobs/DollarCodes.h"
+
+#include <algorithm>
+
+#include "jobs/JobHost.h"
+#include "pdf/PDFEditor.h"
+
+namespace quillark {
+namespace {
+
+// The names after "$v"; none is the beginning of another.
+constexpr std::string_view kBoxNames[] = {"mboxl", "mboxb", "mboxr", "mboxt", "cboxl", "cboxb", "cboxr",
+                                          "cboxt", "bboxl", "bboxb", "bboxr", "bboxt", "tboxl", "tboxb",
+                                          "tboxr", "tboxt", "aboxl", "aboxb", "aboxr", "aboxt"};
+
+constexpr std::string_view kDateCodes = "AaTtYMDHmSd";
+
+bool StartsWithName(std::string_view rest, std::string_view name) {
+    return rest.size() >= name.size() && fw::Equals(rest.substr(0, name.size()), name);
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The index in kBoxNames of the box name that `rest` begins with, in any case; -1 when none. The
+// names are a box letter, "box" and a side letter: read as such rather than compared one by one,
+// as a box setting asks for four of them on every page.
+int BoxNameAt(std::string_view rest) {
+    if (rest.size() < 5) return -1;
+    constexpr std::string_view kBoxLetters = "mcbta";
+    constexpr std::string_view kSideLetters = "lbrt";
+    const std::size_t box = kBoxLetters.find(LowerAscii(rest[0]));
+    const std::size_t side = kSideLetters.find(LowerAscii(rest[4]));
+    if (box == std::string_view::npos || side == std::string_view::npos) return -1;
+    if (LowerAscii(rest[1]) != 'b' || LowerAscii(rest[2]) != 'o' || LowerAscii(rest[3]) != 'x') return -1;
+    return static_cast<int>(4 * box + side);
+}
+
+fw::String TwoDigits(int n) { return fw::Format(n, "00"); }
+
+}  // namespace
+
+bool DollarCodes::HasDateCode(std::string_view text) {
+    for (std::size_t i = text.find('$'); i != std::string_view::npos && i + 1 < text.size();
+         i = text.find('$', i + 2)) {
+        if (kDateCodes.find(text[i + 1]) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool DollarCodes::IsExpression(std::string_view expanded) {
+    const std::size_t first = expanded.find_first_not_of(" \t");
+    return first != std::string_view::npos && expanded[first] == '=';
+}
+
+fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values, Hooks& hooks) {
+    fw::String out;
+    // No reservation: most results (a box side, a number) fit the string itself.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        hooks.Step();
+        if (text[i] != '$') {
+            // Plain text up to the next code is taken as one run.
+            const std::size_t dollar = std::min(text.find('$', i), text.size());
+            out.append(text, i, dollar - i);
+            i = dollar;
+            continue;
+        }
+        if (i + 1 == text.size()) break;  // a "$" at the end is dropped
+        const char code = text[i + 1];
+        std::size_t next = i + 2;
+        const fw::String& openName = values.openName;
+        switch (code) {
+        case '$': out += '$'; break;
+        case 'i': out += fw::Str(values.host ? values.host->curDocCount : 0); break;
+        case 'n': out += fw::Str(values.host ? values.host->overallDocCount : 0); break;
+        case 'F': out += openName; break;
+        case 'f':
+            if (openName.size() >= 4 && fw::Equals(std::string_view(openName).substr(openName.size() - 4), ".pdf"))
+                out += openName.substr(0, openName.size() - 4);
+            else
+                out += openName;
+            break;
+        case 'P': out += fw::Str(values.document ? values.document->GetPageCount() : 0); break;
+        case 'A': out += hooks.Now().LongDate(); break;
+        case 'a': out += hooks.Now().ShortDate(); break;
+        case 'T': out += hooks.Now().LongTime(); break;
+        case 't': out += hooks.Now().ShortTime(); break;
+        case 'Y': out += fw::Format(hooks.Now().Year(), "0000"); break;
+        case 'M': out += TwoDigits(hooks.Now().Month()); break;
+        case 'D': out += TwoDigits(hooks.Now().Day()); break;
+        case 'H': out += TwoDigits(hooks.Now().Hour()); break;
+        case 'm': out += TwoDigits(hooks.Now().Minute()); break;
+        case 'S': out += TwoDigits(hooks.Now().Second()); break;
+        case 'd': {
+            const fw::Date& now = hooks.Now();
+            out += "D:" + fw::Format(now.Year(), "0000") + TwoDigits(now.Month()) + TwoDigits(now.Day()) +
+                   TwoDigits(now.Hour()) + TwoDigits(now.Minute()) + TwoDigits(now.Second());
+            break;
+        }
+        case 'h':
+            hooks.BeforeBoxes();
+            out += values.boxes[3];
+            break;
+        case 'w':
+            hooks.BeforeBoxes();
+            out += values.boxes[2];
+            break;
+        case 'v': {
+            const std::string_view rest = text.substr(next);
+            bool matched = false;
+            if (const int b = BoxNameAt(rest); b >= 0) {
+                hooks.BeforeBoxes();
+                out += values.boxes[static_cast<std::size_t>(b)];
+                next += kBoxNames[static_cast<std::size_t>(b)].size();
+                matched = true;
+            }
+            const struct {
+                std::string_view name;
+                const fw::String* value;
+            } texts[] = {{"title", &values.title},         {"author", &values.author},
+                         {"subject", &values.subject},     {"openname", &values.openName},
+                         {"savename", &values.saveName}};
+            for (const auto& entry : texts) {
+                if (matched) break;
+                if (StartsWithName(rest, entry.name)) {
+                    out += *entry.value;
+                    next += entry.name.size();
+                    matched = true;
+                }
+            }
+            if (!matched && StartsWithName(rest, "page")) {
+                out += fw::Str(static_cast<std::int64_t>(values.page) + 1);
+                next += 4;
+            }
+            break;
+        }
+        default:
+            next = i + 1;  // the "$" is dropped; the character after it is read as text
+            break;
+        }
+        i = next;
+    }
+    return out;
+}
+
+}  // namespace quillark

@@ -1,0 +1,52 @@
+// The $ codes of setting texts ("$f", "$P", "$vmboxl", "$d", ...), replaced by what they stand
+// for. The job expands them on its own thread; the page pass also on worker threads, for pages
+// it prepares ahead, through hooks that refuse what a worker cannot do.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "framework/text/Date.h"
+#include "framework/text/Text.h"
+
+namespace quillark {
+
+class JobHost;
+class PDFEditor;
+
+// What the codes read. The references must outlive the expansion.
+struct DollarValues {
+    const JobHost* host = nullptr;       // $i and $n; 0 without one
+    const PDFEditor* document = nullptr;  // $P; 0 without one
+    const fw::String& openName;
+    const fw::String& saveName;
+    const fw::String& title;
+    const fw::String& author;
+    const fw::String& subject;
+    const std::array<fw::String, 21>& boxes;  // $vmboxl ... $vaboxt, $w, $h
+    int page = 0;                              // $vpage, 0-based
+};
+
+class DollarCodes {
+public:
+    class Hooks {
+    public:
+        // The moment the date codes show: one per expansion, taken when the first asks.
+        virtual const fw::Date& Now() = 0;
+        // Before a box code reads the boxes.
+        virtual void BeforeBoxes() = 0;
+        // Between the text's parts (the job's thread lets other threads run).
+        virtual void Step() = 0;
+
+    protected:
+        ~Hooks() = default;
+    };
+
+    static fw::String Expand(std::string_view text, const DollarValues& values, Hooks& hooks);
+    // Whether the text has a date or time code (they read the clock).
+    static bool HasDateCode(std::string_view text);
+    // Whether an expanded text is an expression: "=" first, past blanks and tabs.
+    static bool IsExpression(std::string_view expanded);
+};
+
+}  // namespace quillark

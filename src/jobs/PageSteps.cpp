@@ -1,0 +1,159 @@
+#include "jobs/PageSteps.h"
+
+#include <span>
+
+#include "jobs/PdfToken.h"
+#include "pdf/PDFDictEdits.h"
+#include "pdf/PDFEditor.h"
+#include "pdf/PDFValueReader.h"
+
+namespace quillark {
+namespace {
+
+constexpr int kNoneRemove = 9;
+constexpr int kDontChange = 10;
+
+fw::String Duration(double seconds) {
+    // Every page of a job asks for the same one or two durations; formatting is the slow part.
+    thread_local double lastSeconds = 0;
+    thread_local fw::String lastText;
+    if (lastText.empty() || seconds != lastSeconds) {
+        lastText = fw::Format(seconds, "#####0.0#");
+        lastSeconds = seconds;
+    }
+    return lastText;
+}
+
+}  // namespace
+
+void PageSteps::ReadBoxes(StepPage& page, PageStepHost& host) {
+    int parent = -1;  // read when a box is missing from the page itself
+    for (std::size_t b = 0; b < std::size(kPageBoxes); ++b) {
+        // A page without text (a document without pages) leaves the media box as it was.
+        if (b == 0 && page.text.empty()) continue;
+        const fw::String own = PDFEditor::GetDictValue(page.text, kPageBoxes[b].key);
+        const fw::String* value = &own;
+        if (own.empty()) {
+            if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(page.text, "/Parent");
+            value = &host.InheritedBox(parent, b);
+        }
+        const std::span<fw::String> sides(page.boxes.data() + 4 * b, 4);
+        if (value->empty()) {
+            for (fw::String& side : sides) side = "0";
+        } else {
+            PDFValueReader::GetArrayValues(*value, sides);
+        }
+        host.Step();
+        if (!value->empty() && kPageBoxes[b].setsVersion13) page.version13 = true;
+    }
+}
+
+bool PageSteps::BoxesAndRotation(const PageSettings& settings, StepPage& page, PageStepHost& host) {
+    // The edits go to a copy, as a code may read another page's boxes into the page meanwhile;
+    // the copy's buffer is kept from page to page.
+    fw::String& edited = page.work;
+    edited.assign(page.text);
+    PDFDictEdits edits(edited);  // the page's edits are written in one pass, before it is stored back
+    bool ok = true;
+    for (std::size_t b = 0; b < std::size(kPageBoxes); ++b) {
+        const PageBox& box = kPageBoxes[b];
+        if (!ok) break;
+        const fw::String& setting = settings.boxes[b];
+        if (setting.empty()) continue;
+        const fw::String value = host.Evaluate(setting);
+        if (value.empty()) {
+            if (host.ExpressionStopped()) ok = false;
+            continue;
+        }
+        if (!PdfToken::IsNumberList(value, PdfToken::Null::Refused, 1)) {
+            host.Log(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
+            continue;
+        }
+        ok = edits.Set(box.key, " [ " + value + " ] ");
+        page.updated = true;
+        if (box.setsVersion13) page.version13 = true;
+    }
+    if (ok) {
+        const fw::String& rotation = settings.rotation;
+        if (!fw::Equals(rotation, "Don't Change")) {
+            if (PdfToken::IsRotation(rotation)) {
+                ok = edits.Set("/Rotate", rotation);
+                page.updated = true;
+            } else {
+                host.Log("rotation \"" + rotation + "\" is not a multiple of 90; not written.");
+            }
+        }
+    }
+    edits.Apply();
+    page.text.swap(edited);
+    return ok;
+}
+
+const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const fw::String& length,
+                                                  const fw::String& style, PageStepHost& host) {
+    // Every page of a job gets the same dictionary unless a code or "Random" changes it: it is
+    // built again only when its parts differ from the last page's. The settings' own parts are
+    // those of one revision of the list, as the cache lives in them.
+    PageSettings::Transition& last = settings.lastTransition;
+    if (last.valid && last.length == length && last.style == style) return last.text;
+    fw::String trans = "<< /Type /Trans\r";
+    if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
+    trans += "/S " + style + "\r";
+    if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && settings.dimension == 2) trans += "/Dm /V\r";
+    if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && settings.motion == 2) trans += "/M /O\r";
+    const bool wipe = fw::Equals(style, "/Wipe");
+    if (wipe || fw::Equals(style, "/Glitter")) {
+        fw::String direction = settings.direction;
+        if (wipe && direction == "315") direction = "0";
+        if (!wipe && (direction == "90" || direction == "180")) direction = "0";
+        if (direction != "0" && !direction.empty()) {
+            if (PdfToken::IsNumber(direction)) trans += "/Di " + direction + "\r";
+            else host.Log("transition direction \"" + direction + "\" is not a number; not written.");
+        }
+    }
+    trans += ">>\r";
+    last = {true, length, style, std::move(trans)};
+    return last.text;
+}
+
+bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost& host) {
+    const int position = settings.transitionIndex;
+    if (position >= kDontChange) return true;
+    // As in the box step, the edits go to a copy, as a code may read another page's boxes into
+    // the page meanwhile.
+    fw::String& edited = page.work;
+    edited.assign(page.text);
+    bool ok = true;
+    {
+        PDFDictEdits edits(edited);  // written in one pass at the end of this block
+
+        const double display = fw::Val(host.Evaluate(settings.duration));
+        if (display == 0) edits.Delete("/Dur");
+        else ok = edits.Set("/Dur", Duration(display));
+
+        if (ok) {
+            if (position == kNoneRemove) {
+                edits.Delete("/Trans");
+            } else {
+                const fw::String length = host.Evaluate(settings.transitionDuration);
+                fw::String style = "/" + settings.transition;
+                if (fw::Equals(style, "/Replace")) {
+                    style = "/R";
+                } else if (fw::Equals(style, "/Random")) {
+                    const fw::String& menu = settings.transitionMenu;
+                    const std::int64_t drawn = host.Microseconds() % 6;
+                    style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
+                }
+                if (!PdfToken::IsName(style) || style == "/")
+                    host.Log("transition \"" + style.substr(1) + "\" is not a style name; not written.");
+                else
+                    ok = edits.Set("/Trans", TransitionDictionary(settings, length, style, host));
+            }
+        }
+    }
+    page.text.swap(edited);
+    page.updated = true;
+    return ok;
+}
+
+}  // namespace quillark

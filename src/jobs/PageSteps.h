@@ -1,0 +1,51 @@
+// The page pass's work on one page: reading its boxes, writing the box settings and the rotation,
+// and its transition and display duration. What it needs of the job (setting texts evaluated,
+// log lines, inherited boxes, the clock) it asks a PageStepHost: the job itself on its own
+// thread, or a worker that prepares pages ahead and gives up on a page that needs the job.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "framework/text/Text.h"
+#include "jobs/PageSettings.h"
+
+namespace quillark {
+
+class PageStepHost {
+public:
+    virtual fw::String Evaluate(std::string_view setting) = 0;
+    // An expression stopped the job while it was evaluated.
+    virtual bool ExpressionStopped() const = 0;
+    virtual void Log(std::string_view message) = 0;
+    virtual std::int64_t Microseconds() = 0;
+    // The box (index in kPageBoxes) as the nearest node along /Parent from `parent` has it.
+    virtual const fw::String& InheritedBox(int parent, std::size_t box) = 0;
+    // Between parts (the job's thread lets other threads run).
+    virtual void Step() = 0;
+
+protected:
+    ~PageStepHost() = default;
+};
+
+// One page as the steps work on it; the references are the job's (or a worker's) own.
+struct StepPage {
+    fw::String& text;                   // the page dictionary, edited in place
+    fw::String& work;                   // a working copy kept from page to page
+    std::array<fw::String, 21>& boxes;  // the boxes' sides as read
+    bool& updated;                      // the page was edited
+    bool& version13;                    // a box of PDF 1.3 was read or written
+};
+
+class PageSteps {
+public:
+    // The page's five boxes into page.boxes, a box the page lacks as its parents have it.
+    static void ReadBoxes(StepPage& page, PageStepHost& host);
+    static bool BoxesAndRotation(const PageSettings& settings, StepPage& page, PageStepHost& host);
+    static bool Transition(PageSettings& settings, StepPage& page, PageStepHost& host);
+    static const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length,
+                                                  const fw::String& style, PageStepHost& host);
+};
+
+}  // namespace quillark

@@ -1,0 +1,72 @@
+// Prepares pages of the page pass on worker threads: the page steps the job's thread would run,
+// on a snapshot of the settings and of what the $ codes read. A worker gives up on a page (the
+// job's thread then does it itself) at anything only the job may do: reading the clock, an
+// expression, a log line not written yet, "Random", an inherited box nobody has read yet.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <set>
+#include <span>
+#include <unordered_map>
+
+#include "jobs/DollarCodes.h"
+#include "jobs/PageSteps.h"
+
+namespace quillark {
+
+class PageWorker final : public PageStepHost, private DollarCodes::Hooks {
+public:
+    // The boxes a parent's pages inherit, by index in kPageBoxes; unset: not read yet.
+    using ParentBoxes = std::array<std::optional<fw::String>, 5>;
+
+    // What every worker reads and nobody changes while they run.
+    struct Snapshot {
+        PageSettings settings;
+        const DollarValues* values = nullptr;  // its boxes and page are each page's own
+        bool expressionStopped = false;
+        const std::set<fw::String>* logged = nullptr;  // lines the job has logged
+        fw::String logPrefix;                           // what the job puts before a message
+        const std::unordered_map<int, ParentBoxes>* inherited = nullptr;
+    };
+
+    struct Page {
+        int index = 0;           // in the page list
+        fw::String text;         // the page as read, then as edited when ready
+        bool ready = false;      // prepared; else the job's thread does it
+        std::array<fw::String, 21> boxes;
+        bool updated = false;
+        bool version13 = false;
+        int missingParent = -1;  // gave up on a box inherited from it
+        std::size_t missingBox = 0;
+    };
+
+    // Prepares the pages on the calling thread (one worker's share).
+    static void PrepareAll(const Snapshot& snapshot, std::span<Page> pages);
+    // Whether pages with these settings can be prepared at all.
+    static bool MayPrepare(const PageSettings& settings);
+
+private:
+    explicit PageWorker(const Snapshot& snapshot);
+    void Prepare(Page& page);
+
+    fw::String Evaluate(std::string_view setting) override;
+    bool ExpressionStopped() const override { return snapshot_.expressionStopped; }
+    void Log(std::string_view message) override;
+    std::int64_t Microseconds() override;
+    const fw::String& InheritedBox(int parent, std::size_t box) override;
+    void Step() override {}
+
+    const fw::Date& Now() override;
+    void BeforeBoxes() override {}
+
+    const Snapshot& snapshot_;
+    PageSettings settings_;  // this worker's own: the transition cache lives in it
+    Page* page_ = nullptr;
+    fw::String text_;
+    fw::String work_;
+    fw::String line_;
+};
+
+}  // namespace quillark
