@@ -1,5 +1,7 @@
 #include "jobs/PageWorker.h"
 
+#include "pdf/PDFWorkerScope.h"
+
 namespace quillark {
 namespace {
 
@@ -22,6 +24,8 @@ bool PageWorker::MayPrepare(const PageSettings& settings) {
 }
 
 void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages) {
+    // On whatever thread this runs, the engine's code must not let the scheduler switch fibers.
+    const PDFWorkerScope quiet;
     PageWorker worker(snapshot);
     for (Page& page : pages) worker.Prepare(page);
 }
