@@ -377,7 +377,7 @@ bool PDFEditor::ParallelMeasureItem(int n, PDFParallelMeasure::Item& item) const
     return true;
 }
 
-bool PDFEditor::MaySettle(int n, const PDFParallelMeasure::Item& item) {
+bool PDFEditor::TakeParallelMeasure(int n, const PDFParallelMeasure::Item& item) {
     // The read it stands for would be made at the top (no other object being read), from a
     // source that has not failed since: it would find this extent and keep it.
     if (!item.settled || item.number != n || !reading_.empty() || !source_ || source_->ReadFailed() ||
@@ -646,7 +646,7 @@ void PDFEditor::BuildPageList(int n) {
     auto visit = [&](int node, const PDFParallelMeasure::Item* reading) {
         // Numbers outside the table read as no object.
         if (node < 1 || node > objectCount) return;
-        if (reading && MaySettle(node, *reading)) {
+        if (reading && TakeParallelMeasure(node, *reading)) {
             const auto kind = static_cast<NodeKind>(reading->mark);
             if (kind == NodeKind::Other) return;
             if (kind == NodeKind::Page) {

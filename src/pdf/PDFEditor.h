@@ -160,7 +160,7 @@ private:
     bool ParallelMeasureItem(int n, PDFParallelMeasure::Item& item) const;
     // Whether object n may be taken as the parallel measure found it, as the read it stands for
     // would (the extent is then kept, as that read keeps it).
-    bool MaySettle(int n, const PDFParallelMeasure::Item& item);
+    bool TakeParallelMeasure(int n, const PDFParallelMeasure::Item& item);
     // What the page tree walk makes of an object's text (a NodeKind of PDFEditor.cpp); pure, so
     // that the pool's threads can tell it too.
     static std::uint8_t PageTreeKind(std::string_view text);

@@ -264,7 +264,7 @@ bool PDFWriter::CopySourceObject(int n) {
     if (const auto known = doc_.KnownExtent(n); known && doc_.MayRead(n)) {
         // Measured when it was read: its bytes are copied as they were found then.
         extent = *known;
-    } else if (n >= measuredFrom_ && ahead < measured_.size() && doc_.MaySettle(n, measured_[ahead])) {
+    } else if (n >= measuredFrom_ && ahead < measured_.size() && doc_.TakeParallelMeasure(n, measured_[ahead])) {
         // Measured on the pool, as the measure below would have.
         extent = measured_[ahead].extent;
     } else {
@@ -332,7 +332,7 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     blockLength_ = 0;
     const bool measureAhead = PDFParallelMeasure::Worthwhile(static_cast<std::size_t>(count));
     for (int n = 1; n <= count; ++n) {
-        // Each answer is checked against the document when its object comes (MaySettle).
+        // Each answer is checked against the document when its object comes (TakeParallelMeasure).
         if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) MeasureAhead(n);
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             const auto text = doc_.updatedObjs.Find(n);

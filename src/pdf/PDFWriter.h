@@ -2,6 +2,8 @@
 // one cross-reference table over all numbers, the trailer and the end marker. Lines it writes end
 // in CR. Objects not replaced are copied from the source as they stand, in large blocks, so the
 // document is never held in memory; each object's offset is taken from the bytes actually written.
+// Where each untouched object ends is found on the worker pool for a window of numbers at a time
+// (PDFParallelMeasure) when the document is large, else as each comes.
 #pragma once
 
 #include <cstdint>

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchFolder.h"
 #include "support/TestPdf.h"
 #include "framework/files/BinaryStream.h"
+#include "framework/files/FileType.h"
+#include "framework/files/FileTypeRegistry.h"
+#include "framework/files/FolderItem.h"
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFObjectScanner.h"
@@ -307,6 +311,43 @@ TEST(ParallelMeasure, WhatOnlyTheEditorDecidesIsLeftUnsettled) {
     EXPECT_TRUE(items[3].settled);
     EXPECT_FALSE(items[4].settled);
     EXPECT_FALSE(source.ReadFailed());
+}
+
+// Written in place, the document reads its new file: the second write measures that file's
+// objects, not the old ones, with the pool as without it.
+TEST(ParallelMeasure, WritingInPlaceThenAgain) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    fw::FileTypeRegistry::Register(fw::FileType("application/pdf", {".pdf"}, "PDF ", "CARO"));
+    Layout layout;
+    layout.contents = [](int i) {
+        // Lengths that differ from object to object, and line ends the writer adds to.
+        const std::string data(static_cast<std::size_t>(i % 37), 'x');
+        return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\r\n%";
+    };
+    const std::string bytes = Build(layout);
+    std::vector<std::string> results;
+    for (const unsigned helpers : {0u, 7u}) {
+        const HelperLimit limit(helpers);
+        test::ScratchFolder scratch;
+        scratch.WriteFile("doc.pdf", bytes);
+        PDFEditor doc(fw::FolderItem::FromPosixPath(scratch.PathOf("doc.pdf")));
+        ASSERT_TRUE(doc.fileOK);
+        for (std::size_t i = 0; i < doc.pagelist.size(); i += 2) {
+            std::string text = doc.GetObject(doc.pagelist[i]);
+            ASSERT_TRUE(PDFEditor::SetDictValue(text, "/Rotate", "180"));
+            doc.UpdateObject(doc.pagelist[i], text);
+        }
+        ASSERT_TRUE(doc.WritePDF(nullptr, nullptr));
+        for (std::size_t i = 1; i < doc.pagelist.size(); i += 5) {
+            std::string text = doc.GetObject(doc.pagelist[i]);
+            ASSERT_TRUE(PDFEditor::SetDictValue(text, "/UserUnit", "2"));
+            doc.UpdateObject(doc.pagelist[i], text);
+        }
+        auto out = fw::BinaryStream::InMemory();
+        ASSERT_TRUE(doc.WritePDFTo(*out, nullptr));
+        results.push_back(out->Bytes());
+    }
+    EXPECT_TRUE(results[0] == results[1]) << "the second writes differ";
 }
 
 // A document with `objects` numbers, its table's entries ending as `lineEnd` has them; `edit`
