@@ -1,7 +1,13 @@
 #include "pdf/PDFXRefReader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
+
+#include "framework/runtime/WorkerPool.h"
 
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
@@ -35,6 +41,34 @@ bool EntryShaped(std::string_view line) {
     const std::string_view keyword = Field(line, 3);
     return AllDigits(Field(line, 1)) && AllDigits(Field(line, 2)) &&
            (PDFLexer::KeywordEquals(keyword, "n") || PDFLexer::KeywordEquals(keyword, "f"));
+}
+
+// Subsections this long are read on the worker pool, this many entries (a megabyte and a half of
+// the file) at a time.
+constexpr std::int64_t kEntriesTogether = 8192;
+constexpr std::int64_t kEntriesAtOnce = 65536;
+constexpr std::int64_t kEntryBytes = 20;
+constexpr std::int64_t kOddEntry = -2;
+
+// The entry at `p` when it is one PDFLineReader::ReadStandardEntry reads as exactly twenty bytes
+// ("0000012345 00000 n" and a blank and CR or LF, or CR LF; p[20] is the byte after it): its
+// offset, -1 when it is free; kOddEntry for any other form or length.
+std::int64_t StandardEntry(const char* p) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::int64_t value = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (!digit(p[i])) return kOddEntry;
+        value = value * 10 + (p[i] - '0');
+    }
+    if (p[10] != ' ' || p[16] != ' ') return kOddEntry;
+    for (int i = 11; i < 16; ++i)
+        if (!digit(p[i])) return kOddEntry;
+    const char kind = p[17];
+    if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return kOddEntry;
+    const bool twenty = (p[18] == ' ' && (p[19] == '\n' || (p[19] == '\r' && p[20] != '\n'))) ||
+                        (p[18] == '\r' && p[19] == '\n');
+    if (!twenty) return kOddEntry;
+    return (kind == 'n' || kind == 'N') ? value : -1;
 }
 
 // A subsection header is "first count"; an empty line counts as an empty subsection.
@@ -92,7 +126,17 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
             objectCount_ = static_cast<int>(last);
             offsets_.resize(static_cast<std::size_t>(last) + 1);
         }
+        // Once entries of another form turn up, the rest of the subsection is read line by line.
+        bool together = true;
         for (std::int64_t i = first; i <= last; ++i) {
+            if (together && last - i + 1 >= kEntriesTogether) {
+                const std::int64_t read = ReadStandardEntries(reader, i, last - i + 1);
+                together = read > 0;
+                if (together) {
+                    i += read - 1;
+                    continue;
+                }
+            }
             std::int64_t offset = 0;
             const int standard = reader.ReadStandardEntry(offset);
             if (standard < 0) {
@@ -114,6 +158,41 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
         PDFYield();
     }
     return true;
+}
+
+std::int64_t PDFXRefReader::ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count) {
+    fw::WorkerPool& pool = fw::WorkerPool::Shared();
+    if (pool.Helpers() == 0) return 0;
+    const std::int64_t entries = std::min(count, kEntriesAtOnce);
+    const std::int64_t start = reader.Position();
+    // One byte more than the entries: it tells whether the last one's CR is followed by an LF.
+    const std::int64_t want = entries * kEntryBytes + 1;
+    const std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(want)]);  // not zeroed: read into
+    if (source_.ReadShared(start, bytes.get(), want) != want) return 0;
+    // The offset of each entry, -1 for a free one; an entry of any other length or form stops all.
+    std::vector<std::int64_t> offsets(static_cast<std::size_t>(entries));
+    std::atomic<bool> odd{false};
+    pool.ForRanges(static_cast<std::size_t>(entries), 4096, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end && !odd.load(std::memory_order_relaxed); ++i) {
+            const std::int64_t offset = StandardEntry(bytes.get() + i * kEntryBytes);
+            if (offset == kOddEntry) odd.store(true, std::memory_order_relaxed);
+            offsets[i] = offset;
+        }
+    });
+    if (odd.load()) return 0;
+    // As the reading line by line takes them: the newest section's entry stands.
+    for (std::int64_t k = 0; k < entries; ++k) {
+        const std::int64_t offset = offsets[static_cast<std::size_t>(k)];
+        if (offset < 0) continue;
+        const auto number = static_cast<std::size_t>(first + k);
+        if (offsets_[number] == 0) {
+            offsets_.Set(number, offset);
+            if (offset < lowestOffset_) lowestOffset_ = offset;
+        }
+        PDFYield();
+    }
+    reader.Seek(start + entries * kEntryBytes);
+    return entries;
 }
 
 bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev) {

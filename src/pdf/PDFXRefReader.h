@@ -51,6 +51,11 @@ private:
     bool ReadSection(std::int64_t offset, Section section, std::int64_t& prev);
     // The subsections up to the "trailer" line, which is left in `line`.
     bool ReadEntries(PDFLineReader& reader, fw::String& line);
+    // Up to `count` entries of a long subsection from entry `first` on, read on the worker pool
+    // when every one of them has the standard form of exactly twenty bytes (their places are then
+    // known without reading them in turn); the number read, 0 when they are left to the reading
+    // line by line.
+    std::int64_t ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count);
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
 
     PDFSource& source_;

@@ -1,7 +1,7 @@
-// Measures on the worker pool: opening's page list and the writer's copy give the same answers and
-// the same bytes with the pool's threads as without them, on plain and on damaged or odd files
-// (each large enough that the pool is used), and a parallel measure settles an object only with
-// the extent the editor's own measure finds.
+// Work done on the worker pool: opening's cross-reference table and page list and the writer's
+// copy give the same answers and the same bytes with the pool's threads as without them, on plain
+// and on damaged or odd files (each large enough that the pool is used), and a parallel measure
+// settles an object only with the extent the editor's own measure finds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -207,8 +207,9 @@ std::string Misplace(std::string bytes, std::int64_t offset, std::int64_t other)
     char from[12], to[12];
     std::snprintf(from, sizeof from, "%010lld", static_cast<long long>(offset));
     std::snprintf(to, sizeof to, "%010lld", static_cast<long long>(other));
-    const std::size_t table = bytes.rfind("xref\n");
+    const std::size_t table = bytes.rfind("\nxref\n");
     const std::size_t at = bytes.find(std::string(from) + " 00000 n", table);
+    EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos) bytes.replace(at, 10, to);
     return bytes;
 }
@@ -306,6 +307,122 @@ TEST(ParallelMeasure, WhatOnlyTheEditorDecidesIsLeftUnsettled) {
     EXPECT_TRUE(items[3].settled);
     EXPECT_FALSE(items[4].settled);
     EXPECT_FALSE(source.ReadFailed());
+}
+
+// A document with `objects` numbers, its table's entries ending as `lineEnd` has them; `edit`
+// may change the table's text (from "xref" to "trailer") further.
+std::string LongTable(int objects, std::string_view lineEnd, const std::function<void(std::string&)>& edit = {}) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page >>");
+    for (int n = 4; n <= objects; ++n) {
+        if (n % 1000 == 7) pdf.Free(n);
+        else if (n % 1000 == 8) pdf.Entry(n, 0);
+        else pdf.Object(n, "<< /N " + std::to_string(n) + " >>");
+    }
+    pdf.Section("/Root 1 0 R");
+    std::string bytes = pdf.Bytes();
+    const std::size_t trailer = bytes.rfind("trailer"), table = bytes.rfind("\nxref\n", trailer) + 1;
+    std::string entries = bytes.substr(table, trailer - table);
+    std::string changed;
+    for (std::size_t at = 0; at < entries.size();) {
+        const std::size_t end = entries.find('\n', at);
+        const std::string line = entries.substr(at, end - at);
+        // Entries are the lines of twenty bytes ending in " \n"; the others stay.
+        changed += line.size() == 19 ? line.substr(0, 18) + std::string(lineEnd) : line + "\n";
+        at = end + 1;
+    }
+    if (edit) edit(changed);
+    bytes.replace(table, trailer - table, changed);
+    return bytes;
+}
+
+// Replaces the entry of object `number` (whose offset the table gives as `entry`) with `with`.
+void ReplaceEntry(std::string& table, std::string_view entry, std::string_view with) {
+    const std::size_t at = table.find(entry);
+    EXPECT_NE(at, std::string::npos) << entry;
+    if (at != std::string::npos) table.replace(at, entry.size(), with);
+}
+
+TEST(ParallelMeasure, CrossReferenceTablesReadAsLineByLine) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    constexpr int kObjects = 20000;  // several windows of entries, and a rest
+    const std::string plain = LongTable(kObjects, " \n");
+    auto probe = PDFEditor::FromBytes(plain);
+    ASSERT_TRUE(probe->fileOK);
+    char middle[21];
+    std::snprintf(middle, sizeof middle, "%010lld 00000 n", static_cast<long long>(probe->xrefoffset[12345]));
+    const std::string entry(middle);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"blank LF", plain},
+        {"CR LF", LongTable(kObjects, "\r\n")},
+        {"blank CR", LongTable(kObjects, " \r")},
+        {"blank CR LF: twenty-one bytes", LongTable(kObjects, " \r\n")},
+        {"one entry of nineteen bytes",
+         LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry + "\r\n", entry + "\n"); })},
+        {"one entry of another form",
+         LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry + "\r\n", entry + "  \n"); })},
+        {"one entry out of step",
+         LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry, "00000x0000 00000 n"); })},
+        {"upper-case kinds", LongTable(kObjects, " \n", [](std::string& t) {
+             for (std::size_t at = t.find(" n \n"); at != std::string::npos; at = t.find(" n \n", at)) t[++at] = 'N';
+         })},
+    };
+    for (const Case& file : cases) {
+        SCOPED_TRACE(file.what);
+        std::unique_ptr<PDFEditor> alone;
+        {
+            const HelperLimit limit(0);
+            alone = PDFEditor::FromBytes(file.bytes);
+        }
+        EXPECT_EQ(alone->fileOK, std::string_view(file.what) != "one entry out of step");
+        for (const unsigned helpers : {1u, 7u}) {
+            SCOPED_TRACE(helpers);
+            const HelperLimit limit(helpers);
+            auto pooled = PDFEditor::FromBytes(file.bytes);
+            EXPECT_EQ(pooled->fileOK, alone->fileOK);
+            EXPECT_EQ(pooled->objectCount, alone->objectCount);
+            EXPECT_EQ(pooled->lowestOffset, alone->lowestOffset);
+            EXPECT_EQ(pooled->pagelist, alone->pagelist);
+            ASSERT_EQ(pooled->xrefoffset.size(), alone->xrefoffset.size());
+            for (std::size_t n = 0; n < alone->xrefoffset.size(); ++n)
+                ASSERT_EQ(pooled->xrefoffset[n], alone->xrefoffset[n]) << n;
+        }
+    }
+}
+
+TEST(ParallelMeasure, TheNewestSectionsEntriesStand) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page >>");
+    for (int n = 4; n < 12000; ++n) pdf.Object(n, "<< /Old true >>");
+    pdf.Section("/Root 1 0 R");
+    for (int n = 3000; n < 15000; ++n) {
+        if (n % 3 == 0) pdf.Free(n);
+        else pdf.Object(n, "<< /New true >>");
+    }
+    pdf.Section("/Root 1 0 R");
+    std::unique_ptr<PDFEditor> alone;
+    {
+        const HelperLimit limit(0);
+        alone = PDFEditor::FromBytes(pdf.Bytes());
+    }
+    const HelperLimit limit(7);
+    auto pooled = PDFEditor::FromBytes(pdf.Bytes());
+    ASSERT_TRUE(alone->fileOK);
+    ASSERT_TRUE(pooled->fileOK);
+    EXPECT_EQ(pooled->objectCount, 14999);
+    EXPECT_EQ(pooled->xrefoffset[5000], pdf.OffsetOf(5000));  // the newer object
+    EXPECT_EQ(pooled->xrefoffset[3001], pdf.OffsetOf(3001));
+    ASSERT_EQ(pooled->xrefoffset.size(), alone->xrefoffset.size());
+    for (std::size_t n = 0; n < alone->xrefoffset.size(); ++n) ASSERT_EQ(pooled->xrefoffset[n], alone->xrefoffset[n]) << n;
 }
 
 }  // namespace
