@@ -24,6 +24,7 @@
 #include "jobs/PageSettings.h"
 #include "jobs/PageSteps.h"
 #include "jobs/PageWorker.h"
+#include "jobs/PreparedRun.h"
 
 namespace fw {
 class Control;
@@ -169,25 +170,25 @@ private:
     // changes. The workers read them too.
     std::unordered_map<int, PageWorker::ParentBoxes> inheritedBoxes_;
 
-    // Pages prepared ahead on worker threads (PDFProcessor_ahead.cpp): a run of the page list
-    // from preparedFirst_, each ready or left to the job's thread.
+    // Pages prepared ahead on worker threads (PDFProcessor_ahead.cpp): the run the job is taking
+    // pages from, and the next run, which the workers prepare meanwhile.
     PageWorker::Page* PreparedPage(int index);
-    void PrepareAhead(int first);
+    void StartRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions);
+    void FinishRun(PreparedRun& run);
+    void DropRun(PreparedRun& run);
     void TakePreparedPage(PageWorker::Page& page);
-    // Marks an object as read for this run; false when it was already.
-    bool MarkInRun(int number);
-    std::vector<bool> inRun_;  // by object number
     enum class Buffers { Keep, Release };
     void ForgetPreparedPages(Buffers buffers = Buffers::Keep);
     // Makes varboxes those of the last page taken, before the job reads or replaces them.
     void SettleTakenBoxes();
     std::array<fw::String, 21>* takenBoxes_ = nullptr;
-    std::vector<PageWorker::Page> prepared_;
-    int preparedFirst_ = 0;
-    std::size_t preparedCount_ = 0;  // the run's length; prepared_ may hold more, for their buffers
-    // The settings' revisions the pages were prepared with, and those with which preparing
-    // gave nothing (pages are then done on the job's thread until the settings change).
-    std::pair<std::uint64_t, std::uint64_t> preparedRevisions_;
+    // Counts a use of a page object by a run; false when a run has one not taken yet.
+    bool MarkInRun(int number);
+    std::vector<std::uint16_t> pendingUses_;  // by object number: its pages in runs not taken
+    std::unique_ptr<PreparedRun> currentRun_;
+    std::unique_ptr<PreparedRun> nextRun_;
+    // The settings' revisions with which preparing gave nothing (pages are then done on the
+    // job's thread until the settings change).
     std::optional<std::pair<std::uint64_t, std::uint64_t>> refusedRevisions_;
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 

@@ -21,10 +21,10 @@ constexpr std::size_t kGrain = 32;
 // Room for the page steps' edits beyond a page's text (a box, the rotation, a transition).
 constexpr std::size_t kEditRoom = 512;
 
-void PrepareOnWorkers(const PageWorker::Snapshot& snapshot, std::span<PageWorker::Page> pages) {
-    fw::WorkerPool::Shared().ForRanges(pages.size(), kGrain, [&](std::size_t begin, std::size_t end) {
+fw::WorkerPool::Body Preparing(const PageWorker::Snapshot& snapshot, std::span<PageWorker::Page> pages) {
+    return [&snapshot, pages](std::size_t begin, std::size_t end) {
         PageWorker::PrepareAll(snapshot, pages.subspan(begin, end - begin));
-    });
+    };
 }
 
 }  // namespace
@@ -36,17 +36,37 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
     const PageSettings& settings = CurrentPageSettings();
     const std::pair revisions{settings.pagesRevision, settings.presentationRevision};
     if (refusedRevisions_ == revisions) return nullptr;
-    const bool inRun = index >= preparedFirst_ && static_cast<std::size_t>(index - preparedFirst_) < preparedCount_;
-    if (!inRun || revisions != preparedRevisions_) PrepareAhead(index);
-    if (preparedCount_ == 0) return nullptr;
-    PageWorker::Page& page = prepared_[static_cast<std::size_t>(index - preparedFirst_)];
+    if (!currentRun_) {
+        currentRun_ = std::make_unique<PreparedRun>();
+        nextRun_ = std::make_unique<PreparedRun>();
+    }
+    auto holds = [index, &revisions](const PreparedRun& run) {
+        return run.count > 0 && run.revisions == revisions && index >= run.first &&
+               static_cast<std::size_t>(index - run.first) < run.count;
+    };
+    if (!holds(*currentRun_)) {
+        SettleTakenBoxes();
+        DropRun(*currentRun_);
+        if (holds(*nextRun_)) {
+            std::swap(currentRun_, nextRun_);
+        } else {
+            DropRun(*nextRun_);
+            StartRun(*currentRun_, index, revisions);
+        }
+        if (currentRun_->count == 0) return nullptr;
+        FinishRun(*currentRun_);
+        // The next run is prepared while the job takes this one's pages.
+        const std::size_t after = static_cast<std::size_t>(currentRun_->first) + currentRun_->count;
+        if (after < lmfo->pagelist.size() && refusedRevisions_ != revisions)
+            StartRun(*nextRun_, static_cast<int>(after), revisions);
+        if (!holds(*currentRun_)) return nullptr;
+    }
+    PageWorker::Page& page = currentRun_->pages[static_cast<std::size_t>(index - currentRun_->first)];
     return page.ready ? &page : nullptr;
 }
 
-void PDFProcessor::PrepareAhead(int first) {
-    ForgetPreparedPages();
+void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions) {
     const PageSettings& settings = CurrentPageSettings();
-    const std::pair revisions{settings.pagesRevision, settings.presentationRevision};
     if (!PageWorker::MayPrepare(settings)) {
         refusedRevisions_ = revisions;
         return;
@@ -54,62 +74,84 @@ void PDFProcessor::PrepareAhead(int first) {
     const std::size_t count = std::min(kRunPages, lmfo->pagelist.size() - static_cast<std::size_t>(first));
     // The pages' buffers are kept from run to run; each text has room for its edits, so that no
     // worker frees or grows a buffer another thread made.
-    if (prepared_.size() < count) prepared_.resize(count);
+    if (run.pages.size() < count) run.pages.resize(count);
     const std::span numbers(lmfo->pagelist.data() + first, count);
     for (std::size_t i = 0; i < count; ++i) {
-        PageWorker::Page& page = prepared_[i];
+        PageWorker::Page& page = run.pages[i];
         page.index = first + static_cast<int>(i);
         page.text.clear();
-        // A page listed twice is read the second time as the first time left it.
+        page.ready = false;
+        // A page listed again before the job has taken it from a run is read then, as the job
+        // left it.
         if (!MarkInRun(numbers[i])) continue;
         const fw::String object = lmfo->GetObject(numbers[i]);
         page.text.reserve(object.size() + kEditRoom);
         page.text.assign(object);
     }
-    for (const int number : numbers) inRun_[static_cast<std::size_t>(number)] = false;
-    preparedFirst_ = first;
-    preparedCount_ = count;
-    preparedRevisions_ = revisions;
+    run.first = first;
+    run.count = count;
+    run.revisions = revisions;
 
-    const DollarValues values = CodeValues();
-    PageWorker::Snapshot snapshot{settings, &values, ee->stopSignal, &logged_,
-                                  (srcfile ? srcfile->Name() : fw::String()) + ": ", &inheritedBoxes_};
-    const std::span run(prepared_.data(), count);
-    PrepareOnWorkers(snapshot, run);
+    // What the workers read is the run's own copy: the job's thread goes on meanwhile.
+    run.openName = varopenname;
+    run.saveName = varsavename;
+    run.title = vartitle;
+    run.author = varauthor;
+    run.subject = varsubject;
+    run.values.emplace(DollarValues{host_, lmfo.get(), run.openName, run.saveName, run.title, run.author,
+                                    run.subject, varboxes, varpage});
+    run.logged = logged_;
+    run.inherited = inheritedBoxes_;
+    run.snapshot = {settings, &*run.values, ee->stopSignal, &run.logged,
+                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited};
+    const std::span pages(run.pages.data(), count);
+    run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages));
+}
 
+void PDFProcessor::FinishRun(PreparedRun& run) {
+    run.working.Finish();
+    const std::span pages(run.pages.data(), run.count);
     // Pages that lack a box their parent's pages have not read yet: the job's thread reads all
     // five for each such parent, and those pages are prepared again.
     std::vector<PageWorker::Page> again;
     std::vector<std::size_t> where;
-    for (std::size_t i = 0; i < count; ++i) {
-        PageWorker::Page& page = run[i];
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        PageWorker::Page& page = pages[i];
         if (page.missingParent < 0) continue;
         PageWorker::ParentBoxes& boxes = inheritedBoxes_[page.missingParent];
         for (std::size_t b = 0; b < std::size(kPageBoxes); ++b)
             if (!boxes[b]) boxes[b] = GetValueFromParent(page.missingParent, kPageBoxes[b].key);
+        run.inherited[page.missingParent] = boxes;
         again.push_back(std::move(page));
         where.push_back(i);
     }
     if (!again.empty()) {
-        PrepareOnWorkers(snapshot, again);
-        for (std::size_t i = 0; i < again.size(); ++i) run[where[i]] = std::move(again[i]);
+        fw::WorkerPool::Shared().ForRanges(again.size(), kGrain, Preparing(run.snapshot, again));
+        for (std::size_t i = 0; i < again.size(); ++i) pages[where[i]] = std::move(again[i]);
     }
 
     std::size_t ready = 0;
-    for (const PageWorker::Page& page : run) ready += page.ready ? 1 : 0;
+    for (const PageWorker::Page& page : pages) ready += page.ready ? 1 : 0;
     // Settings that need the job on most pages of two runs running are done on its thread from
     // here on.
-    poorRuns_ = ready < count / 2 ? poorRuns_ + 1 : 0;
-    if (poorRuns_ >= 2) refusedRevisions_ = revisions;
+    poorRuns_ = ready < pages.size() / 2 ? poorRuns_ + 1 : 0;
+    if (poorRuns_ >= 2) refusedRevisions_ = run.revisions;
+}
+
+void PDFProcessor::DropRun(PreparedRun& run) {
+    run.working.Finish();
+    for (std::size_t i = 0; i < run.count; ++i) {
+        const int number = lmfo->pagelist[static_cast<std::size_t>(run.first) + i];
+        if (number >= 0) --pendingUses_[static_cast<std::size_t>(number)];
+    }
+    run.count = 0;
 }
 
 bool PDFProcessor::MarkInRun(int number) {
     if (number < 0) return false;
     const auto at = static_cast<std::size_t>(number);
-    if (at >= inRun_.size()) inRun_.resize(std::max(at + 1, inRun_.size() * 2));
-    if (inRun_[at]) return false;
-    inRun_[at] = true;
-    return true;
+    if (at >= pendingUses_.size()) pendingUses_.resize(std::max(at + 1, pendingUses_.size() * 2));
+    return pendingUses_[at]++ == 0;
 }
 
 void PDFProcessor::TakePreparedPage(PageWorker::Page& page) {
@@ -129,10 +171,13 @@ void PDFProcessor::SettleTakenBoxes() {
 
 void PDFProcessor::ForgetPreparedPages(Buffers buffers) {
     SettleTakenBoxes();
-    preparedCount_ = 0;
+    if (!currentRun_) return;
+    DropRun(*currentRun_);
+    DropRun(*nextRun_);
     if (buffers == Buffers::Release) {
-        prepared_ = {};
-        inRun_ = {};
+        currentRun_.reset();
+        nextRun_.reset();
+        pendingUses_ = {};
     }
 }
 

@@ -1,14 +1,14 @@
 #include "framework/runtime/WorkerPool.h"
 
 #include <algorithm>
-#include <atomic>
+#include <utility>
 
 namespace fw {
 
 struct WorkerPool::Batch {
     std::size_t count = 0;
     std::size_t grain = 1;
-    const std::function<void(std::size_t, std::size_t)>* body = nullptr;
+    Body body;
     std::atomic<std::size_t> next{0};
     std::mutex errorMutex;
     std::exception_ptr error;
@@ -32,11 +32,11 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::LimitHelpers(unsigned threads) {
-    std::lock_guard lock(callers_);
+    std::lock_guard lock(mutex_);
     limit_ = std::min(threads, threads_);
 }
 
-void WorkerPool::Start() {
+void WorkerPool::StartThreads() {
     // Threads are started once, all of them: a batch asks for at most limit_ of them.
     if (!workers_.empty() || threads_ == 0) return;
     workers_.reserve(threads_);
@@ -49,7 +49,7 @@ void WorkerPool::RunRanges(Batch& batch) {
         if (begin >= batch.count) return;
         const std::size_t end = std::min(batch.count, begin + batch.grain);
         try {
-            (*batch.body)(begin, end);
+            batch.body(begin, end);
         } catch (...) {
             std::lock_guard lock(batch.errorMutex);
             if (!batch.error) batch.error = std::current_exception();
@@ -73,30 +73,82 @@ void WorkerPool::Work() {
     }
 }
 
-void WorkerPool::ForRanges(std::size_t count, std::size_t grain,
-                           const std::function<void(std::size_t, std::size_t)>& body) {
-    if (count == 0) return;
-    std::lock_guard caller(callers_);
-    Batch batch;
+WorkerPool::Pending WorkerPool::Start(std::size_t count, std::size_t grain, Body body) {
+    Pending pending;
+    pending.pool_ = this;
+    pending.batch_ = std::make_unique<Batch>();
+    Batch& batch = *pending.batch_;
     batch.count = count;
     batch.grain = std::max<std::size_t>(1, grain);
-    batch.body = &body;
-    const bool helped = limit_ > 0 && count > batch.grain;
-    if (helped) {
+    batch.body = std::move(body);
+    if (count > batch.grain) {
         std::lock_guard lock(mutex_);
-        Start();
-        batch_ = &batch;
-        ++generation_;
+        // One batch has the helpers at a time; another (a second caller meanwhile) is done by its
+        // caller alone, so that no caller waits for a batch it cannot see the end of.
+        if (limit_ > 0 && batch_ == nullptr && busy_ == 0) {
+            StartThreads();
+            batch_ = &batch;
+            ++generation_;
+            pending.helped_ = true;
+        }
     }
-    if (helped) wake_.notify_all();
-    RunRanges(batch);
-    if (helped) {
-        std::unique_lock lock(mutex_);
-        // No helper takes this batch once it is withdrawn; those that took it finish their range.
-        batch_ = nullptr;
-        done_.wait(lock, [&] { return busy_ == 0; });
+    if (pending.helped_) wake_.notify_all();
+    return pending;
+}
+
+void WorkerPool::Withdraw(Batch& batch) {
+    std::unique_lock lock(mutex_);
+    // No helper takes this batch once it is withdrawn; those that took it finish their range.
+    if (batch_ == &batch) batch_ = nullptr;
+    done_.wait(lock, [&] { return busy_ == 0; });
+}
+
+void WorkerPool::ForRanges(std::size_t count, std::size_t grain, const Body& body) {
+    if (count == 0) return;
+    Pending pending = Start(count, grain, body);
+    pending.Finish();
+}
+
+WorkerPool::Pending::Pending() = default;
+
+WorkerPool::Pending::Pending(Pending&& other) noexcept
+    : pool_(other.pool_), batch_(std::move(other.batch_)), helped_(std::exchange(other.helped_, false)) {}
+
+WorkerPool::Pending& WorkerPool::Pending::operator=(Pending&& other) noexcept {
+    if (this != &other) {
+        if (batch_) {
+            try {
+                Finish();
+            } catch (...) {
+                // A batch replaced unfinished has nobody to report to.
+            }
+        }
+        pool_ = other.pool_;
+        batch_ = std::move(other.batch_);
+        helped_ = other.helped_;
+        other.helped_ = false;
     }
-    if (batch.error) std::rethrow_exception(batch.error);
+    return *this;
+}
+
+WorkerPool::Pending::~Pending() {
+    if (!batch_) return;
+    try {
+        Finish();
+    } catch (...) {
+        // Finished unasked: its error has nobody to go to.
+    }
+}
+
+void WorkerPool::Pending::Finish() {
+    if (!batch_) return;
+    const std::unique_ptr<Batch> batch = std::move(batch_);
+    RunRanges(*batch);
+    if (helped_) {
+        pool_->Withdraw(*batch);
+        helped_ = false;
+    }
+    if (batch->error) std::rethrow_exception(batch->error);
 }
 
 }  // namespace fw

@@ -3,10 +3,12 @@
 // no fiber, no Yield, no engine object another call may change meanwhile) may be handed here.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +16,11 @@
 namespace fw {
 
 class WorkerPool {
+    struct Batch;
+
 public:
+    using Body = std::function<void(std::size_t begin, std::size_t end)>;
+
     // The pool the program shares; its threads start at its first use that needs them.
     static WorkerPool& Shared();
 
@@ -28,16 +34,38 @@ public:
     // At most `threads` helpers from now on (tests compare the work done with and without them).
     void LimitHelpers(unsigned threads);
 
-    // Calls body(begin, end) over [0, count) in ranges of at most `grain` indices, on the helpers
-    // and the calling thread, and returns when every range is done. Ranges run in any order and
-    // at once. The first exception a range throws is thrown here once all are done.
-    void ForRanges(std::size_t count, std::size_t grain, const std::function<void(std::size_t, std::size_t)>& body);
+    // Ranges handed to the helpers and not finished yet. Finishing (here or when it goes) does
+    // what is left on the calling thread and waits for the helpers.
+    class Pending {
+    public:
+        Pending();
+        Pending(Pending&& other) noexcept;
+        Pending& operator=(Pending&& other) noexcept;
+        ~Pending();
+        bool Started() const { return batch_ != nullptr; }
+        // The first exception a range threw is thrown here.
+        void Finish();
+
+    private:
+        friend class WorkerPool;
+        WorkerPool* pool_ = nullptr;
+        std::unique_ptr<Batch> batch_;
+        bool helped_ = false;
+    };
+
+    // Hands body(begin, end) over [0, count), in ranges of at most `grain` indices, to the helpers
+    // and returns at once; the caller may do other work before it finishes. When another batch
+    // has the helpers, the whole batch waits for the caller's Finish. Ranges run in any order and
+    // at once.
+    Pending Start(std::size_t count, std::size_t grain, Body body);
+    // Start and Finish at once: the caller works beside the helpers.
+    void ForRanges(std::size_t count, std::size_t grain, const Body& body);
 
 private:
-    struct Batch;
-    void Start();
+    void StartThreads();
     void Work();
     static void RunRanges(Batch& batch);
+    void Withdraw(Batch& batch);
 
     unsigned threads_;
     unsigned limit_;
@@ -45,11 +73,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    Batch* batch_ = nullptr;
+    Batch* batch_ = nullptr;  // the batch the helpers take ranges of
     unsigned long long generation_ = 0;
     unsigned busy_ = 0;
     bool stopping_ = false;
-    std::mutex callers_;  // one batch at a time
 };
 
 }  // namespace fw

@@ -50,4 +50,32 @@ TEST(WorkerPoolTest, ALimitOfNoHelpersRunsEveryRangeOnTheCaller) {
     EXPECT_EQ(pool.Helpers(), 3u);
 }
 
+TEST(WorkerPoolTest, AStartedBatchRunsWhileTheCallerWorksAndABatchMeanwhileIsTheCallersAlone) {
+    fw::WorkerPool pool(3);
+    std::vector<std::atomic<int>> first(5000), second(300);
+    fw::WorkerPool::Pending pending = pool.Start(first.size(), 16, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) first[i].fetch_add(1);
+    });
+    EXPECT_TRUE(pending.Started());
+    const auto caller = std::this_thread::get_id();
+    pool.ForRanges(second.size(), 1, [&](std::size_t begin, std::size_t end) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        for (std::size_t i = begin; i < end; ++i) second[i].fetch_add(1);
+    });
+    pending.Finish();
+    EXPECT_FALSE(pending.Started());
+    for (const auto& visits : first) ASSERT_EQ(visits.load(), 1);
+    for (const auto& visits : second) ASSERT_EQ(visits.load(), 1);
+
+    // A batch nobody finishes is finished when it goes; its error goes nowhere.
+    std::atomic<int> done{0};
+    {
+        fw::WorkerPool::Pending dropped = pool.Start(100, 1, [&](std::size_t begin, std::size_t) {
+            if (begin == 3) throw std::runtime_error("lost");
+            done.fetch_add(1);
+        });
+    }
+    EXPECT_EQ(done.load(), 99);
+}
+
 }  // namespace

@@ -1,0 +1,37 @@
+// A run of pages the page pass prepares ahead on worker threads, with its own copy of what the
+// workers read, so that the job's thread may go on changing its own while they work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "jobs/DollarCodes.h"
+#include "framework/runtime/WorkerPool.h"
+#include "jobs/PageWorker.h"
+
+namespace quillark {
+
+struct PreparedRun {
+    int first = 0;          // index in the page list of its first page
+    std::size_t count = 0;  // 0: no run; pages may hold more, for their buffers
+    std::pair<std::uint64_t, std::uint64_t> revisions;  // of the settings it was prepared with
+    std::vector<PageWorker::Page> pages;
+
+    // The job's values as they were when the run started.
+    fw::String openName, saveName, title, author, subject;
+    std::optional<DollarValues> values;
+    std::set<fw::String> logged;
+    std::unordered_map<int, PageWorker::ParentBoxes> inherited;
+    PageWorker::Snapshot snapshot;
+
+    // The workers' pass over the run, started before the job took the run before it. Last, so
+    // that it is finished before the rest goes.
+    fw::WorkerPool::Pending working;
+};
+
+}  // namespace quillark
