@@ -1,7 +1,7 @@
-// Pages of the page pass prepared ahead on worker threads, a run at a time: the job's thread
-// reads the run's page objects, the workers run the page steps on them, and the job's thread
-// takes each page in its turn as if it had done the steps itself. A page is done on the job's
-// thread instead when its preparation needed the job, when its object occurs twice in the run,
+// Pages of the page pass prepared ahead on worker threads, a run at a time: the workers read the
+// run's page objects and run the page steps on them while the job's thread takes the pages of the
+// run before, each in its turn as if it had done the steps itself. A page is done on the job's
+// thread instead when its preparation needed the job, when its object is in a run not taken yet,
 // or when the settings or a page-tree node changed after it was prepared.
 #include "jobs/PDFProcessor.h"
 
