@@ -15,11 +15,9 @@ namespace quillark {
 namespace {
 
 // Pages per run: enough to keep the workers busy between two waits, few enough to hold.
-constexpr std::size_t kRunPages = 4096;
+constexpr std::size_t kRunPages = 2048;
 // Pages a worker takes at a time.
 constexpr std::size_t kGrain = 32;
-// Room for the page steps' edits beyond a page's text (a box, the rotation, a transition).
-constexpr std::size_t kEditRoom = 512;
 
 fw::WorkerPool::Body Preparing(const PageWorker::Snapshot& snapshot, std::span<PageWorker::Page> pages) {
     return [&snapshot, pages](std::size_t begin, std::size_t end) {
@@ -80,12 +78,16 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
         PageWorker::Page& page = run.pages[i];
         page.index = first + static_cast<int>(i);
         page.text.clear();
+        page.source = {};
         page.ready = false;
         // A page listed again before the job has taken it from a run is read then, as the job
         // left it.
         if (!MarkInRun(numbers[i])) continue;
+        // The workers read the texts the document can tell where to find; the rest are read here.
+        page.source = lmfo->KnownSourceText(numbers[i]);
+        if (page.source.length > 0) continue;
         const fw::String object = lmfo->GetObject(numbers[i]);
-        page.text.reserve(object.size() + kEditRoom);
+        page.text.reserve(object.size() + PageWorker::kEditRoom);
         page.text.assign(object);
     }
     run.first = first;
@@ -103,7 +105,7 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
     run.snapshot = {settings, &*run.values, ee->stopSignal, &run.logged,
-                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited};
+                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited, lmfo.get()};
     const std::span pages(run.pages.data(), count);
     run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages));
 }

@@ -26,8 +26,25 @@ bool PageWorker::MayPrepare(const PageSettings& settings) {
 void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages) {
     // On whatever thread this runs, the engine's code must not let the scheduler switch fibers.
     const PDFWorkerScope quiet;
+    ReadTexts(snapshot, pages);
     PageWorker worker(snapshot);
     for (Page& page : pages) worker.Prepare(page);
+}
+
+void PageWorker::ReadTexts(const Snapshot& snapshot, std::span<Page> pages) {
+    thread_local std::vector<PDFEditor::SourceText> where;
+    thread_local std::vector<fw::String*> texts;
+    where.clear();
+    texts.clear();
+    for (Page& page : pages) {
+        if (page.source.length <= 0) continue;
+        // Room for the edits too: the text is edited into this buffer.
+        page.text.reserve(static_cast<std::size_t>(page.source.length) + kEditRoom);
+        where.push_back(page.source);
+        texts.push_back(&page.text);
+        page.source = {};  // read once, whatever the passes over the page
+    }
+    if (!where.empty() && snapshot.document) snapshot.document->ReadSourceTexts(where, texts);
 }
 
 void PageWorker::Prepare(Page& page) {

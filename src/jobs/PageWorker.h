@@ -13,11 +13,15 @@
 
 #include "jobs/DollarCodes.h"
 #include "jobs/PageSteps.h"
+#include "pdf/PDFEditor.h"
 
 namespace quillark {
 
 class PageWorker final : public PageStepHost, private DollarCodes::Hooks {
 public:
+    // Room for the page steps' edits beyond a page's text (a box, the rotation, a transition).
+    static constexpr std::size_t kEditRoom = 512;
+
     // The boxes a parent's pages inherit, by index in kPageBoxes; unset: not read yet.
     using ParentBoxes = std::array<std::optional<fw::String>, 5>;
 
@@ -29,10 +33,12 @@ public:
         const std::set<fw::String>* logged = nullptr;  // lines the job has logged
         fw::String logPrefix;                           // what the job puts before a message
         const std::unordered_map<int, ParentBoxes>* inherited = nullptr;
+        const PDFEditor* document = nullptr;  // read from, for the pages' texts it holds
     };
 
     struct Page {
         int index = 0;           // in the page list
+        PDFEditor::SourceText source;  // where the worker reads the text; unknown: read already
         fw::String text;         // the page as read, then as edited when ready
         bool ready = false;      // prepared; else the job's thread does it
         std::array<fw::String, 21> boxes;
@@ -49,6 +55,8 @@ public:
 
 private:
     explicit PageWorker(const Snapshot& snapshot);
+    // The texts of the pages the job left to be read here.
+    static void ReadTexts(const Snapshot& snapshot, std::span<Page> pages);
     void Prepare(Page& page);
 
     fw::String Evaluate(std::string_view setting) override;

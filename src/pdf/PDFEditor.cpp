@@ -526,6 +526,54 @@ std::string_view PDFEditor::ReadObject(int n, fw::String& storage, bool& lineEnd
     return text;
 }
 
+PDFEditor::SourceText PDFEditor::KnownSourceText(int n) const {
+    // ReadObject's own quick path, as it would take it now.
+    if (!fileOK || n < 1 || n > objectCount || updateFlag[static_cast<std::size_t>(n)] || !source_ || !MayRead(n))
+        return {};
+    const auto known = KnownExtent(n);
+    if (!known) return {};
+    return {xrefoffset[static_cast<std::size_t>(n)], known->length, known->appendLineEnd};
+}
+
+void PDFEditor::ReadSourceTexts(std::span<const SourceText> where, std::span<fw::String* const> texts) const {
+    // One read for all when the objects lie close together (a page and its content stream, one
+    // after the other), else one each.
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    std::int64_t wanted = 0;
+    for (const SourceText& object : where) {
+        if (object.length <= 0) continue;
+        first = wanted == 0 ? object.offset : std::min(first, object.offset);
+        end = std::max(end, object.offset + object.length);
+        wanted += object.length;
+    }
+    constexpr std::int64_t kCloseEnough = 1 << 16;
+    fw::String span;
+    const bool together = source_ && wanted > 0 && end - first <= 4 * wanted + kCloseEnough;
+    if (together) {
+        span.resize(static_cast<std::size_t>(end - first));
+        span.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, source_->ReadShared(first, span.data(), end - first))));
+    }
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        const SourceText& object = where[i];
+        fw::String& text = *texts[i];
+        text.clear();
+        if (object.length <= 0 || !source_) continue;
+        if (together) {
+            const auto at = static_cast<std::size_t>(object.offset - first);
+            if (at + static_cast<std::size_t>(object.length) > span.size()) continue;
+            text.append(span, at, static_cast<std::size_t>(object.length));
+        } else {
+            text.resize(static_cast<std::size_t>(object.length));
+            if (source_->ReadShared(object.offset, text.data(), object.length) != object.length) {
+                text.clear();
+                continue;
+            }
+        }
+        if (object.lineEnd) text += "\r\n";
+    }
+}
+
 fw::String PDFEditor::GetObject(int n) {
     fw::String storage;
     bool lineEnd = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,19 @@ public:
         if (n < 0 || static_cast<std::size_t>(n) >= objectRoom_.size()) return 0;
         return EndAfter(n, xrefoffset[static_cast<std::size_t>(n)]);
     }
+
+    // Where GetObject finds object n's text without walking it (measured before, not edited
+    // since): so that a thread of the worker pool may read it with ReadSourceText meanwhile.
+    struct SourceText {
+        std::int64_t offset = 0;
+        std::int64_t length = 0;  // 0: GetObject must read it
+        bool lineEnd = false;     // GetObject adds "\r\n"
+    };
+    SourceText KnownSourceText(int n) const;
+    // GetObject's texts of known objects, read on any thread at any time (the source is only
+    // read): texts[i] of where[i], "" when where[i] is unknown or the source no longer holds it
+    // (GetObject then says what it holds). Objects that lie close together are read in one go.
+    void ReadSourceTexts(std::span<const SourceText> where, std::span<fw::String* const> texts) const;
 
     // Reading values from text.
     static fw::String GetDictValue(std::string_view text, std::string_view key);
