@@ -1,6 +1,7 @@
 #include "pdf/PDFObjectScanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
@@ -328,6 +329,53 @@ std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
     return spanLength_;
 }
 
+std::int64_t PDFObjectScanner::DictionaryEnd(std::int64_t at) {
+    // Only '<' and '>' count, in pairs: a lone one is remembered as the first of a pair until
+    // any other byte follows it. A page tree node lists its kids in a dictionary of megabytes,
+    // so the bytes between them are passed over by memchr rather than one at a time.
+    int depth = 0;
+    char pending = 0;
+    while (at < spanLength_) {
+        if (at < windowStart_ || at >= windowStart_ + windowLength_) {
+            if (!Load(at, kStreamWindow)) break;
+        }
+        const char* bytes = window_ + (at - windowStart_);
+        const auto available = static_cast<std::size_t>(windowStart_ + windowLength_ - at);
+        // The next '<' and '>' in the window (available: none), each found again once passed.
+        std::size_t nextOpen = 0, nextClose = 0;
+        bool findOpen = true, findClose = true;
+        for (std::size_t i = 0; i < available;) {
+            if (findOpen) {
+                const void* p = std::memchr(bytes + i, '<', available - i);
+                nextOpen = p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes) : available;
+                findOpen = false;
+            }
+            if (findClose) {
+                const void* p = std::memchr(bytes + i, '>', available - i);
+                nextClose = p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes) : available;
+                findClose = false;
+            }
+            const std::size_t next = std::min(nextOpen, nextClose);
+            if (next > i) pending = 0;  // another byte came between
+            if (next == available) break;
+            const char c = bytes[next];
+            if (pending == c) {
+                if (c == '>' && depth == 0) return at + static_cast<std::int64_t>(next);
+                depth += c == '<' ? 1 : -1;
+                pending = 0;
+            } else {
+                pending = c;
+            }
+            i = next + 1;
+            findOpen = nextOpen < i;
+            findClose = nextClose < i;
+        }
+        at += static_cast<std::int64_t>(available);
+        PDFYield();
+    }
+    return spanLength_;
+}
+
 std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
     // Each kind ends as the lexer ends it (PDFLexer::Scan), at the end of the object's bytes at the latest.
     const int first = ByteAt(pos);
@@ -351,25 +399,7 @@ std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
             return true;
         }));
     }
-    if (first == '<' && second == '<') {
-        int depth = 0;
-        char pending = 0;  // a lone '<' or '>' that may be the first of a pair
-        return after(StepThrough(pos + 2, [&](unsigned char c) {
-            if (pending == '<' && c == '<') {
-                ++depth;
-                pending = 0;
-                return true;
-            }
-            if (pending == '>' && c == '>') {
-                if (depth == 0) return false;
-                --depth;
-                pending = 0;
-                return true;
-            }
-            pending = (c == '<' || c == '>') ? static_cast<char>(c) : 0;
-            return true;
-        }));
-    }
+    if (first == '<' && second == '<') return after(DictionaryEnd(pos + 2));
     if (first == '<') {
         bool closed = false;
         const std::int64_t stop = StepThrough(pos + 1, [&](unsigned char c) {

@@ -90,6 +90,9 @@ private:
     std::int32_t DictionaryStreamLength(std::int64_t streamEnd);
     // Index after the token at `pos`, read in windows: for tokens longer than one window.
     std::int64_t StepOverLongToken(std::int64_t pos);
+    // Index of the ">>" that closes a dictionary whose "<<" ends before `at` (of its first '>'),
+    // or the end of the object's bytes.
+    std::int64_t DictionaryEnd(std::int64_t at);
     // Feeds the bytes from `at` to `step` until it returns false; the index it stopped at, or the
     // end of the object's bytes.
     template <typename Step>

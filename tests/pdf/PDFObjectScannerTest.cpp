@@ -92,6 +92,8 @@ TEST(ObjectScanner, TokensLongerThanAnyWindow) {
     const std::string run(70000, 'a');
     std::string brackets;  // nested pairs at every offset, so that some straddle a window edge
     for (int i = 0; i < 9000; ++i) brackets += (i % 3 == 0) ? "<<x" : (i % 3 == 1) ? "y>>" : "<z>";
+    std::string singles;  // angles one byte apart: no pairs
+    for (int i = 0; i < 9000; ++i) singles += (i % 2) ? "a<b<c" : "d>e>f";
     std::string escapes;
     for (int i = 0; i < 20000; ++i) escapes += (i % 2) ? "\\(" : "\\)";
     const std::string tokens[] = {
@@ -103,6 +105,14 @@ TEST(ObjectScanner, TokensLongerThanAnyWindow) {
         "(\\(" + escapes + run,
         "<<" + brackets + " >>",
         "<< <<" + brackets + ">> >>",
+        // Lone and mixed angles, pairs that a byte between undoes, and runs of them.
+        "<< <" + run + "> >" + run + "<>><<" + run + "> >> >>",
+        "<<" + std::string(70001, '<') + std::string(70003, '>'),
+        "<<" + std::string(35000, '>') + "<" + run + ">",
+        "<< " + run + "<\n<" + run + ">\n>" + run + ">>",
+        // "endobj" inside: a dictionary ended early would end the object there.
+        "<<" + singles + " endobj " + singles + " >>",
+        "<< <" + run + "> > endobj <" + run + "<>><< endobj" + run + "> >> >>",
         "[" + run + "[" + run + "]" + run + "]",
         "<" + std::string(70000, 'F') + ">",
         "<" + std::string(70000, 'F') + "(",

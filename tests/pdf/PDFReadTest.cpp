@@ -186,7 +186,13 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
     const std::vector<std::string> keys = {"/Type", "/Type", "/TYPE", "/Typ", "/Kids", "/Parent", "/", "/T#79pe", "1"};
     const std::vector<std::string> values = {
         "/Page", "/Page", "/Pages", "/page", "/Font", "2 0 R", "1", "", "[/Type /Page]", "<< /Type /Page >>",
-        "[1 [2] 3]", "<</Type/Page>>", "/Page /Page", "[", "]", "<< /A [1 >> ]", ">>>", "<<<", "/Page#73"};
+        "[1 [2] 3]", "<</Type/Page>>", "/Page /Page", "[", "]", "<< /A [1 >> ]", ">>>", "<<<", "/Page#73",
+        // Long stretches without a bracket, with one now and then at every place of a 16-byte block.
+        "[" + std::string(17, '1') + " " + std::string(33, '2') + "]",
+        "[" + std::string(40, ' ') + "<< /A [" + std::string(20, '3') + "] >>]",
+        "<< /X [" + std::string(31, '4') + "(s] /Type /Page)" + std::string(15, '5') + "] >>",
+        "[" + std::string(29, '6') + "% ] /Type /Page\n" + std::string(18, '7') + "]",
+        "[" + std::string(23, '8') + "<41>" + std::string(9, '9') + ">]"};
     const std::vector<std::string> tricky = {"(x)", "(a>>b /Type)", "%c\n", "<41>", "{", "}", "<", ">", ")", "(",
                                              "endobj", "\\", "\0", "obj"};
     const std::vector<std::string> blanks = {" ", "", "\n", "\r\n", "  ", "\t", "\f", std::string(1, '\0'), "    "};
