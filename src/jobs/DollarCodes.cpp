@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "jobs/JobHost.h"
-#include "pdf/PDFEditor.h"
 
 namespace quillark {
 namespace {
@@ -71,8 +69,8 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
         const fw::String& openName = values.openName;
         switch (code) {
         case '$': out += '$'; break;
-        case 'i': out += fw::Str(values.host ? values.host->curDocCount : 0); break;
-        case 'n': out += fw::Str(values.host ? values.host->overallDocCount : 0); break;
+        case 'i': out += fw::Str(values.documentIndex); break;
+        case 'n': out += fw::Str(values.documentCount); break;
         case 'F': out += openName; break;
         case 'f':
             if (openName.size() >= 4 && fw::Equals(std::string_view(openName).substr(openName.size() - 4), ".pdf"))
@@ -80,7 +78,7 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
             else
                 out += openName;
             break;
-        case 'P': out += fw::Str(values.document ? values.document->GetPageCount() : 0); break;
+        case 'P': out += fw::Str(values.pageCount); break;
         case 'A': out += hooks.Now().LongDate(); break;
         case 'a': out += hooks.Now().ShortDate(); break;
         case 'T': out += hooks.Now().LongTime(); break;

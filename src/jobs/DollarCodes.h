@@ -11,13 +11,12 @@
 
 namespace quillark {
 
-class JobHost;
-class PDFEditor;
-
-// What the codes read. The references must outlive the expansion.
+// What the codes read, taken when the expansion begins (a copy another thread may read while the
+// job's own change). The references must outlive the expansion.
 struct DollarValues {
-    const JobHost* host = nullptr;       // $i and $n; 0 without one
-    const PDFEditor* document = nullptr;  // $P; 0 without one
+    int documentIndex = 0;  // $i
+    int documentCount = 0;  // $n
+    int pageCount = 0;      // $P
     const fw::String& openName;
     const fw::String& saveName;
     const fw::String& title;

@@ -100,8 +100,9 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     run.title = vartitle;
     run.author = varauthor;
     run.subject = varsubject;
-    run.values.emplace(DollarValues{host_, lmfo.get(), run.openName, run.saveName, run.title, run.author,
-                                    run.subject, varboxes, varpage});
+    const DollarValues job = CodeValues();
+    run.values.emplace(DollarValues{job.documentIndex, job.documentCount, job.pageCount, run.openName, run.saveName,
+                                    run.title, run.author, run.subject, varboxes, varpage});
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
     run.snapshot = {settings, &*run.values, ee->stopSignal, &run.logged,

@@ -12,7 +12,16 @@
 namespace quillark {
 
 DollarValues PDFProcessor::CodeValues() const {
-    return {host_, lmfo.get(), varopenname, varsavename, vartitle, varauthor, varsubject, varboxes, varpage};
+    return {host_ ? host_->curDocCount : 0,
+            host_ ? host_->overallDocCount : 0,
+            lmfo ? lmfo->GetPageCount() : 0,
+            varopenname,
+            varsavename,
+            vartitle,
+            varauthor,
+            varsubject,
+            varboxes,
+            varpage};
 }
 
 fw::String PDFProcessor::EvaluateString(std::string_view text) {

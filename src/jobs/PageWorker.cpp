@@ -77,8 +77,8 @@ void PageWorker::Prepare(Page& page) {
 fw::String PageWorker::Evaluate(std::string_view setting) {
     // The snapshot's values, but the page's own boxes and number.
     const DollarValues& job = *snapshot_.values;
-    const DollarValues own{job.host,   job.document, job.openName,   job.saveName,  job.title,
-                           job.author, job.subject,  page_->boxes,   page_->index};
+    const DollarValues own{job.documentIndex, job.documentCount, job.pageCount, job.openName, job.saveName,
+                           job.title,         job.author,        job.subject,   page_->boxes, page_->index};
     fw::String out = DollarCodes::Expand(setting, own, *this);
     if (DollarCodes::IsExpression(out)) throw NeedsJob{};
     return out;
