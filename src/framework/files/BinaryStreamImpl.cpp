@@ -97,20 +97,27 @@ std::int64_t BinaryStream::Impl::ReadIntoSlowly(char* dest, std::int64_t count) 
     return total;
 }
 
-std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
+std::int64_t BinaryStream::Impl::ReadFully(std::int64_t offset, char* dest, std::int64_t count, bool& failed) const {
     std::int64_t total = 0;
     while (total < count) {
         const auto asked = static_cast<std::size_t>(
             std::min<std::int64_t>(count - total, std::numeric_limits<ssize_t>::max()));
-        const ssize_t got = ::pread(fd_, dest + total, asked, bufferOffset_ + total);
+        const ssize_t got = ::pread(fd_, dest + total, asked, offset + total);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error_ = true;
+        if (got < 0) failed = true;
         if (got <= 0) break;
         total += got;
         // A short read that reached the length the file had is its end: asking again would only
         // be told so (a file that grew meanwhile gave the new bytes in this read already).
-        if (static_cast<std::size_t>(got) < asked && bufferOffset_ + total >= fileLength_) break;
+        if (static_cast<std::size_t>(got) < asked && offset + total >= fileLength_) break;
     }
+    return total;
+}
+
+std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
+    bool failed = false;
+    const std::int64_t total = ReadFully(bufferOffset_, dest, count, failed);
+    if (failed) error_ = true;
     return total;
 }
 
@@ -124,16 +131,8 @@ std::int64_t BinaryStream::Impl::ReadAt(std::int64_t offset, char* dest, std::in
         std::memcpy(dest, buffer_.data() + offset, static_cast<std::size_t>(n));
         return static_cast<std::int64_t>(n);
     }
-    std::int64_t total = 0;
-    while (total < count) {
-        const auto asked = static_cast<std::size_t>(
-            std::min<std::int64_t>(count - total, std::numeric_limits<ssize_t>::max()));
-        const ssize_t got = ::pread(fd_, dest + total, asked, offset + total);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        total += got;
-    }
-    return total;
+    bool failed = false;  // a shared read leaves the stream's own error as it was
+    return ReadFully(offset, dest, count, failed);
 }
 
 bool BinaryStream::Impl::Refill() {

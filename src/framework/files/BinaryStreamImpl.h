@@ -62,6 +62,8 @@ private:
     bool Flush();
     bool Refill();
     std::int64_t ReadDirect(char* dest, std::int64_t count);
+    // pread until `count` bytes, the end of the file or an error (`failed`), from `offset`.
+    std::int64_t ReadFully(std::int64_t offset, char* dest, std::int64_t count, bool& failed) const;
     bool WriteAt(const char* bytes, std::size_t count, std::int64_t offset);
 
     bool inMemory_;
