@@ -19,9 +19,10 @@ constexpr std::size_t kRunPages = 2048;
 // Pages a worker takes at a time.
 constexpr std::size_t kGrain = 32;
 
-fw::WorkerPool::Body Preparing(const PageWorker::Snapshot& snapshot, std::span<PageWorker::Page> pages) {
-    return [&snapshot, pages](std::size_t begin, std::size_t end) {
-        PageWorker::PrepareAll(snapshot, pages.subspan(begin, end - begin));
+fw::WorkerPool::Body Preparing(const PageWorker::Snapshot& snapshot, std::span<PageWorker::Page> pages,
+                               PageWorker::Texts texts) {
+    return [&snapshot, pages, texts](std::size_t begin, std::size_t end) {
+        PageWorker::PrepareAll(snapshot, pages.subspan(begin, end - begin), texts);
     };
 }
 
@@ -72,23 +73,27 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     const std::size_t count = std::min(kRunPages, lmfo->pagelist.size() - static_cast<std::size_t>(first));
     // The pages' buffers are kept from run to run; each text has room for its edits, so that no
     // worker frees or grows a buffer another thread made.
-    if (run.pages.size() < count) run.pages.resize(count);
+    // The pages were last written by the workers: only what they cannot find themselves is
+    // written into them here, the rest goes into the run's own table of where to read.
+    for (std::size_t i = run.pages.size(); i < count; ++i) run.pages.emplace_back().position = static_cast<int>(i);
+    run.sources.resize(count);
     const std::span numbers(lmfo->pagelist.data() + first, count);
     for (std::size_t i = 0; i < count; ++i) {
-        PageWorker::Page& page = run.pages[i];
-        page.index = first + static_cast<int>(i);
-        page.text.clear();
-        page.source = {};
-        page.ready = false;
+        PDFEditor::SourceText& source = run.sources[i];
+        source = {};
         // A page listed again before the job has taken it from a run is read then, as the job
         // left it.
-        if (!MarkInRun(numbers[i])) continue;
+        if (!MarkInRun(numbers[i])) {
+            run.pages[i].text.clear();
+            continue;
+        }
         // The workers read the texts the document can tell where to find; the rest are read here.
-        page.source = lmfo->KnownSourceText(numbers[i]);
-        if (page.source.length > 0) continue;
+        source = lmfo->KnownSourceText(numbers[i]);
+        if (source.length > 0) continue;
         const fw::String object = lmfo->GetObject(numbers[i]);
-        page.text.reserve(object.size() + PageWorker::kEditRoom);
-        page.text.assign(object);
+        fw::String& text = run.pages[i].text;
+        text.reserve(object.size() + PageWorker::kEditRoom);
+        text.assign(object);
     }
     run.first = first;
     run.count = count;
@@ -106,9 +111,10 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
     run.snapshot = {settings, &*run.values, ee->stopSignal, &run.logged,
-                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited, lmfo.get()};
+                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited, lmfo.get(), first,
+                    run.sources.data()};
     const std::span pages(run.pages.data(), count);
-    run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages));
+    run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages, PageWorker::Texts::Read));
 }
 
 void PDFProcessor::FinishRun(PreparedRun& run) {
@@ -129,7 +135,7 @@ void PDFProcessor::FinishRun(PreparedRun& run) {
         where.push_back(i);
     }
     if (!again.empty()) {
-        fw::WorkerPool::Shared().ForRanges(again.size(), kGrain, Preparing(run.snapshot, again));
+        fw::WorkerPool::Shared().ForRanges(again.size(), kGrain, Preparing(run.snapshot, again, PageWorker::Texts::Held));
         for (std::size_t i = 0; i < again.size(); ++i) pages[where[i]] = std::move(again[i]);
     }
 

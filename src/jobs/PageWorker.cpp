@@ -23,10 +23,10 @@ bool PageWorker::MayPrepare(const PageSettings& settings) {
     return true;
 }
 
-void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages) {
+void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages, Texts texts) {
     // On whatever thread this runs, the engine's code must not let the scheduler switch fibers.
     const PDFWorkerScope quiet;
-    ReadTexts(snapshot, pages);
+    if (texts == Texts::Read) ReadTexts(snapshot, pages);
     PageWorker worker(snapshot);
     for (Page& page : pages) worker.Prepare(page);
 }
@@ -37,12 +37,12 @@ void PageWorker::ReadTexts(const Snapshot& snapshot, std::span<Page> pages) {
     where.clear();
     texts.clear();
     for (Page& page : pages) {
-        if (page.source.length <= 0) continue;
+        const PDFEditor::SourceText& source = snapshot.sources[page.position];
+        if (source.length <= 0) continue;
         // Room for the edits too: the text is edited into this buffer.
-        page.text.reserve(static_cast<std::size_t>(page.source.length) + kEditRoom);
-        where.push_back(page.source);
+        page.text.reserve(static_cast<std::size_t>(source.length) + kEditRoom);
+        where.push_back(source);
         texts.push_back(&page.text);
-        page.source = {};  // read once, whatever the passes over the page
     }
     if (!where.empty() && snapshot.document) snapshot.document->ReadSourceTexts(where, texts);
 }
@@ -78,7 +78,8 @@ fw::String PageWorker::Evaluate(std::string_view setting) {
     // The snapshot's values, but the page's own boxes and number.
     const DollarValues& job = *snapshot_.values;
     const DollarValues own{job.documentIndex, job.documentCount, job.pageCount, job.openName, job.saveName,
-                           job.title,         job.author,        job.subject,   page_->boxes, page_->index};
+                           job.title,         job.author,        job.subject,   page_->boxes,
+                           snapshot_.first + page_->position};
     fw::String out = DollarCodes::Expand(setting, own, *this);
     if (DollarCodes::IsExpression(out)) throw NeedsJob{};
     return out;

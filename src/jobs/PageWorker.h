@@ -34,22 +34,28 @@ public:
         fw::String logPrefix;                           // what the job puts before a message
         const std::unordered_map<int, ParentBoxes>* inherited = nullptr;
         const PDFEditor* document = nullptr;  // read from, for the pages' texts it holds
+        int first = 0;  // the page list's index of the run's first page
+        // By position in the run: where the workers read each page's text; unknown where the
+        // job's thread has put the text (or nothing) into the page.
+        const PDFEditor::SourceText* sources = nullptr;
     };
 
+    // One page of a run. What the job's thread reads of it as it takes the page comes first.
     struct Page {
-        int index = 0;           // in the page list
-        PDFEditor::SourceText source;  // where the worker reads the text; unknown: read already
-        fw::String text;         // the page as read, then as edited when ready
         bool ready = false;      // prepared; else the job's thread does it
-        std::array<fw::String, 21> boxes;
         bool updated = false;
         bool version13 = false;
+        int position = 0;        // in its run, for good
+        fw::String text;         // the page as read, then as edited when ready
+        std::array<fw::String, 21> boxes;
         int missingParent = -1;  // gave up on a box inherited from it
         std::size_t missingBox = 0;
     };
 
-    // Prepares the pages on the calling thread (one worker's share).
-    static void PrepareAll(const Snapshot& snapshot, std::span<Page> pages);
+    enum class Texts { Read, Held };
+    // Prepares the pages on the calling thread (one worker's share); with Texts::Read, reads the
+    // texts the snapshot says where to find first.
+    static void PrepareAll(const Snapshot& snapshot, std::span<Page> pages, Texts texts);
     // Whether pages with these settings can be prepared at all.
     static bool MayPrepare(const PageSettings& settings);
 

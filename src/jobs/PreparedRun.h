@@ -21,6 +21,7 @@ struct PreparedRun {
     std::size_t count = 0;  // 0: no run; pages may hold more, for their buffers
     std::pair<std::uint64_t, std::uint64_t> revisions;  // of the settings it was prepared with
     std::vector<PageWorker::Page> pages;
+    std::vector<PDFEditor::SourceText> sources;  // by position: where the workers read the texts
 
     // The job's values as they were when the run started.
     fw::String openName, saveName, title, author, subject;
