@@ -151,6 +151,12 @@ bool PDFProcessor::RunPagePass(bool ok) {
     // Every page is read below, the open action's among them (a pass that ends early writes
     // nothing): its boxes need no reading of their own, and they must not replace a page's.
     pendingBoxPage_ = -1;
+    // However the pass ends, even by an exception, the workers are done with the document and the
+    // runs before the document goes.
+    struct RunsEnd {
+        PDFProcessor& job;
+        ~RunsEnd() { job.EndPreparedRuns(); }
+    } runsEnd{*this};
     // The bar's page count is the page list's length: 1 for a document without pages.
     const int barPages = static_cast<int>(lmfo->pagelist.size());
     int shownProgress = -1;
@@ -191,7 +197,6 @@ bool PDFProcessor::RunPagePass(bool ok) {
         }
         fw::Yield();
     }
-    ForgetPreparedPages(Buffers::Release);
     return ok;
 }
 

@@ -179,6 +179,8 @@ private:
     void TakePreparedPage(PageWorker::Page& page);
     enum class Buffers { Keep, Release };
     void ForgetPreparedPages(Buffers buffers = Buffers::Keep);
+    // At the end of the pass, however it ends: waits for the workers and gives back the runs.
+    void EndPreparedRuns() noexcept;
     // Makes varboxes those of the last page taken, before the job reads or replaces them.
     void SettleTakenBoxes();
     std::array<fw::String, 21>* takenBoxes_ = nullptr;

@@ -178,6 +178,17 @@ void PDFProcessor::SettleTakenBoxes() {
     takenBoxes_ = nullptr;
 }
 
+void PDFProcessor::EndPreparedRuns() noexcept {
+    try {
+        ForgetPreparedPages(Buffers::Release);
+    } catch (...) {
+        // A worker's failure in a run nobody takes any more has nothing left to fail.
+        currentRun_.reset();
+        nextRun_.reset();
+        pendingUses_ = {};
+    }
+}
+
 void PDFProcessor::ForgetPreparedPages(Buffers buffers) {
     SettleTakenBoxes();
     if (!currentRun_) return;
