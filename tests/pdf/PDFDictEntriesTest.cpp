@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,34 @@ TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
     const PDFDictEntries::Lookup c = PDFDictEntries::Find(deep, "/C");
     EXPECT_EQ(c.entry.valueEnd, deep.find(" /D"));
     EXPECT_EQ(PDFDictEntries::ContainerEnd(deep, 6), 6 + 128u);
+}
+
+// Containers end where they close wherever their bytes fall in the blocks the scan reads at once:
+// random containers with long plain runs, strings and comments, at every shift within a block.
+TEST(DictEntries, ContainersEndWhereTheyCloseAtEveryAlignment) {
+    std::mt19937 random(12345);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::function<std::string(int)> container = [&](int depth) {
+        const bool dictionary = pick(2) == 0;
+        std::string text = dictionary ? "<<" : "[";
+        for (int part = pick(6); part > 0; --part) {
+            switch (pick(depth < 4 ? 6 : 4)) {
+            case 0: text += " " + std::string(static_cast<std::size_t>(pick(40)), '7') + " 0 R"; break;
+            case 1: text += " (a [string] with <angles> and \\) an escape)"; break;
+            case 2: text += " % a comment ] >> [\n"; break;
+            case 3: text += " /Name " + std::string(static_cast<std::size_t>(pick(20)), ' '); break;
+            default: text += " " + container(depth + 1); break;
+            }
+        }
+        return text + (dictionary ? " >>" : " ]");
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = container(0);
+        for (std::size_t shift = 0; shift < 17; ++shift) {
+            const std::string placed = std::string(shift, ' ') + text + " /Next 1";
+            ASSERT_EQ(PDFDictEntries::ContainerEnd(placed, shift), shift + text.size()) << text;
+        }
+    }
 }
 
 }  // namespace
