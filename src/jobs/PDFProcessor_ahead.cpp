@@ -71,10 +71,10 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
         return;
     }
     const std::size_t count = std::min(kRunPages, lmfo->pagelist.size() - static_cast<std::size_t>(first));
-    // The pages' buffers are kept from run to run; each text has room for its edits, so that no
-    // worker frees or grows a buffer another thread made.
-    // The pages were last written by the workers: only what they cannot find themselves is
-    // written into them here, the rest goes into the run's own table of where to read.
+    // The pages and their buffers are kept from run to run, each text with room for its edits, so
+    // that no worker frees or grows a buffer another thread made. The workers wrote them last: only
+    // what they cannot read themselves is written into them here; where to read the rest goes into
+    // the run's own table.
     for (std::size_t i = run.pages.size(); i < count; ++i) run.pages.emplace_back().position = static_cast<int>(i);
     run.sources.resize(count);
     const std::span numbers(lmfo->pagelist.data() + first, count);
@@ -127,10 +127,8 @@ void PDFProcessor::FinishRun(PreparedRun& run) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         PageWorker::Page& page = pages[i];
         if (page.missingParent < 0) continue;
-        PageWorker::ParentBoxes& boxes = inheritedBoxes_[page.missingParent];
-        for (std::size_t b = 0; b < std::size(kPageBoxes); ++b)
-            if (!boxes[b]) boxes[b] = GetValueFromParent(page.missingParent, kPageBoxes[b].key);
-        run.inherited[page.missingParent] = boxes;
+        for (std::size_t b = 0; b < std::size(kPageBoxes); ++b) InheritedBox(page.missingParent, b);
+        run.inherited[page.missingParent] = inheritedBoxes_[page.missingParent];
         again.push_back(std::move(page));
         where.push_back(i);
     }

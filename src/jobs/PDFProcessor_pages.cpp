@@ -106,7 +106,7 @@ bool PDFProcessor::ThereArePageEdits() {
     for (const fw::String& box : settings.boxes)
         if (!box.empty()) return true;
     if (settings.rotationIndex < 5) return true;
-    return settings.transitionIndex < 10;
+    return settings.transitionIndex < PageSettings::kTransitionDontChange;
 }
 
 bool PDFProcessor::ProcessPageSettings() {

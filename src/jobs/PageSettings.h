@@ -25,6 +25,10 @@ inline constexpr PageBox kPageBoxes[] = {{"/MediaBox", "mbox", false},
                                          {"/ArtBox", "abox", true}};
 
 struct PageSettings {
+    // Places in the transition menu.
+    static constexpr int kTransitionNoneRemove = 9;
+    static constexpr int kTransitionDontChange = 10;
+
     std::uint64_t pagesRevision = ~std::uint64_t{0};
     std::uint64_t presentationRevision = ~std::uint64_t{0};
     PropertyListBox* pages = nullptr;  // the lists, found once per job

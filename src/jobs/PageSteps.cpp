@@ -10,9 +10,6 @@
 namespace quillark {
 namespace {
 
-constexpr int kNoneRemove = 9;
-constexpr int kDontChange = 10;
-
 fw::String Duration(double seconds) {
     // Every page of a job asks for the same one or two durations; formatting is the slow part.
     thread_local double lastSeconds = 0;
@@ -118,7 +115,7 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
 
 bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost& host) {
     const int position = settings.transitionIndex;
-    if (position >= kDontChange) return true;
+    if (position >= PageSettings::kTransitionDontChange) return true;
     // As in the box step, the edits go to a copy, as a code may read another page's boxes into
     // the page meanwhile.
     fw::String& edited = page.work;
@@ -132,7 +129,7 @@ bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost&
         else ok = edits.Set("/Dur", Duration(display));
 
         if (ok) {
-            if (position == kNoneRemove) {
+            if (position == PageSettings::kTransitionNoneRemove) {
                 edits.Delete("/Trans");
             } else {
                 const fw::String length = host.Evaluate(settings.transitionDuration);

@@ -15,7 +15,7 @@ PageWorker::PageWorker(const Snapshot& snapshot) : snapshot_(snapshot), settings
 bool PageWorker::MayPrepare(const PageSettings& settings) {
     for (const fw::String& box : settings.boxes)
         if (DollarCodes::HasDateCode(box)) return false;
-    if (settings.transitionIndex < 10) {
+    if (settings.transitionIndex < PageSettings::kTransitionDontChange) {
         if (fw::Equals(settings.transition, "Random")) return false;
         if (DollarCodes::HasDateCode(settings.duration) || DollarCodes::HasDateCode(settings.transitionDuration))
             return false;
@@ -56,7 +56,7 @@ void PageWorker::Prepare(Page& page) {
     bool updated = false;
     bool version13 = false;
     // The steps work on this worker's own buffers; the result is copied into the page's text,
-    // whose buffer the job's thread made with room for it.
+    // whose buffer was given room for it when the text was read.
     text_.assign(page.text);
     StepPage step{text_, work_, page.boxes, updated, version13};
     try {
@@ -100,7 +100,6 @@ const fw::String& PageWorker::InheritedBox(int parent, std::size_t box) {
     const auto known = snapshot_.inherited->find(parent);
     if (known != snapshot_.inherited->end() && known->second[box]) return *known->second[box];
     page_->missingParent = parent;
-    page_->missingBox = box;
     throw NeedsJob{};
 }
 

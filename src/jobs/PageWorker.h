@@ -49,7 +49,6 @@ public:
         fw::String text;         // the page as read, then as edited when ready
         std::array<fw::String, 21> boxes;
         int missingParent = -1;  // gave up on a box inherited from it
-        std::size_t missingBox = 0;
     };
 
     enum class Texts { Read, Held };

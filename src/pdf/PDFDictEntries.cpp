@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFWorkerScope.h"
 
@@ -296,28 +292,6 @@ inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t 
 
 inline std::size_t RegularEnd(std::string_view text, std::size_t i) { return FindClass(text, i, kEnds); }
 
-// FindClass(text, i, kStructuralByte), sixteen bytes a round where the processor compares them at
-// once: a page-tree node's /Kids array runs for megabytes without one.
-inline std::size_t FindStructural(std::string_view text, std::size_t i) {
-#if defined(__SSE2__)
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), less = _mm_set1_epi8('<'),
-                  greater = _mm_set1_epi8('>'), left = _mm_set1_epi8('['), right = _mm_set1_epi8(']'),
-                  percent = _mm_set1_epi8('%');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, greater))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, left), _mm_cmpeq_epi8(v, right)), _mm_cmpeq_epi8(v, percent)));
-        if (const int mask = _mm_movemask_epi8(hits); mask != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    return FindClass(text, i, kStructuralByte);
-}
-
 // SkipBlanks in a string: most runs are one space, told by the byte after it (the string's NUL
 // at the end).
 inline std::size_t SkipBlanks(const fw::String& text, std::size_t i) {
@@ -471,7 +445,7 @@ std::size_t DeepContainerEnd(std::string_view text, std::size_t at) {
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
     while (i < n) {
-        while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+        i = PDFLexer::NextStructural(text, i);
         if (i >= n) break;
         const char c = text[i];
         if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
@@ -512,7 +486,7 @@ std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) 
     unsigned depth = 0;
     std::size_t i = at;
     while (i < n) {
-        i = quick::FindStructural(text, i);
+        i = PDFLexer::NextStructural(text, i);
         if (i >= n) break;
         const char c = text[i];
         if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {

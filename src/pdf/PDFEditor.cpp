@@ -4,10 +4,6 @@
 #include <array>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
 #include "pdf/PDFDictEditor.h"
@@ -102,34 +98,6 @@ private:
         while (i < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[i]))) ++i;
         return i;
     }
-    // Index of the first of "()<>[]%" from `i` on, or the text's size. A page tree node's /Kids
-    // array can run to megabytes without one: sixteen bytes are looked at a step where the
-    // machine allows.
-    static std::size_t NextStructural(std::string_view text, std::size_t i) {
-        static constexpr auto kStructural = [] {
-            std::array<bool, 256> table{};
-            for (const unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-            return table;
-        }();
-        const std::size_t n = text.size();
-#if defined(__SSE2__)
-        const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), less = _mm_set1_epi8('<'),
-                      greater = _mm_set1_epi8('>'), left = _mm_set1_epi8('['), right = _mm_set1_epi8(']'),
-                      percent = _mm_set1_epi8('%');
-        for (; i + 16 <= n; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-            const __m128i any = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)),
-                             _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater))),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, left), _mm_cmpeq_epi8(bytes, right)),
-                             _mm_cmpeq_epi8(bytes, percent)));
-            const int mask = _mm_movemask_epi8(any);
-            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-#endif
-        while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
-        return i;
-    }
     // Just past the dictionary or array opening at `at`, as PDFDictEntries::ContainerEnd finds it
     // when neither strings nor comments nor stray brackets are in the way; npos when they are or
     // it does not close.
@@ -139,7 +107,7 @@ private:
         const std::size_t n = text.size();
         std::size_t i = at;
         for (;;) {
-            i = NextStructural(text, i);
+            i = PDFLexer::NextStructural(text, i);
             if (i >= n) return std::string_view::npos;
             const char c = text[i];
             const bool doubled = i + 1 < n && text[i + 1] == c;

@@ -322,6 +322,32 @@ std::size_t PDFLexer::FindLettersIgnoringCase(std::string_view text, std::string
     return std::string_view::npos;
 }
 
+std::size_t PDFLexer::NextStructural(std::string_view text, std::size_t i) {
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('('), close = _mm_set1_epi8(')'), less = _mm_set1_epi8('<'),
+                  greater = _mm_set1_epi8('>'), left = _mm_set1_epi8('['), right = _mm_set1_epi8(']'),
+                  percent = _mm_set1_epi8('%');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i any = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, left), _mm_cmpeq_epi8(bytes, right)),
+                         _mm_cmpeq_epi8(bytes, percent)));
+        if (const int mask = _mm_movemask_epi8(any); mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    static constexpr auto kStructural = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+        return table;
+    }();
+    while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+    return i;
+}
+
 int PDFLexer::FindToken(int start, std::string_view text, std::string_view token) {
     const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start) - 1;
     const std::size_t at = FindWholeToken(text, token, from);

@@ -58,6 +58,10 @@ public:
     static bool IsWhitespace(unsigned char c) { return (Classes()[c] & kWs) != 0; }
     static bool IsDelimiter(unsigned char c) { return (Classes()[c] & kDelim) != 0; }
     static bool EndsRegular(unsigned char c) { return (Classes()[c] & kEndsRegular) != 0; }
+    // Index of the first of "()<>[]%" (what opens or closes a string, comment or container) from
+    // `i` on, or the text's size. A page tree node's /Kids array can run to megabytes without one:
+    // sixteen bytes are looked at a step where the machine allows.
+    static std::size_t NextStructural(std::string_view text, std::size_t i);
     // Keyword tests of the engine ("xref", "endobj", "R", ...) ignore ASCII letter case.
     static bool KeywordEquals(std::string_view a, std::string_view b) {
         return a.size() == b.size() && KeywordEqualsSameLength(a, b);
