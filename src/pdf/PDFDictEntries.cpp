@@ -439,20 +439,28 @@ const WalkedDictionary& Remembered(std::string_view text) {
 
 namespace {
 
+// The next byte from `i` on that may open or close a container ("<<", "[", ">>", "]", or one
+// out of place), past strings and comments, which are stepped over whole; the text's size when none.
+std::size_t NextContainerByte(std::string_view text, std::size_t i) {
+    for (;;) {
+        i = PDFLexer::NextStructural(text, i);
+        if (i >= text.size()) return text.size();
+        const char c = text[i];
+        if (c != '(' && c != '%' && (c != '<' || OpensDictionary(text, i))) return i;
+        const PDFLexer::Span s = PDFLexer::Scan(text, i);
+        i = s.next > i ? s.next : i + 1;
+    }
+}
+
 // ContainerEnd with any depth: the closers expected are kept in a string.
 std::size_t DeepContainerEnd(std::string_view text, std::size_t at) {
     const std::size_t n = text.size();
     std::string closers;  // the closers expected, innermost last
     std::size_t i = at;
     while (i < n) {
-        i = PDFLexer::NextStructural(text, i);
+        i = NextContainerByte(text, i);
         if (i >= n) break;
         const char c = text[i];
-        if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
-            const PDFLexer::Span s = PDFLexer::Scan(text, i);  // a string or a comment, stepped over whole
-            i = s.next > i ? s.next : i + 1;
-            continue;
-        }
         if (c == '<') {
             closers.push_back('>');
             i += 2;
@@ -486,14 +494,9 @@ std::size_t PDFDictEntries::ContainerEnd(std::string_view text, std::size_t at) 
     unsigned depth = 0;
     std::size_t i = at;
     while (i < n) {
-        i = PDFLexer::NextStructural(text, i);
+        i = NextContainerByte(text, i);
         if (i >= n) break;
         const char c = text[i];
-        if (c == '(' || c == '%' || (c == '<' && !OpensDictionary(text, i))) {
-            const PDFLexer::Span s = PDFLexer::Scan(text, i);  // a string or a comment, stepped over whole
-            i = s.next > i ? s.next : i + 1;
-            continue;
-        }
         if (c == '<' || c == '[') {
             if (depth == kMaxDepth) return DeepContainerEnd(text, at);
             closers = (closers << 1) | (c == '<' ? 1u : 0u);
