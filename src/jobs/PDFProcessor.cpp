@@ -162,8 +162,11 @@ bool PDFProcessor::RunPagePass(bool ok) {
     int shownProgress = -1;
     varpage = 0;
     while (ok && varpage < barPages) {
+        // A prepared page whose edited text the store holds already.
+        const PageWorker::Page* storedAhead = nullptr;
         if (PageWorker::Page* prepared = PreparedPage(varpage)) {
             TakePreparedPage(*prepared);
+            if (prepared->editedLength > 0) storedAhead = prepared;
         } else {
             SettleTakenBoxes();
             ReadPageBoxVals(varpage);
@@ -174,7 +177,9 @@ bool PDFProcessor::RunPagePass(bool ok) {
         if (ok) {
             if (updatedPage) {
                 const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
-                ok = lmfo->UpdateObject(number, pageObj);
+                ok = storedAhead ? lmfo->UpdateObject(number, *currentRun_->stored, storedAhead->editedAt,
+                                                      storedAhead->editedLength)
+                                 : lmfo->UpdateObject(number, pageObj);
                 // A broken tree may name a page as a parent.
                 if (treeNodes_.erase(number) > 0) {
                     inheritedBoxes_.clear();

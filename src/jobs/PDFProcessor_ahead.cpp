@@ -6,6 +6,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/WorkerPool.h"
@@ -78,6 +79,7 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     for (std::size_t i = run.pages.size(); i < count; ++i) run.pages.emplace_back().position = static_cast<int>(i);
     run.sources.resize(count);
     const std::span numbers(lmfo->pagelist.data() + first, count);
+    std::size_t editedRoom = 0;
     for (std::size_t i = 0; i < count; ++i) {
         PDFEditor::SourceText& source = run.sources[i];
         source = {};
@@ -89,12 +91,27 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
         }
         // The workers read the texts the document can tell where to find; the rest are read here.
         source = lmfo->KnownSourceText(numbers[i]);
-        if (source.length > 0) continue;
+        if (source.length > 0) {
+            editedRoom += static_cast<std::size_t>(source.length) + PageWorker::kEditedRoom;
+            continue;
+        }
         const fw::String object = lmfo->GetObject(numbers[i]);
         fw::String& text = run.pages[i].text;
         text.reserve(object.size() + PageWorker::kEditRoom);
         text.assign(object);
+        editedRoom += object.size() + PageWorker::kEditedRoom;
     }
+    // Not zeroed: the workers write every byte the store keeps. Buffers past what a Slot measures
+    // are not made: their pages are copied as before.
+    editedRoom = std::min<std::size_t>(editedRoom, std::numeric_limits<std::uint32_t>::max());
+    if (!run.edited || run.editedCapacity < editedRoom) {
+        // With room to spare, so that the runs after this one, whose pages are a little longer,
+        // fill the same buffer again when the store spills it.
+        run.editedCapacity = std::min<std::size_t>(editedRoom + editedRoom / 8, std::numeric_limits<std::uint32_t>::max());
+        run.edited.reset(new char[run.editedCapacity]);
+    }
+    run.editedUsed.store(0, std::memory_order_relaxed);
+    run.stored.reset();
     run.first = first;
     run.count = count;
     run.revisions = revisions;
@@ -110,9 +127,18 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
                                     run.title, run.author, run.subject, varboxes, varpage});
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
-    run.snapshot = {settings, &*run.values, ee->stopSignal, &run.logged,
-                    (srcfile ? srcfile->Name() : fw::String()) + ": ", &run.inherited, lmfo.get(), first,
-                    run.sources.data()};
+    run.snapshot = {settings,
+                    &*run.values,
+                    ee->stopSignal,
+                    &run.logged,
+                    (srcfile ? srcfile->Name() : fw::String()) + ": ",
+                    &run.inherited,
+                    lmfo.get(),
+                    first,
+                    run.sources.data(),
+                    run.edited.get(),
+                    run.editedCapacity,
+                    &run.editedUsed};
     const std::span pages(run.pages.data(), count);
     run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages, PageWorker::Texts::Read));
 }
@@ -135,6 +161,16 @@ void PDFProcessor::FinishRun(PreparedRun& run) {
     if (!again.empty()) {
         fw::WorkerPool::Shared().ForRanges(again.size(), kGrain, Preparing(run.snapshot, again, PageWorker::Texts::Held));
         for (std::size_t i = 0; i < again.size(); ++i) pages[where[i]] = std::move(again[i]);
+    }
+
+    // The store takes the edited texts in one go; when it cannot (a full disk), the job's thread
+    // does those pages, and reports what it cannot store.
+    const std::size_t used = std::min(run.editedUsed.load(std::memory_order_relaxed), run.editedCapacity);
+    run.stored = lmfo->updatedObjs.Adopt(run.edited, run.editedCapacity, used);
+    if (!run.edited) run.editedCapacity = 0;
+    if (!run.stored) {
+        for (PageWorker::Page& page : pages)
+            if (page.editedLength > 0) page.ready = false;
     }
 
     std::size_t ready = 0;
@@ -162,7 +198,10 @@ bool PDFProcessor::MarkInRun(int number) {
 }
 
 void PDFProcessor::TakePreparedPage(PageWorker::Page& page) {
-    pageObj.swap(page.text);
+    // A text the store holds already is not copied out of it: nothing reads pageObj after the
+    // page is stored.
+    if (page.editedLength > 0) pageObj.clear();
+    else pageObj.swap(page.text);
     // The page's boxes become varboxes only when something may read them (copying twenty
     // strings a page would cost as much as storing the page).
     takenBoxes_ = &page.boxes;

@@ -1,5 +1,7 @@
 #include "jobs/PageWorker.h"
 
+#include <cstring>
+
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
@@ -28,6 +30,7 @@ void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages, Tex
     const PDFWorkerScope quiet;
     if (texts == Texts::Read) ReadTexts(snapshot, pages);
     PageWorker worker(snapshot);
+    worker.TakeEditedRoom(pages);
     for (Page& page : pages) worker.Prepare(page);
 }
 
@@ -50,6 +53,7 @@ void PageWorker::ReadTexts(const Snapshot& snapshot, std::span<Page> pages) {
 void PageWorker::Prepare(Page& page) {
     page.ready = false;
     page.missingParent = -1;
+    page.editedLength = 0;
     // A page without text keeps the boxes the page before it left: only the job knows them.
     if (page.text.empty()) return;
     page_ = &page;
@@ -68,10 +72,36 @@ void PageWorker::Prepare(Page& page) {
     } catch (const NeedsJob&) {
         page.ready = false;
     }
-    if (page.ready) page.text.assign(text_);
+    if (page.ready && !(updated && KeepEdited(page))) page.text.assign(text_);
     page.updated = updated;
     page.version13 = version13;
     page_ = nullptr;
+}
+
+void PageWorker::TakeEditedRoom(std::span<const Page> pages) {
+    // One piece of the buffer for these pages together: threads that wrote texts side by side
+    // would fault on the same fresh memory pages and share cache lines.
+    std::size_t room = 0;
+    for (const Page& page : pages) room += page.text.size() + kEditedRoom;
+    if (!snapshot_.edited || room > snapshot_.editedCapacity) return;
+    const std::size_t at = snapshot_.editedUsed->fetch_add(room, std::memory_order_relaxed);
+    if (at > snapshot_.editedCapacity - room) return;
+    editedAt_ = at;
+    editedLeft_ = room;
+}
+
+bool PageWorker::KeepEdited(Page& page) {
+    const bool endsInCR = !text_.empty() && text_.back() == '\r';
+    const std::size_t length = text_.size() + (endsInCR ? 0 : 1);
+    if (length > editedLeft_) return false;
+    char* const out = snapshot_.edited + editedAt_;
+    std::memcpy(out, text_.data(), text_.size());
+    if (!endsInCR) out[text_.size()] = '\r';
+    page.editedAt = static_cast<std::uint32_t>(editedAt_);
+    page.editedLength = static_cast<std::uint32_t>(length);
+    editedAt_ += length;
+    editedLeft_ -= length;
+    return true;
 }
 
 fw::String PageWorker::Evaluate(std::string_view setting) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <set>
@@ -21,6 +22,9 @@ class PageWorker final : public PageStepHost, private DollarCodes::Hooks {
 public:
     // Room for the page steps' edits beyond a page's text (a box, the rotation, a transition).
     static constexpr std::size_t kEditRoom = 512;
+    // The room a page takes in the run's buffer of edited texts beyond its text as read: a page
+    // whose edits need more is kept in its own text, and the job's thread copies it.
+    static constexpr std::size_t kEditedRoom = 128;
 
     // The boxes a parent's pages inherit, by index in kPageBoxes; unset: not read yet.
     using ParentBoxes = std::array<std::optional<fw::String>, 5>;
@@ -38,6 +42,11 @@ public:
         // By position in the run: where the workers read each page's text; unknown where the
         // job's thread has put the text (or nothing) into the page.
         const PDFEditor::SourceText* sources = nullptr;
+        // Where the workers put the edited texts, one after another, each whole with its line
+        // end as the document stores it: `editedCapacity` bytes, handed out by `editedUsed`.
+        char* edited = nullptr;
+        std::size_t editedCapacity = 0;
+        std::atomic<std::size_t>* editedUsed = nullptr;
     };
 
     // One page of a run. What the job's thread reads of it as it takes the page comes first.
@@ -46,7 +55,10 @@ public:
         bool updated = false;
         bool version13 = false;
         int position = 0;        // in its run, for good
-        fw::String text;         // the page as read, then as edited when ready
+        // The edited text in the snapshot's `edited` bytes; when they had no room, in `text`.
+        std::uint32_t editedAt = 0;
+        std::uint32_t editedLength = 0;
+        fw::String text;         // the page as read, then as edited when ready and not elsewhere
         std::array<fw::String, 21> boxes;
         int missingParent = -1;  // gave up on a box inherited from it
     };
@@ -63,6 +75,10 @@ private:
     // The texts of the pages the job left to be read here.
     static void ReadTexts(const Snapshot& snapshot, std::span<Page> pages);
     void Prepare(Page& page);
+    // Takes this worker's piece of the snapshot's buffer of edited texts for these pages.
+    void TakeEditedRoom(std::span<const Page> pages);
+    // Puts the edited text into that piece; false when it has no room left for it.
+    bool KeepEdited(Page& page);
 
     fw::String Evaluate(std::string_view setting) override;
     bool ExpressionStopped() const override { return snapshot_.expressionStopped; }
@@ -80,6 +96,8 @@ private:
     fw::String text_;
     fw::String work_;
     fw::String line_;
+    std::size_t editedAt_ = 0;    // where the next edited text goes in the snapshot's buffer
+    std::size_t editedLeft_ = 0;  // the room left there
 };
 
 }  // namespace quillark

@@ -2,8 +2,10 @@
 // workers read, so that the job's thread may go on changing its own while they work.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -22,6 +24,13 @@ struct PreparedRun {
     std::pair<std::uint64_t, std::uint64_t> revisions;  // of the settings it was prepared with
     std::vector<PageWorker::Page> pages;
     std::vector<PDFEditor::SourceText> sources;  // by position: where the workers read the texts
+    // The edited texts, as the workers wrote them (PageWorker::Snapshot); given to the document's
+    // store when the job takes the run, so that its thread copies none of them. A buffer the
+    // store spilled stays for the next run.
+    std::unique_ptr<char[]> edited;
+    std::size_t editedCapacity = 0;
+    std::atomic<std::size_t> editedUsed{0};
+    std::optional<PDFObjectStore::Adopted> stored;
 
     // The job's values as they were when the run started.
     fw::String openName, saveName, title, author, subject;

@@ -567,6 +567,14 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
     return true;
 }
 
+bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length) {
+    if (n < 1 || n > objectCount) return false;
+    if (!lengthObjects_.empty()) lengthObjects_.erase(n);
+    if (!updatedObjs.PutAdopted(n, texts, offset, length)) return false;
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    return true;
+}
+
 int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;

@@ -47,6 +47,9 @@ public:
     // False, with the object as it was, when n is no object's number or the text could not be
     // stored (edits past a memory budget go to a temporary file, which a full disk refuses).
     bool UpdateObject(int n, std::string_view text);
+    // The same with a text given to the store before (PDFObjectStore::Adopt), whole with its line
+    // end: bytes [offset, offset + length) of `texts`.
+    bool UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length);
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored.
     int AddObject(std::string_view body);

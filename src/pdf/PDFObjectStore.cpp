@@ -183,17 +183,55 @@ bool PDFObjectStore::Put(int n, std::initializer_list<std::string_view> pieces) 
         placed = Spill(length, pieces);
         if (!placed) return false;
     }
+    Place(entry, *placed);
+    return true;
+}
+
+void PDFObjectStore::Place(std::uint32_t& entry, const Slot& placed) {
     if (entry != 0) {
         Release(slots_[entry - 1]);
-        slots_[entry - 1] = *placed;
+        slots_[entry - 1] = placed;
     } else {
         // Grown by a quarter, not doubled: sixteen bytes for each edited page.
         if (slots_.size() == slots_.capacity()) slots_.reserve(slots_.size() + slots_.size() / 4 + 64);
-        slots_.push_back(*placed);
+        slots_.push_back(placed);
         entry = static_cast<std::uint32_t>(slots_.size());
         ++stored_;
     }
     if (unused_ > kPackAbove && unused_ > live_) Pack();
+}
+
+std::optional<PDFObjectStore::Adopted> PDFObjectStore::Adopt(std::unique_ptr<char[]>& bytes, std::size_t capacity,
+                                                             std::size_t used) {
+    if (used > capacity || capacity > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    if (memory_ + capacity <= budget_) {
+        // A block of its own, full: small texts are never added to it.
+        blocks_.push_back({std::move(bytes), capacity, capacity});
+        memory_ += capacity;
+        return Adopted{static_cast<std::uint64_t>(blocks_.size() - 1) << 32, used};
+    }
+    if (spillFailed_) return std::nullopt;
+    if (!spill_) {
+        spill_ = spillFolder_.empty() ? fw::TemporaryFile::Create() : fw::TemporaryFile::Create(spillFolder_);
+        if (!spill_) return std::nullopt;
+    }
+    if (!FlushSpill()) return std::nullopt;
+    // A failed write leaves the texts spilled before as they were: only these are refused, and
+    // the next spill writes over what this one left.
+    if (used > 0 && !spill_->WriteAt(flushed_, bytes.get(), used)) return std::nullopt;
+    const Adopted adopted{kSpilled | static_cast<std::uint64_t>(flushed_), used};
+    flushed_ += static_cast<std::int64_t>(used);
+    return adopted;
+}
+
+bool PDFObjectStore::PutAdopted(int n, const Adopted& texts, std::size_t offset, std::size_t length) {
+    if (n < 1 || offset > texts.size || length > texts.size - offset) return false;
+    Slot placed;
+    placed.place = texts.place + offset;
+    placed.length = static_cast<std::uint32_t>(length);
+    placed.capacity = static_cast<std::uint32_t>(length);
+    if ((placed.place & kSpilled) == 0) live_ += length;
+    Place(Entry(n), placed);
     return true;
 }
 

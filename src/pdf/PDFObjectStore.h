@@ -32,6 +32,21 @@ public:
     // earlier text kept, when n is not an object number or the text could not be stored (the spill
     // file could not be made or written: a full disk).
     bool Put(int n, std::initializer_list<std::string_view> pieces);
+
+    // Texts written elsewhere into one buffer, one after another (pages edited on other threads),
+    // each to become an object's text through PutAdopted, so that nobody copies them again.
+    // Within the budget the store keeps the buffer (`bytes` is then null); past it, the buffer's
+    // first `used` bytes go to the spill file and the buffer stays the caller's, to be filled
+    // again. Nothing, with the buffer the caller's, when they could not be spilled.
+    struct Adopted {
+        std::uint64_t place = 0;  // as a Slot's: where the buffer's first byte is
+        std::size_t size = 0;
+    };
+    std::optional<Adopted> Adopt(std::unique_ptr<char[]>& bytes, std::size_t capacity, std::size_t used);
+    // Object n's text becomes bytes [offset, offset + length) of adopted texts; an earlier text of
+    // n is replaced. False, with n's earlier text kept, when n is not an object number or the
+    // bytes are not within them.
+    bool PutAdopted(int n, const Adopted& texts, std::size_t offset, std::size_t length);
     // Object n's text; nothing when n has none. The view of a text held in memory stays valid
     // until the next Put or Clear; that of a spilled text until the next Find, Put or Clear.
     // A spilled text that cannot be read back is found empty, and ReadFailed tells.
@@ -80,6 +95,8 @@ private:
     std::optional<Slot> Spill(std::size_t length, std::initializer_list<std::string_view> pieces);
     bool FlushSpill();
     void Release(const Slot& slot);
+    // Makes `placed` the text of the entry (0: a new one), giving back the room of the old.
+    void Place(std::uint32_t& entry, const Slot& placed);
     void Pack();
     char* MemoryText(const Slot& slot) const {
         return blocks_[slot.place >> 32].bytes.get() + (slot.place & 0xFFFFFFFFu);
