@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/JobFixture.h"
+#include "support/SpillSettings.h"
 #include "support/TestPdf.h"
 
 namespace quillark::test {
@@ -117,6 +118,12 @@ TEST_F(PagesAheadTest, RunsOfPagesMeetAtTheirEdgesAsOnePass) {
     const std::string large = Document(9'000, 37, /*twice*/ 4'100, /*asNode*/ 10);
     ExpectSameOutcome(large, {{"cbox", "0 0 $vpage 1"}, {"abox", "$vcboxl $vcboxb $vcboxr $vcboxt"},
                               {"pagerot", "90"}, {"transtype", "Split"}, {"dim", "Vertical"}, {"dur", "1.5"}});
+    // The same with the edited pages past a small memory budget: the runs' texts go to the spill
+    // file as the job takes them.
+    {
+        const SpillSettings spill(64 * 1024);
+        ExpectSameOutcome(large, {{"cbox", "0 0 $vpage 1"}, {"pagerot", "90"}, {"transtype", "Dissolve"}});
+    }
     // qpdf reads every page of it (and warns of the page listed twice, as it does of the input).
     Run(large, {{"pagerot", "90"}}, /*ahead*/ true);
     EXPECT_EQ(QpdfPageCount(scratch.PathOf("out/a.pdf")), 9'001);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -142,6 +143,47 @@ TEST(ObjectStore, SpilledTextsReadBackInAnyOrder) {
     EXPECT_EQ(store.Find(6), "after");
 }
 
+// Texts written elsewhere into one buffer become objects' texts without a copy: kept with the
+// buffer within the budget, spilled past it (the buffer then stays the caller's, to be filled
+// again), replacing and replaced like any other text.
+TEST_P(ObjectStoreBudget, AdoptedTextsAreFoundWhereverTheBufferWent) {
+    const SpillSettings spill(GetParam());
+    const bool spills = GetParam() != 0;
+    PDFObjectStore store;
+    ASSERT_TRUE(store.Put(1, {"one as put"}));
+    ASSERT_TRUE(store.Put(2, {std::string(60 * 1024, 'b')}));  // past the small budget: spilled
+    // A buffer as large as the small budget: the store cannot keep it under that one.
+    constexpr std::size_t kCapacity = 64 * 1024;
+    auto fill = [](std::unique_ptr<char[]>& bytes, std::string_view texts) {
+        if (!bytes) bytes.reset(new char[kCapacity]);
+        std::copy(texts.begin(), texts.end(), bytes.get());
+    };
+    std::unique_ptr<char[]> bytes;
+    fill(bytes, "ONE|three|four");
+    const auto first = store.Adopt(bytes, kCapacity, 14);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(bytes == nullptr, !spills);
+    ASSERT_TRUE(store.PutAdopted(1, *first, 0, 3));
+    ASSERT_TRUE(store.PutAdopted(3, *first, 4, 5));
+    ASSERT_TRUE(store.PutAdopted(4, *first, 10, 4));
+    EXPECT_FALSE(store.PutAdopted(5, *first, 10, 5));  // past the bytes adopted
+    EXPECT_FALSE(store.PutAdopted(0, *first, 0, 1));
+    // The same buffer again, when the store gave it back.
+    fill(bytes, "FOUR|five");
+    const auto second = store.Adopt(bytes, kCapacity, 9);
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(store.PutAdopted(4, *second, 0, 4));
+    ASSERT_TRUE(store.PutAdopted(5, *second, 5, 4));
+    ASSERT_TRUE(store.Put(3, {"three as put"}));
+    EXPECT_EQ(store.Find(1), "ONE");
+    EXPECT_EQ(store.Find(2), std::string(60 * 1024, 'b'));
+    EXPECT_EQ(store.Find(3), "three as put");
+    EXPECT_EQ(store.Find(4), "FOUR");
+    EXPECT_EQ(store.Find(5), "five");
+    EXPECT_EQ(store.size(), 5u);
+    EXPECT_FALSE(store.ReadFailed());
+}
+
 // A spill file that cannot be made (its folder is gone) or written (the disk is full): the Put
 // fails and keeps the earlier text; texts that were waiting in the write buffer when it failed
 // read as failed, never as other bytes.
@@ -155,6 +197,10 @@ TEST(ObjectStore, AFailedSpillFailsThePut) {
         EXPECT_FALSE(store.Find(n).has_value());
         EXPECT_FALSE(store.Put(1, {std::string(20000, 'b')}));  // too large for its room: must spill
         EXPECT_EQ(store.Find(1), std::string(200, 'a'));
+        // Adopted texts past the budget are refused the same way, the buffer left to the caller.
+        std::unique_ptr<char[]> bytes(new char[20000]());
+        EXPECT_FALSE(store.Adopt(bytes, 20000, 20000).has_value());
+        EXPECT_NE(bytes, nullptr);
         EXPECT_EQ(store.size(), static_cast<std::size_t>(n - 1));
         EXPECT_FALSE(store.ReadFailed());
     }
