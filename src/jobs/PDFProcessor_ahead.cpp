@@ -76,6 +76,7 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     // that no worker frees or grows a buffer another thread made. The workers wrote them last: only
     // what they cannot read themselves is written into them here; where to read the rest goes into
     // the run's own table.
+    run.pages.reserve(count);  // a page is large: grown one by one it would be moved again and again
     for (std::size_t i = run.pages.size(); i < count; ++i) run.pages.emplace_back().position = static_cast<int>(i);
     run.sources.resize(count);
     const std::span numbers(lmfo->pagelist.data() + first, count);
