@@ -174,6 +174,10 @@ private:
     // pages from, and the next run, which the workers prepare meanwhile.
     PageWorker::Page* PreparedPage(int index);
     void StartRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions);
+    // StartRun in two: the run's table of pages (false when the settings cannot be prepared),
+    // then the snapshot of the job's values and the workers' start.
+    bool PlanRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions);
+    void LaunchRun(PreparedRun& run);
     void FinishRun(PreparedRun& run);
     void DropRun(PreparedRun& run);
     void TakePreparedPage(PageWorker::Page& page);

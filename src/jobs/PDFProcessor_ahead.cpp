@@ -54,11 +54,16 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
             StartRun(*currentRun_, index, revisions);
         }
         if (currentRun_->count == 0) return nullptr;
-        FinishRun(*currentRun_);
-        // The next run is prepared while the job takes this one's pages.
+        // The next run is prepared while the job takes this one's pages. Its table is made while
+        // the workers finish this one, so that they go on to it at once.
         const std::size_t after = static_cast<std::size_t>(currentRun_->first) + currentRun_->count;
-        if (after < lmfo->pagelist.size() && refusedRevisions_ != revisions)
-            StartRun(*nextRun_, static_cast<int>(after), revisions);
+        const bool planned = after < lmfo->pagelist.size() && refusedRevisions_ != revisions &&
+                             PlanRun(*nextRun_, static_cast<int>(after), revisions);
+        FinishRun(*currentRun_);
+        if (planned) {
+            if (refusedRevisions_ != revisions) LaunchRun(*nextRun_);
+            else DropRun(*nextRun_);
+        }
         if (!holds(*currentRun_)) return nullptr;
     }
     PageWorker::Page& page = currentRun_->pages[static_cast<std::size_t>(index - currentRun_->first)];
@@ -66,10 +71,13 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
 }
 
 void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions) {
-    const PageSettings& settings = CurrentPageSettings();
-    if (!PageWorker::MayPrepare(settings)) {
+    if (PlanRun(run, first, revisions)) LaunchRun(run);
+}
+
+bool PDFProcessor::PlanRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions) {
+    if (!PageWorker::MayPrepare(CurrentPageSettings())) {
         refusedRevisions_ = revisions;
-        return;
+        return false;
     }
     const std::size_t count = std::min(kRunPages, lmfo->pagelist.size() - static_cast<std::size_t>(first));
     // The pages and their buffers are kept from run to run, each text with room for its edits, so
@@ -116,8 +124,11 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
     run.first = first;
     run.count = count;
     run.revisions = revisions;
+    return true;
+}
 
-    // What the workers read is the run's own copy: the job's thread goes on meanwhile.
+void PDFProcessor::LaunchRun(PreparedRun& run) {
+    // What the workers read is the run's own copy, taken now: the job's thread goes on meanwhile.
     run.openName = varopenname;
     run.saveName = varsavename;
     run.title = vartitle;
@@ -128,20 +139,20 @@ void PDFProcessor::StartRun(PreparedRun& run, int first, std::pair<std::uint64_t
                                     run.title, run.author, run.subject, varboxes, varpage});
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
-    run.snapshot = {settings,
+    run.snapshot = {CurrentPageSettings(),
                     &*run.values,
                     ee->stopSignal,
                     &run.logged,
                     (srcfile ? srcfile->Name() : fw::String()) + ": ",
                     &run.inherited,
                     lmfo.get(),
-                    first,
+                    run.first,
                     run.sources.data(),
                     run.edited.get(),
                     run.editedCapacity,
                     &run.editedUsed};
-    const std::span pages(run.pages.data(), count);
-    run.working = fw::WorkerPool::Shared().Start(count, kGrain, Preparing(run.snapshot, pages, PageWorker::Texts::Read));
+    const std::span pages(run.pages.data(), run.count);
+    run.working = fw::WorkerPool::Shared().Start(run.count, kGrain, Preparing(run.snapshot, pages, PageWorker::Texts::Read));
 }
 
 void PDFProcessor::FinishRun(PreparedRun& run) {

@@ -118,6 +118,9 @@ TEST_F(PagesAheadTest, RunsOfPagesMeetAtTheirEdgesAsOnePass) {
     const std::string large = Document(9'000, 37, /*twice*/ 4'100, /*asNode*/ 10);
     ExpectSameOutcome(large, {{"cbox", "0 0 $vpage 1"}, {"abox", "$vcboxl $vcboxb $vcboxr $vcboxt"},
                               {"pagerot", "90"}, {"transtype", "Split"}, {"dim", "Vertical"}, {"dur", "1.5"}});
+    // Settings that need the job's thread on every page: preparing stops after two runs, and the
+    // run already made ready for the workers is given up.
+    ExpectSameOutcome(large, {{"mbox", "=\"0 0 1 1\""}, {"pagerot", "180"}});
     // The same with the edited pages past a small memory budget: the runs' texts go to the spill
     // file as the job takes them.
     {
