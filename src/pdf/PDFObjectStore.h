@@ -53,6 +53,8 @@ public:
     std::optional<std::string_view> Find(int n) const;
     bool ReadFailed() const { return readFailed_; }
     bool empty() const { return stored_ == 0; }
+    // The bytes of the texts kept, at most: those in memory and all those ever spilled.
+    std::uint64_t Bytes() const { return live_ + static_cast<std::uint64_t>(flushed_) + spillUsed_; }
     std::size_t size() const { return stored_; }
     // Drops every text and the spill file.
     void Clear();

@@ -23,6 +23,9 @@ constexpr std::size_t kSmallWrite = 16 * 1024;
 constexpr std::size_t kFlushAt = 256 * 1024;
 constexpr std::int64_t kCopyChunk = 1 << 20;
 constexpr std::int64_t kMaxTableOffset = 9999999999;  // ten digits
+// Outputs from this long on get their room on disk at once: a small file would pay a system call
+// or two for nothing.
+constexpr std::int64_t kReserveFrom = 4 << 20;
 // Object numbers measured together on the worker pool: a few hundred kilobytes of results.
 constexpr int kMeasureWindow = 16384;
 // Runs up to this long are read with the bytes after them, for the runs that follow.
@@ -299,6 +302,11 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     newOffsets_.assign(static_cast<std::size_t>(count) + 1);
     generations_.assign(static_cast<std::size_t>(count) + 1, 0);
 
+    // At most what the source and the edits hold, and a table entry an object: what is not
+    // written is given back when the file is closed.
+    const std::int64_t estimate = doc_.sourceLength_ + static_cast<std::int64_t>(doc_.updatedObjs.Bytes()) +
+                                  static_cast<std::int64_t>(kEntrySize) * (std::int64_t{count} + 1) + 4096;
+    if (estimate >= kReserveFrom) out.Reserve(estimate);
     WriteHeader();
     if (!WriteObjects(bar)) return false;
     tableOffset_ = written_;

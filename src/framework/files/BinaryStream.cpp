@@ -60,6 +60,8 @@ std::int64_t BinaryStream::ReadAt(std::int64_t offset, char* dest, std::int64_t 
 
 void BinaryStream::Write(std::string_view bytes) { impl_->Write(bytes.data(), bytes.size()); }
 
+void BinaryStream::Reserve(std::int64_t length) { impl_->Reserve(length); }
+
 namespace {
 
 // Reads exactly N bytes, or reports that the end came first (the value then reads as 0).

@@ -37,6 +37,10 @@ public:
     // to the stream. Bytes written and not yet flushed are not seen. 0 after Close.
     std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count) const;
     void Write(std::string_view bytes);
+    // Makes room on disk at once for the file to grow to `length` bytes, so that writing up to
+    // there costs the file system less; the length is not changed, and room left over is given
+    // back on Close. A hint: nothing happens where the system cannot (or the stream is in memory).
+    void Reserve(std::int64_t length);
 
     std::uint8_t ReadByte();
     std::int16_t ReadShort();

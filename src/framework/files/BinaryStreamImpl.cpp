@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "framework/files/StreamWindowCache.h"
@@ -238,10 +239,26 @@ bool BinaryStream::Impl::Flush() {
     return true;
 }
 
+void BinaryStream::Impl::Reserve(std::int64_t length) {
+    // An appending stream writes at the file's end wherever that is: its length is not known here.
+    if (inMemory_ || fd_ < 0 || error_ || closed_ || access_ != Access::ReadWrite) return;
+    const std::int64_t from = std::max(fileLength_, reserved_);
+    if (length <= from) return;
+#ifdef FALLOC_FL_KEEP_SIZE
+    // Blocks taken up front: the file system then maps each page written into them for less
+    // than it takes to find it a block one page at a time.
+    if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, from, length - from) == 0) reserved_ = length;
+#endif
+}
+
 bool BinaryStream::Impl::Close() {
     if (closed_) return closeResult_;
     if (!inMemory_) {
         Flush();
+        // Room reserved past the end is given back; failing that, it only costs disk space.
+        if (reserved_ > fileLength_ && fd_ >= 0 && !error_) {
+            [[maybe_unused]] const int trimmed = ::ftruncate(fd_, fileLength_);
+        }
         if (replacement_) {
             if (error_ || !replacement_->Commit()) {
                 error_ = true;

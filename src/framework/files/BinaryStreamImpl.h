@@ -39,6 +39,7 @@ public:
     }
     std::int64_t ReadAt(std::int64_t offset, char* dest, std::int64_t count) const;
     void Write(const char* bytes, std::size_t count);
+    void Reserve(std::int64_t length);
 
     std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(cursor_); }
     void SetPosition(std::int64_t position);
@@ -82,6 +83,7 @@ private:
     std::size_t dirtyBegin_ = 0;
     std::size_t dirtyEnd_ = 0;
     std::int64_t fileLength_ = 0;
+    std::int64_t reserved_ = 0;  // the file's room on disk from Reserve; given back past its end on Close
     bool error_ = false;
     bool closed_ = false;
     bool closeResult_ = false;
