@@ -355,6 +355,41 @@ TEST(BinaryStreamTest, CreateBinaryFileReplacesOnlyWhenClosed) {
     EXPECT_TRUE(out->Close());                    // a second Close changes nothing
 }
 
+// Room reserved on disk changes no byte and no length, and what was not written into is given
+// back when the file is closed (the file then takes no more disk than its bytes need); writing
+// past the room goes on as before. In memory, or read-only, the hint does nothing.
+TEST(BinaryStreamTest, ReservedRoomIsGivenBackOnClose) {
+    quillark::test::ScratchFolder scratch;
+    auto out = ItemIn(scratch, "a.pdf")->CreateBinaryFile("");
+    ASSERT_FALSE(out.IsNil());
+    out->Reserve(32 << 20);
+    out->Write("first ");
+    EXPECT_EQ(out->Length(), 6);
+    out->Reserve(16);  // less than already reserved: nothing changes
+    const std::string tail(300 * 1024, 't');
+    out->Write(tail);
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(scratch.ReadFile("a.pdf"), "first " + tail);
+    struct stat status {};
+    ASSERT_EQ(::stat(scratch.PathOf("a.pdf").c_str(), &status), 0);
+    EXPECT_LT(status.st_blocks * 512, 1 << 20) << "the reserved room stayed with the file";
+
+    auto small = ItemIn(scratch, "b.bin")->CreateBinaryFile("");
+    small->Write("abc");
+    small->Reserve(2);  // below what is written already
+    ASSERT_TRUE(small->Close());
+    EXPECT_EQ(scratch.ReadFile("b.bin"), "abc");
+
+    auto reader = ItemIn(scratch, "b.bin")->OpenAsBinaryFile(false);
+    reader->Reserve(1 << 20);
+    EXPECT_EQ(reader->Read(3), "abc");
+    EXPECT_FALSE(reader->Error());
+    auto memory = BinaryStream::InMemory();
+    memory->Reserve(1 << 20);
+    memory->Write("m");
+    EXPECT_EQ(memory->Bytes(), "m");
+}
+
 TEST(BinaryStreamTest, AReaderOfTheOldFileKeepsReadingIt) {
     quillark::test::ScratchFolder scratch;
     const std::string old(100000, 'o');
