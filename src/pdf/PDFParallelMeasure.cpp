@@ -69,4 +69,11 @@ void PDFParallelMeasure::Run(PDFSource& source, std::vector<Item>& items, const 
     });
 }
 
+fw::WorkerPool::Pending PDFParallelMeasure::Start(PDFSource& source, std::vector<Item>& items, Inspect inspect) {
+    return fw::WorkerPool::Shared().Start(items.size(), kGrain,
+                                          [&source, &items, inspect = std::move(inspect)](std::size_t begin, std::size_t end) {
+                                              MeasureRange(source, items, begin, end, inspect);
+                                          });
+}
+
 }  // namespace quillark

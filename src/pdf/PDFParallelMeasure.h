@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFObjectScanner.h"
 
 namespace quillark {
@@ -46,6 +47,9 @@ public:
     // done. Only the source's positioned reads (ReadShared) are used: nothing may write to it
     // meanwhile. Not to be called from a pool thread.
     static void Run(PDFSource& source, std::vector<Item>& items, const Inspect& inspect = {});
+    // Run begun: the measure goes on while the caller does other work, and is done when the
+    // pending batch is finished (which the caller must do before the items or the source go).
+    static fw::WorkerPool::Pending Start(PDFSource& source, std::vector<Item>& items, Inspect inspect = {});
 };
 
 }  // namespace quillark

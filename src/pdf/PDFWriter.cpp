@@ -243,21 +243,28 @@ std::optional<std::string_view> PDFWriter::ReadAheadBlock(std::int64_t start, st
     return std::string_view(block_.get() + (start - blockStart_), static_cast<std::size_t>(length));
 }
 
-void PDFWriter::MeasureAhead(int first) {
+void PDFWriter::StartMeasure(int first) {
     const int count = doc_.objectCount;
-    measuredFrom_ = first;
-    measured_.clear();
-    if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed()) return;
+    nextFrom_ = first;
+    next_.clear();
+    if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed() || first > count) return;
     const int last = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{first} + kMeasureWindow - 1));
-    measured_.resize(static_cast<std::size_t>(last - first + 1));
+    next_.resize(static_cast<std::size_t>(last - first + 1));
     std::size_t worth = 0;
     for (int n = first; n <= last; ++n)
-        if (doc_.ParallelMeasureItem(n, measured_[static_cast<std::size_t>(n - first)])) ++worth;
+        if (doc_.ParallelMeasureItem(n, next_[static_cast<std::size_t>(n - first)])) ++worth;
     if (!PDFParallelMeasure::Worthwhile(worth)) {
-        measured_.clear();
+        next_.clear();
         return;
     }
-    PDFParallelMeasure::Run(*doc_.source_, measured_);
+    nextMeasure_ = PDFParallelMeasure::Start(*doc_.source_, next_);
+}
+
+void PDFWriter::TakeMeasure() {
+    nextMeasure_.Finish();
+    measured_.swap(next_);
+    measuredFrom_ = nextFrom_;
+    next_.clear();
 }
 
 bool PDFWriter::CopySourceObject(int n) {
@@ -308,7 +315,11 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
                                   static_cast<std::int64_t>(kEntrySize) * (std::int64_t{count} + 1) + 4096;
     if (estimate >= kReserveFrom) out.Reserve(estimate);
     WriteHeader();
-    if (!WriteObjects(bar)) return false;
+    const bool objectsWritten = WriteObjects(bar);
+    // Nothing is measured past the objects: a window still measured when the copy stopped early
+    // is done with here, before the document may close its source.
+    nextMeasure_.Finish();
+    if (!objectsWritten) return false;
     tableOffset_ = written_;
     if (tableOffset_ > kMaxTableOffset) return false;
     WriteTable();
@@ -341,7 +352,11 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     const bool measureAhead = PDFParallelMeasure::Worthwhile(static_cast<std::size_t>(count));
     for (int n = 1; n <= count; ++n) {
         // Each answer is checked against the document when its object comes (TakeParallelMeasure).
-        if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) MeasureAhead(n);
+        if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) {
+            if (n == 1) StartMeasure(n);
+            TakeMeasure();
+            StartMeasure(n + kMeasureWindow);
+        }
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             const auto text = doc_.updatedObjs.Find(n);
             // A spilled text that cannot be read back: refuse rather than leave the object out.

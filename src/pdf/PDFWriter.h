@@ -68,10 +68,12 @@ private:
     // are still held, else read again in large blocks.
     void WriteRun();
     int GenerationOf(int n) const;
-    // Measures, on the worker pool, the objects of the window of numbers from `first` that the
-    // copy would measure one by one; only for many of them at a time, so that memory stays
-    // bounded and small documents never wait on threads.
-    void MeasureAhead(int first);
+    // Begins measuring, on the worker pool, the objects of the window of numbers from `first`
+    // that the copy would measure one by one, while the window before is written; only for many
+    // of them at a time, so that memory stays bounded and small documents never wait on threads.
+    void StartMeasure(int first);
+    // Makes the window begun last the one the copy takes its measures from, once it is done.
+    void TakeMeasure();
     // Source bytes [start, start + length) from the block read ahead for short runs, reading a
     // new block when it does not hold them; nothing when the source has fewer.
     std::optional<std::string_view> ReadAheadBlock(std::int64_t start, std::int64_t length);
@@ -97,6 +99,10 @@ private:
     PDFOffsetTable newOffsets_;
     std::vector<std::uint16_t> generations_;
     std::int64_t tableOffset_ = 0;
+    // The window being measured meanwhile, from nextFrom_. Last: finished before the rest goes.
+    std::vector<PDFParallelMeasure::Item> next_;
+    int nextFrom_ = 0;
+    fw::WorkerPool::Pending nextMeasure_;
 };
 
 }  // namespace quillark
