@@ -6,6 +6,7 @@
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
+#include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLineReader.h"
@@ -160,6 +161,9 @@ enum class NodeKind : std::uint8_t { Unread, Page, Pages, Other };
 
 // Kids read ahead of the walk at a time, and measured together when there are enough of them.
 constexpr std::size_t kKidsAhead = 16384;
+// Sources from this length on are likely to have tables, page lists or objects long enough for
+// the worker pool.
+constexpr std::int64_t kPoolFrom = 1 << 20;
 
 }  // namespace
 
@@ -187,6 +191,8 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
     bstream = std::move(stream);
     source_ = std::make_unique<PDFSource>(bstream);
     fileOK = true;
+    // A document this large is read on the pool's threads: they start while its end is read.
+    if (source_->Length() >= kPoolFrom) fw::WorkerPool::Shared().Prepare();
     if (!OpenDocument()) Fail();
 }
 

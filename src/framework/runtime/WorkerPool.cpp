@@ -36,6 +36,11 @@ void WorkerPool::LimitHelpers(unsigned threads) {
     limit_ = std::min(threads, threads_);
 }
 
+void WorkerPool::Prepare() {
+    std::lock_guard lock(mutex_);
+    if (limit_ > 0) StartThreads();
+}
+
 void WorkerPool::StartThreads() {
     // Threads are started once, all of them: a batch asks for at most limit_ of them.
     if (!workers_.empty() || threads_ == 0) return;

@@ -33,6 +33,9 @@ public:
     unsigned Helpers() const { return limit_; }
     // At most `threads` helpers from now on (tests compare the work done with and without them).
     void LimitHelpers(unsigned threads);
+    // Starts the threads now, when a caller knows that work for them comes soon: they get ready
+    // meanwhile instead of at the first batch, whose caller would otherwise do most of it alone.
+    void Prepare();
 
     // Ranges handed to the helpers and not finished yet. Finishing (here or when it goes) does
     // what is left on the calling thread and waits for the helpers.
