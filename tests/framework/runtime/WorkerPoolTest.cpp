@@ -11,6 +11,9 @@ namespace {
 TEST(WorkerPoolTest, EveryIndexIsVisitedOnceWhateverTheHelpersAndGrain) {
     for (const unsigned helpers : {0u, 1u, 3u}) {
         fw::WorkerPool pool(helpers);
+        // Threads started ahead of the first batch (twice: the second start does nothing).
+        pool.Prepare();
+        pool.Prepare();
         for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{10'000}}) {
             for (const std::size_t grain : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{20'000}}) {
                 std::vector<std::atomic<int>> visits(count);
@@ -44,6 +47,7 @@ TEST(WorkerPoolTest, AnExceptionOfOneRangeReachesTheCallerAfterTheOthersAreDone)
 TEST(WorkerPoolTest, ALimitOfNoHelpersRunsEveryRangeOnTheCaller) {
     fw::WorkerPool pool(3);
     pool.LimitHelpers(0);
+    pool.Prepare();
     const auto caller = std::this_thread::get_id();
     pool.ForRanges(1000, 1, [&](std::size_t, std::size_t) { EXPECT_EQ(std::this_thread::get_id(), caller); });
     pool.LimitHelpers(5);
