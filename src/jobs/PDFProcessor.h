@@ -179,6 +179,8 @@ private:
     bool PlanRun(PreparedRun& run, int first, std::pair<std::uint64_t, std::uint64_t> revisions);
     void LaunchRun(PreparedRun& run);
     void FinishRun(PreparedRun& run);
+    // Gives the run's edited texts to the document's store, as the job is about to take its pages.
+    void StoreEditedTexts(PreparedRun& run);
     void DropRun(PreparedRun& run);
     void TakePreparedPage(PageWorker::Page& page);
     enum class Buffers { Keep, Release };

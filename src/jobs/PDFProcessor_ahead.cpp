@@ -64,6 +64,9 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
             if (refusedRevisions_ != revisions) LaunchRun(*nextRun_);
             else DropRun(*nextRun_);
         }
+        // After the launch: spilling the texts to the temporary file is done while the workers
+        // prepare the next run, not while they wait for it.
+        StoreEditedTexts(*currentRun_);
         if (!holds(*currentRun_)) return nullptr;
     }
     PageWorker::Page& page = currentRun_->pages[static_cast<std::size_t>(index - currentRun_->first)];
@@ -175,22 +178,23 @@ void PDFProcessor::FinishRun(PreparedRun& run) {
         for (std::size_t i = 0; i < again.size(); ++i) pages[where[i]] = std::move(again[i]);
     }
 
-    // The store takes the edited texts in one go; when it cannot (a full disk), the job's thread
-    // does those pages, and reports what it cannot store.
-    const std::size_t used = std::min(run.editedUsed.load(std::memory_order_relaxed), run.editedCapacity);
-    run.stored = lmfo->updatedObjs.Adopt(run.edited, run.editedCapacity, used);
-    if (!run.edited) run.editedCapacity = 0;
-    if (!run.stored) {
-        for (PageWorker::Page& page : pages)
-            if (page.editedLength > 0) page.ready = false;
-    }
-
     std::size_t ready = 0;
     for (const PageWorker::Page& page : pages) ready += page.ready ? 1 : 0;
     // Settings that need the job on most pages of two runs running are done on its thread from
     // here on.
     poorRuns_ = ready < pages.size() / 2 ? poorRuns_ + 1 : 0;
     if (poorRuns_ >= 2) refusedRevisions_ = run.revisions;
+}
+
+void PDFProcessor::StoreEditedTexts(PreparedRun& run) {
+    // The store takes the edited texts in one go; when it cannot (a full disk), the job's thread
+    // does those pages, and reports what it cannot store.
+    const std::size_t used = std::min(run.editedUsed.load(std::memory_order_relaxed), run.editedCapacity);
+    run.stored = lmfo->updatedObjs.Adopt(run.edited, run.editedCapacity, used);
+    if (!run.edited) run.editedCapacity = 0;
+    if (run.stored) return;
+    for (std::size_t i = 0; i < run.count; ++i)
+        if (run.pages[i].editedLength > 0) run.pages[i].ready = false;
 }
 
 void PDFProcessor::DropRun(PreparedRun& run) {

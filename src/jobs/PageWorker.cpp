@@ -42,8 +42,9 @@ void PageWorker::ReadTexts(const Snapshot& snapshot, std::span<Page> pages) {
     for (Page& page : pages) {
         const PDFEditor::SourceText& source = snapshot.sources[page.position];
         if (source.length <= 0) continue;
-        // Room for the edits too: the text is edited into this buffer.
-        page.text.reserve(static_cast<std::size_t>(source.length) + kEditRoom);
+        // The text as read, and its line end: the edits go to the worker's own buffer and then
+        // to the run's edited texts (into this one only when those have no room left).
+        page.text.reserve(static_cast<std::size_t>(source.length) + 2);
         where.push_back(source);
         texts.push_back(&page.text);
     }
