@@ -83,8 +83,8 @@ bool PDFProcessor::PlanRun(PreparedRun& run, int first, std::pair<std::uint64_t,
         return false;
     }
     const std::size_t count = std::min(kRunPages, lmfo->pagelist.size() - static_cast<std::size_t>(first));
-    // The pages and their buffers are kept from run to run, each text with room for its edits, so
-    // that no worker frees or grows a buffer another thread made. The workers wrote them last: only
+    // The pages and their buffers are kept from run to run, so that the workers seldom make or
+    // free a buffer (one another thread made, at that). The workers wrote them last: only
     // what they cannot read themselves is written into them here; where to read the rest goes into
     // the run's own table.
     run.pages.reserve(count);  // a page is large: grown one by one it would be moved again and again
