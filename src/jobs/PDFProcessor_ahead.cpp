@@ -54,18 +54,17 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
             StartRun(*currentRun_, index, revisions);
         }
         if (currentRun_->count == 0) return nullptr;
-        // The next run is prepared while the job takes this one's pages. Its table is made while
-        // the workers finish this one, so that they go on to it at once.
+        // The next run is prepared while the job takes this one's pages. It is made ready while
+        // the workers finish this one and waits behind it on the pool, so that they go on to it
+        // at once. (A parent's boxes read for this run are missing from its snapshot: its pages
+        // that need them are prepared again when it is finished.)
         const std::size_t after = static_cast<std::size_t>(currentRun_->first) + currentRun_->count;
         const bool planned = after < lmfo->pagelist.size() && refusedRevisions_ != revisions &&
                              PlanRun(*nextRun_, static_cast<int>(after), revisions);
+        if (planned) LaunchRun(*nextRun_);
         FinishRun(*currentRun_);
-        if (planned) {
-            if (refusedRevisions_ != revisions) LaunchRun(*nextRun_);
-            else DropRun(*nextRun_);
-        }
-        // After the launch: spilling the texts to the temporary file is done while the workers
-        // prepare the next run, not while they wait for it.
+        if (planned && refusedRevisions_ == revisions) DropRun(*nextRun_);
+        // Spilling the texts to the temporary file is done while the workers prepare the next run.
         StoreEditedTexts(*currentRun_);
         if (!holds(*currentRun_)) return nullptr;
     }

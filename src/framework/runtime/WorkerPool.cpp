@@ -12,6 +12,7 @@ struct WorkerPool::Batch {
     std::atomic<std::size_t> next{0};
     std::mutex errorMutex;
     std::exception_ptr error;
+    unsigned helpers = 0;  // helpers running its ranges (under the pool's lock)
 };
 
 WorkerPool& WorkerPool::Shared() {
@@ -71,11 +72,25 @@ void WorkerPool::Work() {
         seen = generation_;
         Batch* batch = batch_;
         ++busy_;
+        ++batch->helpers;
         lock.unlock();
         RunRanges(*batch);
         lock.lock();
-        if (--busy_ == 0) done_.notify_all();
+        --busy_;
+        if (--batch->helpers == 0) done_.notify_all();
+        // Its ranges are all taken: the batch waiting behind it is next, without a wake for the
+        // helpers that are still about.
+        if (batch_ == batch && waiting_) {
+            PromoteWaiting();
+            wake_.notify_all();
+        }
     }
+}
+
+void WorkerPool::PromoteWaiting() {
+    batch_ = waiting_;
+    waiting_ = nullptr;
+    ++generation_;
 }
 
 WorkerPool::Pending WorkerPool::Start(std::size_t count, std::size_t grain, Body body) {
@@ -86,26 +101,39 @@ WorkerPool::Pending WorkerPool::Start(std::size_t count, std::size_t grain, Body
     batch.count = count;
     batch.grain = std::max<std::size_t>(1, grain);
     batch.body = std::move(body);
+    bool wake = false;
     if (count > batch.grain) {
         std::lock_guard lock(mutex_);
-        // One batch has the helpers at a time; another (a second caller meanwhile) is done by its
-        // caller alone, so that no caller waits for a batch it cannot see the end of.
-        if (limit_ > 0 && batch_ == nullptr && busy_ == 0) {
+        // One batch has the helpers at a time and one waits behind it; a third (another caller
+        // meanwhile) is done by its caller alone. No caller waits for a batch it cannot see the
+        // end of: a caller finishing a waiting batch runs its ranges itself.
+        if (limit_ > 0 && batch_ == nullptr) {
             StartThreads();
             batch_ = &batch;
             ++generation_;
             pending.helped_ = true;
+            wake = true;
+        } else if (limit_ > 0 && waiting_ == nullptr) {
+            waiting_ = &batch;
+            pending.helped_ = true;
         }
     }
-    if (pending.helped_) wake_.notify_all();
+    if (wake) wake_.notify_all();
     return pending;
 }
 
 void WorkerPool::Withdraw(Batch& batch) {
     std::unique_lock lock(mutex_);
     // No helper takes this batch once it is withdrawn; those that took it finish their range.
-    if (batch_ == &batch) batch_ = nullptr;
-    done_.wait(lock, [&] { return busy_ == 0; });
+    if (waiting_ == &batch) waiting_ = nullptr;
+    if (batch_ == &batch) {
+        batch_ = nullptr;
+        if (waiting_) {
+            PromoteWaiting();
+            wake_.notify_all();
+        }
+    }
+    done_.wait(lock, [&] { return batch.helpers == 0; });
 }
 
 void WorkerPool::ForRanges(std::size_t count, std::size_t grain, const Body& body) {

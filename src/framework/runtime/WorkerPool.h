@@ -58,8 +58,10 @@ public:
 
     // Hands body(begin, end) over [0, count), in ranges of at most `grain` indices, to the helpers
     // and returns at once; the caller may do other work before it finishes. When another batch
-    // has the helpers, the whole batch waits for the caller's Finish. Ranges run in any order and
-    // at once.
+    // has the helpers, this one waits behind it and the helpers go on to it when that one's
+    // ranges are all taken (so that they need no waking between batches that follow one another);
+    // when one waits already, the whole batch waits for the caller's Finish. Ranges run in any
+    // order and at once.
     Pending Start(std::size_t count, std::size_t grain, Body body);
     // Start and Finish at once: the caller works beside the helpers.
     void ForRanges(std::size_t count, std::size_t grain, const Body& body);
@@ -69,6 +71,8 @@ private:
     void Work();
     static void RunRanges(Batch& batch);
     void Withdraw(Batch& batch);
+    // With the lock held: the waiting batch, if any, becomes the one the helpers take ranges of.
+    void PromoteWaiting();
 
     unsigned threads_;
     unsigned limit_;
@@ -76,9 +80,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    Batch* batch_ = nullptr;  // the batch the helpers take ranges of
+    Batch* batch_ = nullptr;    // the batch the helpers take ranges of
+    Batch* waiting_ = nullptr;  // the batch they go on to when that one's ranges are taken
     unsigned long long generation_ = 0;
-    unsigned busy_ = 0;
+    unsigned busy_ = 0;  // helpers running ranges, of any batch
     bool stopping_ = false;
 };
 

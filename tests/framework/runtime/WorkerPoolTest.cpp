@@ -54,22 +54,36 @@ TEST(WorkerPoolTest, ALimitOfNoHelpersRunsEveryRangeOnTheCaller) {
     EXPECT_EQ(pool.Helpers(), 3u);
 }
 
-TEST(WorkerPoolTest, AStartedBatchRunsWhileTheCallerWorksAndABatchMeanwhileIsTheCallersAlone) {
+// A batch started while another runs waits behind it (the helpers go on to it once the first's
+// ranges are taken); a third meanwhile is its caller's alone. Whichever is finished first, every
+// index is visited once.
+TEST(WorkerPoolTest, ABatchMeanwhileWaitsBehindTheRunningOneAndAThirdIsTheCallersAlone) {
     fw::WorkerPool pool(3);
-    std::vector<std::atomic<int>> first(5000), second(300);
-    fw::WorkerPool::Pending pending = pool.Start(first.size(), 16, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) first[i].fetch_add(1);
-    });
-    EXPECT_TRUE(pending.Started());
-    const auto caller = std::this_thread::get_id();
-    pool.ForRanges(second.size(), 1, [&](std::size_t begin, std::size_t end) {
-        EXPECT_EQ(std::this_thread::get_id(), caller);
-        for (std::size_t i = begin; i < end; ++i) second[i].fetch_add(1);
-    });
-    pending.Finish();
-    EXPECT_FALSE(pending.Started());
-    for (const auto& visits : first) ASSERT_EQ(visits.load(), 1);
-    for (const auto& visits : second) ASSERT_EQ(visits.load(), 1);
+    auto counting = [](std::vector<std::atomic<int>>& visits) {
+        return [&visits](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) visits[i].fetch_add(1);
+        };
+    };
+    for (const bool waitingFinishedFirst : {false, true}) {
+        std::vector<std::atomic<int>> first(5000), second(4000), third(300);
+        fw::WorkerPool::Pending running = pool.Start(first.size(), 16, counting(first));
+        fw::WorkerPool::Pending waiting = pool.Start(second.size(), 16, counting(second));
+        EXPECT_TRUE(running.Started());
+        EXPECT_TRUE(waiting.Started());
+        const auto caller = std::this_thread::get_id();
+        pool.ForRanges(third.size(), 1, [&](std::size_t begin, std::size_t end) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            for (std::size_t i = begin; i < end; ++i) third[i].fetch_add(1);
+        });
+        if (waitingFinishedFirst) waiting.Finish();
+        running.Finish();
+        waiting.Finish();
+        EXPECT_FALSE(running.Started());
+        EXPECT_FALSE(waiting.Started());
+        for (const auto& visits : first) ASSERT_EQ(visits.load(), 1);
+        for (const auto& visits : second) ASSERT_EQ(visits.load(), 1);
+        for (const auto& visits : third) ASSERT_EQ(visits.load(), 1);
+    }
 
     // A batch nobody finishes is finished when it goes; its error goes nowhere.
     std::atomic<int> done{0};
