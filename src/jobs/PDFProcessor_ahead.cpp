@@ -56,8 +56,8 @@ PageWorker::Page* PDFProcessor::PreparedPage(int index) {
         if (currentRun_->count == 0) return nullptr;
         // The next run is prepared while the job takes this one's pages. It is made ready while
         // the workers finish this one and waits behind it on the pool, so that they go on to it
-        // at once. (A parent's boxes read for this run are missing from its snapshot: its pages
-        // that need them are prepared again when it is finished.)
+        // at once. (Boxes of a parent that finishing this run reads are missing from the next
+        // run's snapshot: its pages that need them are prepared again when it is finished.)
         const std::size_t after = static_cast<std::size_t>(currentRun_->first) + currentRun_->count;
         const bool planned = after < lmfo->pagelist.size() && refusedRevisions_ != revisions &&
                              PlanRun(*nextRun_, static_cast<int>(after), revisions);
@@ -106,11 +106,9 @@ bool PDFProcessor::PlanRun(PreparedRun& run, int first, std::pair<std::uint64_t,
             editedRoom += static_cast<std::size_t>(source.length) + PageWorker::kEditedRoom;
             continue;
         }
-        const fw::String object = lmfo->GetObject(numbers[i]);
         fw::String& text = run.pages[i].text;
-        text.reserve(object.size() + PageWorker::kEditRoom);
-        text.assign(object);
-        editedRoom += object.size() + PageWorker::kEditedRoom;
+        text.assign(lmfo->GetObject(numbers[i]));
+        editedRoom += text.size() + PageWorker::kEditedRoom;
     }
     // Not zeroed: the workers write every byte the store keeps. Buffers past what a Slot measures
     // are not made: their pages are copied as before.

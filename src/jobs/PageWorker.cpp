@@ -60,8 +60,8 @@ void PageWorker::Prepare(Page& page) {
     page_ = &page;
     bool updated = false;
     bool version13 = false;
-    // The steps work on this worker's own buffers; the result is copied into the page's text,
-    // whose buffer was given room for it when the text was read.
+    // The steps work on this worker's own buffers; the result is copied into the run's buffer of
+    // edited texts, or into the page's text when that has no room left.
     text_.assign(page.text);
     StepPage step{text_, work_, page.boxes, updated, version13};
     try {

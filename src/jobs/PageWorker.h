@@ -20,9 +20,6 @@ namespace quillark {
 
 class PageWorker final : public PageStepHost, private DollarCodes::Hooks {
 public:
-    // Room for the page steps' edits beyond a page's text (a box, the rotation, a transition), in
-    // the texts the job's thread reads for the workers.
-    static constexpr std::size_t kEditRoom = 512;
     // The room a page takes in the run's buffer of edited texts beyond its text as read: a page
     // whose edits need more is kept in its own text, and the job's thread copies it.
     static constexpr std::size_t kEditedRoom = 128;
