@@ -315,6 +315,48 @@ inline bool KeyOrClosingAt(std::string_view text, std::size_t i) {
 
 constexpr std::size_t kFailed = PDFDictEntries::npos;
 
+// The bytes a container's quick measure stops at: its brackets, what would begin a string or a
+// comment, and the NUL that ends the text (or stands in it as white space).
+constexpr auto kContainerStop = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+    table[0] = true;
+    return table;
+}();
+
+// Where PDFDictEntries::ContainerEnd ends the container that opens at `at`, for the usual one:
+// nested brackets of either kind with nothing but plain tokens between them, closed within the
+// text. kFailed for anything else (a string, a comment, a hex string, a closer out of place, a
+// container that does not close), which the general measure then reads.
+std::size_t QuickContainerEnd(const fw::String& text, std::size_t at) {
+    constexpr unsigned kMaxDepth = 64;
+    const char* const p = text.c_str();
+    const std::size_t n = text.size();
+    std::uint64_t closers = 0;  // the closers expected, innermost lowest: 1 for ">>", 0 for "]"
+    unsigned depth = 0;
+    for (std::size_t i = at;;) {
+        while (!kContainerStop[static_cast<unsigned char>(p[i])]) ++i;
+        const char c = p[i];
+        if (c == '\0') {
+            if (i >= n) return kFailed;
+            ++i;
+        } else if (c == '[' || (c == '<' && p[i + 1] == '<')) {
+            if (depth == kMaxDepth) return kFailed;
+            closers = (closers << 1) | (c == '<' ? 1u : 0u);
+            ++depth;
+            i += c == '<' ? 2 : 1;
+        } else if (c == ']' || (c == '>' && p[i + 1] == '>')) {
+            const bool dictionary = c == '>';
+            if (depth == 0 || ((closers & 1u) != 0) != dictionary) return kFailed;
+            closers >>= 1;
+            i += dictionary ? 2 : 1;
+            if (--depth == 0) return i;
+        } else {
+            return kFailed;
+        }
+    }
+}
+
 // Just past the value that begins at `at` when it is one plain value that a key or the closing
 // ">>" follows (the end MeasureValue gives, with its verdict plain); kFailed otherwise.
 std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
@@ -325,7 +367,8 @@ std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
     if (c == '/') {
         end = TokenEnd(text, at + 1);
     } else if (c == '[' || (c == '<' && at + 1 < n && text[at + 1] == '<')) {
-        end = PDFDictEntries::ContainerEnd(text, at);
+        end = QuickContainerEnd(text, at);
+        if (end == kFailed) end = PDFDictEntries::ContainerEnd(text, at);
         if (end >= n) return kFailed;  // open to the text's end: nothing follows it
     } else if (c == '(' || c == '<') {
         const PDFLexer::Span s = PDFLexer::Scan(text, at);
