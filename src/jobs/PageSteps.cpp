@@ -1,6 +1,8 @@
 #include "jobs/PageSteps.h"
 
+#include <array>
 #include <span>
+#include <string_view>
 
 #include "jobs/PdfToken.h"
 #include "pdf/PDFDictEdits.h"
@@ -24,24 +26,40 @@ fw::String Duration(double seconds) {
 }  // namespace
 
 void PageSteps::ReadBoxes(StepPage& page, PageStepHost& host) {
-    int parent = -1;  // read when a box is missing from the page itself
-    for (std::size_t b = 0; b < std::size(kPageBoxes); ++b) {
+    // The five boxes and /Parent are found in one pass over the page's entries. Only the job's own
+    // code changes the page's text, so the positions hold while the host runs between boxes.
+    static constexpr std::size_t kParent = std::size(kPageBoxes);
+    static constexpr auto kKeys = [] {
+        std::array<std::string_view, kParent + 1> keys{};
+        for (std::size_t b = 0; b < kParent; ++b) keys[b] = kPageBoxes[b].key;
+        keys[kParent] = "/Parent";
+        return keys;
+    }();
+    std::array<std::size_t, kParent + 1> after{};
+    PDFValueReader::AfterKeys(page.text, kKeys, after);
+    fw::String decoded;  // a box written as a literal string (no box, but read as one)
+    int parent = -1;     // read when a box is missing from the page itself
+    for (std::size_t b = 0; b < kParent; ++b) {
         // A page without text (a document without pages) leaves the media box as it was.
         if (b == 0 && page.text.empty()) continue;
-        const fw::String own = PDFEditor::GetDictValue(page.text, kPageBoxes[b].key);
-        const fw::String* value = &own;
-        if (own.empty()) {
-            if (parent < 0) parent = PDFEditor::GetIndirectRefFromKey(page.text, "/Parent");
-            value = &host.InheritedBox(parent, b);
+        std::string_view value = PDFValueReader::DictValueAt(page.text, after[b], decoded);
+        if (value.empty()) {
+            if (parent < 0) {
+                int position = static_cast<int>(after[kParent]) + 1;
+                parent = after[kParent] == std::string_view::npos
+                             ? 0
+                             : PDFValueReader::GetIndirectRef(position, page.text, PDFLexer::Advance::Stay);
+            }
+            value = host.InheritedBox(parent, b);
         }
         const std::span<fw::String> sides(page.boxes.data() + 4 * b, 4);
-        if (value->empty()) {
-            for (fw::String& side : sides) side = "0";
+        if (value.empty()) {
+            for (fw::String& side : sides) side.assign(1, '0');
         } else {
-            PDFValueReader::GetArrayValues(*value, sides);
+            PDFValueReader::GetArrayValues(value, sides);
         }
         host.Step();
-        if (!value->empty() && kPageBoxes[b].setsVersion13) page.version13 = true;
+        if (!value.empty() && kPageBoxes[b].setsVersion13) page.version13 = true;
     }
 }
 
@@ -50,7 +68,23 @@ bool PageSteps::BoxesAndRotation(const PageSettings& settings, StepPage& page, P
     // the copy's buffer is kept from page to page.
     fw::String& edited = page.work;
     edited.assign(page.text);
-    PDFDictEdits edits(edited);  // the page's edits are written in one pass, before it is stored back
+    bool ok = true;
+    {
+        PDFDictEdits edits(edited);  // the page's edits are written in one pass, before it is stored back
+        ok = RecordBoxesAndRotation(settings, page, edits, host);
+    }
+    page.text.swap(edited);
+    return ok;
+}
+
+bool PageSteps::BoxesRotationAndTransition(PageSettings& settings, StepPage& page, PageStepHost& host) {
+    // The page's last edits: nothing looks into the result on this thread.
+    PDFDictEdits edits(page.text, PDFDictEdits::Afterwards::NotRead);
+    return RecordBoxesAndRotation(settings, page, edits, host) && RecordTransition(settings, page, edits, host);
+}
+
+bool PageSteps::RecordBoxesAndRotation(const PageSettings& settings, StepPage& page, PDFDictEdits& edits,
+                                       PageStepHost& host) {
     bool ok = true;
     for (std::size_t b = 0; b < std::size(kPageBoxes); ++b) {
         const PageBox& box = kPageBoxes[b];
@@ -81,8 +115,6 @@ bool PageSteps::BoxesAndRotation(const PageSettings& settings, StepPage& page, P
             }
         }
     }
-    edits.Apply();
-    page.text.swap(edited);
     return ok;
 }
 
@@ -114,8 +146,7 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
 }
 
 bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost& host) {
-    const int position = settings.transitionIndex;
-    if (position >= PageSettings::kTransitionDontChange) return true;
+    if (settings.transitionIndex >= PageSettings::kTransitionDontChange) return true;
     // As in the box step, the edits go to a copy, as a code may read another page's boxes into
     // the page meanwhile.
     fw::String& edited = page.work;
@@ -123,32 +154,39 @@ bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost&
     bool ok = true;
     {
         PDFDictEdits edits(edited);  // written in one pass at the end of this block
-
-        const double display = fw::Val(host.Evaluate(settings.duration));
-        if (display == 0) edits.Delete("/Dur");
-        else ok = edits.Set("/Dur", Duration(display));
-
-        if (ok) {
-            if (position == PageSettings::kTransitionNoneRemove) {
-                edits.Delete("/Trans");
-            } else {
-                const fw::String length = host.Evaluate(settings.transitionDuration);
-                fw::String style = "/" + settings.transition;
-                if (fw::Equals(style, "/Replace")) {
-                    style = "/R";
-                } else if (fw::Equals(style, "/Random")) {
-                    const fw::String& menu = settings.transitionMenu;
-                    const std::int64_t drawn = host.Microseconds() % 6;
-                    style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
-                }
-                if (!PdfToken::IsName(style) || style == "/")
-                    host.Log("transition \"" + style.substr(1) + "\" is not a style name; not written.");
-                else
-                    ok = edits.Set("/Trans", TransitionDictionary(settings, length, style, host));
-            }
-        }
+        ok = RecordTransition(settings, page, edits, host);
     }
     page.text.swap(edited);
+    return ok;
+}
+
+bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDictEdits& edits, PageStepHost& host) {
+    const int position = settings.transitionIndex;
+    if (position >= PageSettings::kTransitionDontChange) return true;
+    bool ok = true;
+    const double display = fw::Val(host.Evaluate(settings.duration));
+    if (display == 0) edits.Delete("/Dur");
+    else ok = edits.Set("/Dur", Duration(display));
+
+    if (ok) {
+        if (position == PageSettings::kTransitionNoneRemove) {
+            edits.Delete("/Trans");
+        } else {
+            const fw::String length = host.Evaluate(settings.transitionDuration);
+            fw::String style = "/" + settings.transition;
+            if (fw::Equals(style, "/Replace")) {
+                style = "/R";
+            } else if (fw::Equals(style, "/Random")) {
+                const fw::String& menu = settings.transitionMenu;
+                const std::int64_t drawn = host.Microseconds() % 6;
+                style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
+            }
+            if (!PdfToken::IsName(style) || style == "/")
+                host.Log("transition \"" + style.substr(1) + "\" is not a style name; not written.");
+            else
+                ok = edits.Set("/Trans", TransitionDictionary(settings, length, style, host));
+        }
+    }
     page.updated = true;
     return ok;
 }

@@ -13,6 +13,8 @@
 
 namespace quillark {
 
+class PDFDictEdits;
+
 class PageStepHost {
 public:
     virtual fw::String Evaluate(std::string_view setting) = 0;
@@ -44,8 +46,17 @@ public:
     static void ReadBoxes(StepPage& page, PageStepHost& host);
     static bool BoxesAndRotation(const PageSettings& settings, StepPage& page, PageStepHost& host);
     static bool Transition(PageSettings& settings, StepPage& page, PageStepHost& host);
+    // BoxesAndRotation, then Transition when it succeeded, their edits written in one pass into
+    // the page's text itself: for a host whose codes never read the page's text meanwhile.
+    static bool BoxesRotationAndTransition(PageSettings& settings, StepPage& page, PageStepHost& host);
     static const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length,
                                                   const fw::String& style, PageStepHost& host);
+
+private:
+    // The steps' edits, recorded into a batch over the text being edited.
+    static bool RecordBoxesAndRotation(const PageSettings& settings, StepPage& page, PDFDictEdits& edits,
+                                       PageStepHost& host);
+    static bool RecordTransition(PageSettings& settings, StepPage& page, PDFDictEdits& edits, PageStepHost& host);
 };
 
 }  // namespace quillark

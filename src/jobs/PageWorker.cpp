@@ -66,10 +66,8 @@ void PageWorker::Prepare(Page& page) {
     StepPage step{text_, work_, page.boxes, updated, version13};
     try {
         PageSteps::ReadBoxes(step, *this);
-        bool ok = PageSteps::BoxesAndRotation(settings_, step, *this);
-        if (ok) ok = PageSteps::Transition(settings_, step, *this);
         // A failed edit is the job's to report.
-        page.ready = ok;
+        page.ready = PageSteps::BoxesRotationAndTransition(settings_, step, *this);
     } catch (const NeedsJob&) {
         page.ready = false;
     }

@@ -32,7 +32,8 @@ std::unique_ptr<PDFDictEdits::Buffers> PDFDictEdits::TakeBuffers() {
     return buffers ? std::move(buffers) : std::make_unique<Buffers>();
 }
 
-PDFDictEdits::PDFDictEdits(fw::String& dict) : dict_(dict), buffers_(TakeBuffers()), b_(*buffers_) {}
+PDFDictEdits::PDFDictEdits(fw::String& dict, Afterwards afterwards)
+    : dict_(dict), afterwards_(afterwards), buffers_(TakeBuffers()), b_(*buffers_) {}
 
 PDFDictEdits::~PDFDictEdits() {
     Apply();
@@ -191,7 +192,7 @@ void PDFDictEdits::Write() {
     const std::size_t closing = static_cast<std::size_t>(w - base);
     put(from + at, textSize - at);
     assert(w == base + size && placed == written.data() + written.size());
-    PDFDictEntries::EditedPlain(out, written, closing);
+    if (afterwards_ == Afterwards::Read) PDFDictEntries::EditedPlain(out, written, closing);
     dict_.swap(out);
     edits.clear();
     b_.held.clear();

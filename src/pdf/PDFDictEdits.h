@@ -19,7 +19,11 @@ namespace quillark {
 
 class PDFDictEdits {
 public:
-    explicit PDFDictEdits(fw::String& dict);  // the text edited; must outlive the batch
+    // Whether lookups will read the edited text: the batch then hands them its walk of the result.
+    // Either way they answer the same; without it, one that does walks the text again.
+    enum class Afterwards { Read, NotRead };
+    // The text edited; must outlive the batch.
+    explicit PDFDictEdits(fw::String& dict, Afterwards afterwards = Afterwards::Read);
     ~PDFDictEdits();                          // applies what is still pending
     PDFDictEdits(const PDFDictEdits&) = delete;
     PDFDictEdits& operator=(const PDFDictEdits&) = delete;
@@ -54,6 +58,7 @@ private:
     void FallBack();
 
     fw::String& dict_;
+    Afterwards afterwards_;
     enum class State { Unwalked, Batching, Direct } state_ = State::Unwalked;
     // The buffers are the thread's spare ones, taken for the batch and given back at its end: a
     // job makes a batch or two for every page.

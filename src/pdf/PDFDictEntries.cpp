@@ -1,5 +1,6 @@
 #include "pdf/PDFDictEntries.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -552,6 +553,37 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
         return found;
     }
     return walked.end;
+}
+
+void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string_view> keys,
+                              std::span<std::size_t> keyEnds) {
+    const std::size_t count = std::min(keys.size(), keyEnds.size());
+    bool anyEscaped = false;
+    for (std::size_t k = 0; k < count; ++k) {
+        keyEnds[k] = npos;
+        anyEscaped = anyEscaped || HasEscape(keys[k]);
+    }
+    if (text.size() > kLargestRemembered || anyEscaped) {
+        for (std::size_t k = 0; k < count; ++k) keyEnds[k] = Find(text, keys[k], Extent::KeyOnly).entry.keyEnd;
+        return;
+    }
+    const WalkedDictionary& walked = Remembered(text);
+    const char* const base = text.data();
+    std::size_t left = count;
+    for (const WalkedEntry& walkedEntry : walked.entries) {
+        const Entry& entry = walkedEntry.entry;
+        const std::string_view name(base + entry.keyStart, entry.keyEnd - entry.keyStart);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (keyEnds[k] != npos) continue;
+            // As in Find: a key of the text with an escape compares decoded.
+            const std::string_view key = keys[k];
+            if (walkedEntry.escaped ? !SameName(name, key)
+                                    : name.size() != key.size() || (key.size() > 1 && name[1] != key[1]) || name != key)
+                continue;
+            keyEnds[k] = entry.keyEnd;
+            if (--left == 0) return;
+        }
+    }
 }
 
 void PDFDictEntries::Edited(std::string_view before, std::string_view after, std::size_t from) {

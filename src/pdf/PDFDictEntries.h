@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // The first own entry named `key` (with its "/"); the walk stops there. With KeyOnly the
     // entry's valueEnd is npos.
     static Lookup Find(std::string_view text, std::string_view key, Extent extent = Extent::WithValue);
+    // keyEnds[k] = Find(text, keys[k], KeyOnly).entry.keyEnd for every k, in one pass over the
+    // entries: a reader of several keys of one dictionary compares the text once.
+    static void FindEach(std::string_view text, std::span<const std::string_view> keys, std::span<std::size_t> keyEnds);
     // Tells the lookups that the editor turned `before` into `after` by changing only what follows
     // `from`, the start of one of its entries or its closing ">>"; the next lookup into `after`
     // then walks only from there.

@@ -69,6 +69,20 @@ std::size_t PDFValueReader::AfterKey(std::string_view text, std::string_view key
     return PDFDictEntries::Find(text, key, PDFDictEntries::Extent::KeyOnly).entry.keyEnd;
 }
 
+void PDFValueReader::AfterKeys(std::string_view text, std::span<const std::string_view> keys,
+                               std::span<std::size_t> after) {
+    PDFDictEntries::FindEach(text, keys, after);
+}
+
+std::string_view PDFValueReader::DictValueAt(std::string_view text, std::size_t after, fw::String& decoded) {
+    if (after == PDFDictEntries::npos) return {};
+    const PDFLexer::Span span = PDFLexer::Scan(text, after);
+    if (span.kind == PDFLexer::Kind::End || span.kind == PDFLexer::Kind::Comment) return {};
+    if (span.kind != PDFLexer::Kind::Literal) return span.Raw(text);
+    decoded = PDFLexer::Materialize(text, span);
+    return decoded;
+}
+
 fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {
     const std::size_t after = AfterKey(text, key);
     if (after == PDFDictEntries::npos) return {};

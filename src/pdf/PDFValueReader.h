@@ -17,8 +17,13 @@ class PDFValueReader {
 public:
     // 0-based index just past the key among the text's own keys; npos when it is not there.
     static std::size_t AfterKey(std::string_view text, std::string_view key);
+    // after[k] = AfterKey(text, keys[k]) for every k, the text's entries walked once.
+    static void AfterKeys(std::string_view text, std::span<const std::string_view> keys, std::span<std::size_t> after);
     // The token after the key; "" when the key is absent.
     static fw::String GetDictValue(std::string_view text, std::string_view key);
+    // GetDictValue's text for the key that ends at `after` (npos: none), without a copy where the
+    // token is its own text; a literal string is decoded into `decoded`, which the view then shows.
+    static std::string_view DictValueAt(std::string_view text, std::size_t after, fw::String& decoded);
     // The object number of an "n g R" at the position (1-based, 0 read as 1); 0 or a negative
     // number when there is none. With `advance` the position moves past the "R".
     static int GetIndirectRef(int& position, std::string_view text, PDFLexer::Advance advance);

@@ -78,15 +78,15 @@ TEST(DictEntries, LookupsAfterEditsAgreeWithAFreshWalk) {
     }
 }
 
-// The usual dictionary is walked by a quick pass that hands over to the token walk at anything
-// unusual; a text too long to be remembered is walked token by token for every lookup. Padding
-// after the closing ">>" (or "endobj") makes a text take that walk without moving anything in it,
-// so both walks must give the same lookups.
-TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
-    const std::string deep = "<< /A " + std::string(64, '[') + std::string(64, ']') + " /B " + std::string(65, '[') +
-                             std::string(65, ']') + " /C << " + std::string(70, '[') + "<<>>" + std::string(70, ']') +
-                             " >> /D 1 >>";
-    const std::vector<std::string> texts = {
+std::string DeepText() {
+    // Nested deeper than the quick measure keeps count of.
+    return "<< /A " + std::string(64, '[') + std::string(64, ']') + " /B " + std::string(65, '[') +
+           std::string(65, ']') + " /C << " + std::string(70, '[') + "<<>>" + std::string(70, ']') + " >> /D 1 >>";
+}
+
+// Dictionaries usual and odd: the walks must agree on all of them.
+const std::vector<std::string>& TrickyTexts() {
+    static const std::vector<std::string> texts = {
         "3 0 obj\r<< /Contents 100003 0 R /MediaBox [ 0 0 595 842 ] /Parent 2 0 R /Resources << /Font 100004 0 R "
         "/ProcSet [ /PDF /Text ] >> /Rotate 0 /Type /Page >>\rendobj",
         "<</A 1/B(x)/C<ab>/N<</E 2>>/X[1 2]/Rotate 90>>",
@@ -117,9 +117,19 @@ TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
         "<< /A 1 0 R /B 1 0 Rx /C 2 >>",
         "<< /A 1 >> << /B 2 >>",
         "<< /Length 3 >>\nstream\n/A 1\nendstream",
-        deep,
+        DeepText(),
         std::string("<< /A 1\r\n/B\t2\f/C\0" "3 >>", 21),
     };
+    return texts;
+}
+
+// The usual dictionary is walked by a quick pass that hands over to the token walk at anything
+// unusual; a text too long to be remembered is walked token by token for every lookup. Padding
+// after the closing ">>" (or "endobj") makes a text take that walk without moving anything in it,
+// so both walks must give the same lookups.
+TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
+    const std::string deep = DeepText();
+    const std::vector<std::string>& texts = TrickyTexts();
     const std::vector<std::string> keys = {"/A", "/B", "/C", "/D", "/N", "/X", "/Type", "/Rotate", "/Title",
                                            "/Ti#74le", "/B x", "/Contents", "/Resources", "/Font", "/"};
     auto lookups = [&](const std::string& text) {
@@ -151,6 +161,27 @@ TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
     const PDFDictEntries::Lookup c = PDFDictEntries::Find(deep, "/C");
     EXPECT_EQ(c.entry.valueEnd, deep.find(" /D"));
     EXPECT_EQ(PDFDictEntries::ContainerEnd(deep, 6), 6 + 128u);
+}
+
+// A reader of several keys finds each where a lookup of it alone does, escaped names and repeated
+// keys included, on a text short enough to be remembered and on one walked token by token.
+TEST(DictEntries, SeveralKeysAtOnceAreFoundWhereEachAloneIs) {
+    const std::vector<std::string_view> plainKeys = {"/A", "/B", "/Title", "/A", "/Rotate", "/Type",
+                                                     "/C", "/Contents", "/N", "/B x", "/"};
+    std::vector<std::string_view> escapedKeys = plainKeys;
+    escapedKeys.push_back("/Ti#74le");
+    for (const std::string& start : TrickyTexts()) {
+        for (const auto& [text, keys] : {std::pair{start, plainKeys}, std::pair{start, escapedKeys},
+                                         std::pair{start + "\n" + std::string(5000, ' '), plainKeys}}) {
+            PDFDictEntries::ForgetWalked();
+            std::vector<std::size_t> together(keys.size(), 0);
+            PDFDictEntries::FindEach(text, keys, together);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                EXPECT_EQ(together[k], PDFDictEntries::Find(text, keys[k], PDFDictEntries::Extent::KeyOnly).entry.keyEnd)
+                    << "key " << keys[k] << " in " << text.substr(0, 120);
+            }
+        }
+    }
 }
 
 // Containers end where they close wherever their bytes fall in the blocks the scan reads at once:
