@@ -12,6 +12,7 @@
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
+#include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
@@ -31,101 +32,6 @@ constexpr std::size_t kMaxReadDepth = 8;
 constexpr std::int64_t kMaxHeaderBytes = 1 << 20;
 
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
-// Opening lists every page, so its lookup of each page's /Type is worth a pass of its own. For a
-// plain dictionary, one whose bytes up to the key hold no strings, comments, hex strings, name
-// escapes or stray brackets, one pass over those bytes finds the same entry as the dictionary
-// walk (PDFDictEntries::Find): its own entries are the names at its top level that follow a
-// value. Anything else, and a key not found, gives nothing, and the caller asks the walk.
-// `key` holds no '#'.
-class PlainDictionary {
-public:
-    static std::optional<std::string_view> ValueSpan(std::string_view text, std::string_view key) {
-        const std::size_t n = text.size();
-        std::size_t i = 0;
-        // The header's words ("12 0 obj") up to the dictionary's "<<".
-        for (int words = 0;; ++words) {
-            i = SkipWhitespace(text, i);
-            if (i + 1 < n && text[i] == '<' && text[i + 1] == '<') break;
-            if (words == 3 || i >= n || text[i] == '/' || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i])))
-                return std::nullopt;
-            const std::size_t end = RegularEnd(text, i);
-            const std::string_view word = text.substr(i, end - i);
-            if (end >= n || PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj"))
-                return std::nullopt;
-            i = end;
-        }
-        i += 2;
-        for (;;) {
-            // A key.
-            i = SkipWhitespace(text, i);
-            if (i >= n || text[i] != '/') return std::nullopt;  // the end, ">>", or no name
-            const std::size_t nameEnd = RegularEnd(text, i);
-            const std::string_view name = text.substr(i, nameEnd - i);
-            if (name.find('#') != std::string_view::npos) return std::nullopt;
-            if (name == key) return PDFLexer::Scan(text, nameEnd).Raw(text);
-            // Its value: the first item whatever it is, then every item up to the next name or ">>".
-            i = nameEnd;
-            for (bool first = true;; first = false) {
-                i = SkipWhitespace(text, i);
-                if (i >= n) return std::nullopt;
-                const char c = text[i];
-                if (c == '>' && i + 1 < n && text[i + 1] == '>') {
-                    if (first) return std::nullopt;  // a key without a value before the end
-                    break;
-                }
-                if (c == '/') {
-                    if (!first) break;
-                    i = RegularEnd(text, i);
-                } else if ((c == '<' && i + 1 < n && text[i + 1] == '<') || c == '[') {
-                    i = ContainerEnd(text, i);
-                    if (i == std::string_view::npos) return std::nullopt;
-                } else if (!PDFLexer::IsDelimiter(static_cast<unsigned char>(c))) {
-                    i = RegularEnd(text, i);
-                } else {
-                    return std::nullopt;
-                }
-            }
-        }
-    }
-
-private:
-    static std::size_t SkipWhitespace(std::string_view text, std::size_t i) {
-        while (i < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
-        return i;
-    }
-    static std::size_t RegularEnd(std::string_view text, std::size_t i) {
-        ++i;
-        while (i < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[i]))) ++i;
-        return i;
-    }
-    // Just past the dictionary or array opening at `at`, as PDFDictEntries::ContainerEnd finds it
-    // when neither strings nor comments nor stray brackets are in the way; npos when they are or
-    // it does not close.
-    static std::size_t ContainerEnd(std::string_view text, std::size_t at) {
-        char closers[64];
-        std::size_t depth = 0;
-        const std::size_t n = text.size();
-        std::size_t i = at;
-        for (;;) {
-            i = PDFLexer::NextStructural(text, i);
-            if (i >= n) return std::string_view::npos;
-            const char c = text[i];
-            const bool doubled = i + 1 < n && text[i + 1] == c;
-            if (c == '<' || c == '[') {
-                if ((c == '<' && !doubled) || depth == sizeof closers) return std::string_view::npos;
-                closers[depth++] = c == '<' ? '>' : ']';
-                i += c == '<' ? 2 : 1;
-            } else if ((c == '>' && doubled) || c == ']') {
-                if (depth == 0 || closers[depth - 1] != c) return std::string_view::npos;
-                i += c == '>' ? 2 : 1;
-                if (--depth == 0) return i;
-            } else {
-                return std::string_view::npos;  // a string, a comment, a lone '>'
-            }
-        }
-    }
-};
 
 // The reference "12 0 R" at 1-based `position` of a /Kids array, read as
 // PDFValueReader::GetIndirectRef reads it when it has this plain shape (a number and a generation
@@ -671,9 +577,11 @@ bool PDFEditor::IsPageObject(int n) {
 
 std::uint8_t PDFEditor::PageTreeKind(std::string_view text) {
     // The plain reading settles the usual page; anything else is read by the dictionary walk.
-    const std::optional<std::string_view> plainType = PlainDictionary::ValueSpan(text, "/Type");
-    const bool plainPage = plainType && PDFLexer::KeywordEquals(*plainType, "/Page");
-    const std::string_view type = plainPage ? *plainType : ValueSpan(text, "/Type");
+    // Opening asks this of every page: the quick search answers for most of them.
+    std::optional<std::string_view> plainType = PDFPlainDictionary::QuickValueSpan(text, "/Type");
+    if (!plainType) plainType = PDFPlainDictionary::ValueSpan(text, "/Type");
+    if (plainType && PDFLexer::KeywordEquals(*plainType, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
+    const std::string_view type = ValueSpan(text, "/Type");
     if (PDFLexer::KeywordEquals(type, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
     if (PDFLexer::KeywordEquals(type, "/Pages")) return static_cast<std::uint8_t>(NodeKind::Pages);
     return static_cast<std::uint8_t>(NodeKind::Other);

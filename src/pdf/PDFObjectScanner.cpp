@@ -32,44 +32,29 @@ std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch&
     return PDFValueReader::IntValue(value.Raw(object));
 }
 
-// Digits at text[i...], as a number, when at most 18 of them are followed by PDF white space;
-// `i` moves past them.
-bool PlainDigits(std::string_view text, std::size_t& index, std::int64_t& value) {
-    // Locals, not the references, in the loop: stores through them would be reloaded each step.
-    const std::size_t start = index, n = text.size();
-    std::size_t i = start;
-    std::int64_t v = 0;
-    // Digits past the eighteenth are counted but not summed: they would overflow, and such a
-    // number is left to the lexer anyway.
-    while (i < n && text[i] >= '0' && text[i] <= '9') {
-        if (i - start < 18) v = v * 10 + (text[i] - '0');
-        ++i;
-    }
-    index = i;
-    value = v;
-    return i > start && i - start <= 18 && i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
-}
-
-// Moves `i` past white space; false when the text ends in it (the lexer then gives that white
-// space a meaning of its own, so the lexed walk must decide).
-bool SkipWhitespace(std::string_view text, std::size_t& index) {
-    std::size_t i = index;
-    while (i < text.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
-    index = i;
-    return i < text.size();
-}
-
 // The header as nearly every writer puts it, "12 0 obj" with white space between, read without
-// the lexer: it is read once for every object of the document. Any other shape (comments, long
-// numbers, no white space) returns false and is left to the lexer, so the results are the same.
+// the lexer: it is read once for every object of the document, so in one pass of plain loops.
+// Any other shape (comments, numbers of more than 18 digits, no white space) returns false and is
+// left to the lexer, so the results are the same.
 bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& generation, std::size_t& end) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    if (!SkipWhitespace(text, i) || !PlainDigits(text, i, number)) return false;
-    if (!SkipWhitespace(text, i) || !PlainDigits(text, i, generation)) return false;
-    if (!SkipWhitespace(text, i) || text.size() - i < 3 || !PDFLexer::KeywordEquals(text.substr(i, 3), "obj"))
-        return false;
+    // White space, then digits followed by white space; false when the text ends first (the
+    // lexer then gives that white space a meaning of its own, so the lexed walk must decide).
+    auto number18 = [&](std::int64_t& value) {
+        while (i < n && PDFLexer::IsWhitespace(bytes[i])) ++i;
+        const std::size_t start = i;
+        std::uint64_t v = 0;  // wraps past 18 digits, which are refused anyway
+        while (i < n && static_cast<unsigned>(bytes[i] - '0') < 10u) v = v * 10 + (bytes[i++] - '0');
+        value = static_cast<std::int64_t>(v);
+        return i > start && i - start <= 18 && i < n && PDFLexer::IsWhitespace(bytes[i]);
+    };
+    if (!number18(number) || !number18(generation)) return false;
+    while (i < n && PDFLexer::IsWhitespace(bytes[i])) ++i;
+    if (n - i < 3 || (bytes[i] | 0x20) != 'o' || (bytes[i + 1] | 0x20) != 'b' || (bytes[i + 2] | 0x20) != 'j') return false;
     end = i + 3;
-    return end == text.size() || PDFLexer::EndsRegular(static_cast<unsigned char>(text[end]));
+    return end == n || PDFLexer::EndsRegular(bytes[end]);
 }
 
 }  // namespace

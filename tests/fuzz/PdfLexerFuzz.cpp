@@ -1,7 +1,8 @@
 // Fuzz entry point of the PDF lexer and the text operations built on it: any bytes must lex,
 // search and splice without a crash or a hang, and reading an object's end through a small window
 // must agree with walking the whole text, a batch of dictionary edits must give what the same
-// edits one by one give, and an array's values read in one pass what reading each gives.
+// edits one by one give, an array's values read in one pass what reading each gives, and the quick
+// lookup of an entry what the dictionary walk gives.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 #include "pdf/PDFDictEdits.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
 #include "support/FuzzRegistry.h"
@@ -99,6 +102,17 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
             if (!PDFEditor::SetDictValue(edited, key, "(set)")) std::abort();
             if (PDFEditor::GetDictValue(edited, key) != "(set)") std::abort();
         }
+    }
+    // The quick lookup of an object's own entry, when it answers, gives what the one-pass reading
+    // and the dictionary walk give.
+    for (std::string_view key : {"/Type", "/A"}) {
+        const auto quick = quillark::PDFPlainDictionary::QuickValueSpan(text, key);
+        if (!quick) continue;
+        const auto plain = quillark::PDFPlainDictionary::ValueSpan(text, key);
+        const std::size_t after = quillark::PDFValueReader::AfterKey(text, key);
+        if (!plain || *plain != *quick || after == quillark::PDFDictEntries::npos ||
+            quillark::PDFLexer::Scan(text, after).Raw(text) != *quick)
+            std::abort();
     }
     PDFEditor::TrimPDFWS(text);
     PDFEditor::GetArrayValue(text, 3);
