@@ -279,8 +279,15 @@ void PDFWriter::StartMeasure(int first) {
     next_.resize(static_cast<std::size_t>(last - first + 1));
     std::size_t worth = 0;
     PDFParallelMeasure::Item* item = next_.data();
-    for (int n = first; n <= last; ++n, ++item)
-        if (doc_.ParallelMeasureItem(n, *item)) ++worth;
+    for (int n = first; n <= last; ++n, ++item) {
+        if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
+            // Written from the edits: no measure, as the editor's own item would say.
+            item->number = n;
+            item->span = 0;
+        } else if (doc_.ParallelMeasureItem(n, *item)) {
+            ++worth;
+        }
+    }
     if (!PDFParallelMeasure::Worthwhile(worth)) {
         next_.clear();
         return;
