@@ -23,13 +23,24 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 // as a box setting asks for four of them on every page.
 int BoxNameAt(std::string_view rest) {
     if (rest.size() < 5) return -1;
-    constexpr std::string_view kBoxLetters = "mcbta";
-    constexpr std::string_view kSideLetters = "lbrt";
-    const std::size_t box = kBoxLetters.find(LowerAscii(rest[0]));
-    const std::size_t side = kSideLetters.find(LowerAscii(rest[4]));
-    if (box == std::string_view::npos || side == std::string_view::npos) return -1;
+    int box = -1, side = -1;
+    switch (LowerAscii(rest[0])) {
+        case 'm': box = 0; break;
+        case 'c': box = 1; break;
+        case 'b': box = 2; break;
+        case 't': box = 3; break;
+        case 'a': box = 4; break;
+        default: return -1;
+    }
+    switch (LowerAscii(rest[4])) {
+        case 'l': side = 0; break;
+        case 'b': side = 1; break;
+        case 'r': side = 2; break;
+        case 't': side = 3; break;
+        default: return -1;
+    }
     if (LowerAscii(rest[1]) != 'b' || LowerAscii(rest[2]) != 'o' || LowerAscii(rest[3]) != 'x') return -1;
-    return static_cast<int>(4 * box + side);
+    return 4 * box + side;
 }
 
 fw::String TwoDigits(int n) { return fw::Format(n, "00"); }
@@ -109,7 +120,7 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
                 hooks.BeforeBoxes();
                 out += values.boxes[static_cast<std::size_t>(b)];
                 next += kBoxNames[static_cast<std::size_t>(b)].size();
-                matched = true;
+                break;
             }
             const struct {
                 std::string_view name;
@@ -118,11 +129,11 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
                          {"subject", &values.subject},     {"openname", &values.openName},
                          {"savename", &values.saveName}};
             for (const auto& entry : texts) {
-                if (matched) break;
                 if (StartsWithName(rest, entry.name)) {
                     out += *entry.value;
                     next += entry.name.size();
                     matched = true;
+                    break;
                 }
             }
             if (!matched && StartsWithName(rest, "page")) {

@@ -315,6 +315,48 @@ inline bool KeyOrClosingAt(std::string_view text, std::size_t i) {
 
 constexpr std::size_t kFailed = PDFDictEntries::npos;
 
+// The bytes a container's quick measure stops at: its brackets, what would begin a string or a
+// comment, and the NUL that ends the text (or stands in it as white space).
+constexpr auto kContainerStop = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
+    table[0] = true;
+    return table;
+}();
+
+// Where PDFDictEntries::ContainerEnd ends the container that opens at `at`, for the usual one:
+// nested brackets of either kind with nothing but plain tokens between them, closed within the
+// text. kFailed for anything else (a string, a comment, a hex string, a closer out of place, a
+// container that does not close), which the general measure then reads.
+std::size_t QuickContainerEnd(const fw::String& text, std::size_t at) {
+    constexpr unsigned kMaxDepth = 64;
+    const char* const p = text.c_str();
+    const std::size_t n = text.size();
+    std::uint64_t closers = 0;  // the closers expected, innermost lowest: 1 for ">>", 0 for "]"
+    unsigned depth = 0;
+    for (std::size_t i = at;;) {
+        while (!kContainerStop[static_cast<unsigned char>(p[i])]) ++i;
+        const char c = p[i];
+        if (c == '\0') {
+            if (i >= n) return kFailed;
+            ++i;
+        } else if (c == '[' || (c == '<' && p[i + 1] == '<')) {
+            if (depth == kMaxDepth) return kFailed;
+            closers = (closers << 1) | (c == '<' ? 1u : 0u);
+            ++depth;
+            i += c == '<' ? 2 : 1;
+        } else if (c == ']' || (c == '>' && p[i + 1] == '>')) {
+            const bool dictionary = c == '>';
+            if (depth == 0 || ((closers & 1u) != 0) != dictionary) return kFailed;
+            closers >>= 1;
+            i += dictionary ? 2 : 1;
+            if (--depth == 0) return i;
+        } else {
+            return kFailed;
+        }
+    }
+}
+
 // Just past the value that begins at `at` when it is one plain value that a key or the closing
 // ">>" follows (the end MeasureValue gives, with its verdict plain); kFailed otherwise.
 std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
@@ -325,7 +367,8 @@ std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
     if (c == '/') {
         end = TokenEnd(text, at + 1);
     } else if (c == '[' || (c == '<' && at + 1 < n && text[at + 1] == '<')) {
-        end = PDFDictEntries::ContainerEnd(text, at);
+        end = QuickContainerEnd(text, at);
+        if (end == kFailed) end = PDFDictEntries::ContainerEnd(text, at);
         if (end >= n) return kFailed;  // open to the text's end: nothing follows it
     } else if (c == '(' || c == '<') {
         const PDFLexer::Span s = PDFLexer::Scan(text, at);
@@ -559,9 +602,14 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
                               std::span<std::size_t> keyEnds) {
     const std::size_t count = std::min(keys.size(), keyEnds.size());
     bool anyEscaped = false;
+    // The lengths the keys have (63 standing for any longer one): most entries are told apart from
+    // every key by their length.
+    auto lengthBit = [](std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); };
+    std::uint64_t lengths = 0;
     for (std::size_t k = 0; k < count; ++k) {
         keyEnds[k] = npos;
         anyEscaped = anyEscaped || HasEscape(keys[k]);
+        lengths |= lengthBit(keys[k].size());
     }
     if (text.size() > kLargestRemembered || anyEscaped) {
         for (std::size_t k = 0; k < count; ++k) keyEnds[k] = Find(text, keys[k], Extent::KeyOnly).entry.keyEnd;
@@ -573,9 +621,10 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
         const std::string_view name(base + entry.keyStart, entry.keyEnd - entry.keyStart);
+        // As in Find: a key of the text with an escape compares decoded.
+        if (!walkedEntry.escaped && !(lengths & lengthBit(name.size()))) continue;
         for (std::size_t k = 0; k < count; ++k) {
             if (keyEnds[k] != npos) continue;
-            // As in Find: a key of the text with an escape compares decoded.
             const std::string_view key = keys[k];
             if (walkedEntry.escaped ? !SameName(name, key)
                                     : name.size() != key.size() || (key.size() > 1 && name[1] != key[1]) || name != key)
