@@ -100,7 +100,10 @@ bool PageSteps::RecordBoxesAndRotation(const PageSettings& settings, StepPage& p
             host.Log(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
             continue;
         }
-        ok = edits.Set(box.key, " [ " + value + " ] ");
+        // Built in the thread's own buffer: a box's value is too long for a string's own room.
+        thread_local fw::String array;
+        array.assign(" [ ").append(value).append(" ] ");
+        ok = edits.Set(box.key, array);
         page.updated = true;
         if (box.setsVersion13) page.version13 = true;
     }

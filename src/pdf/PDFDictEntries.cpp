@@ -834,9 +834,14 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
                               std::span<std::size_t> keyEnds) {
     const std::size_t count = std::min(keys.size(), keyEnds.size());
     bool anyEscaped = false;
+    // The lengths the keys have (63 standing for any longer one): most entries are told apart from
+    // every key by their length.
+    auto lengthBit = [](std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); };
+    std::uint64_t lengths = 0;
     for (std::size_t k = 0; k < count; ++k) {
         keyEnds[k] = npos;
         anyEscaped = anyEscaped || HasEscape(keys[k]);
+        lengths |= lengthBit(keys[k].size());
     }
     if (text.size() > kLargestRemembered || anyEscaped) {
         for (std::size_t k = 0; k < count; ++k) keyEnds[k] = Find(text, keys[k], Extent::KeyOnly).entry.keyEnd;
@@ -848,9 +853,10 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
         const std::string_view name(base + entry.keyStart, entry.keyEnd - entry.keyStart);
+        // As in Find: a key of the text with an escape compares decoded.
+        if (!walkedEntry.escaped && !(lengths & lengthBit(name.size()))) continue;
         for (std::size_t k = 0; k < count; ++k) {
             if (keyEnds[k] != npos) continue;
-            // As in Find: a key of the text with an escape compares decoded.
             const std::string_view key = keys[k];
             if (walkedEntry.escaped ? !SameName(name, key)
                                     : name.size() != key.size() || (key.size() > 1 && name[1] != key[1]) || name != key)

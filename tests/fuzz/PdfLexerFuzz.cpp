@@ -106,7 +106,10 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     // The quick lookup of an object's own entry, when it answers, gives what the one-pass reading
     // and the dictionary walk give.
     for (std::string_view key : {"/Type", "/A"}) {
+        using Machine = quillark::PDFPlainDictionary::Machine;
         const auto quick = quillark::PDFPlainDictionary::QuickValueSpan(text, key);
+        for (const Machine machine : {Machine::Portable, Machine::Baseline})
+            if (quillark::PDFPlainDictionary::QuickValueSpan(text, key, machine) != quick) std::abort();
         if (!quick) continue;
         const auto plain = quillark::PDFPlainDictionary::ValueSpan(text, key);
         const std::size_t after = quillark::PDFValueReader::AfterKey(text, key);

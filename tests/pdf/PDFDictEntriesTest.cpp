@@ -117,6 +117,7 @@ const std::vector<std::string>& TrickyTexts() {
         "<< /A 1 0 R /B 1 0 Rx /C 2 >>",
         "<< /A 1 >> << /B 2 >>",
         "<< /Length 3 >>\nstream\n/A 1\nendstream",
+        "<< /" + std::string(70, 'L') + " 1 /" + std::string(71, 'L') + " 2 >>",  // keys longer than most
         DeepText(),
         std::string("<< /A 1\r\n/B\t2\f/C\0" "3 >>", 21),
     };
@@ -166,8 +167,9 @@ TEST(DictEntries, TheQuickWalkAgreesWithTheTokenWalk) {
 // A reader of several keys finds each where a lookup of it alone does, escaped names and repeated
 // keys included, on a text short enough to be remembered and on one walked token by token.
 TEST(DictEntries, SeveralKeysAtOnceAreFoundWhereEachAloneIs) {
+    const std::string longKey = "/" + std::string(70, 'L');
     const std::vector<std::string_view> plainKeys = {"/A", "/B", "/Title", "/A", "/Rotate", "/Type",
-                                                     "/C", "/Contents", "/N", "/B x", "/"};
+                                                     "/C", "/Contents", "/N", "/B x", "/", longKey};
     std::vector<std::string_view> escapedKeys = plainKeys;
     escapedKeys.push_back("/Ti#74le");
     for (const std::string& start : TrickyTexts()) {
