@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
 
 #include "framework/files/BinaryStream.h"
+#include "framework/runtime/WorkerPool.h"
 #include "framework/text/Text.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
@@ -39,45 +41,54 @@ void AppendNumber(fw::String& out, std::int64_t value) {
     out.append(digits, result.ptr);
 }
 
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// `width` digits of `value`, with leading zeros, into `out`; two digits a step, as the table has
-// an entry for every object.
-template <typename Unsigned>
-void PutPadded(char* out, Unsigned value, int width) {
-    int i = width;
-    for (; i >= 2; i -= 2) {
-        std::memcpy(out + i - 2, kDigitPairs.data() + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (i == 1) out[0] = static_cast<char>('0' + value % 10);
-}
-
 constexpr std::size_t kEntrySize = 20;
-// A block stays below kSmallWrite, so that the table joins the other bytes in large writes.
+// A block stays below kSmallWrite, so that a small table joins the other bytes in large writes.
 constexpr std::size_t kEntriesPerBlock = 512;
 // Free numbers in a row from which on they are left out of the table rather than listed.
 constexpr int kMinFreeRun = 8;
+// Subsections from this many entries on are formatted on the worker pool, a window at a time,
+// while the window before is written: a large document's table is millions of digits.
+constexpr std::size_t kParallelTableFrom = 8192;
+constexpr std::size_t kTableWindow = 16384;  // 320 KB of entries; two are held
+constexpr std::size_t kTableGrain = 2048;
+
+// Eight decimal digits of `value` (below 100000000), with leading zeros, as the eight bytes of a
+// little-endian word: the digits of all four pairs are divided out at once, lane by lane, as the
+// table has an entry for every object.
+std::uint64_t EightDigits(std::uint32_t value) {
+    const std::uint64_t halves = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // each half / 100
+    const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // each pair / 10
+    const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+    return digits + 0x3030303030303030ull;
+}
+
+void PutEightDigits(char* out, std::uint32_t value) {
+    const std::uint64_t word = EightDigits(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &word, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
+    }
+}
 
 void PutFreeEntry(char* entry) { std::memcpy(entry, "0000000000 65535 f \r", kEntrySize); }
 
-void PutInUseEntry(char* entry, std::int64_t offset, int generation) {
-    // Ten digits as two and eight: the eight in 32-bit arithmetic, cheaper by the entry.
-    const auto value = static_cast<std::uint64_t>(offset);
-    PutPadded(entry, value / 100000000, 2);
-    PutPadded(entry + 2, static_cast<std::uint32_t>(value % 100000000), 8);
+// The offset has at most ten digits (kMaxTableOffset), the generation at most five.
+void PutInUseEntry(char* entry, std::uint64_t offset, unsigned generation) {
+    const auto high = static_cast<unsigned>(offset / 100000000);
+    entry[0] = static_cast<char>('0' + high / 10);
+    entry[1] = static_cast<char>('0' + high % 10);
+    PutEightDigits(entry + 2, static_cast<std::uint32_t>(offset % 100000000));
     if (generation == 0) {
         std::memcpy(entry + 10, " 00000 n \r", 10);
     } else {
+        // " 000" and the last eight digits' end: the generation is below 100000.
+        char digits[8];
+        PutEightDigits(digits, generation);
         entry[10] = ' ';
-        PutPadded(entry + 11, static_cast<std::uint32_t>(generation), 5);
+        std::memcpy(entry + 11, digits + 3, 5);
         std::memcpy(entry + 16, " n \r", 4);
     }
 }
@@ -100,6 +111,13 @@ int PDFWriter::HeaderGeneration(std::string_view text) {
     // The usual "12 0 obj" is read without the lexer; any other shape goes to it.
     std::size_t i = 0;
     const std::size_t n = text.size();
+    // Nearly every edited text begins so, as the program writes them: its digits, " 0 obj" and
+    // the object's first token.
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i > 0 && n - i >= 6 && text.compare(i, 6, " 0 obj") == 0 &&
+        (n - i == 6 || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i + 6]))))
+        return 0;
+    i = 0;
     auto skipWhitespace = [&] {
         while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
     };
@@ -246,13 +264,18 @@ std::optional<std::string_view> PDFWriter::ReadAheadBlock(std::int64_t start, st
 void PDFWriter::StartMeasure(int first) {
     const int count = doc_.objectCount;
     nextFrom_ = first;
-    next_.clear();
-    if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed() || first > count) return;
+    if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed() || first > count) {
+        next_.clear();
+        return;
+    }
     const int last = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{first} + kMeasureWindow - 1));
+    // The items of the window taken last are made over, not made anew: every field the measure
+    // reads is set here, and it sets the rest.
     next_.resize(static_cast<std::size_t>(last - first + 1));
     std::size_t worth = 0;
-    for (int n = first; n <= last; ++n)
-        if (doc_.ParallelMeasureItem(n, next_[static_cast<std::size_t>(n - first)])) ++worth;
+    PDFParallelMeasure::Item* item = next_.data();
+    for (int n = first; n <= last; ++n, ++item)
+        if (doc_.ParallelMeasureItem(n, *item)) ++worth;
     if (!PDFParallelMeasure::Worthwhile(worth)) {
         next_.clear();
         return;
@@ -264,19 +287,20 @@ void PDFWriter::TakeMeasure() {
     nextMeasure_.Finish();
     measured_.swap(next_);
     measuredFrom_ = nextFrom_;
-    next_.clear();
 }
 
 bool PDFWriter::CopySourceObject(int n) {
     std::int64_t offset = doc_.xrefoffset[static_cast<std::size_t>(n)];
     PDFObjectScanner::Extent extent;
-    const std::size_t ahead = static_cast<std::size_t>(n - measuredFrom_);
-    if (const auto known = doc_.KnownExtent(n); known && doc_.MayRead(n)) {
+    const std::size_t ahead = static_cast<std::size_t>(n) - static_cast<std::size_t>(measuredFrom_);
+    if (ahead < measured_.size() && measured_[ahead].settled && measured_[ahead].number == n && doc_.reading_.empty()) {
+        // Measured on the pool, from the bytes the measure below would walk, at the top (no other
+        // object being read), as that measure would have. Its extent is not kept: the copy reads
+        // each object once, and a later read (the job closes the document instead) measures again.
+        extent = measured_[ahead].extent;
+    } else if (const auto known = doc_.KnownExtent(n); known && doc_.MayRead(n)) {
         // Measured when it was read: its bytes are copied as they were found then.
         extent = *known;
-    } else if (n >= measuredFrom_ && ahead < measured_.size() && doc_.TakeParallelMeasure(n, measured_[ahead])) {
-        // Measured on the pool, as the measure below would have.
-        extent = measured_[ahead].extent;
     } else {
         const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
         if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
@@ -350,8 +374,14 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     measuredFrom_ = 1;
     blockLength_ = 0;
     const bool measureAhead = PDFParallelMeasure::Worthwhile(static_cast<std::size_t>(count));
+    // A bar's value is set again only where it changes, when the formula's value is the exact
+    // quotient's whole part (small values, as bars have: the floating-point division then rounds
+    // no fraction up to the next whole number); else at every object.
+    const std::int64_t range = std::int64_t{maximum} - start;
+    const bool changesOnly = start >= 0 && range >= 0 && maximum <= (1 << 20);
+    std::int64_t barAt = bar ? 1 : std::int64_t{count} + 1;
     for (int n = 1; n <= count; ++n) {
-        // Each answer is checked against the document when its object comes (TakeParallelMeasure).
+        // Each answer is checked against the document when its object comes (CopySourceObject).
         if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) {
             if (n == 1) StartMeasure(n);
             TakeMeasure();
@@ -371,10 +401,12 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             // whole: refuse, not corrupt.
             return false;
         }
-        if (bar) {
+        if (n >= barAt) {
             // Computed in 64 bits: the 32-bit product of the old formula wraps on large documents.
-            const std::int64_t product = std::int64_t{n} * (std::int64_t{maximum} - start);
+            const std::int64_t product = std::int64_t{n} * range;
             bar->SetValue(fw::ToInteger(start + static_cast<double>(product) / count));
+            // The next number whose value differs: there the quotient's whole part grows.
+            barAt = !changesOnly ? n + 1 : range == 0 ? count + 1 : ((product / count + 1) * count + range - 1) / range;
         }
         PDFYield();
         if (out_->Error()) return false;
@@ -416,21 +448,53 @@ void PDFWriter::WriteSubsection(int first, int last) {
     AppendNumber(head, std::int64_t{last} - first + 1);
     head += "\r";
     Emit(head);
-    // The entries are put into blocks, each written with one call. The block is sized to the
-    // table and not zeroed: a small document's whole edit costs less than zeroing a large one.
-    const std::size_t blockEntries = std::min(kEntriesPerBlock, static_cast<std::size_t>(last - first) + 1);
-    const std::unique_ptr<char[]> block(new char[blockEntries * kEntrySize]);
-    std::size_t inBlock = 0;
-    for (int n = first; n <= last; ++n) {
-        const std::int64_t offset = n == 0 ? 0 : newOffsets_[static_cast<std::size_t>(n)];
-        char* entry = block.get() + inBlock * kEntrySize;
-        if (offset != 0) PutInUseEntry(entry, offset, generations_[static_cast<std::size_t>(n)]);
-        else PutFreeEntry(entry);
-        if (++inBlock == blockEntries || n == last) {
-            Emit(std::string_view(block.get(), inBlock * kEntrySize));
-            inBlock = 0;
+    const std::size_t entries = static_cast<std::size_t>(last - first) + 1;
+    fw::WorkerPool& pool = fw::WorkerPool::Shared();
+    if (entries < kParallelTableFrom || pool.Helpers() == 0) {
+        // The entries are put into blocks, each written with one call. The block is sized to the
+        // table and not zeroed: a small document's whole edit costs less than zeroing a large one.
+        const std::size_t blockEntries = std::min(kEntriesPerBlock, entries);
+        const std::unique_ptr<char[]> block(new char[blockEntries * kEntrySize]);
+        for (std::int64_t from = first; from <= last; from += static_cast<std::int64_t>(blockEntries)) {
+            const int to = static_cast<int>(std::min<std::int64_t>(last, from + static_cast<std::int64_t>(blockEntries) - 1));
+            PutEntries(block.get(), static_cast<int>(from), to);
+            Emit(std::string_view(block.get(), static_cast<std::size_t>(to - from + 1) * kEntrySize));
+            PDFYield();
         }
+        return;
+    }
+    // Each window is formatted by the pool while the one before is written; its bytes go out in
+    // one write. The offsets and generations are the writer's own and no longer change.
+    std::array<std::unique_ptr<char[]>, 2> windows;
+    std::array<fw::WorkerPool::Pending, 2> formatting;  // after `windows`: finished before they go
+    auto windowEnd = [last](std::int64_t from) {
+        return static_cast<int>(std::min<std::int64_t>(last, from + static_cast<std::int64_t>(kTableWindow) - 1));
+    };
+    auto startWindow = [&](int from, std::size_t slot) {
+        if (!windows[slot]) windows[slot].reset(new char[kTableWindow * kEntrySize]);  // not zeroed: every byte is put
+        char* bytes = windows[slot].get();
+        formatting[slot] = pool.Start(static_cast<std::size_t>(windowEnd(from) - from) + 1, kTableGrain,
+                                      [this, bytes, from](std::size_t begin, std::size_t end) {
+                                          PutEntries(bytes + begin * kEntrySize, from + static_cast<int>(begin),
+                                                     from + static_cast<int>(end) - 1);
+                                      });
+    };
+    startWindow(first, 0);
+    std::size_t slot = 0;
+    for (std::int64_t from = first; from <= last; from += static_cast<std::int64_t>(kTableWindow), slot ^= 1) {
+        const int to = windowEnd(from);
+        if (to < last) startWindow(to + 1, slot ^ 1);
+        formatting[slot].Finish();
+        Emit(std::string_view(windows[slot].get(), static_cast<std::size_t>(to - from + 1) * kEntrySize));
         PDFYield();
+    }
+}
+
+void PDFWriter::PutEntries(char* out, int first, int last) const {
+    for (int n = first; n <= last; ++n, out += kEntrySize) {
+        const std::int64_t offset = n == 0 ? 0 : newOffsets_[static_cast<std::size_t>(n)];
+        if (offset != 0) PutInUseEntry(out, static_cast<std::uint64_t>(offset), generations_[static_cast<std::size_t>(n)]);
+        else PutFreeEntry(out);
     }
 }
 

@@ -3,7 +3,8 @@
 // in CR. Objects not replaced are copied from the source as they stand, in large blocks, so the
 // document is never held in memory; each object's offset is taken from the bytes actually written.
 // Where each untouched object ends is found on the worker pool for a window of numbers at a time
-// (PDFParallelMeasure) when the document is large, else as each comes.
+// (PDFParallelMeasure) when the document is large, else as each comes; a large table's entries are
+// formatted there too, a window at a time, while the window before is written.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,8 @@ private:
     bool WriteObjects(PDFProgressSink* bar);
     void WriteTable();
     void WriteSubsection(int first, int last);
+    // The table's entries of the numbers [first, last] into `out`, 20 bytes each; on any thread.
+    void PutEntries(char* out, int first, int last) const;
     void WriteTrailer();
 
     // Bytes at the end of the output, counted in its length.

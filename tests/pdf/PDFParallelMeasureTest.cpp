@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +349,65 @@ TEST(ParallelMeasure, WritingInPlaceThenAgain) {
         results.push_back(out->Bytes());
     }
     EXPECT_TRUE(results[0] == results[1]) << "the second writes differ";
+}
+
+// A large table is formatted on the pool a window at a time: its subsections (split by long runs
+// of absent numbers, one of them across several windows) come out as without the pool, and each
+// entry points at its object's header, with the object's generation.
+TEST(ParallelMeasure, ALargeTableIsWrittenAlikeOnThePool) {
+    if (fw::WorkerPool::Shared().Helpers() == 0) GTEST_SKIP() << "a machine of one core: no helpers";
+    constexpr int kObjects = 52000;
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    std::map<int, int> generations;
+    for (int n = 3; n <= kObjects; ++n) {
+        // Absent: a run long enough to end a subsection, one too short to, and a lone number.
+        if ((n >= 20000 && n < 20012) || (n >= 41000 && n < 41007) || n == 45555) continue;
+        const int generation = n % 9973 == 0 ? n % 7 + 1 : n == 50000 ? 65535 : 0;
+        generations[n] = generation;
+        pdf.Object(n, std::to_string(n), generation);
+    }
+    pdf.Section("/Root 1 0 R");
+    std::vector<std::string> written;
+    for (const unsigned helpers : {0u, 7u}) {
+        const HelperLimit limit(helpers);
+        auto doc = PDFEditor::FromBytes(pdf.Bytes());
+        ASSERT_TRUE(doc->fileOK);
+        doc->UpdateObject(30000, "30000 0 obj\r(edited)\rendobj\r");
+        auto out = fw::BinaryStream::InMemory();
+        ASSERT_TRUE(doc->WritePDFTo(*out, nullptr));
+        written.push_back(out->Bytes());
+    }
+    ASSERT_TRUE(written[0] == written[1]) << "the written files differ";
+    const std::string& out = written[1];
+    std::size_t at = static_cast<std::size_t>(std::stoll(out.substr(out.rfind("startxref\r") + 10)));
+    ASSERT_EQ(out.compare(at, 5, "xref\r"), 0);
+    at += 5;
+    std::vector<std::pair<int, int>> subsections;
+    std::map<int, int> listed;  // number: generation, of the in-use entries
+    while (out.compare(at, 7, "trailer") != 0) {
+        const std::size_t lineEnd = out.find('\r', at);
+        const std::string head = out.substr(at, lineEnd - at);
+        const int first = std::stoi(head), count = std::stoi(head.substr(head.find(' ') + 1));
+        subsections.emplace_back(first, count);
+        at = lineEnd + 1;
+        for (int n = first; n < first + count; ++n, at += 20) {
+            const std::string entry = out.substr(at, 20);
+            if (entry == "0000000000 65535 f \r") continue;
+            ASSERT_EQ(entry.substr(10), " " + entry.substr(11, 5) + " n \r") << n;
+            const std::size_t offset = std::stoull(entry.substr(0, 10));
+            const int generation = std::stoi(entry.substr(11, 5));
+            const std::string header = std::to_string(n) + " " + std::to_string(generation) + " obj";
+            ASSERT_EQ(out.compare(offset, header.size(), header), 0) << n;
+            listed[n] = generation;
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{0, 20000}, {20012, kObjects - 20011}};
+    EXPECT_EQ(subsections, expected);
+    generations[1] = generations[2] = 0;
+    generations[30000] = 0;
+    EXPECT_EQ(listed, generations);
 }
 
 // A document with `objects` numbers, its table's entries ending as `lineEnd` has them; `edit`
