@@ -2,13 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFWorkerScope.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace quillark {
 
@@ -230,24 +239,42 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
     }
 }
 
+// Above this a text is walked for each lookup: copying and comparing it would cost more than a
+// walk that stops at its key.
+constexpr std::size_t kLargestRemembered = 4096;
+
 // The entries of the last small dictionary walked whole. A caller often makes several lookups and
 // edits into one object's text in a row (a page's five boxes, its parent, its rotation): they
 // walk it once. Texts are compared whole, so a different text is walked again; the editor's own
 // edits go on with the walk from the edited entry (Edited).
 struct WalkedDictionary {
-    std::string text;
+    // The copy of the text, a NUL after it; room for a whole block of 64 bytes past any text
+    // remembered, so that the walk's copy stores whole blocks. Made when first needed.
+    static constexpr std::size_t kBufferSize = kLargestRemembered + 64;
+    std::unique_ptr<char[]> buffer;
+    std::size_t size = 0;
     std::vector<WalkedEntry> entries;
     PDFDictEntries::Lookup end;  // what a lookup of an absent key gives
     bool plainOpen = false;      // the first token after the own "<<" is a key or the closing ">>"
     bool valid = false;
+
+    std::string_view Text() const { return {buffer.get(), size}; }
+    char* Buffer() {
+        if (!buffer) buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+        return buffer.get();
+    }
 };
 
-// Above this a text is walked for each lookup: copying and comparing it would cost more than a
-// walk that stops at its key.
-constexpr std::size_t kLargestRemembered = 4096;
+// The last walk and the one before it, whose buffers the next walk reuses: taking turns costs a
+// flip of `last`, not moves of the buffers.
+struct Walks {
+    WalkedDictionary slots[2];
+    unsigned last = 0;
+    WalkedDictionary& Last() { return slots[last]; }
+    WalkedDictionary& Spare() { return slots[last ^ 1u]; }
+};
 
-thread_local WalkedDictionary lastWalked;
-thread_local WalkedDictionary spareWalk;  // the one remembered before: its buffers are reused
+thread_local Walks walks;
 
 // The quick walk: the usual dictionary, all of whose entries are a plain key and a value that is
 // one name, number, "n g R", string, array or dictionary followed by a key or the closing ">>", is
@@ -256,8 +283,9 @@ thread_local WalkedDictionary spareWalk;  // the one remembered before: its buff
 // have from the start (the same boundary Edited goes on from).
 namespace quick {
 
-// Byte classes of the quick walk, one table: white space, the bytes that end a regular token,
-// and the bytes a container's scan must stop at.
+// Byte classes, one table: white space, the bytes that end a regular token, the bytes a
+// container's scan must stop at. The plain-value tests read it, and so does the byte-by-byte
+// classifier of the walk's maps below.
 enum : std::uint8_t { kBlank = 1, kEnds = 2, kStructuralByte = 4, kHash = 8 };
 constexpr auto kClass = [] {
     std::array<std::uint8_t, 256> table{};
@@ -270,11 +298,6 @@ constexpr auto kClass = [] {
 }();
 
 inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
-
-inline std::size_t SkipBlanks(std::string_view text, std::size_t i) {
-    while (i < text.size() && (ClassOf(text[i]) & kBlank)) ++i;
-    return i;
-}
 
 // The first byte at or after `i` of one of the classes in `mask`; the text's length when none is.
 // Four bytes a round: most runs (a key, a number, a container's inside) are several bytes long.
@@ -291,56 +314,247 @@ inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t 
     return i;
 }
 
-inline std::size_t RegularEnd(std::string_view text, std::size_t i) { return FindClass(text, i, kEnds); }
-
-// SkipBlanks in a string: most runs are one space, told by the byte after it (the string's NUL
-// at the end).
-inline std::size_t SkipBlanks(const fw::String& text, std::size_t i) {
-    const char* p = text.c_str();
-    if (p[i] == ' ' && !(ClassOf(p[i + 1]) & kBlank)) return i + 1;
-    return SkipBlanks(std::string_view(text), i);
-}
-
-// The same in a string, whose NUL after its last byte ends any token: no bound to check.
-inline std::size_t TokenEnd(const fw::String& text, std::size_t i) {
-    const char* p = text.c_str();
-    while (!(ClassOf(p[i]) & kEnds)) ++i;
-    return i;
-}
-
-// Whether a key or the closing ">>" begins at `i`, after a value's blanks.
-inline bool KeyOrClosingAt(std::string_view text, std::size_t i) {
-    return i < text.size() && (text[i] == '/' || (text[i] == '>' && i + 1 < text.size() && text[i + 1] == '>'));
-}
-
 constexpr std::size_t kFailed = PDFDictEntries::npos;
 
-// The bytes a container's quick measure stops at: its brackets, what would begin a string or a
-// comment, and the NUL that ends the text (or stands in it as white space).
-constexpr auto kContainerStop = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-    table[0] = true;
-    return table;
-}();
+// The classes of a remembered text's bytes as bitmaps, bit i % 64 of word i / 64 for byte i, made
+// once while the text is copied: each search of the walk is then a count of trailing zeros, not a
+// loop over bytes. Every position from the text's size on is set in each map, so a search from
+// any position up to the size stops by that. Only the words up to the one holding the size are
+// written.
+struct ByteMaps {
+    static constexpr std::size_t kWords = kLargestRemembered / 64 + 1;
+    std::uint64_t nonBlank[kWords];  // not white space (a NUL within the text is white space)
+    std::uint64_t ends[kWords];      // ends a regular token: white space or one of ()<>[]/%
+    std::uint64_t stops[kWords];     // one of ()<>[]%: what a container's measure stops at
+    bool hash;                       // the text holds a "#"
+};
+
+// The classes of 64 bytes, one bit a byte.
+struct BlockClasses {
+    std::uint64_t blank = 0, ends = 0, stops = 0;
+    bool hash = false;
+};
+
+// Classifies 64 bytes a byte at a time, through the table: for targets without the vector
+// classifiers below, and as the measure they must agree with.
+inline BlockClasses ClassifyBytes64(const char* from, char* to) {
+    BlockClasses block;
+    for (unsigned k = 0; k < 64; ++k) {
+        const char c = from[k];
+        to[k] = c;
+        const std::uint8_t classes = ClassOf(c);
+        block.blank |= static_cast<std::uint64_t>((classes & kBlank) != 0) << k;
+        block.ends |= static_cast<std::uint64_t>((classes & kEnds) != 0) << k;
+        block.stops |= static_cast<std::uint64_t>((classes & kStructuralByte) != 0) << k;
+        block.hash = block.hash || (classes & kHash) != 0;
+    }
+    return block;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes a compare. Pairs of bytes one bit apart are told by one compare after masking
+// that bit: "\f\r" and "()" by & 0xFE, "<>" by & 0xFD.
+inline BlockClasses ClassifySse2x64(const char* from, char* to) {
+    auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    auto bits = [](__m128i v, int k) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * k);
+    };
+    BlockClasses block;
+    __m128i hash = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * k), b);
+        const __m128i pairs = _mm_and_si128(b, _mm_set1_epi8(static_cast<char>(0xFE)));
+        const __m128i angles = _mm_and_si128(b, _mm_set1_epi8(static_cast<char>(0xFD)));
+        const __m128i white = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(b, ' '), eq(b, '\n')), eq(pairs, '\f')),
+                                           _mm_or_si128(eq(b, '\t'), eq(b, '\0')));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(pairs, '('), eq(angles, '<')), _mm_or_si128(eq(b, '['), eq(b, ']'))),
+                         eq(b, '%'));
+        hash = _mm_or_si128(hash, eq(b, '#'));
+        block.blank |= bits(white, k);
+        block.ends |= bits(_mm_or_si128(_mm_or_si128(white, stops), eq(b, '/')), k);
+        block.stops |= bits(stops, k);
+    }
+    block.hash = _mm_movemask_epi8(hash) != 0;
+    return block;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLARK_QUICK_AVX2 1
+// Thirty-two bytes a step, each byte's classes looked up by its two halves (vpshufb): a class
+// bit is set when both the low half's entry and the high half's have it. The bits name groups
+// of bytes sharing a high half: 1 "\0\t\n\f\r", 2 " ", 4 "%()", 8 "/", 16 "<>", 32 "[]", 64 "#".
+// Thirty-two bytes a step, each byte's classes looked up by its two halves (vpshufb): a class
+// bit is set when both the low half's entry and the high half's have it. The bits name groups
+// of bytes sharing a high half: 1 "\0\t\n\f\r", 2 " ", 4 "%()", 8 "/", 16 "<>", 32 "[]", 64 "#".
+alignas(32) constexpr std::int8_t kAvx2Tables[3][32] = {
+    {3, 0, 0, 64, 0, 4, 0, 0, 4, 5, 1, 32, 17, 33, 16, 8, 3, 0, 0, 64, 0, 4, 0, 0, 4, 5, 1, 32, 17, 33, 16, 8},
+    {1, 0, 2 | 4 | 8 | 64, 16, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     1, 0, 2 | 4 | 8 | 64, 16, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
+     15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15},
+};
+
+__attribute__((target("avx2"))) inline __m256i Avx2Table(int k) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx2Tables[k]));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t AnyOfAvx2(__m256i classes, char mask, unsigned shift) {
+    const __m256i any = _mm256_cmpgt_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(mask)), _mm256_setzero_si256());
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(any))) << shift;
+}
+
+// Copies and classifies 64 bytes; `all` gathers their classes.
+__attribute__((target("avx2"))) inline BlockClasses ClassifyAvx2x64(const char* from, char* to, __m256i& all) {
+    BlockClasses block;
+    for (unsigned k = 0; k < 2; ++k) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), b);
+        const __m256i low = _mm256_and_si256(b, Avx2Table(2));
+        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), Avx2Table(2));
+        const __m256i classes =
+            _mm256_and_si256(_mm256_shuffle_epi8(Avx2Table(0), low), _mm256_shuffle_epi8(Avx2Table(1), high));
+        all = _mm256_or_si256(all, classes);
+        block.blank |= AnyOfAvx2(classes, 1 | 2, 32 * k);
+        block.ends |= AnyOfAvx2(classes, 1 | 2 | 4 | 8 | 16 | 32, 32 * k);
+        block.stops |= AnyOfAvx2(classes, 4 | 16 | 32, 32 * k);
+    }
+    return block;
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// The last word of the maps, of the bytes after the whole blocks (in the low bits of `last`), and
+// the NUL after the copy.
+inline void FinishMaps(ByteMaps& maps, std::size_t n, const BlockClasses& last, bool hash, char* to) {
+    const std::size_t word = n / 64;
+    const std::uint64_t past = ~std::uint64_t{0} << (n % 64);  // the positions from the text's end on
+    maps.nonBlank[word] = ~last.blank | past;
+    maps.ends[word] = last.ends | past;
+    maps.stops[word] = last.stops | past;
+    maps.hash = hash;
+    to[n] = '\0';
+}
+
+inline void StoreWord(ByteMaps& maps, std::size_t w, const BlockClasses& block) {
+    maps.nonBlank[w] = ~block.blank;
+    maps.ends[w] = block.ends;
+    maps.stops[w] = block.stops;
+}
+
+// The bits of the last `rest` of 64 classified bytes, moved to the low end.
+inline BlockClasses LastBytes(BlockClasses block, std::size_t rest) {
+    block.blank >>= 64 - rest;
+    block.ends >>= 64 - rest;
+    block.stops >>= 64 - rest;
+    return block;
+}
+
+// Copies `text` to `to` (WalkedDictionary::kBufferSize bytes), a NUL after it, and makes its maps,
+// 64 bytes at a time by `classify`. The bytes after the whole blocks are classified as the last
+// 64 of the text, or, in a text shorter than that, from a padded copy.
+template <typename Classify>
+inline void CopyAndClassifyBy(Classify classify, std::string_view text, char* to, ByteMaps& maps) {
+    const char* const from = text.data();
+    const std::size_t n = text.size(), whole = n / 64, rest = n % 64;
+    bool hash = false;
+    for (std::size_t w = 0; w < whole; ++w) {
+        const BlockClasses block = classify(from + 64 * w, to + 64 * w);
+        StoreWord(maps, w, block);
+        hash = hash || block.hash;
+    }
+    BlockClasses last;
+    if (rest != 0 && n >= 64) {
+        last = LastBytes(classify(from + n - 64, to + n - 64), rest);
+    } else if (rest != 0) {
+        char padded[64] = {};
+        std::memcpy(padded, from, n);
+        last = classify(padded, to);
+    }
+    FinishMaps(maps, n, last, hash || last.hash, to);
+}
+
+#if defined(QUILLARK_QUICK_AVX2)
+// The same with the vector classifier, whose "#" are gathered once for the text.
+__attribute__((target("avx2"))) void CopyAndClassifyAvx2(std::string_view text, char* to, ByteMaps& maps) {
+    const char* const from = text.data();
+    const std::size_t n = text.size(), whole = n / 64, rest = n % 64;
+    __m256i all = _mm256_setzero_si256();
+    for (std::size_t w = 0; w < whole; ++w) StoreWord(maps, w, ClassifyAvx2x64(from + 64 * w, to + 64 * w, all));
+    BlockClasses last;
+    if (rest != 0 && n >= 64) {
+        last = LastBytes(ClassifyAvx2x64(from + n - 64, to + n - 64, all), rest);
+    } else if (rest != 0) {
+        alignas(32) char padded[64] = {};
+        std::memcpy(padded, from, n);
+        last = ClassifyAvx2x64(padded, to, all);
+    }
+    FinishMaps(maps, n, last, AnyOfAvx2(all, 64, 0) != 0, to);
+}
+#endif
+
+// Which classifier makes the maps: the fastest the machine has, or (for the test that compares
+// them) one named.
+enum class Classifier { Fastest, Bytes, Sse2, Avx2 };
+
+void CopyAndClassify(std::string_view text, char* to, ByteMaps& maps, Classifier classifier = Classifier::Fastest) {
+#if defined(QUILLARK_QUICK_AVX2)
+    if ((classifier == Classifier::Fastest || classifier == Classifier::Avx2) && HasAvx2())
+        return CopyAndClassifyAvx2(text, to, maps);
+#endif
+#if defined(__SSE2__)
+    if (classifier != Classifier::Bytes) return CopyAndClassifyBy(ClassifySse2x64, text, to, maps);
+#endif
+    CopyAndClassifyBy(ClassifyBytes64, text, to, maps);
+}
+
+// The first position from `i` on set in `map`; `i` is at most the text's size.
+inline std::size_t NextIn(const std::uint64_t* map, std::size_t i) {
+    std::size_t w = i / 64;
+    std::uint64_t bits = map[w] >> (i % 64);
+    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+    do bits = map[++w];
+    while (bits == 0);
+    return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+}
+
+// The remembered copy with its maps. Positions passed in are at most the size; the NUL at the
+// size lets a test of a byte and the next need no bound.
+struct Text {
+    const char* p;
+    std::size_t n;
+    const ByteMaps& maps;
+
+    std::string_view View() const { return {p, n}; }
+    std::size_t SkipBlanks(std::size_t i) const { return NextIn(maps.nonBlank, i); }
+    std::size_t TokenEnd(std::size_t i) const { return NextIn(maps.ends, i); }
+    std::size_t NextStop(std::size_t i) const { return NextIn(maps.stops, i); }
+    // Whether a key or the closing ">>" begins at `i`.
+    bool KeyOrClosingAt(std::size_t i) const { return p[i] == '/' || (p[i] == '>' && p[i + 1] == '>'); }
+};
 
 // Where PDFDictEntries::ContainerEnd ends the container that opens at `at`, for the usual one:
 // nested brackets of either kind with nothing but plain tokens between them, closed within the
 // text. kFailed for anything else (a string, a comment, a hex string, a closer out of place, a
 // container that does not close), which the general measure then reads.
-std::size_t QuickContainerEnd(const fw::String& text, std::size_t at) {
+std::size_t QuickContainerEnd(const Text& text, std::size_t at) {
     constexpr unsigned kMaxDepth = 64;
-    const char* const p = text.c_str();
-    const std::size_t n = text.size();
+    const char* const p = text.p;
     std::uint64_t closers = 0;  // the closers expected, innermost lowest: 1 for ">>", 0 for "]"
     unsigned depth = 0;
     for (std::size_t i = at;;) {
-        while (!kContainerStop[static_cast<unsigned char>(p[i])]) ++i;
+        i = text.NextStop(i);
         const char c = p[i];
-        if (c == '\0') {
-            if (i >= n) return kFailed;
-            ++i;
-        } else if (c == '[' || (c == '<' && p[i + 1] == '<')) {
+        if (c == '[' || (c == '<' && p[i + 1] == '<')) {
             if (depth == kMaxDepth) return kFailed;
             closers = (closers << 1) | (c == '<' ? 1u : 0u);
             ++depth;
@@ -352,44 +566,50 @@ std::size_t QuickContainerEnd(const fw::String& text, std::size_t at) {
             i += dictionary ? 2 : 1;
             if (--depth == 0) return i;
         } else {
-            return kFailed;
+            return kFailed;  // the text's end (its NUL), or what opens a string or a comment
         }
     }
 }
 
 // Just past the value that begins at `at` when it is one plain value that a key or the closing
-// ">>" follows (the end MeasureValue gives, with its verdict plain); kFailed otherwise.
-std::size_t PlainValueEnd(const fw::String& text, std::size_t at) {
-    const std::size_t n = text.size();
+// ">>" follows (the end MeasureValue gives, with its verdict plain), with `next` set to where
+// that key or ">>" begins; kFailed otherwise.
+std::size_t PlainValueEnd(const Text& text, std::size_t at, std::size_t& next) {
+    const char* const p = text.p;
+    const std::size_t n = text.n;
     if (at >= n) return kFailed;
-    const char c = text[at];
+    const char c = p[at];
     std::size_t end;
     if (c == '/') {
-        end = TokenEnd(text, at + 1);
-    } else if (c == '[' || (c == '<' && at + 1 < n && text[at + 1] == '<')) {
+        end = text.TokenEnd(at + 1);
+    } else if (c == '[' || (c == '<' && p[at + 1] == '<')) {
         end = QuickContainerEnd(text, at);
-        if (end == kFailed) end = PDFDictEntries::ContainerEnd(text, at);
+        if (end == kFailed) end = PDFDictEntries::ContainerEnd(text.View(), at);
         if (end >= n) return kFailed;  // open to the text's end: nothing follows it
     } else if (c == '(' || c == '<') {
-        const PDFLexer::Span s = PDFLexer::Scan(text, at);
+        const PDFLexer::Span s = PDFLexer::Scan(text.View(), at);
         if (s.end <= s.start || s.next >= n) return kFailed;
-        if (s.kind == Kind::Hex ? (s.end - s.start < 2 || text[s.end - 1] != '>') : s.kind != Kind::Literal)
+        if (s.kind == Kind::Hex ? (s.end - s.start < 2 || p[s.end - 1] != '>') : s.kind != Kind::Literal)
             return kFailed;
         end = s.next;
     } else if (!PDFLexer::IsDelimiter(static_cast<unsigned char>(c))) {
-        end = TokenEnd(text, at + 1);
-        const std::size_t second = SkipBlanks(text, end);
-        if (KeyOrClosingAt(text, second)) return end;
+        end = text.TokenEnd(at + 1);
+        const std::size_t second = text.SkipBlanks(end);
+        if (text.KeyOrClosingAt(second)) {
+            next = second;
+            return end;
+        }
         // "n g R": two plain words and an "R" (any case), then a key or the ">>".
-        if (second >= n || PDFLexer::IsDelimiter(static_cast<unsigned char>(text[second]))) return kFailed;
-        const std::size_t third = SkipBlanks(text, TokenEnd(text, second + 1));
-        if (third >= n || (text[third] != 'R' && text[third] != 'r')) return kFailed;
+        if (second >= n || PDFLexer::IsDelimiter(static_cast<unsigned char>(p[second]))) return kFailed;
+        const std::size_t third = text.SkipBlanks(text.TokenEnd(second + 1));
+        if (p[third] != 'R' && p[third] != 'r') return kFailed;
         end = third + 1;
-        if (end < n && !(ClassOf(text[end]) & kEnds)) return kFailed;
+        if (!(ClassOf(p[end]) & kEnds)) return kFailed;  // the NUL at the end is white space
     } else {
         return kFailed;
     }
-    return KeyOrClosingAt(text, SkipBlanks(text, end)) ? end : kFailed;
+    next = text.SkipBlanks(end);
+    return text.KeyOrClosingAt(next) ? end : kFailed;
 }
 
 struct Result {
@@ -400,21 +620,23 @@ struct Result {
 
 // Walks from `start` (the text's start, or a key of the own dictionary), adding the entries to
 // `entries` and setting `plainOpen` when it passes the own "<<".
-Result Walk(const fw::String& text, WalkStart start, std::vector<WalkedEntry>& entries, bool& plainOpen) {
+Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries, bool& plainOpen) {
     Result result;
-    const std::size_t n = text.size();
-    std::size_t i = start.at;
+    const char* const p = text.p;
+    const std::size_t n = text.n;
+    std::size_t key;  // where the next entry's key (or the closing ">>") should begin
     if (!start.inside) {
         // The object's "n g obj" before its "<<", as Walk steps over it.
+        std::size_t i = start.at;
         for (;;) {
-            const std::size_t at = SkipBlanks(text, i);
-            if (at + 1 < n && text[at] == '<' && text[at + 1] == '<') {
+            const std::size_t at = text.SkipBlanks(i);
+            if (p[at] == '<' && p[at + 1] == '<') {
                 i = at + 2;
                 break;
             }
-            const std::size_t end = RegularEnd(text, at);
-            if (end > at && text[at] != '/' && end < n) {
-                const std::string_view word = std::string_view(text).substr(at, end - at);
+            const std::size_t end = text.TokenEnd(at);
+            if (end > at && p[at] != '/' && end < n) {
+                const std::string_view word(p + at, end - at);
                 if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
                     result.complete = true;
                     return result;
@@ -425,58 +647,68 @@ Result Walk(const fw::String& text, WalkStart start, std::vector<WalkedEntry>& e
             result.resume = {i, false};
             return result;
         }
-        const std::size_t first = SkipBlanks(text, i);
-        plainOpen = KeyOrClosingAt(text, first);
+        key = text.SkipBlanks(i);
+        plainOpen = text.KeyOrClosingAt(key);
+    } else {
+        key = text.SkipBlanks(start.at);
     }
     for (;;) {
-        const std::size_t key = SkipBlanks(text, i);
         result.resume = {key, true};
-        if (key >= n) return result;
-        if (text[key] != '/') {
-            if (!KeyOrClosingAt(text, key)) return result;
+        if (p[key] != '/') {
+            if (!text.KeyOrClosingAt(key)) return result;  // the text's end included
             result.end.closing = key;
             result.complete = true;
             return result;
         }
-        // The key, and whether it holds a "#" (its first one is where the scan stops first).
-        const char* p = text.c_str();
-        std::size_t keyEnd = key + 1;
-        while (!(ClassOf(p[keyEnd]) & (kEnds | kHash))) ++keyEnd;
-        const bool escaped = p[keyEnd] == '#';
-        if (escaped) keyEnd = TokenEnd(text, keyEnd + 1);
-        const std::size_t valueEnd = PlainValueEnd(text, SkipBlanks(text, keyEnd));
+        const std::size_t keyEnd = text.TokenEnd(key + 1);
+        const bool escaped = text.maps.hash && std::memchr(p + key + 1, '#', keyEnd - key - 1) != nullptr;
+        std::size_t next = 0;
+        const std::size_t valueEnd = PlainValueEnd(text, text.SkipBlanks(keyEnd), next);
         if (valueEnd == kFailed) return result;
         entries.push_back({{key, keyEnd, valueEnd}, true, escaped, !escaped});
-        i = valueEnd;
+        key = next;
     }
 }
 
 }  // namespace quick
 
-// Walks `text` from `start`, after the first `keep` entries remembered now. The walk may switch
-// to another fiber, so the result is stored only once it is complete.
+// Walks `text` from `start`, after the first `keep` entries remembered now, into the spare slot,
+// which becomes the last.
 void Remember(std::string_view text, std::size_t keep, WalkStart start) {
-    WalkedDictionary walked = std::move(spareWalk);
-    walked.entries.assign(lastWalked.entries.begin(),
-                          lastWalked.entries.begin() + static_cast<std::ptrdiff_t>(keep));
+    const WalkedDictionary& last = walks.Last();
+    WalkedDictionary& walked = walks.Spare();
+    walked.valid = false;
+    walked.entries.assign(last.entries.begin(), last.entries.begin() + static_cast<std::ptrdiff_t>(keep));
     // A walk that goes on from an entry keeps what the text before it opened with.
-    walked.plainOpen = start.at > 0 || start.inside ? lastWalked.plainOpen : false;
-    // The copy is walked: it ends in a NUL, which ends a token, so token scans need no bound.
-    walked.text.assign(text);
-    const quick::Result quick = quick::Walk(walked.text, start, walked.entries, walked.plainOpen);
-    walked.end = quick.complete ? quick.end
-                                : Walk(walked.text, PDFDictEntries::Extent::KeyOnly,
-                                       [](const PDFLexer::Span&) { return false; }, &walked.entries, quick.resume,
-                                       &walked.plainOpen);
-    walked.valid = true;
-    spareWalk = std::move(lastWalked);
-    lastWalked = std::move(walked);
+    walked.plainOpen = start.at > 0 || start.inside ? last.plainOpen : false;
+    quick::ByteMaps maps;
+    char* const copy = walked.Buffer();
+    quick::CopyAndClassify(text, copy, maps);
+    walked.size = text.size();
+    const quick::Result quick = quick::Walk({copy, text.size(), maps}, start, walked.entries, walked.plainOpen);
+    if (quick.complete) {
+        // Nothing above yields: no walk of another fiber of this thread ran meanwhile.
+        walked.end = quick.end;
+        walked.valid = true;
+        walks.last ^= 1u;
+        return;
+    }
+    // The token walk may let another fiber of this thread run, which may remember a text of its
+    // own in the slots: this walk goes on in buffers of its own and is stored once complete.
+    WalkedDictionary own = std::move(walked);
+    own.end = Walk(own.Text(), PDFDictEntries::Extent::KeyOnly, [](const PDFLexer::Span&) { return false; },
+                   &own.entries, quick.resume, &own.plainOpen);
+    own.valid = true;
+    walks.Spare() = std::move(own);
+    walks.last ^= 1u;
 }
 
 // The remembered entries of `text`, walked now when it is not the one remembered.
 const WalkedDictionary& Remembered(std::string_view text) {
-    if (!lastWalked.valid || std::string_view(lastWalked.text) != text) Remember(text, 0, {});
-    return lastWalked;
+    const WalkedDictionary& last = walks.Last();
+    if (last.valid && last.Text() == text) return last;
+    Remember(text, 0, {});
+    return walks.Last();
 }
 
 }  // namespace
@@ -636,14 +868,15 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
 }
 
 void PDFDictEntries::Edited(std::string_view before, std::string_view after, std::size_t from) {
-    if (!lastWalked.valid || std::string_view(lastWalked.text) != before) return;
-    lastWalked.valid = false;
+    WalkedDictionary& last = walks.Last();
+    if (!last.valid || last.Text() != before) return;
+    last.valid = false;
     // The edit began at an entry's key, or at the closing ">>" where one was added; anything else
     // is walked again whole when next asked.
-    const std::vector<WalkedEntry>& entries = lastWalked.entries;
+    const std::vector<WalkedEntry>& entries = last.entries;
     std::size_t keep = 0;
     while (keep < entries.size() && entries[keep].entry.keyStart < from) ++keep;
-    const bool boundary = keep < entries.size() ? entries[keep].entry.keyStart == from : from == lastWalked.end.closing;
+    const bool boundary = keep < entries.size() ? entries[keep].entry.keyStart == from : from == last.end.closing;
     if (!boundary || after.size() > kLargestRemembered || after.substr(0, from) != before.substr(0, from)) return;
     // The edit may have changed how the tokens just before it read: a key before ">>" takes
     // whatever now follows it as its value, and a "<" that ended the value before a deleted key
@@ -656,8 +889,32 @@ void PDFDictEntries::Edited(std::string_view before, std::string_view after, std
 }
 
 void PDFDictEntries::ForgetWalked() {
-    lastWalked = {};
-    spareWalk = {};
+    walks.slots[0] = {};
+    walks.slots[1] = {};
+}
+
+bool PDFDictEntries::ClassifiersAgree(std::string_view text) {
+    if (text.size() > kLargestRemembered) return false;
+    using quick::Classifier;
+    auto classify = [text](Classifier classifier, std::vector<char>& copy, quick::ByteMaps& maps) {
+        copy.assign(WalkedDictionary::kBufferSize, '\x55');
+        quick::CopyAndClassify(text, copy.data(), maps, classifier);
+    };
+    std::vector<char> copy, otherCopy;
+    auto maps = std::make_unique<quick::ByteMaps>();
+    auto other = std::make_unique<quick::ByteMaps>();
+    classify(Classifier::Bytes, copy, *maps);
+    const std::size_t words = text.size() / 64 + 1;
+    if (std::string_view(copy.data(), text.size() + 1) != std::string(text) + '\0') return false;
+    for (const Classifier classifier : {Classifier::Sse2, Classifier::Avx2, Classifier::Fastest}) {
+        classify(classifier, otherCopy, *other);
+        if (std::string_view(otherCopy.data(), text.size() + 1) != std::string_view(copy.data(), text.size() + 1) ||
+            other->hash != maps->hash || !std::equal(maps->nonBlank, maps->nonBlank + words, other->nonBlank) ||
+            !std::equal(maps->ends, maps->ends + words, other->ends) ||
+            !std::equal(maps->stops, maps->stops + words, other->stops))
+            return false;
+    }
+    return true;
 }
 
 std::size_t PDFDictEntries::Closing(std::string_view text) {
@@ -683,8 +940,11 @@ bool PDFDictEntries::PlainEntries(std::string_view text, std::vector<Entry>& ent
 void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry>& entries, std::size_t closing) {
     if (after.size() > kLargestRemembered) return;  // lookups into it walk it each time
     // Written in place: nothing here yields, so no walk of another fiber can see it half done.
-    WalkedDictionary& walked = lastWalked;
-    walked.text.assign(after);
+    WalkedDictionary& walked = walks.Last();
+    char* const copy = walked.Buffer();
+    std::memcpy(copy, after.data(), after.size());
+    copy[after.size()] = '\0';
+    walked.size = after.size();
     const std::size_t count = entries.size();
     walked.entries.resize(count);
     for (std::size_t k = 0; k < count; ++k) walked.entries[k] = {entries[k], true, false, true};

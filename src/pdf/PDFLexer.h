@@ -8,8 +8,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "framework/text/Text.h"
@@ -62,6 +64,24 @@ public:
     // `i` on, or the text's size. A page tree node's /Kids array can run to megabytes without one:
     // sixteen bytes are looked at a step where the machine allows.
     static std::size_t NextStructural(std::string_view text, std::size_t i);
+    // Index of the first byte from `i` on that is no ASCII digit, or the text's size. Every
+    // object's header ("12 0 obj") is read: eight bytes are looked at a step where they are there.
+    static std::size_t DigitsEnd(std::string_view text, std::size_t i) {
+        const std::size_t n = text.size();
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= n; i += 8) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, text.data() + i, 8);
+                // Digits become 0 to 9; the top bit of every other byte is then set, with no
+                // carry from one byte into the next.
+                const std::uint64_t x = bytes ^ 0x3030303030303030u;
+                const std::uint64_t other = (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
+                if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other) >> 3);
+            }
+        }
+        while (i < n && static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0') < 10u) ++i;
+        return i;
+    }
     // Keyword tests of the engine ("xref", "endobj", "R", ...) ignore ASCII letter case.
     static bool KeywordEquals(std::string_view a, std::string_view b) {
         return a.size() == b.size() && KeywordEqualsSameLength(a, b);
@@ -80,10 +100,11 @@ private:
     // Inline: the walk over a document's objects compares every token with its keywords.
     static bool KeywordEqualsSameLength(std::string_view a, std::string_view b) {
         for (std::size_t i = 0; i < a.size(); ++i) {
-            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-            if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-            if (x != y) return false;
+            const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x == y) continue;
+            // Bytes that differ are the same letter in two cases or not the same at all.
+            const unsigned char lower = static_cast<unsigned char>(x | 0x20);
+            if ((x ^ y) != 0x20 || lower < 'a' || lower > 'z') return false;
         }
         return true;
     }

@@ -4,10 +4,11 @@
 // caller asks the walk. The object's text is its header words ("12 0 obj"), then "<<".
 //   ValueSpan: one pass over the tokens up to the key, for a dictionary whose bytes up to it hold
 //     no strings, comments, hex strings, name escapes or stray brackets.
-//   QuickValueSpan: the same answer from fewer instructions: the key's bytes are searched for,
-//     sixteen bytes at a time where the machine allows, and only the brackets met on the way and
-//     the tokens just before a found key are looked at. It gives nothing in more cases than
-//     ValueSpan (any '#', '{' or '}' before the key, nesting past kMaxDepth), never another answer.
+//   QuickValueSpan: the same answer from fewer instructions: 32 bytes at a time are searched for
+//     the bytes that matter (brackets, the key's candidates, what makes a dictionary not plain),
+//     and only those, and the tokens just before a found key, are looked at. It gives nothing in
+//     more cases than ValueSpan (any '#', '{' or '}' before the key, nesting past kMaxDepth),
+//     never another answer.
 #pragma once
 
 #include <cstddef>
@@ -22,25 +23,17 @@ public:
     // own; nothing when the text is not plain up to the key or the key is not found. `key` is a
     // name of two bytes or more ("/Type") without '#'.
     static std::optional<std::string_view> ValueSpan(std::string_view text, std::string_view key);
+
+    // How QuickValueSpan looks at 32 bytes: a byte at a time, with the SSE2 instructions every
+    // x86-64 machine has, or with the widest this machine has (AVX2 where there is). Every way
+    // gives the same answers; tests compare them.
+    enum class Machine { Portable, Baseline, Widest };
     // ValueSpan's answer where it is found quickly; nothing where ValueSpan may say otherwise.
-    static std::optional<std::string_view> QuickValueSpan(std::string_view text, std::string_view key);
+    static std::optional<std::string_view> QuickValueSpan(std::string_view text, std::string_view key,
+                                                          Machine machine = Machine::Widest);
 
     // Containers open at once up to the key that QuickValueSpan follows; deeper is left to the others.
     static constexpr std::size_t kMaxDepth = 32;
-
-private:
-    // Index after the dictionary's "<<", past at most three header words; nothing for any other shape.
-    static std::optional<std::size_t> BodyStart(std::string_view text);
-    // Whether the name at `at`, at the top level of the dictionary whose entries begin at `body`,
-    // is one of its keys or a value: names in a row after a value (or after "<<") are key, value,
-    // key, ... Unknown when what comes before them is no plain dictionary's.
-    enum class Role { Key, Value, Unknown };
-    static Role RoleAt(std::string_view text, std::size_t body, std::size_t at);
-    // The token PDFLexer::Scan finds at `from`.
-    static std::string_view TokenAt(std::string_view text, std::size_t from);
-    static std::size_t SkipWhitespace(std::string_view text, std::size_t i);
-    static std::size_t RegularEnd(std::string_view text, std::size_t i);
-    static std::size_t ContainerEnd(std::string_view text, std::size_t at);
 };
 
 }  // namespace quillark

@@ -1,8 +1,8 @@
 // Fuzz entry point of the PDF lexer and the text operations built on it: any bytes must lex,
 // search and splice without a crash or a hang, and reading an object's end through a small window
 // must agree with walking the whole text, a batch of dictionary edits must give what the same
-// edits one by one give, an array's values read in one pass what reading each gives, and the quick
-// lookup of an entry what the dictionary walk gives.
+// edits one by one give, an array's values read in one pass what reading each gives, the quick
+// lookup of an entry what the dictionary walk gives, and the quick walk what the token walk gives.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -106,7 +106,10 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     // The quick lookup of an object's own entry, when it answers, gives what the one-pass reading
     // and the dictionary walk give.
     for (std::string_view key : {"/Type", "/A"}) {
+        using Machine = quillark::PDFPlainDictionary::Machine;
         const auto quick = quillark::PDFPlainDictionary::QuickValueSpan(text, key);
+        for (const Machine machine : {Machine::Portable, Machine::Baseline})
+            if (quillark::PDFPlainDictionary::QuickValueSpan(text, key, machine) != quick) std::abort();
         if (!quick) continue;
         const auto plain = quillark::PDFPlainDictionary::ValueSpan(text, key);
         const std::size_t after = quillark::PDFValueReader::AfterKey(text, key);
@@ -159,6 +162,14 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
         quillark::PDFDictEntries::ForgetWalked();
         const std::string quick = Lookups(text);
         if (quick != Lookups(text + "\n" + std::string(5000, ' '))) std::abort();
+    }
+
+    // Any bytes as a dictionary's inside, closed or not: the quick walk after "<<" and two blanks
+    // agrees with the token walk, to which it hands a comment in their place at once; every
+    // position stays where it was. The ways of classifying the walk's bytes agree too.
+    if (size <= 4000) {
+        if (Lookups("<<  " + text) != Lookups("<<%\n" + text)) std::abort();
+        if (!quillark::PDFDictEntries::ClassifiersAgree(text)) std::abort();
     }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);

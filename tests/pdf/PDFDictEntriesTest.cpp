@@ -186,6 +186,133 @@ TEST(DictEntries, SeveralKeysAtOnceAreFoundWhereEachAloneIs) {
     }
 }
 
+// Every lookup of `keys` into `text`, with and without the value, and the closing, as one text.
+std::string LookupsOf(const std::string& text, const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        for (auto extent : {PDFDictEntries::Extent::KeyOnly, PDFDictEntries::Extent::WithValue}) {
+            const PDFDictEntries::Lookup l = PDFDictEntries::Find(text, key, extent);
+            out += key + ":" + std::to_string(l.entry.keyStart) + "," + std::to_string(l.entry.keyEnd) + "," +
+                   std::to_string(l.entry.valueEnd) + "," + std::to_string(l.closing) + "," + std::to_string(l.ranOut) +
+                   " ";
+        }
+    }
+    return out + "closing:" + std::to_string(PDFDictEntries::Closing(text));
+}
+
+// The quick walk reads a remembered copy through bitmaps of its bytes' classes, 64 bytes a word,
+// made 16 or 32 bytes a step. Its lookups must be those of the token walk wherever tokens, keys and
+// containers fall in those blocks, and whatever the text's length and last byte, closed or not.
+// A text made to open with "<<" and two blanks is compared with itself with a comment in place of
+// the blanks: the quick walk hands such a text over to the token walk at once, and every position
+// stays where it was.
+class QuickWalkAtBlockBoundaries : public ::testing::Test {
+protected:
+    const std::vector<std::string> keys_ = {"/A", "/B", "/C", "/D", "/E", "/N", "/X", "/R", "/V",
+                                            "/Type", "/Rotate", "/Title", "/Ti#74le", "/"};
+
+    void ExpectAgreement(const std::string& text) {
+        const std::size_t open = text.find("<<  ");
+        ASSERT_NE(open, std::string::npos) << text;
+        std::string tokenWalked = text;
+        tokenWalked.replace(open + 2, 2, "%\n");
+        EXPECT_EQ(LookupsOf(text, keys_), LookupsOf(tokenWalked, keys_)) << Printable(text);
+        EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << Printable(text);
+    }
+
+    static std::string Printable(const std::string& text) {
+        std::string out = "\"";
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x7F) {
+                out += c;
+            } else {
+                out += "\\x" + std::string(1, "0123456789abcdef"[byte >> 4]) + "0123456789abcdef"[byte & 15];
+            }
+        }
+        return out + "\" (" + std::to_string(text.size()) + " bytes)";
+    }
+};
+
+// Each kind of entry placed so that it, its key or its value ends at every byte around the
+// boundaries at 16, 32, 64 and 128; every text of lengths up to 140 cut from such a text.
+TEST_F(QuickWalkAtBlockBoundaries, EntriesEndingAtEachByteAgree) {
+    const std::vector<std::string> entries = {
+        "/A 1",     "/B 12 0 R", "/C [ 0 0 612 792 ]", "/D << /E 1 /F [ /G ] >>", "/Type /Page", "/N (s)", "/X <ab>",
+        "/R 1 0 r", "/V 1 2",    "/Ti#74le 2",         "/A<</B[1]>>",             "/E",          "/C [ (x) ]",
+    };
+    for (const std::string& entry : entries) {
+        for (std::size_t pad = 0; pad < 140; ++pad) {
+            for (const std::string& after : {std::string(" /Z 1 >>"), std::string(">>"), std::string(" >>\rendobj")}) {
+                ExpectAgreement("<<  " + std::string(pad, ' ') + entry + after);
+                ExpectAgreement("9 0 obj\r<<  " + std::string(pad, ' ') + entry + after);
+            }
+        }
+    }
+    const std::string page =
+        "<<  /Contents 100003 0 R /MediaBox [ 0 0 595 842 ] /Parent 2 0 R /Resources << /Font 100004 0 R "
+        "/ProcSet [ /PDF /Text ] >> /Rotate 0 /Type /Page /A/B/C(x)/D<ab>/E[<<>>]>>\rendobj";
+    for (std::size_t length = 4; length <= page.size(); ++length) ExpectAgreement(page.substr(0, length));
+}
+
+// Every byte value last in a text, after each kind of token, and within one (a NUL is white space).
+TEST_F(QuickWalkAtBlockBoundaries, EveryLastByteAgrees) {
+    const std::vector<std::string> stems = {"<<  /A 1 /B ", "<<  /A 1 /B 2", "<<  /A [ 1 ", "<<  /A << /B ",
+                                            "<<  /A 1 0 ", "<<  /A /N",    "<<  /A 1 >",  "<<  /A"};
+    for (const std::string& stem : stems) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const std::string last(1, static_cast<char>(byte));
+            ExpectAgreement(stem + last);
+            ExpectAgreement("<<  " + std::string(64 - stem.size() - 1, ' ') + stem.substr(4) + last);  // last at 63
+            ExpectAgreement(stem + last + " /C 3 >>");
+        }
+    }
+}
+
+// Random dictionaries of usual and odd pieces, at random shifts, whole and cut short.
+TEST_F(QuickWalkAtBlockBoundaries, RandomDictionariesAgree) {
+    const std::vector<std::string> entries = {
+        "/A 1",       "/B 12 0 R",  "/C [ 0 0 612 792 ]", "/D << /E 1 /F [ /G ] >>", "/Type /Page", "/N (s)",
+        "/X <ab>",    "/R 1 0 r",   "/Ti#74le 2",         "/V 1 2",                  "/A<</B[1]>>", "/Rotate 90",
+        "/C[(x)]",    "/D [ 1 >> ]", "/E",                "/B [[[[ 1 ]]]]",          "/N -0.5",     "/A 1 0 R5",
+    };
+    const std::vector<std::string> odd = {"%c\n", "1", ">>", "]", "/", "<", "(", "{", "#", "<<", "[", "\x01", "\xff"};
+    const std::vector<std::string> blanks = {" ", "  ", "\r\n", std::string(1, '\0'), "\t", "", "\f", "     "};
+    std::mt19937 random(20261213);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = std::string(pick(64), ' ') + (pick(2) == 0 ? "" : "12 0 obj\r") + "<<  ";
+        for (std::size_t part = pick(14); part > 0; --part) {
+            text += pick(6) == 0 ? odd[pick(odd.size())] : entries[pick(entries.size())];
+            text += blanks[pick(blanks.size())];
+        }
+        const std::vector<std::string> ends = {" >>", ">>", "", " >>\rendobj", ">> <</A 2>>"};
+        text += ends[pick(ends.size())];
+        ExpectAgreement(text);
+        const std::size_t open = text.find("<<  ");
+        if (round % 10 == 0) {
+            for (std::size_t length = open + 4; length < text.size(); ++length) ExpectAgreement(text.substr(0, length));
+        }
+    }
+}
+
+// The classifiers agree on any bytes, at every length around the blocks.
+TEST(DictEntries, ByteClassifiersAgreeOnAnyBytes) {
+    std::mt19937 random(7);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        for (int round = 0; round < 8; ++round) {
+            std::string text(length, ' ');
+            for (char& c : text) c = static_cast<char>(random() % 256);
+            EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << length;
+        }
+    }
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(everyByte));
+    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(std::string(4096, '/')));
+    EXPECT_FALSE(PDFDictEntries::ClassifiersAgree(std::string(4097, ' ')));  // too long to be remembered
+}
+
 // Containers end where they close wherever their bytes fall in the blocks the scan reads at once:
 // random containers with long plain runs, strings and comments, at every shift within a block.
 TEST(DictEntries, ContainersEndWhereTheyCloseAtEveryAlignment) {

@@ -1,7 +1,8 @@
 // The quick lookup of an object's own entry must give what the one-pass reading and the dictionary
 // walk give whenever it answers, and must leave to them what it cannot be sure of: strings and
 // comments that hold the key, nested dictionaries with keys of their own, values that are names,
-// unclosed containers, escapes. Positions near the 32-byte steps of its search matter too.
+// unclosed containers, escapes. Positions against the 32-byte steps of its search matter too, and
+// each way of looking at the bytes (a byte at a time, SSE2, the widest) gives the same answers.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -44,14 +45,31 @@ struct LookupCase {
 
 class QuickLookupTable : public testing::TestWithParam<LookupCase> {};
 
+constexpr PDFPlainDictionary::Machine kMachines[] = {PDFPlainDictionary::Machine::Portable,
+                                                     PDFPlainDictionary::Machine::Baseline,
+                                                     PDFPlainDictionary::Machine::Widest};
+
 TEST_P(QuickLookupTable, AgreesWithTheWalkOrLeavesIt) {
     const LookupCase& c = GetParam();
-    const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(c.text, "/Type"));
     const auto walk = WalkValue(c.text, "/Type");
     EXPECT_EQ(walk, c.value) << "walk gave " << Show(walk);
-    EXPECT_EQ(quick.has_value(), c.quick == Quick::Answers) << "quick gave " << Show(quick);
-    if (quick) {
-        EXPECT_EQ(quick, walk) << "quick gave " << Show(quick) << ", the walk " << Show(walk);
+    // Every way of looking at the bytes, with the entries at every shift against their 32-byte
+    // steps, which begin after the dictionary's "<<" (blanks there change no answer).
+    const std::size_t opening = c.text.find("<<");
+    const std::size_t insertAt = opening == std::string::npos ? 0 : opening + 2;
+    for (const auto machine : kMachines) {
+        for (std::size_t shift = 0; shift < 32; ++shift) {
+            std::string text = c.text;
+            text.insert(insertAt, shift, ' ');
+            const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(text, "/Type", machine));
+            const std::string where = "machine " + std::to_string(static_cast<int>(machine)) + ", shift " + std::to_string(shift);
+            ASSERT_EQ(quick.has_value(), c.quick == Quick::Answers) << where << ": quick gave " << Show(quick);
+            if (quick) {
+                ASSERT_EQ(quick, walk) << where << ": quick gave " << Show(quick) << ", the walk " << Show(walk);
+            }
+        }
+    }
+    if (const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(c.text, "/Type"))) {
         EXPECT_EQ(quick, Copy(PDFPlainDictionary::ValueSpan(c.text, "/Type")));
     }
 }
@@ -88,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         // a stray or mismatched closer, a container that never closes, a first item that is no
         // name, a dictionary that ends first, a key at the very end, nesting too deep.
         LookupCase{"StringHoldsKey", "1 0 obj << /T (/Type /X) /Type /Page >>", Quick::LeavesIt, "/Page"},
+        // 35 bytes after the "<<": a full step of the search (which needs the key's last bytes
+        // past it) does not fit, and the text's last 32 bytes begin after the string.
+        LookupCase{"StringBeforeTheLastStep", "1 0 obj <</() /Type /Page                  >>", Quick::LeavesIt, "/Page"},
         LookupCase{"StringHoldsParen", "1 0 obj << /T (a\\) /Type /X) /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"CommentHoldsKey", "1 0 obj << %/Type /X\n /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"HexString", "1 0 obj << /ID <AB> /Type /Page >>", Quick::LeavesIt, "/Page"},
@@ -105,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Quick::LeavesIt, "/Page"},
         LookupCase{"Stream", "1 0 obj\nstream\n<< /Type /Page >>", Quick::LeavesIt, std::nullopt}));
 
-// Texts put together from pieces that trouble a dictionary reading, at every shift against the
-// search's steps: whenever the quick lookup answers, the one-pass reading and the walk agree.
+// Texts put together from pieces that trouble a dictionary reading, each with its entries at every
+// shift against the search's steps: whenever the quick lookup answers, the one-pass reading and the
+// walk agree, and every way of looking at the bytes gives the same.
 TEST(PlainDictionary, QuickLookupAgreesOnMixedTexts) {
     const std::vector<std::string> pieces = {
         "/Type", "/Page", "/Pages", "/A", "/Types", " ", "\n", "\r\n", "0", "12", "R", "<<", ">>", "[", "]",
@@ -115,19 +137,24 @@ TEST(PlainDictionary, QuickLookupAgreesOnMixedTexts) {
     };
     std::mt19937 random(20261213);
     int answered = 0;
-    for (int round = 0; round < 200000; ++round) {
-        std::string text = std::string(random() % 40, ' ') + "7 0 obj\n<<";
+    for (int round = 0; round < 8000; ++round) {
+        std::string entries;
         const int count = 1 + static_cast<int>(random() % 14);
         for (int i = 0; i < count; ++i) {
-            text += pieces[random() % pieces.size()];
-            if (random() % 3 != 0) text += ' ';
+            entries += pieces[random() % pieces.size()];
+            if (random() % 3 != 0) entries += ' ';
         }
-        if (random() % 2 == 0) text += ">>\nendobj\n";
-        const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(text, "/Type"));
-        if (!quick) continue;
-        ++answered;
-        ASSERT_EQ(quick, Copy(PDFPlainDictionary::ValueSpan(text, "/Type"))) << text;
-        ASSERT_EQ(quick, WalkValue(text, "/Type")) << text;
+        if (random() % 2 == 0) entries += ">>\nendobj\n";
+        for (std::size_t shift = 0; shift < 32; ++shift) {
+            const std::string text = "7 0 obj\n<<" + std::string(shift, ' ') + entries;
+            const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(text, "/Type"));
+            for (const auto machine : kMachines)
+                ASSERT_EQ(Copy(PDFPlainDictionary::QuickValueSpan(text, "/Type", machine)), quick) << text;
+            if (!quick) continue;
+            ++answered;
+            ASSERT_EQ(quick, Copy(PDFPlainDictionary::ValueSpan(text, "/Type"))) << text;
+            ASSERT_EQ(quick, WalkValue(text, "/Type")) << text;
+        }
     }
     EXPECT_GT(answered, 10000);  // the texts reach the quick lookup's answers, not only its refusals
 }
