@@ -401,26 +401,34 @@ __attribute__((target("avx2"))) inline __m256i Avx2Table(int k) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx2Tables[k]));
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t AnyOfAvx2(__m256i classes, char mask, unsigned shift) {
+// Bit m set: byte m of the 32 has one of the class bits in `mask`.
+__attribute__((target("avx2"))) inline std::uint32_t AnyOfAvx2(__m256i classes, char mask) {
     const __m256i any = _mm256_cmpgt_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(mask)), _mm256_setzero_si256());
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(any))) << shift;
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
+}
+
+// Copies 32 bytes and gives their classes.
+__attribute__((target("avx2"))) inline __m256i ClassesAvx2x32(const char* from, char* to) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), b);
+    const __m256i low = _mm256_and_si256(b, Avx2Table(2));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), Avx2Table(2));
+    return _mm256_and_si256(_mm256_shuffle_epi8(Avx2Table(0), low), _mm256_shuffle_epi8(Avx2Table(1), high));
+}
+
+inline std::uint64_t Join(std::uint32_t low, std::uint32_t high) {
+    return static_cast<std::uint64_t>(low) | (static_cast<std::uint64_t>(high) << 32);
 }
 
 // Copies and classifies 64 bytes; `all` gathers their classes.
 __attribute__((target("avx2"))) inline BlockClasses ClassifyAvx2x64(const char* from, char* to, __m256i& all) {
+    const __m256i first = ClassesAvx2x32(from, to), second = ClassesAvx2x32(from + 32, to + 32);
+    all = _mm256_or_si256(all, _mm256_or_si256(first, second));
+    constexpr char kBlankBits = 1 | 2, kEndsBits = 1 | 2 | 4 | 8 | 16 | 32, kStopsBits = 4 | 16 | 32;
     BlockClasses block;
-    for (unsigned k = 0; k < 2; ++k) {
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), b);
-        const __m256i low = _mm256_and_si256(b, Avx2Table(2));
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), Avx2Table(2));
-        const __m256i classes =
-            _mm256_and_si256(_mm256_shuffle_epi8(Avx2Table(0), low), _mm256_shuffle_epi8(Avx2Table(1), high));
-        all = _mm256_or_si256(all, classes);
-        block.blank |= AnyOfAvx2(classes, 1 | 2, 32 * k);
-        block.ends |= AnyOfAvx2(classes, 1 | 2 | 4 | 8 | 16 | 32, 32 * k);
-        block.stops |= AnyOfAvx2(classes, 4 | 16 | 32, 32 * k);
-    }
+    block.blank = Join(AnyOfAvx2(first, kBlankBits), AnyOfAvx2(second, kBlankBits));
+    block.ends = Join(AnyOfAvx2(first, kEndsBits), AnyOfAvx2(second, kEndsBits));
+    block.stops = Join(AnyOfAvx2(first, kStopsBits), AnyOfAvx2(second, kStopsBits));
     return block;
 }
 
@@ -498,7 +506,7 @@ __attribute__((target("avx2"))) void CopyAndClassifyAvx2(std::string_view text, 
         std::memcpy(padded, from, n);
         last = ClassifyAvx2x64(padded, to, all);
     }
-    FinishMaps(maps, n, last, AnyOfAvx2(all, 64, 0) != 0, to);
+    FinishMaps(maps, n, last, AnyOfAvx2(all, 64) != 0, to);
 }
 #endif
 
@@ -521,10 +529,10 @@ void CopyAndClassify(std::string_view text, char* to, ByteMaps& maps, Classifier
 inline std::size_t NextIn(const std::uint64_t* map, std::size_t i) {
     std::size_t w = i / 64;
     std::uint64_t bits = map[w] >> (i % 64);
-    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
+    if (bits != 0) return i + static_cast<unsigned>(std::countr_zero(bits));
     do bits = map[++w];
     while (bits == 0);
-    return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+    return w * 64 + static_cast<unsigned>(std::countr_zero(bits));
 }
 
 // The remembered copy with its maps. Positions passed in are at most the size; the NUL at the
@@ -652,22 +660,28 @@ Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries
     } else {
         key = text.SkipBlanks(start.at);
     }
-    for (;;) {
-        result.resume = {key, true};
-        if (p[key] != '/') {
-            if (!text.KeyOrClosingAt(key)) return result;  // the text's end included
-            result.end.closing = key;
-            result.complete = true;
-            return result;
-        }
+    const bool anyHash = text.maps.hash;
+    while (p[key] == '/') {
         const std::size_t keyEnd = text.TokenEnd(key + 1);
-        const bool escaped = text.maps.hash && std::memchr(p + key + 1, '#', keyEnd - key - 1) != nullptr;
+        const bool escaped = anyHash && std::memchr(p + key + 1, '#', keyEnd - key - 1) != nullptr;
         std::size_t next = 0;
         const std::size_t valueEnd = PlainValueEnd(text, text.SkipBlanks(keyEnd), next);
-        if (valueEnd == kFailed) return result;
-        entries.push_back({{key, keyEnd, valueEnd}, true, escaped, !escaped});
+        if (valueEnd == kFailed) break;
+        WalkedEntry& added = entries.emplace_back();
+        added.entry = {key, keyEnd, valueEnd};
+        added.inside = true;
+        added.escaped = escaped;
+        added.plain = !escaped;
         key = next;
     }
+    result.resume = {key, true};
+    // At anything but a key: the closing ">>" ends the walk; anything else (the text's end
+    // included) is read by Walk.
+    if (p[key] != '/' && text.KeyOrClosingAt(key)) {
+        result.end.closing = key;
+        result.complete = true;
+    }
+    return result;
 }
 
 }  // namespace quick
