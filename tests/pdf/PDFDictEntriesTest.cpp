@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PDFDictEditor.h"
+#include "pdf/PDFByteClasses.h"
 #include "pdf/PDFDictEntries.h"
 
 namespace quillark {
@@ -217,7 +218,7 @@ protected:
         std::string tokenWalked = text;
         tokenWalked.replace(open + 2, 2, "%\n");
         EXPECT_EQ(LookupsOf(text, keys_), LookupsOf(tokenWalked, keys_)) << Printable(text);
-        EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << Printable(text);
+        EXPECT_TRUE(PDFByteClasses::ClassifiersAgree(text)) << Printable(text);
     }
 
     static std::string Printable(const std::string& text) {
@@ -294,23 +295,6 @@ TEST_F(QuickWalkAtBlockBoundaries, RandomDictionariesAgree) {
             for (std::size_t length = open + 4; length < text.size(); ++length) ExpectAgreement(text.substr(0, length));
         }
     }
-}
-
-// The classifiers agree on any bytes, at every length around the blocks.
-TEST(DictEntries, ByteClassifiersAgreeOnAnyBytes) {
-    std::mt19937 random(7);
-    for (std::size_t length = 0; length <= 300; ++length) {
-        for (int round = 0; round < 8; ++round) {
-            std::string text(length, ' ');
-            for (char& c : text) c = static_cast<char>(random() % 256);
-            EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << length;
-        }
-    }
-    std::string everyByte;
-    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
-    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(everyByte));
-    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(std::string(4096, '/')));
-    EXPECT_FALSE(PDFDictEntries::ClassifiersAgree(std::string(4097, ' ')));  // too long to be remembered
 }
 
 // Containers end where they close wherever their bytes fall in the blocks the scan reads at once:
