@@ -46,6 +46,16 @@ public:
         return w * 64 + static_cast<unsigned>(std::countr_zero(bits));
     }
 
+    // The first position from `i` on set in both maps.
+    static std::size_t NextInBoth(const std::uint64_t* a, const std::uint64_t* b, std::size_t i) {
+        std::size_t w = i / 64;
+        std::uint64_t bits = (a[w] & b[w]) >> (i % 64);
+        if (bits != 0) return i + static_cast<unsigned>(std::countr_zero(bits));
+        do ++w, bits = a[w] & b[w];
+        while (bits == 0);
+        return w * 64 + static_cast<unsigned>(std::countr_zero(bits));
+    }
+
     // Whether every classifier this machine has gives `text` the copy and the maps the byte-by-byte
     // one gives; false for a text too long to classify.
     static bool ClassifiersAgree(std::string_view text);

@@ -320,6 +320,8 @@ struct Text {
     std::size_t SkipBlanks(std::size_t i) const { return PDFByteClasses::Next(maps.nonBlank, i); }
     std::size_t TokenEnd(std::size_t i) const { return PDFByteClasses::Next(maps.ends, i); }
     std::size_t NextStop(std::size_t i) const { return PDFByteClasses::Next(maps.stops, i); }
+    // The next delimiter: what ends a token and is no white space.
+    std::size_t NextDelimiter(std::size_t i) const { return PDFByteClasses::NextInBoth(maps.ends, maps.nonBlank, i); }
     // Whether a key or the closing ">>" begins at `i`.
     bool KeyOrClosingAt(std::size_t i) const { return p[i] == '/' || (p[i] == '>' && p[i + 1] == '>'); }
 };
@@ -408,26 +410,35 @@ Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries
     const std::size_t n = text.n;
     std::size_t key;  // where the next entry's key (or the closing ">>") should begin
     if (!start.inside) {
-        // The object's "n g obj" before its "<<", as Walk steps over it.
+        // The object's "n g obj" before its "<<", as Walk steps over it: at once when nothing but
+        // words and blanks come before the first delimiter, a "<<", and no word can be "stream" or
+        // "endobj" (no byte is an "e"); word by word otherwise.
         std::size_t i = start.at;
-        for (;;) {
-            const std::size_t at = text.SkipBlanks(i);
-            if (p[at] == '<' && p[at + 1] == '<') {
-                i = at + 2;
-                break;
-            }
-            const std::size_t end = text.TokenEnd(at);
-            if (end > at && p[at] != '/' && end < n) {
-                const std::string_view word(p + at, end - at);
-                if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
-                    result.complete = true;
-                    return result;
+        const std::size_t delimiter = text.NextDelimiter(i);
+        const bool usual = p[delimiter] == '<' && p[delimiter + 1] == '<' &&
+                           std::none_of(p + i, p + delimiter, [](char c) { return (c | 0x20) == 'e'; });
+        if (usual) {
+            i = delimiter + 2;
+        } else {
+            for (;;) {
+                const std::size_t at = text.SkipBlanks(i);
+                if (p[at] == '<' && p[at + 1] == '<') {
+                    i = at + 2;
+                    break;
                 }
-                i = end;
-                continue;
+                const std::size_t end = text.TokenEnd(at);
+                if (end > at && p[at] != '/' && end < n) {
+                    const std::string_view word(p + at, end - at);
+                    if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
+                        result.complete = true;
+                        return result;
+                    }
+                    i = end;
+                    continue;
+                }
+                result.resume = {i, false};
+                return result;
             }
-            result.resume = {i, false};
-            return result;
         }
         key = text.SkipBlanks(i);
         plainOpen = text.KeyOrClosingAt(key);

@@ -115,6 +115,11 @@ const std::vector<std::string>& TrickyTexts() {
         "7 0 obj /A 1 << /B 2 >> endobj",
         "7 0 OBJ\n<< /A 1 >>\nENDOBJ",
         "1 0 obj 5 endobj << /A 1 >>",
+        "1 0 obj stream << /A 1 >> endobj",  // words before the "<<": keywords, others with an "e", a name
+        "1 0 obj ENDOBJ << /A 1 >> endobj",
+        "e 0 obj\r\n<< /A 1 >>",
+        "1 0 obj STREAMS << /A 1 >>",
+        "1 0 obj/X << /A 1 >>",
         "<< /A 1 0 R /B 1 0 Rx /C 2 >>",
         "<< /A 1 >> << /B 2 >>",
         "<< /Length 3 >>\nstream\n/A 1\nendstream",
@@ -282,7 +287,11 @@ TEST_F(QuickWalkAtBlockBoundaries, RandomDictionariesAgree) {
     std::mt19937 random(20261213);
     auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 3000; ++round) {
-        std::string text = std::string(pick(64), ' ') + (pick(2) == 0 ? "" : "12 0 obj\r") + "<<  ";
+        // What comes before the own dictionary: an object's header, words with an "e" or not,
+        // the keywords that end the walk, or tokens that are no words.
+        const std::vector<std::string> before = {"",      "12 0 obj\r", "7 0 OBJ\n", "e 1 obj ",  "1 0 obj endobj ",
+                                                 "stream\n", "1 0 obj STREAM ", "[ 1 ] ", "/X 1 ", "1 0 objx("};
+        std::string text = std::string(pick(64), ' ') + before[pick(before.size())] + "<<  ";
         for (std::size_t part = pick(14); part > 0; --part) {
             text += pick(6) == 0 ? odd[pick(odd.size())] : entries[pick(entries.size())];
             text += blanks[pick(blanks.size())];
