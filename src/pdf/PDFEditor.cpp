@@ -1,6 +1,7 @@
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <optional>
 
@@ -428,11 +429,30 @@ void PDFEditor::ReadSourceTexts(std::span<const SourceText> where, std::span<fw:
         wanted += object.length;
     }
     constexpr std::int64_t kCloseEnough = 1 << 16;
-    fw::String span;
+    // Not zeroed, as every byte used is read first; the thread keeps a buffer of the usual size
+    // from call to call (nothing here lets another fiber of the thread run), and a larger one
+    // only for the call.
+    constexpr std::int64_t kKept = 1 << 20;
+    thread_local std::unique_ptr<char[]> kept;
+    thread_local std::int64_t keptSize = 0;
+    std::unique_ptr<char[]> once;
+    std::string_view span;
     const bool together = source_ && wanted > 0 && end - first <= 4 * wanted + kCloseEnough;
     if (together) {
-        span.resize(static_cast<std::size_t>(end - first));
-        span.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, source_->ReadShared(first, span.data(), end - first))));
+        const std::int64_t length = end - first;
+        char* buffer = nullptr;
+        if (length > kKept) {
+            once.reset(new char[static_cast<std::size_t>(length)]);
+            buffer = once.get();
+        } else {
+            if (keptSize < length) {
+                kept.reset(new char[static_cast<std::size_t>(kKept)]);
+                keptSize = kKept;
+            }
+            buffer = kept.get();
+        }
+        const std::int64_t got = source_->ReadShared(first, buffer, length);
+        span = std::string_view(buffer, static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
     }
     for (std::size_t i = 0; i < where.size(); ++i) {
         const SourceText& object = where[i];
@@ -442,7 +462,7 @@ void PDFEditor::ReadSourceTexts(std::span<const SourceText> where, std::span<fw:
         if (together) {
             const auto at = static_cast<std::size_t>(object.offset - first);
             if (at + static_cast<std::size_t>(object.length) > span.size()) continue;
-            text.append(span, at, static_cast<std::size_t>(object.length));
+            text.append(span.substr(at, static_cast<std::size_t>(object.length)));
         } else {
             text.resize(static_cast<std::size_t>(object.length));
             if (source_->ReadShared(object.offset, text.data(), object.length) != object.length) {

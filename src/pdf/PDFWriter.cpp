@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kSmallWrite = 16 * 1024;
 constexpr std::size_t kFlushAt = 256 * 1024;
 constexpr std::int64_t kCopyChunk = 1 << 20;
+// A run of source bytes this long is written without waiting for the objects after it.
+constexpr std::int64_t kLongRun = 4 * kCopyChunk;
 constexpr std::int64_t kMaxTableOffset = 9999999999;  // ten digits
 // Outputs from this long on get their room on disk at once: a small file would pay a system call
 // or two for nothing.
@@ -190,6 +192,9 @@ void PDFWriter::AppendSource(std::int64_t offset, std::int64_t length) {
         runLength_ = length;
     }
     written_ += length;
+    // A long run is written as it grows, while the pool measures the objects ahead, rather than
+    // all at the end with the pool idle.
+    if (runLength_ >= kLongRun) WriteRun();
 }
 
 void PDFWriter::WriteRun() {
@@ -274,8 +279,15 @@ void PDFWriter::StartMeasure(int first) {
     next_.resize(static_cast<std::size_t>(last - first + 1));
     std::size_t worth = 0;
     PDFParallelMeasure::Item* item = next_.data();
-    for (int n = first; n <= last; ++n, ++item)
-        if (doc_.ParallelMeasureItem(n, *item)) ++worth;
+    for (int n = first; n <= last; ++n, ++item) {
+        if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
+            // Written from the edits: no measure, as the editor's own item would say.
+            item->number = n;
+            item->span = 0;
+        } else if (doc_.ParallelMeasureItem(n, *item)) {
+            ++worth;
+        }
+    }
     if (!PDFParallelMeasure::Worthwhile(worth)) {
         next_.clear();
         return;
