@@ -595,10 +595,11 @@ bool PDFEditor::IsPageObject(int n) {
     return PDFLexer::KeywordEquals(GetObjectType(n), "/Page");
 }
 
-std::uint8_t PDFEditor::PageTreeKind(std::string_view text) {
+std::uint8_t PDFEditor::PageTreeKind(std::string_view text, std::int64_t plainHeaderEnd) {
     // The plain reading settles the usual page; anything else is read by the dictionary walk.
     // Opening asks this of every page: the quick search answers for most of them.
-    std::optional<std::string_view> plainType = PDFPlainDictionary::QuickValueSpan(text, "/Type");
+    std::optional<std::string_view> plainType = PDFPlainDictionary::QuickValueSpan(
+        text, "/Type", PDFPlainDictionary::Machine::Widest, static_cast<std::size_t>(plainHeaderEnd));
     if (!plainType) plainType = PDFPlainDictionary::ValueSpan(text, "/Type");
     if (plainType && PDFLexer::KeywordEquals(*plainType, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
     const std::string_view type = ValueSpan(text, "/Type");
@@ -683,7 +684,7 @@ void PDFEditor::BuildPageList(int n) {
             return;
         }
         PDFParallelMeasure::Run(*source_, top.readings, [](PDFParallelMeasure::Item& item, std::string_view text) {
-            item.mark = PageTreeKind(text);
+            item.mark = PageTreeKind(text, item.extent.plainHeaderEnd);
         });
         top.measuredIn = source_.get();
     };

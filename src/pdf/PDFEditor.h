@@ -179,8 +179,9 @@ private:
     // would (the extent is then kept, as that read keeps it).
     bool TakeParallelMeasure(int n, const PDFParallelMeasure::Item& item);
     // What the page tree walk makes of an object's text (a NodeKind of PDFEditor.cpp); pure, so
-    // that the pool's threads can tell it too.
-    static std::uint8_t PageTreeKind(std::string_view text);
+    // that the pool's threads can tell it too. `plainHeaderEnd`: where the measure found the
+    // header to end (PDFObjectScanner::Extent), or 0.
+    static std::uint8_t PageTreeKind(std::string_view text, std::int64_t plainHeaderEnd = 0);
     void EndMeasure(int n);
     // Object n's extent as an earlier measure found it, when that measure read no other object
     // (a stream length given by reference may change with an edit of that object).

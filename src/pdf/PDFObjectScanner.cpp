@@ -171,9 +171,15 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
 }
 
 int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd) {
+    return HeaderGeneration(text, objectNumber, headerEnd, nullptr);
+}
+
+int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd, bool* plain) {
     std::int64_t number = 0, generation = 0;
     std::size_t end = 0;
+    if (plain) *plain = false;
     if (PlainHeader(text, number, generation, end)) {
+        if (plain) *plain = true;
         if (headerEnd) *headerEnd = static_cast<std::int64_t>(end);
         if (number != objectNumber) return -1;
         return generation > 65535 ? 0 : static_cast<int>(generation);
@@ -212,6 +218,7 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
     if (spanLength_ <= 0 || !Load(0, static_cast<std::int64_t>(initialWindow_))) return {};
     int generation = 0;
     std::int64_t headerEnd = 0;  // the walk need not read the header's three tokens again
+    bool plain = false;
     if (objectNumber > 0) {
         // The header is judged on its first bytes; a window too small for them (tests) reads them apart.
         constexpr std::int64_t kHeaderBytes = 64;
@@ -220,9 +227,10 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
         if (!Complete() && windowLength_ < kHeaderBytes) {
             head = {separate, static_cast<std::size_t>(ReadSource(offset_, separate, std::min(kHeaderBytes, spanLength_)))};
         }
-        generation = HeaderGeneration(head, objectNumber, &headerEnd);
+        generation = HeaderGeneration(head, objectNumber, &headerEnd, &plain);
         if (generation < 0) return {0, false, true, 0};
     }
+    const std::int64_t plainHeaderEnd = plain ? headerEnd : 0;
     // The walk ends early only at an "endobj" that leaves two bytes or more after it. When the
     // window holds the whole object and no such bytes occur in it, the walk's answer is known
     // without it: the whole span. That is the usual object ending in "endobj" and one line end.
@@ -230,9 +238,10 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
         PDFLexer::FindLettersIgnoringCase(Window().substr(static_cast<std::size_t>(headerEnd),
                                                           static_cast<std::size_t>(spanLength_ - 2 - headerEnd)),
                                           "endobj") == std::string_view::npos)
-        return {spanLength_, false, false, generation};
+        return {spanLength_, false, false, generation, plainHeaderEnd};
     Extent extent = Walk(headerEnd);
     extent.generation = generation;
+    extent.plainHeaderEnd = plainHeaderEnd;
     return extent;
 }
 

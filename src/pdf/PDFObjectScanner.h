@@ -31,6 +31,10 @@ public:
         bool appendLineEnd = false;  // the text is followed by CR LF of its own
         bool damaged = false;        // the bytes do not begin with the expected object's header
         int generation = 0;          // the generation its header names
+        // Where the header's "obj" ends when the header has the usual shape ("12 0 obj" with
+        // white space between, nothing else), else 0: readers of the text after it need not read
+        // the header again.
+        std::int64_t plainHeaderEnd = 0;
     };
 
     // How the scanner reads its source. Stream: through the source's stream, as the editor's own
@@ -83,6 +87,8 @@ public:
     static constexpr std::int64_t kMaxWholeObject = std::int64_t{32} << 20;
 
 private:
+    // HeaderGeneration, with whether the header had the usual shape.
+    static int HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd, bool* plain);
     // HeaderGeneration through the lexer, for headers of any shape.
     static int LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd);
     Extent Walk(std::int64_t start);

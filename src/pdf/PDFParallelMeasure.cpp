@@ -41,6 +41,7 @@ void MeasureRange(PDFSource& source, std::vector<PDFParallelMeasure::Item>& item
         fetched = false;
         const PDFObjectScanner::Extent extent = scanner.Measure(item.offset, item.span, item.number);
         if (fetched || scanner.Undecided() || extent.length <= 0 || extent.damaged) continue;
+        item.extent = extent;  // the inspection may read it
         if (inspect) {
             std::string_view text;
             if (const auto held = scanner.Held(extent.length)) {
@@ -52,7 +53,6 @@ void MeasureRange(PDFSource& source, std::vector<PDFParallelMeasure::Item>& item
             }
             inspect(item, text);
         }
-        item.extent = extent;
         item.settled = true;
     }
 }

@@ -32,8 +32,9 @@ public:
         bool settled = false;
         std::uint8_t mark = 0;  // what the inspection made of the text
     };
-    // Looks at a settled item's text (without its added line end), on any of the threads: it may
-    // touch nothing but the item and read-only data, and must not yield to the scheduler.
+    // Looks at a settled item's text (without its added line end), with its extent already in
+    // the item, on any of the threads: it may touch nothing but the item and read-only data, and
+    // must not yield to the scheduler.
     using Inspect = std::function<void(Item& item, std::string_view text)>;
 
     // Fewer items than this are measured faster by the caller's own code than handed out.

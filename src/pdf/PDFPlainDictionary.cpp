@@ -70,6 +70,15 @@ std::optional<std::size_t> BodyStart(std::string_view text) {
     }
 }
 
+// BodyStart's answer for a text whose header ("12 0 obj", white space between) ends at
+// `headerEnd`: the "<<" after white space, as the loop above finds it after those three words.
+std::optional<std::size_t> BodyAfter(std::string_view text, std::size_t headerEnd) {
+    if (headerEnd > text.size()) return BodyStart(text);
+    const std::size_t at = SkipWhitespace(text, headerEnd);
+    if (at + 1 < text.size() && text[at] == '<' && text[at + 1] == '<') return at + 2;
+    return BodyStart(text);
+}
+
 // Just past the dictionary or array opening at `at`, as PDFDictEntries::ContainerEnd finds it
 // when neither strings nor comments nor stray brackets are in the way; npos when they are or it
 // does not close.
@@ -447,9 +456,9 @@ std::optional<std::string_view> PDFPlainDictionary::ValueSpan(std::string_view t
 }
 
 std::optional<std::string_view> PDFPlainDictionary::QuickValueSpan(std::string_view text, std::string_view key,
-                                                                   Machine machine) {
+                                                                   Machine machine, std::size_t plainHeaderEnd) {
     if (key.size() < 2 || key.front() != '/') return std::nullopt;
-    const std::optional<std::size_t> body = BodyStart(text);
+    const std::optional<std::size_t> body = plainHeaderEnd > 0 ? BodyAfter(text, plainHeaderEnd) : BodyStart(text);
     if (!body) return std::nullopt;
     // The one-pass reading gives up on a dictionary whose first item is no name: so does this.
     if (const std::size_t first = SkipWhitespace(text, *body); first >= text.size() || text[first] != '/')

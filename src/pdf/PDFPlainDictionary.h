@@ -29,8 +29,11 @@ public:
     // gives the same answers; tests compare them.
     enum class Machine { Portable, Baseline, Widest };
     // ValueSpan's answer where it is found quickly; nothing where ValueSpan may say otherwise.
+    // `plainHeaderEnd`, when not 0, is where the text's header ends as the scanner found it
+    // (PDFObjectScanner::Extent::plainHeaderEnd), so that it is not read again.
     static std::optional<std::string_view> QuickValueSpan(std::string_view text, std::string_view key,
-                                                          Machine machine = Machine::Widest);
+                                                          Machine machine = Machine::Widest,
+                                                          std::size_t plainHeaderEnd = 0);
 
     // Containers open at once up to the key that QuickValueSpan follows; deeper is left to the others.
     static constexpr std::size_t kMaxDepth = 32;

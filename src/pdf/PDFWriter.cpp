@@ -30,8 +30,11 @@ constexpr std::int64_t kMaxTableOffset = 9999999999;  // ten digits
 // Outputs from this long on get their room on disk at once: a small file would pay a system call
 // or two for nothing.
 constexpr std::int64_t kReserveFrom = 4 << 20;
-// Object numbers measured together on the worker pool: a few hundred kilobytes of results.
-constexpr int kMeasureWindow = 16384;
+// Object numbers measured together on the worker pool, a few hundred kilobytes of results at
+// most. The first window is smaller, as the copy waits for it; each later one is twice the one
+// before.
+constexpr int kFirstMeasureWindow = 4096;
+constexpr int kMaxMeasureWindow = 16384;
 // Runs up to this long are read with the bytes after them, for the runs that follow.
 constexpr std::int64_t kReadAheadBlock = 1 << 20;
 // A run this far past the block's end still counts as going on through the file.
@@ -266,14 +269,15 @@ std::optional<std::string_view> PDFWriter::ReadAheadBlock(std::int64_t start, st
     return std::string_view(block_.get() + (start - blockStart_), static_cast<std::size_t>(length));
 }
 
-void PDFWriter::StartMeasure(int first) {
+void PDFWriter::StartMeasure(int first, int size) {
     const int count = doc_.objectCount;
     nextFrom_ = first;
+    nextEnd_ = static_cast<int>(std::min<std::int64_t>(std::int64_t{count} + 1, std::int64_t{first} + size));
     if (!doc_.fileOK || !doc_.source_ || doc_.source_->ReadFailed() || first > count) {
         next_.clear();
         return;
     }
-    const int last = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{first} + kMeasureWindow - 1));
+    const int last = nextEnd_ - 1;
     // The items of the window taken last are made over, not made anew: every field the measure
     // reads is set here, and it sets the rest.
     next_.resize(static_cast<std::size_t>(last - first + 1));
@@ -299,6 +303,7 @@ void PDFWriter::TakeMeasure() {
     nextMeasure_.Finish();
     measured_.swap(next_);
     measuredFrom_ = nextFrom_;
+    measuredEnd_ = nextEnd_;
 }
 
 bool PDFWriter::CopySourceObject(int n) {
@@ -384,6 +389,8 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     const int maximum = bar ? bar->Maximum() : 0;
     measured_.clear();
     measuredFrom_ = 1;
+    measuredEnd_ = 1;
+    int window = kFirstMeasureWindow;
     blockLength_ = 0;
     const bool measureAhead = PDFParallelMeasure::Worthwhile(static_cast<std::size_t>(count));
     // A bar's value is set again only where it changes, when the formula's value is the exact
@@ -394,10 +401,11 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
     std::int64_t barAt = bar ? 1 : std::int64_t{count} + 1;
     for (int n = 1; n <= count; ++n) {
         // Each answer is checked against the document when its object comes (CopySourceObject).
-        if (measureAhead && (n == 1 || n - measuredFrom_ >= kMeasureWindow)) {
-            if (n == 1) StartMeasure(n);
+        if (measureAhead && n == measuredEnd_) {
+            if (n == 1) StartMeasure(n, window);
             TakeMeasure();
-            StartMeasure(n + kMeasureWindow);
+            window = std::min(2 * window, kMaxMeasureWindow);
+            StartMeasure(measuredEnd_, window);
         }
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             const auto text = doc_.updatedObjs.Find(n);
@@ -476,7 +484,9 @@ void PDFWriter::WriteSubsection(int first, int last) {
         return;
     }
     // Each window is formatted by the pool while the one before is written; its bytes go out in
-    // one write. The offsets and generations are the writer's own and no longer change.
+    // one write. The offsets and generations are the writer's own and no longer change. A window
+    // is begun once the one before is done (the helpers then take it at once, woken while that
+    // one is written), not behind it.
     std::array<std::unique_ptr<char[]>, 2> windows;
     std::array<fw::WorkerPool::Pending, 2> formatting;  // after `windows`: finished before they go
     auto windowEnd = [last](std::int64_t from) {
@@ -495,8 +505,8 @@ void PDFWriter::WriteSubsection(int first, int last) {
     std::size_t slot = 0;
     for (std::int64_t from = first; from <= last; from += static_cast<std::int64_t>(kTableWindow), slot ^= 1) {
         const int to = windowEnd(from);
-        if (to < last) startWindow(to + 1, slot ^ 1);
         formatting[slot].Finish();
+        if (to < last) startWindow(to + 1, slot ^ 1);
         Emit(std::string_view(windows[slot].get(), static_cast<std::size_t>(to - from + 1) * kEntrySize));
         PDFYield();
     }

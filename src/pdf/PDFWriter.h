@@ -71,10 +71,11 @@ private:
     // are still held, else read again in large blocks.
     void WriteRun();
     int GenerationOf(int n) const;
-    // Begins measuring, on the worker pool, the objects of the window of numbers from `first`
-    // that the copy would measure one by one, while the window before is written; only for many
-    // of them at a time, so that memory stays bounded and small documents never wait on threads.
-    void StartMeasure(int first);
+    // Begins measuring, on the worker pool, the objects of the window of `size` numbers from
+    // `first` that the copy would measure one by one, while the window before is written; only
+    // for many of them at a time, so that memory stays bounded and small documents never wait on
+    // threads.
+    void StartMeasure(int first, int size);
     // Makes the window begun last the one the copy takes its measures from, once it is done.
     void TakeMeasure();
     // Source bytes [start, start + length) from the block read ahead for short runs, reading a
@@ -96,15 +97,18 @@ private:
     std::unique_ptr<char[]> block_;
     std::int64_t blockStart_ = 0;
     std::int64_t blockLength_ = 0;
-    // The parallel measures of the numbers [measuredFrom_, measuredFrom_ + measured_.size()).
+    // The parallel measures of the numbers [measuredFrom_, measuredFrom_ + measured_.size()), of
+    // the window [measuredFrom_, measuredEnd_) (none when it was not worth measuring).
     std::vector<PDFParallelMeasure::Item> measured_;
     int measuredFrom_ = 0;
+    int measuredEnd_ = 0;
     PDFOffsetTable newOffsets_;
     std::vector<std::uint16_t> generations_;
     std::int64_t tableOffset_ = 0;
-    // The window being measured meanwhile, from nextFrom_. Last: finished before the rest goes.
+    // The window being measured meanwhile, [nextFrom_, nextEnd_). Last: finished before the rest goes.
     std::vector<PDFParallelMeasure::Item> next_;
     int nextFrom_ = 0;
+    int nextEnd_ = 0;
     fw::WorkerPool::Pending nextMeasure_;
 };
 

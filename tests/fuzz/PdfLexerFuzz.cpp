@@ -179,5 +179,17 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     scanner.SetInitialWindow(7);
     const auto windowed = scanner.Measure(0, static_cast<std::int64_t>(size));
     if (windowed.length != whole.length || windowed.appendLineEnd != whole.appendLineEnd) std::abort();
+
+    // Told where a usual header ends, as a measure of object 7 finds it, the quick lookup gives
+    // what it gives on its own.
+    quillark::PDFObjectScanner headed(source, FetchNothing);
+    const auto extent = headed.Measure(0, static_cast<std::int64_t>(size), 7);
+    if (extent.plainHeaderEnd > 0) {
+        const std::string_view measured(text.data(), static_cast<std::size_t>(extent.length));
+        const auto hinted = quillark::PDFPlainDictionary::QuickValueSpan(
+            measured, "/Type", quillark::PDFPlainDictionary::Machine::Widest,
+            static_cast<std::size_t>(extent.plainHeaderEnd));
+        if (hinted != quillark::PDFPlainDictionary::QuickValueSpan(measured, "/Type")) std::abort();
+    }
     return 0;
 }

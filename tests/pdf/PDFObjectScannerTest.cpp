@@ -201,6 +201,26 @@ TEST(ObjectScanner, HeaderShapes) {
     }
 }
 
+// A measure tells where the header ends only when the header has the usual shape, for readers
+// that take the text after it as the object's first token without reading the header again.
+TEST(ObjectScanner, MeasureTellsWhereAPlainHeaderEnds) {
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {"12 0 obj\n<< /A 1 >>\nendobj\n", 8},
+        {" \r\n12\t0\fOBJ<</A 1>> endobj\n", 11},
+        {"12 0 obj", 8},
+        // Too many digits for the usual reading: read by the lexer.
+        {"0000000000000000000012 0 obj << >> endobj\n", 0},
+        {"12 0000000000000000000003 obj << >> endobj\n", 0},
+    };
+    for (const auto& [text, plainEnd] : cases) {
+        PDFSource source(fw::BinaryStream::FromBytes(text));
+        PDFObjectScanner scanner(source, Fetch);
+        const PDFObjectScanner::Extent extent = scanner.Measure(0, static_cast<std::int64_t>(text.size()), 12);
+        EXPECT_FALSE(extent.damaged) << testing::PrintToString(text);
+        EXPECT_EQ(extent.plainHeaderEnd, plainEnd) << testing::PrintToString(text);
+    }
+}
+
 TEST(ObjectScanner, ReadAheadServesObjectsInAnyOrder) {
     // Objects of many sizes, some larger than the read-ahead, measured in file order (served
     // from bytes read ahead) and backwards (each read where it lies): the same bytes either way.

@@ -266,8 +266,10 @@ TEST(ParallelMeasure, ASettledItemHasTheEditorsExtent) {
             item.offset = doc->xrefoffset[static_cast<std::size_t>(n)];
             item.span = item.offset > 0 ? doc->EndOffset(n) - item.offset : 0;
         }
+        // The inspection sees the item's extent already: its text's length and header end.
         PDFParallelMeasure::Run(source, items, [](PDFParallelMeasure::Item& item, std::string_view text) {
-            item.mark = static_cast<std::uint8_t>(text.size() & 0xFF);
+            const bool seen = static_cast<std::int64_t>(text.size()) == item.extent.length;
+            item.mark = static_cast<std::uint8_t>(seen ? item.extent.plainHeaderEnd & 0xFF : 0xFF);
         });
         int settled = 0;
         for (const PDFParallelMeasure::Item& item : items) {
@@ -281,7 +283,8 @@ TEST(ParallelMeasure, ASettledItemHasTheEditorsExtent) {
             EXPECT_EQ(item.extent.appendLineEnd, extent.appendLineEnd) << item.number;
             EXPECT_EQ(item.extent.generation, extent.generation) << item.number;
             EXPECT_FALSE(extent.damaged) << item.number;
-            EXPECT_EQ(item.mark, static_cast<std::uint8_t>(extent.length & 0xFF)) << item.number;
+            EXPECT_EQ(item.extent.plainHeaderEnd, extent.plainHeaderEnd) << item.number;
+            EXPECT_EQ(item.mark, static_cast<std::uint8_t>(extent.plainHeaderEnd & 0xFF)) << item.number;
         }
         EXPECT_GT(settled, kPages);
     }

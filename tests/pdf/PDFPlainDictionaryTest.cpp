@@ -14,6 +14,7 @@
 
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFValueReader.h"
 
@@ -68,6 +69,14 @@ TEST_P(QuickLookupTable, AgreesWithTheWalkOrLeavesIt) {
                 ASSERT_EQ(quick, walk) << where << ": quick gave " << Show(quick) << ", the walk " << Show(walk);
             }
         }
+    }
+    // Told where the usual header ends, as the measure tells it, it gives the same.
+    std::int64_t headerEnd = 0;
+    if (PDFObjectScanner::HeaderGeneration(c.text, 1, &headerEnd) >= 0 || PDFObjectScanner::HeaderGeneration(c.text, 3, &headerEnd) >= 0 ||
+        PDFObjectScanner::HeaderGeneration(c.text, 100002, &headerEnd) >= 0) {
+        EXPECT_EQ(Copy(PDFPlainDictionary::QuickValueSpan(c.text, "/Type", PDFPlainDictionary::Machine::Widest,
+                                                          static_cast<std::size_t>(headerEnd))),
+                  Copy(PDFPlainDictionary::QuickValueSpan(c.text, "/Type")));
     }
     if (const auto quick = Copy(PDFPlainDictionary::QuickValueSpan(c.text, "/Type"))) {
         EXPECT_EQ(quick, Copy(PDFPlainDictionary::ValueSpan(c.text, "/Type")));
