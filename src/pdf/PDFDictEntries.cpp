@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pdf/PDFByteClasses.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFWorkerScope.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 namespace quillark {
 
@@ -242,15 +235,16 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
 // Above this a text is walked for each lookup: copying and comparing it would cost more than a
 // walk that stops at its key.
 constexpr std::size_t kLargestRemembered = 4096;
+static_assert(kLargestRemembered <= PDFByteClasses::kLargest);
 
 // The entries of the last small dictionary walked whole. A caller often makes several lookups and
 // edits into one object's text in a row (a page's five boxes, its parent, its rotation): they
 // walk it once. Texts are compared whole, so a different text is walked again; the editor's own
 // edits go on with the walk from the edited entry (Edited).
 struct WalkedDictionary {
-    // The copy of the text, a NUL after it; room for a whole block of 64 bytes past any text
-    // remembered, so that the walk's copy stores whole blocks. Made when first needed.
-    static constexpr std::size_t kBufferSize = kLargestRemembered + 64;
+    // The copy of the text, a NUL after it, with the room its classification needs. Made when
+    // first needed.
+    static constexpr std::size_t kBufferSize = PDFByteClasses::kCopyRoom;
     std::unique_ptr<char[]> buffer;
     std::size_t size = 0;
     std::vector<WalkedEntry> entries;
@@ -284,8 +278,7 @@ thread_local Walks walks;
 namespace quick {
 
 // Byte classes, one table: white space, the bytes that end a regular token, the bytes a
-// container's scan must stop at. The plain-value tests read it, and so does the byte-by-byte
-// classifier of the walk's maps below.
+// container's scan must stop at.
 enum : std::uint8_t { kBlank = 1, kEnds = 2, kStructuralByte = 4, kHash = 8 };
 constexpr auto kClass = [] {
     std::array<std::uint8_t, 256> table{};
@@ -316,228 +309,19 @@ inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t 
 
 constexpr std::size_t kFailed = PDFDictEntries::npos;
 
-// The classes of a remembered text's bytes as bitmaps, bit i % 64 of word i / 64 for byte i, made
-// once while the text is copied: each search of the walk is then a count of trailing zeros, not a
-// loop over bytes. Every position from the text's size on is set in each map, so a search from
-// any position up to the size stops by that. Only the words up to the one holding the size are
-// written.
-struct ByteMaps {
-    static constexpr std::size_t kWords = kLargestRemembered / 64 + 1;
-    std::uint64_t nonBlank[kWords];  // not white space (a NUL within the text is white space)
-    std::uint64_t ends[kWords];      // ends a regular token: white space or one of ()<>[]/%
-    std::uint64_t stops[kWords];     // one of ()<>[]%: what a container's measure stops at
-    bool hash;                       // the text holds a "#"
-};
-
-// The classes of 64 bytes, one bit a byte.
-struct BlockClasses {
-    std::uint64_t blank = 0, ends = 0, stops = 0;
-    bool hash = false;
-};
-
-// Classifies 64 bytes a byte at a time, through the table: for targets without the vector
-// classifiers below, and as the measure they must agree with.
-inline BlockClasses ClassifyBytes64(const char* from, char* to) {
-    BlockClasses block;
-    for (unsigned k = 0; k < 64; ++k) {
-        const char c = from[k];
-        to[k] = c;
-        const std::uint8_t classes = ClassOf(c);
-        block.blank |= static_cast<std::uint64_t>((classes & kBlank) != 0) << k;
-        block.ends |= static_cast<std::uint64_t>((classes & kEnds) != 0) << k;
-        block.stops |= static_cast<std::uint64_t>((classes & kStructuralByte) != 0) << k;
-        block.hash = block.hash || (classes & kHash) != 0;
-    }
-    return block;
-}
-
-#if defined(__SSE2__)
-// Sixteen bytes a compare. Pairs of bytes one bit apart are told by one compare after masking
-// that bit: "\f\r" and "()" by & 0xFE, "<>" by & 0xFD.
-inline BlockClasses ClassifySse2x64(const char* from, char* to) {
-    auto eq = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    auto bits = [](__m128i v, int k) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v))) << (16 * k);
-    };
-    BlockClasses block;
-    __m128i hash = _mm_setzero_si128();
-    for (int k = 0; k < 4; ++k) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * k), b);
-        const __m128i pairs = _mm_and_si128(b, _mm_set1_epi8(static_cast<char>(0xFE)));
-        const __m128i angles = _mm_and_si128(b, _mm_set1_epi8(static_cast<char>(0xFD)));
-        const __m128i white = _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(b, ' '), eq(b, '\n')), eq(pairs, '\f')),
-                                           _mm_or_si128(eq(b, '\t'), eq(b, '\0')));
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(eq(pairs, '('), eq(angles, '<')), _mm_or_si128(eq(b, '['), eq(b, ']'))),
-                         eq(b, '%'));
-        hash = _mm_or_si128(hash, eq(b, '#'));
-        block.blank |= bits(white, k);
-        block.ends |= bits(_mm_or_si128(_mm_or_si128(white, stops), eq(b, '/')), k);
-        block.stops |= bits(stops, k);
-    }
-    block.hash = _mm_movemask_epi8(hash) != 0;
-    return block;
-}
-#endif
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QUILLARK_QUICK_AVX2 1
-// Thirty-two bytes a step, each byte's classes looked up by its two halves (vpshufb): a class
-// bit is set when both the low half's entry and the high half's have it. The bits name groups
-// of bytes sharing a high half: 1 "\0\t\n\f\r", 2 " ", 4 "%()", 8 "/", 16 "<>", 32 "[]", 64 "#".
-// Thirty-two bytes a step, each byte's classes looked up by its two halves (vpshufb): a class
-// bit is set when both the low half's entry and the high half's have it. The bits name groups
-// of bytes sharing a high half: 1 "\0\t\n\f\r", 2 " ", 4 "%()", 8 "/", 16 "<>", 32 "[]", 64 "#".
-alignas(32) constexpr std::int8_t kAvx2Tables[3][32] = {
-    {3, 0, 0, 64, 0, 4, 0, 0, 4, 5, 1, 32, 17, 33, 16, 8, 3, 0, 0, 64, 0, 4, 0, 0, 4, 5, 1, 32, 17, 33, 16, 8},
-    {1, 0, 2 | 4 | 8 | 64, 16, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-     1, 0, 2 | 4 | 8 | 64, 16, 0, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,
-     15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15},
-};
-
-__attribute__((target("avx2"))) inline __m256i Avx2Table(int k) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx2Tables[k]));
-}
-
-__attribute__((target("avx2"))) inline std::uint64_t AnyOfAvx2(__m256i classes, char mask, unsigned shift) {
-    const __m256i any = _mm256_cmpgt_epi8(_mm256_and_si256(classes, _mm256_set1_epi8(mask)), _mm256_setzero_si256());
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(any))) << shift;
-}
-
-// Copies and classifies 64 bytes; `all` gathers their classes.
-__attribute__((target("avx2"))) inline BlockClasses ClassifyAvx2x64(const char* from, char* to, __m256i& all) {
-    BlockClasses block;
-    for (unsigned k = 0; k < 2; ++k) {
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32 * k), b);
-        const __m256i low = _mm256_and_si256(b, Avx2Table(2));
-        const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), Avx2Table(2));
-        const __m256i classes =
-            _mm256_and_si256(_mm256_shuffle_epi8(Avx2Table(0), low), _mm256_shuffle_epi8(Avx2Table(1), high));
-        all = _mm256_or_si256(all, classes);
-        block.blank |= AnyOfAvx2(classes, 1 | 2, 32 * k);
-        block.ends |= AnyOfAvx2(classes, 1 | 2 | 4 | 8 | 16 | 32, 32 * k);
-        block.stops |= AnyOfAvx2(classes, 4 | 16 | 32, 32 * k);
-    }
-    return block;
-}
-
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-#endif
-
-// The last word of the maps, of the bytes after the whole blocks (in the low bits of `last`), and
-// the NUL after the copy.
-inline void FinishMaps(ByteMaps& maps, std::size_t n, const BlockClasses& last, bool hash, char* to) {
-    const std::size_t word = n / 64;
-    const std::uint64_t past = ~std::uint64_t{0} << (n % 64);  // the positions from the text's end on
-    maps.nonBlank[word] = ~last.blank | past;
-    maps.ends[word] = last.ends | past;
-    maps.stops[word] = last.stops | past;
-    maps.hash = hash;
-    to[n] = '\0';
-}
-
-inline void StoreWord(ByteMaps& maps, std::size_t w, const BlockClasses& block) {
-    maps.nonBlank[w] = ~block.blank;
-    maps.ends[w] = block.ends;
-    maps.stops[w] = block.stops;
-}
-
-// The bits of the last `rest` of 64 classified bytes, moved to the low end.
-inline BlockClasses LastBytes(BlockClasses block, std::size_t rest) {
-    block.blank >>= 64 - rest;
-    block.ends >>= 64 - rest;
-    block.stops >>= 64 - rest;
-    return block;
-}
-
-// Copies `text` to `to` (WalkedDictionary::kBufferSize bytes), a NUL after it, and makes its maps,
-// 64 bytes at a time by `classify`. The bytes after the whole blocks are classified as the last
-// 64 of the text, or, in a text shorter than that, from a padded copy.
-template <typename Classify>
-inline void CopyAndClassifyBy(Classify classify, std::string_view text, char* to, ByteMaps& maps) {
-    const char* const from = text.data();
-    const std::size_t n = text.size(), whole = n / 64, rest = n % 64;
-    bool hash = false;
-    for (std::size_t w = 0; w < whole; ++w) {
-        const BlockClasses block = classify(from + 64 * w, to + 64 * w);
-        StoreWord(maps, w, block);
-        hash = hash || block.hash;
-    }
-    BlockClasses last;
-    if (rest != 0 && n >= 64) {
-        last = LastBytes(classify(from + n - 64, to + n - 64), rest);
-    } else if (rest != 0) {
-        char padded[64] = {};
-        std::memcpy(padded, from, n);
-        last = classify(padded, to);
-    }
-    FinishMaps(maps, n, last, hash || last.hash, to);
-}
-
-#if defined(QUILLARK_QUICK_AVX2)
-// The same with the vector classifier, whose "#" are gathered once for the text.
-__attribute__((target("avx2"))) void CopyAndClassifyAvx2(std::string_view text, char* to, ByteMaps& maps) {
-    const char* const from = text.data();
-    const std::size_t n = text.size(), whole = n / 64, rest = n % 64;
-    __m256i all = _mm256_setzero_si256();
-    for (std::size_t w = 0; w < whole; ++w) StoreWord(maps, w, ClassifyAvx2x64(from + 64 * w, to + 64 * w, all));
-    BlockClasses last;
-    if (rest != 0 && n >= 64) {
-        last = LastBytes(ClassifyAvx2x64(from + n - 64, to + n - 64, all), rest);
-    } else if (rest != 0) {
-        alignas(32) char padded[64] = {};
-        std::memcpy(padded, from, n);
-        last = ClassifyAvx2x64(padded, to, all);
-    }
-    FinishMaps(maps, n, last, AnyOfAvx2(all, 64, 0) != 0, to);
-}
-#endif
-
-// Which classifier makes the maps: the fastest the machine has, or (for the test that compares
-// them) one named.
-enum class Classifier { Fastest, Bytes, Sse2, Avx2 };
-
-void CopyAndClassify(std::string_view text, char* to, ByteMaps& maps, Classifier classifier = Classifier::Fastest) {
-#if defined(QUILLARK_QUICK_AVX2)
-    if ((classifier == Classifier::Fastest || classifier == Classifier::Avx2) && HasAvx2())
-        return CopyAndClassifyAvx2(text, to, maps);
-#endif
-#if defined(__SSE2__)
-    if (classifier != Classifier::Bytes) return CopyAndClassifyBy(ClassifySse2x64, text, to, maps);
-#endif
-    CopyAndClassifyBy(ClassifyBytes64, text, to, maps);
-}
-
-// The first position from `i` on set in `map`; `i` is at most the text's size.
-inline std::size_t NextIn(const std::uint64_t* map, std::size_t i) {
-    std::size_t w = i / 64;
-    std::uint64_t bits = map[w] >> (i % 64);
-    if (bits != 0) return i + static_cast<std::size_t>(std::countr_zero(bits));
-    do bits = map[++w];
-    while (bits == 0);
-    return w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-}
-
 // The remembered copy with its maps. Positions passed in are at most the size; the NUL at the
 // size lets a test of a byte and the next need no bound.
 struct Text {
     const char* p;
     std::size_t n;
-    const ByteMaps& maps;
+    const PDFByteClasses::Maps& maps;
 
     std::string_view View() const { return {p, n}; }
-    std::size_t SkipBlanks(std::size_t i) const { return NextIn(maps.nonBlank, i); }
-    std::size_t TokenEnd(std::size_t i) const { return NextIn(maps.ends, i); }
-    std::size_t NextStop(std::size_t i) const { return NextIn(maps.stops, i); }
+    std::size_t SkipBlanks(std::size_t i) const { return PDFByteClasses::Next(maps.nonBlank, i); }
+    std::size_t TokenEnd(std::size_t i) const { return PDFByteClasses::Next(maps.ends, i); }
+    std::size_t NextStop(std::size_t i) const { return PDFByteClasses::Next(maps.stops, i); }
+    // The next delimiter: what ends a token and is no white space.
+    std::size_t NextDelimiter(std::size_t i) const { return PDFByteClasses::NextInBoth(maps.ends, maps.nonBlank, i); }
     // Whether a key or the closing ">>" begins at `i`.
     bool KeyOrClosingAt(std::size_t i) const { return p[i] == '/' || (p[i] == '>' && p[i + 1] == '>'); }
 };
@@ -626,48 +410,63 @@ Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries
     const std::size_t n = text.n;
     std::size_t key;  // where the next entry's key (or the closing ">>") should begin
     if (!start.inside) {
-        // The object's "n g obj" before its "<<", as Walk steps over it.
+        // The object's "n g obj" before its "<<", as Walk steps over it: at once when nothing but
+        // words and blanks come before the first delimiter, a "<<", and no word can be "stream" or
+        // "endobj" (no byte is an "e"); word by word otherwise.
         std::size_t i = start.at;
-        for (;;) {
-            const std::size_t at = text.SkipBlanks(i);
-            if (p[at] == '<' && p[at + 1] == '<') {
-                i = at + 2;
-                break;
-            }
-            const std::size_t end = text.TokenEnd(at);
-            if (end > at && p[at] != '/' && end < n) {
-                const std::string_view word(p + at, end - at);
-                if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
-                    result.complete = true;
-                    return result;
+        const std::size_t delimiter = text.NextDelimiter(i);
+        const bool usual = p[delimiter] == '<' && p[delimiter + 1] == '<' &&
+                           std::none_of(p + i, p + delimiter, [](char c) { return (c | 0x20) == 'e'; });
+        if (usual) {
+            i = delimiter + 2;
+        } else {
+            for (;;) {
+                const std::size_t at = text.SkipBlanks(i);
+                if (p[at] == '<' && p[at + 1] == '<') {
+                    i = at + 2;
+                    break;
                 }
-                i = end;
-                continue;
+                const std::size_t end = text.TokenEnd(at);
+                if (end > at && p[at] != '/' && end < n) {
+                    const std::string_view word(p + at, end - at);
+                    if (PDFLexer::KeywordEquals(word, "stream") || PDFLexer::KeywordEquals(word, "endobj")) {
+                        result.complete = true;
+                        return result;
+                    }
+                    i = end;
+                    continue;
+                }
+                result.resume = {i, false};
+                return result;
             }
-            result.resume = {i, false};
-            return result;
         }
         key = text.SkipBlanks(i);
         plainOpen = text.KeyOrClosingAt(key);
     } else {
         key = text.SkipBlanks(start.at);
     }
-    for (;;) {
-        result.resume = {key, true};
-        if (p[key] != '/') {
-            if (!text.KeyOrClosingAt(key)) return result;  // the text's end included
-            result.end.closing = key;
-            result.complete = true;
-            return result;
-        }
+    const bool anyHash = text.maps.hash;
+    while (p[key] == '/') {
         const std::size_t keyEnd = text.TokenEnd(key + 1);
-        const bool escaped = text.maps.hash && std::memchr(p + key + 1, '#', keyEnd - key - 1) != nullptr;
+        const bool escaped = anyHash && std::memchr(p + key + 1, '#', keyEnd - key - 1) != nullptr;
         std::size_t next = 0;
         const std::size_t valueEnd = PlainValueEnd(text, text.SkipBlanks(keyEnd), next);
-        if (valueEnd == kFailed) return result;
-        entries.push_back({{key, keyEnd, valueEnd}, true, escaped, !escaped});
+        if (valueEnd == kFailed) break;
+        WalkedEntry& added = entries.emplace_back();
+        added.entry = {key, keyEnd, valueEnd};
+        added.inside = true;
+        added.escaped = escaped;
+        added.plain = !escaped;
         key = next;
     }
+    result.resume = {key, true};
+    // At anything but a key: the closing ">>" ends the walk; anything else (the text's end
+    // included) is read by Walk.
+    if (p[key] != '/' && text.KeyOrClosingAt(key)) {
+        result.end.closing = key;
+        result.complete = true;
+    }
+    return result;
 }
 
 }  // namespace quick
@@ -681,9 +480,9 @@ void Remember(std::string_view text, std::size_t keep, WalkStart start) {
     walked.entries.assign(last.entries.begin(), last.entries.begin() + static_cast<std::ptrdiff_t>(keep));
     // A walk that goes on from an entry keeps what the text before it opened with.
     walked.plainOpen = start.at > 0 || start.inside ? last.plainOpen : false;
-    quick::ByteMaps maps;
+    PDFByteClasses::Maps maps;
     char* const copy = walked.Buffer();
-    quick::CopyAndClassify(text, copy, maps);
+    PDFByteClasses::CopyAndClassify(text, copy, maps);
     walked.size = text.size();
     const quick::Result quick = quick::Walk({copy, text.size(), maps}, start, walked.entries, walked.plainOpen);
     if (quick.complete) {
@@ -891,30 +690,6 @@ void PDFDictEntries::Edited(std::string_view before, std::string_view after, std
 void PDFDictEntries::ForgetWalked() {
     walks.slots[0] = {};
     walks.slots[1] = {};
-}
-
-bool PDFDictEntries::ClassifiersAgree(std::string_view text) {
-    if (text.size() > kLargestRemembered) return false;
-    using quick::Classifier;
-    auto classify = [text](Classifier classifier, std::vector<char>& copy, quick::ByteMaps& maps) {
-        copy.assign(WalkedDictionary::kBufferSize, '\x55');
-        quick::CopyAndClassify(text, copy.data(), maps, classifier);
-    };
-    std::vector<char> copy, otherCopy;
-    auto maps = std::make_unique<quick::ByteMaps>();
-    auto other = std::make_unique<quick::ByteMaps>();
-    classify(Classifier::Bytes, copy, *maps);
-    const std::size_t words = text.size() / 64 + 1;
-    if (std::string_view(copy.data(), text.size() + 1) != std::string(text) + '\0') return false;
-    for (const Classifier classifier : {Classifier::Sse2, Classifier::Avx2, Classifier::Fastest}) {
-        classify(classifier, otherCopy, *other);
-        if (std::string_view(otherCopy.data(), text.size() + 1) != std::string_view(copy.data(), text.size() + 1) ||
-            other->hash != maps->hash || !std::equal(maps->nonBlank, maps->nonBlank + words, other->nonBlank) ||
-            !std::equal(maps->ends, maps->ends + words, other->ends) ||
-            !std::equal(maps->stops, maps->stops + words, other->stops))
-            return false;
-    }
-    return true;
 }
 
 std::size_t PDFDictEntries::Closing(std::string_view text) {

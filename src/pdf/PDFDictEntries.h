@@ -51,9 +51,6 @@ public:
     static void Edited(std::string_view before, std::string_view after, std::size_t from);
     // Forgets the walk that lookups into the same text share (tests compare against a fresh walk).
     static void ForgetWalked();
-    // Whether every way this machine has of classifying a remembered text's bytes for the walk
-    // (vector instructions, byte by byte) classifies `text` (at most 4096 bytes) alike (for tests).
-    static bool ClassifiersAgree(std::string_view text);
     // The ">>" closing the own dictionary; npos when the text has none that closes.
     static std::size_t Closing(std::string_view text);
 

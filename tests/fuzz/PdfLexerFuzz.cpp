@@ -12,6 +12,7 @@
 #include "framework/files/BinaryStream.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEdits.h"
+#include "pdf/PDFByteClasses.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
@@ -169,7 +170,7 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     // position stays where it was. The ways of classifying the walk's bytes agree too.
     if (size <= 4000) {
         if (Lookups("<<  " + text) != Lookups("<<%\n" + text)) std::abort();
-        if (!quillark::PDFDictEntries::ClassifiersAgree(text)) std::abort();
+        if (!quillark::PDFByteClasses::ClassifiersAgree(text)) std::abort();
     }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);

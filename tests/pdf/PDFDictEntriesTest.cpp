@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PDFDictEditor.h"
+#include "pdf/PDFByteClasses.h"
 #include "pdf/PDFDictEntries.h"
 
 namespace quillark {
@@ -114,6 +115,11 @@ const std::vector<std::string>& TrickyTexts() {
         "7 0 obj /A 1 << /B 2 >> endobj",
         "7 0 OBJ\n<< /A 1 >>\nENDOBJ",
         "1 0 obj 5 endobj << /A 1 >>",
+        "1 0 obj stream << /A 1 >> endobj",  // words before the "<<": keywords, others with an "e", a name
+        "1 0 obj ENDOBJ << /A 1 >> endobj",
+        "e 0 obj\r\n<< /A 1 >>",
+        "1 0 obj STREAMS << /A 1 >>",
+        "1 0 obj/X << /A 1 >>",
         "<< /A 1 0 R /B 1 0 Rx /C 2 >>",
         "<< /A 1 >> << /B 2 >>",
         "<< /Length 3 >>\nstream\n/A 1\nendstream",
@@ -217,7 +223,7 @@ protected:
         std::string tokenWalked = text;
         tokenWalked.replace(open + 2, 2, "%\n");
         EXPECT_EQ(LookupsOf(text, keys_), LookupsOf(tokenWalked, keys_)) << Printable(text);
-        EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << Printable(text);
+        EXPECT_TRUE(PDFByteClasses::ClassifiersAgree(text)) << Printable(text);
     }
 
     static std::string Printable(const std::string& text) {
@@ -281,7 +287,11 @@ TEST_F(QuickWalkAtBlockBoundaries, RandomDictionariesAgree) {
     std::mt19937 random(20261213);
     auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     for (int round = 0; round < 3000; ++round) {
-        std::string text = std::string(pick(64), ' ') + (pick(2) == 0 ? "" : "12 0 obj\r") + "<<  ";
+        // What comes before the own dictionary: an object's header, words with an "e" or not,
+        // the keywords that end the walk, or tokens that are no words.
+        const std::vector<std::string> before = {"",      "12 0 obj\r", "7 0 OBJ\n", "e 1 obj ",  "1 0 obj endobj ",
+                                                 "stream\n", "1 0 obj STREAM ", "[ 1 ] ", "/X 1 ", "1 0 objx("};
+        std::string text = std::string(pick(64), ' ') + before[pick(before.size())] + "<<  ";
         for (std::size_t part = pick(14); part > 0; --part) {
             text += pick(6) == 0 ? odd[pick(odd.size())] : entries[pick(entries.size())];
             text += blanks[pick(blanks.size())];
@@ -294,23 +304,6 @@ TEST_F(QuickWalkAtBlockBoundaries, RandomDictionariesAgree) {
             for (std::size_t length = open + 4; length < text.size(); ++length) ExpectAgreement(text.substr(0, length));
         }
     }
-}
-
-// The classifiers agree on any bytes, at every length around the blocks.
-TEST(DictEntries, ByteClassifiersAgreeOnAnyBytes) {
-    std::mt19937 random(7);
-    for (std::size_t length = 0; length <= 300; ++length) {
-        for (int round = 0; round < 8; ++round) {
-            std::string text(length, ' ');
-            for (char& c : text) c = static_cast<char>(random() % 256);
-            EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(text)) << length;
-        }
-    }
-    std::string everyByte;
-    for (int byte = 0; byte < 256; ++byte) everyByte += static_cast<char>(byte);
-    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(everyByte));
-    EXPECT_TRUE(PDFDictEntries::ClassifiersAgree(std::string(4096, '/')));
-    EXPECT_FALSE(PDFDictEntries::ClassifiersAgree(std::string(4097, ' ')));  // too long to be remembered
 }
 
 // Containers end where they close wherever their bytes fall in the blocks the scan reads at once:
