@@ -66,7 +66,14 @@ TEST(WorkerPoolTest, ABatchMeanwhileWaitsBehindTheRunningOneAndAThirdIsTheCaller
     };
     for (const bool waitingFinishedFirst : {false, true}) {
         std::vector<std::atomic<int>> first(5000), second(4000), third(300);
-        fw::WorkerPool::Pending running = pool.Start(first.size(), 16, counting(first));
+        // The running batch holds its helpers until the third is done: were its ranges all taken
+        // before, the waiting batch would move up and the third would wait behind it instead.
+        std::atomic<bool> open{false};
+        fw::WorkerPool::Pending running =
+            pool.Start(first.size(), 16, [&first, &open](std::size_t begin, std::size_t end) {
+                while (!open.load()) std::this_thread::yield();
+                for (std::size_t i = begin; i < end; ++i) first[i].fetch_add(1);
+            });
         fw::WorkerPool::Pending waiting = pool.Start(second.size(), 16, counting(second));
         EXPECT_TRUE(running.Started());
         EXPECT_TRUE(waiting.Started());
@@ -75,6 +82,7 @@ TEST(WorkerPoolTest, ABatchMeanwhileWaitsBehindTheRunningOneAndAThirdIsTheCaller
             EXPECT_EQ(std::this_thread::get_id(), caller);
             for (std::size_t i = begin; i < end; ++i) third[i].fetch_add(1);
         });
+        open.store(true);
         if (waitingFinishedFirst) waiting.Finish();
         running.Finish();
         waiting.Finish();
