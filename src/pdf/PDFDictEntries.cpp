@@ -731,7 +731,8 @@ void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry
 
 namespace {
 
-bool HasStructural(std::string_view text) { return quick::FindClass(text, 0, quick::kStructuralByte) < text.size(); }
+// Sixteen bytes a step: an array's inside, a box's four numbers, is long enough.
+bool HasStructural(std::string_view text) { return PDFLexer::NextStructural(text, 0) < text.size(); }
 
 // The values an editor writes most (a number, a name, an array or a dictionary of plain tokens),
 // known to be one complete value without a walk: the same answer MeasureValue gives them.
