@@ -96,6 +96,7 @@ PageSettings& PDFProcessor::CurrentPageSettings() {
         settings.dimension = presentation.GetValueIndex("dim");
         settings.motion = presentation.GetValueIndex("mot");
         settings.lastTransition = {};
+        settings.style = {};
         settings.presentationRevision = presentationRevision;
     }
     return settings;

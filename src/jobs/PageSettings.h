@@ -52,6 +52,14 @@ struct PageSettings {
         fw::String text;
     };
     Transition lastTransition;
+    // The style name the transition setting gives, other than "Random", and whether it is a name:
+    // found once for these settings rather than for every page.
+    struct Style {
+        bool known = false;
+        bool valid = false;
+        fw::String name;
+    };
+    Style style;
 };
 
 }  // namespace quillark

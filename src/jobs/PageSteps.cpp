@@ -148,6 +148,24 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
     return last.text;
 }
 
+const PageSettings::Style& PageSteps::Style(PageSettings& settings, PageSettings::Style& drawn, PageStepHost& host) {
+    // "Random" draws a style for every page; any other setting names the same one for all.
+    const bool random = fw::Equals(settings.transition, "Random");
+    if (!random && settings.style.known) return settings.style;
+    PageSettings::Style& style = random ? drawn : settings.style;
+    style.name = "/" + settings.transition;
+    if (fw::Equals(style.name, "/Replace")) {
+        style.name = "/R";
+    } else if (random) {
+        const fw::String& menu = settings.transitionMenu;
+        const std::int64_t number = host.Microseconds() % 6;
+        style.name = "/" + fw::NthField(menu, ";", static_cast<int>(number < 0 ? -number : number) + 1);
+    }
+    style.valid = PdfToken::IsName(style.name) && style.name != "/";
+    style.known = true;
+    return style;
+}
+
 bool PageSteps::Transition(PageSettings& settings, StepPage& page, PageStepHost& host) {
     if (settings.transitionIndex >= PageSettings::kTransitionDontChange) return true;
     // As in the box step, the edits go to a copy, as a code may read another page's boxes into
@@ -176,18 +194,12 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
             edits.Delete("/Trans");
         } else {
             const fw::String length = host.Evaluate(settings.transitionDuration);
-            fw::String style = "/" + settings.transition;
-            if (fw::Equals(style, "/Replace")) {
-                style = "/R";
-            } else if (fw::Equals(style, "/Random")) {
-                const fw::String& menu = settings.transitionMenu;
-                const std::int64_t drawn = host.Microseconds() % 6;
-                style = "/" + fw::NthField(menu, ";", static_cast<int>(drawn < 0 ? -drawn : drawn) + 1);
-            }
-            if (!PdfToken::IsName(style) || style == "/")
-                host.Log("transition \"" + style.substr(1) + "\" is not a style name; not written.");
+            PageSettings::Style drawnStyle;
+            const PageSettings::Style& style = Style(settings, drawnStyle, host);
+            if (!style.valid)
+                host.Log("transition \"" + style.name.substr(1) + "\" is not a style name; not written.");
             else
-                ok = edits.Set("/Trans", TransitionDictionary(settings, length, style, host));
+                ok = edits.Set("/Trans", TransitionDictionary(settings, length, style.name, host));
         }
     }
     page.updated = true;

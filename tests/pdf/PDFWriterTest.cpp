@@ -421,33 +421,38 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
 }
 
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
-    // Larger than what the reading at opening holds, so that the write reads the file again.
-    TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R >>");
-    for (int n = 4; n <= 20; ++n) pdf.Object(n, "<< /Pad (" + std::string(50000, 'x') + ") >>");
-    pdf.Section("/Root 1 0 R");
-    const std::string source = pdf.Bytes();
-    // Objects read before are copied as found then: the write still finds the bytes gone.
-    for (const bool readFirst : {false, true}) {
-        for (const std::size_t keep : {source.size() / 2, std::size_t{0}}) {
-            SCOPED_TRACE(keep);
-            SCOPED_TRACE(readFirst);
-            PDFEditor doc(Put("in.pdf", source));
-            ASSERT_TRUE(doc.fileOK);
-            if (readFirst) {
-                for (int n = 1; n <= 20; ++n) ASSERT_FALSE(doc.GetObject(n).empty());
+    // Larger than what the reading at opening holds, so that the write reads the file again; the
+    // larger one's objects are written in pieces as they are copied, and the cut at three
+    // quarters comes after the first piece is written.
+    for (const std::size_t pad : {50000u, 400000u}) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R >>");
+        for (int n = 4; n <= 20; ++n) pdf.Object(n, "<< /Pad (" + std::string(pad, 'x') + ") >>");
+        pdf.Section("/Root 1 0 R");
+        const std::string source = pdf.Bytes();
+        // Objects read before are copied as found then: the write still finds the bytes gone.
+        for (const bool readFirst : {false, true}) {
+            for (const std::size_t keep : {source.size() / 2, source.size() / 4 * 3, std::size_t{0}}) {
+                SCOPED_TRACE(pad);
+                SCOPED_TRACE(keep);
+                SCOPED_TRACE(readFirst);
+                PDFEditor doc(Put("in.pdf", source));
+                ASSERT_TRUE(doc.fileOK);
+                if (readFirst) {
+                    for (int n = 1; n <= 20; ++n) ASSERT_FALSE(doc.GetObject(n).empty());
+                }
+                Put("old.pdf", "previous output");
+                fs::resize_file(dir_ / "in.pdf", keep);
+                const std::string cut = Read("in.pdf");
+                EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+                EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+                EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+                EXPECT_EQ(Read("old.pdf"), "previous output");
+                EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+                EXPECT_EQ(Read("in.pdf"), cut);
             }
-            Put("old.pdf", "previous output");
-            fs::resize_file(dir_ / "in.pdf", keep);
-            const std::string cut = Read("in.pdf");
-            EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
-            EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
-            EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
-            EXPECT_EQ(Read("old.pdf"), "previous output");
-            EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
-            EXPECT_EQ(Read("in.pdf"), cut);
         }
     }
 }
