@@ -92,6 +92,11 @@ struct WalkStart {
 };
 
 struct WalkedEntry {
+    WalkedEntry() = default;
+    // A constructor, so that the walk builds each entry in place.
+    WalkedEntry(const PDFDictEntries::Entry& at, bool walkInside, bool keyEscaped, bool plainValue)
+        : entry(at), inside(walkInside), escaped(keyEscaped), plain(plainValue) {}
+
     PDFDictEntries::Entry entry;
     bool inside = false;   // the walk's state at the entry's key
     bool escaped = false;  // the key holds a "#", so it is compared decoded
@@ -452,11 +457,7 @@ Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries
         std::size_t next = 0;
         const std::size_t valueEnd = PlainValueEnd(text, text.SkipBlanks(keyEnd), next);
         if (valueEnd == kFailed) break;
-        WalkedEntry& added = entries.emplace_back();
-        added.entry = {key, keyEnd, valueEnd};
-        added.inside = true;
-        added.escaped = escaped;
-        added.plain = !escaped;
+        entries.emplace_back(PDFDictEntries::Entry{key, keyEnd, valueEnd}, true, escaped, !escaped);
         key = next;
     }
     result.resume = {key, true};
