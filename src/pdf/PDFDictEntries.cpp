@@ -92,6 +92,11 @@ struct WalkStart {
 };
 
 struct WalkedEntry {
+    WalkedEntry() = default;
+    // A constructor, so that the walk builds each entry in place.
+    WalkedEntry(const PDFDictEntries::Entry& at, bool walkInside, bool keyEscaped, bool plainValue)
+        : entry(at), inside(walkInside), escaped(keyEscaped), plain(plainValue) {}
+
     PDFDictEntries::Entry entry;
     bool inside = false;   // the walk's state at the entry's key
     bool escaped = false;  // the key holds a "#", so it is compared decoded
@@ -452,11 +457,7 @@ Result Walk(const Text& text, WalkStart start, std::vector<WalkedEntry>& entries
         std::size_t next = 0;
         const std::size_t valueEnd = PlainValueEnd(text, text.SkipBlanks(keyEnd), next);
         if (valueEnd == kFailed) break;
-        WalkedEntry& added = entries.emplace_back();
-        added.entry = {key, keyEnd, valueEnd};
-        added.inside = true;
-        added.escaped = escaped;
-        added.plain = !escaped;
+        entries.emplace_back(PDFDictEntries::Entry{key, keyEnd, valueEnd}, true, escaped, !escaped);
         key = next;
     }
     result.resume = {key, true};
@@ -731,7 +732,8 @@ void PDFDictEntries::EditedPlain(std::string_view after, const std::vector<Entry
 
 namespace {
 
-bool HasStructural(std::string_view text) { return quick::FindClass(text, 0, quick::kStructuralByte) < text.size(); }
+// Sixteen bytes a step: an array's inside, a box's four numbers, is long enough.
+bool HasStructural(std::string_view text) { return PDFLexer::NextStructural(text, 0) < text.size(); }
 
 // The values an editor writes most (a number, a name, an array or a dictionary of plain tokens),
 // known to be one complete value without a walk: the same answer MeasureValue gives them.
