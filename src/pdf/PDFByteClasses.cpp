@@ -134,13 +134,6 @@ __attribute__((target("avx2"))) inline BlockClasses ClassifyAvx2x64(const char* 
     return block;
 }
 
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 // The last word of the maps, of the bytes after the whole blocks (in the low bits of `last`), and
@@ -215,7 +208,7 @@ __attribute__((target("avx2"))) void CopyAndClassifyAvx2(std::string_view text, 
 
 void PDFByteClasses::CopyAndClassify(std::string_view text, char* to, Maps& maps, Classifier classifier) {
 #if defined(QUILLARK_BYTE_CLASSES_AVX2)
-    if ((classifier == Classifier::Fastest || classifier == Classifier::Avx2) && HasAvx2())
+    if ((classifier == Classifier::Fastest || classifier == Classifier::Avx2) && PDFLexer::MachineHasAvx2())
         return CopyAndClassifyAvx2(text, to, maps);
 #endif
 #if defined(__SSE2__)

@@ -348,6 +348,18 @@ std::size_t PDFLexer::NextStructural(std::string_view text, std::size_t i) {
     return i;
 }
 
+bool PDFLexer::MachineHasAvx2() {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 int PDFLexer::FindToken(int start, std::string_view text, std::string_view token) {
     const std::size_t from = start <= 0 ? 0 : static_cast<std::size_t>(start) - 1;
     const std::size_t at = FindWholeToken(text, token, from);

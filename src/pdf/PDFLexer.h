@@ -56,6 +56,9 @@ public:
     // Index of the first occurrence of `letters` (ASCII letters only) in the text, letter case
     // ignored, whether or not it is a token of its own; npos when there is none.
     static std::size_t FindLettersIgnoringCase(std::string_view text, std::string_view letters);
+    // Whether this machine runs AVX2 code: the scanners that have a path for it choose it then.
+    // False on other than x86.
+    static bool MachineHasAvx2();
 
     static bool IsWhitespace(unsigned char c) { return (Classes()[c] & kWs) != 0; }
     static bool IsDelimiter(unsigned char c) { return (Classes()[c] & kDelim) != 0; }

@@ -298,13 +298,6 @@ private:
     __m256i keyLast_, slash_, punctuationFirst_, punctuationSpan_, angleMask_, angle_, bracketMask_, opening_, closing_;
 };
 
-bool MachineHasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
 #endif
 
 // The quick search from the dictionary's entries at `body` on, in the blocks' way; compiled into
@@ -464,7 +457,7 @@ std::optional<std::string_view> PDFPlainDictionary::QuickValueSpan(std::string_v
     if (const std::size_t first = SkipWhitespace(text, *body); first >= text.size() || text[first] != '/')
         return std::nullopt;
 #if defined(QUILLARK_PLAIN_DICTIONARY_AVX2)
-    if (machine == Machine::Widest && MachineHasAvx2()) return Avx2Scan(text, key, *body);
+    if (machine == Machine::Widest && PDFLexer::MachineHasAvx2()) return Avx2Scan(text, key, *body);
 #endif
 #if defined(__SSE2__)
     if (machine != Machine::Portable) return BaselineScan(text, key, *body);
