@@ -104,6 +104,15 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
             if (PDFEditor::GetDictValue(edited, key) != "(set)") std::abort();
         }
     }
+    // Several keys looked up at once are found where each alone is.
+    {
+        static constexpr std::string_view kKeys[] = {"/MediaBox", "/CropBox", "/Type", "/Parent", "/A", "/Type"};
+        std::size_t together[std::size(kKeys)];
+        quillark::PDFDictEntries::FindEach(text, kKeys, together);
+        for (std::size_t k = 0; k < std::size(kKeys); ++k)
+            if (together[k] != quillark::PDFDictEntries::Find(text, kKeys[k], quillark::PDFDictEntries::Extent::KeyOnly).entry.keyEnd)
+                std::abort();
+    }
     // The quick lookup of an object's own entry, when it answers, gives what the one-pass reading
     // and the dictionary walk give.
     for (std::string_view key : {"/Type", "/A"}) {
