@@ -44,12 +44,7 @@ void PageSteps::ReadBoxes(StepPage& page, PageStepHost& host) {
         if (b == 0 && page.text.empty()) continue;
         std::string_view value = PDFValueReader::DictValueAt(page.text, after[b], decoded);
         if (value.empty()) {
-            if (parent < 0) {
-                int position = static_cast<int>(after[kParent]) + 1;
-                parent = after[kParent] == std::string_view::npos
-                             ? 0
-                             : PDFValueReader::GetIndirectRef(position, page.text, PDFLexer::Advance::Stay);
-            }
+            if (parent < 0) parent = PDFValueReader::IndirectRefAt(page.text, after[kParent]);
             value = host.InheritedBox(parent, b);
         }
         const std::span<fw::String> sides(page.boxes.data() + 4 * b, 4);
@@ -153,13 +148,13 @@ const PageSettings::Style& PageSteps::Style(PageSettings& settings, PageSettings
     const bool random = fw::Equals(settings.transition, "Random");
     if (!random && settings.style.known) return settings.style;
     PageSettings::Style& style = random ? drawn : settings.style;
-    style.name = "/" + settings.transition;
-    if (fw::Equals(style.name, "/Replace")) {
-        style.name = "/R";
-    } else if (random) {
-        const fw::String& menu = settings.transitionMenu;
+    if (random) {
         const std::int64_t number = host.Microseconds() % 6;
-        style.name = "/" + fw::NthField(menu, ";", static_cast<int>(number < 0 ? -number : number) + 1);
+        style.name = "/" + fw::NthField(settings.transitionMenu, ";", static_cast<int>(number < 0 ? -number : number) + 1);
+    } else if (fw::Equals(settings.transition, "Replace")) {
+        style.name = "/R";
+    } else {
+        style.name = "/" + settings.transition;
     }
     style.valid = PdfToken::IsName(style.name) && style.name != "/";
     style.known = true;

@@ -18,14 +18,6 @@ namespace {
 
 using Kind = PDFLexer::Kind;
 
-// The bytes that can open or close anything; all others are stepped over in a tight loop, as
-// this runs over every nested dictionary before a key.
-constexpr auto kStructural = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-    return table;
-}();
-
 bool OpensDictionary(std::string_view text, std::size_t i) {
     return i + 1 < text.size() && text[i] == '<' && text[i + 1] == '<';
 }
@@ -282,15 +274,12 @@ thread_local Walks walks;
 // have from the start (the same boundary Edited goes on from).
 namespace quick {
 
-// Byte classes, one table: white space, the bytes that end a regular token, the bytes a
-// container's scan must stop at.
-enum : std::uint8_t { kBlank = 1, kEnds = 2, kStructuralByte = 4, kHash = 8 };
+// Byte classes, one table: the bytes that end a regular token, and the "#" of a name escape.
+enum : std::uint8_t { kEnds = 1, kHash = 2 };
 constexpr auto kClass = [] {
     std::array<std::uint8_t, 256> table{};
-    for (const char c : PDFLexer::kWhitespace) table[static_cast<unsigned char>(c)] |= kBlank | kEnds;
+    for (const char c : PDFLexer::kWhitespace) table[static_cast<unsigned char>(c)] |= kEnds;
     for (const char c : std::string_view("()<>[]/%")) table[static_cast<unsigned char>(c)] |= kEnds;
-    for (int c = 0; c < 256; ++c)
-        if (kStructural[static_cast<std::size_t>(c)]) table[static_cast<std::size_t>(c)] |= kStructuralByte;
     table['#'] |= kHash;
     return table;
 }();
@@ -607,21 +596,30 @@ bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
     return DecodedName(a) == DecodedName(b);
 }
 
+namespace {
+
+std::string_view KeyOf(std::string_view text, const PDFDictEntries::Entry& entry) {
+    return text.substr(entry.keyStart, entry.keyEnd - entry.keyStart);
+}
+
+// Whether an entry's key `name` is `key`: decoded where either holds an escape, else byte for
+// byte, the length and the letter after the "/" first, as they tell most keys apart.
+bool Names(std::string_view name, bool nameEscaped, std::string_view key, bool keyEscaped) {
+    if (nameEscaped || keyEscaped) return PDFDictEntries::SameName(name, key);
+    return name.size() == key.size() && (name.size() <= 1 || name[1] == key[1]) &&
+           std::memcmp(name.data(), key.data(), name.size()) == 0;
+}
+
+}  // namespace
+
 PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key, Extent extent) {
     if (text.size() > kLargestRemembered)
         return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
     const WalkedDictionary& walked = Remembered(text);
     const bool keyEscaped = HasEscape(key);
-    const char* const base = text.data();
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
-        const std::size_t size = entry.keyEnd - entry.keyStart;
-        if (keyEscaped || walkedEntry.escaped) {
-            if (!SameName(std::string_view(base + entry.keyStart, size), key)) continue;
-        } else if (size != key.size() || (size > 1 && base[entry.keyStart + 1] != key[1]) ||
-                   std::memcmp(base + entry.keyStart, key.data(), size) != 0) {
-            continue;  // the length and the first letter tell most keys apart before the bytes
-        }
+        if (!Names(KeyOf(text, entry), walkedEntry.escaped, key, keyEscaped)) continue;
         Lookup found;
         found.entry = entry;
         if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
@@ -648,19 +646,14 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
         return;
     }
     const WalkedDictionary& walked = Remembered(text);
-    const char* const base = text.data();
     std::size_t left = count;
     for (const WalkedEntry& walkedEntry : walked.entries) {
         const Entry& entry = walkedEntry.entry;
-        const std::string_view name(base + entry.keyStart, entry.keyEnd - entry.keyStart);
-        // As in Find: a key of the text with an escape compares decoded.
+        const std::string_view name = KeyOf(text, entry);
+        // A key of the text with an escape compares decoded, whatever its length.
         if (!walkedEntry.escaped && !(lengths & lengthBit(name.size()))) continue;
         for (std::size_t k = 0; k < count; ++k) {
-            if (keyEnds[k] != npos) continue;
-            const std::string_view key = keys[k];
-            if (walkedEntry.escaped ? !SameName(name, key)
-                                    : name.size() != key.size() || (key.size() > 1 && name[1] != key[1]) || name != key)
-                continue;
+            if (keyEnds[k] != npos || !Names(name, walkedEntry.escaped, keys[k], false)) continue;
             keyEnds[k] = entry.keyEnd;
             if (--left == 0) return;
         }

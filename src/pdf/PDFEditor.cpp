@@ -1,8 +1,8 @@
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
-#include <memory>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "framework/files/BinaryStream.h"
@@ -434,7 +434,6 @@ void PDFEditor::ReadSourceTexts(std::span<const SourceText> where, std::span<fw:
     // only for the call.
     constexpr std::int64_t kKept = 1 << 20;
     thread_local std::unique_ptr<char[]> kept;
-    thread_local std::int64_t keptSize = 0;
     std::unique_ptr<char[]> once;
     std::string_view span;
     const bool together = source_ && wanted > 0 && end - first <= 4 * wanted + kCloseEnough;
@@ -445,10 +444,7 @@ void PDFEditor::ReadSourceTexts(std::span<const SourceText> where, std::span<fw:
             once.reset(new char[static_cast<std::size_t>(length)]);
             buffer = once.get();
         } else {
-            if (keptSize < length) {
-                kept.reset(new char[static_cast<std::size_t>(kKept)]);
-                keptSize = kKept;
-            }
+            if (!kept) kept.reset(new char[static_cast<std::size_t>(kKept)]);
             buffer = kept.get();
         }
         const std::int64_t got = source_->ReadShared(first, buffer, length);

@@ -105,7 +105,10 @@ int PDFValueReader::GetIndirectRef(int& position, std::string_view text, PDFLexe
 }
 
 int PDFValueReader::GetIndirectRefFromKey(std::string_view text, std::string_view key) {
-    const std::size_t after = AfterKey(text, key);
+    return IndirectRefAt(text, AfterKey(text, key));
+}
+
+int PDFValueReader::IndirectRefAt(std::string_view text, std::size_t after) {
     if (after == PDFDictEntries::npos) return 0;
     int q = static_cast<int>(after) + 1;
     return GetIndirectRef(q, text, PDFLexer::Advance::Stay);

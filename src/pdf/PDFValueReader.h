@@ -28,6 +28,8 @@ public:
     // number when there is none. With `advance` the position moves past the "R".
     static int GetIndirectRef(int& position, std::string_view text, PDFLexer::Advance advance);
     static int GetIndirectRefFromKey(std::string_view text, std::string_view key);
+    // GetIndirectRefFromKey for the key that ends at `after` (npos: none, which gives 0).
+    static int IndirectRefAt(std::string_view text, std::size_t after);
     // The index-th token after the "[" (1-based); "" when the text is no array or index < 1.
     static fw::String GetArrayValue(std::string_view arrayText, int index);
     // out[k] = GetArrayValue(arrayText, k + 1) for every k, in one pass over the array.
