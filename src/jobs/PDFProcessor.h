@@ -150,10 +150,10 @@ private:
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
-    // The page and presentation settings the page pass reads on every page, read from their lists
-    // again only when a list changed since (SettingsRevision).
+    // The page and presentation settings the page pass reads on every page, kept by the window
+    // from job to job and read from their lists again only when a list changed since
+    // (SettingsRevision).
     PageSettings& CurrentPageSettings();
-    PageSettings pageSettings_;
     fw::String editedPage_;  // the page steps' working copy of the page
 
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
@@ -161,6 +161,7 @@ private:
     struct TreeNode {
         bool missing = false;
         int parent = 0;
+        fw::String object;  // the node's text, read once for all the keys asked of it
         std::vector<std::pair<fw::String, fw::String>> values;  // key, value ("" when absent)
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
@@ -201,7 +202,6 @@ private:
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
-    mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job
     std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk
     // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
     // only when a code asks for a box, or when no page pass follows (-1: none pending).
