@@ -1,6 +1,8 @@
 #include "jobs/ExprEval.h"
 
 #include "framework/ui/Window.h"
+#include "shared/AppServices.h"
+#include "shared/PrefsManager.h"
 #include "shared/StandardDialog.h"
 
 namespace quillark {
@@ -24,7 +26,7 @@ void ExprEval::Event_CompilerError(int, int, const fw::String& errorMsg) { Repor
 void ExprEval::Event_RuntimeError(int, fw::RuntimeException& error) { ReportError(error.Message); }
 
 void ExprEval::ReportError(const fw::String& message) {
-    if (noErrors) {
+    if (!App().prefs->GetBoolean("scripterrors")) {
         stopSignal = true;
         return;
     }
