@@ -10,10 +10,14 @@ namespace quillark {
 fw::String ExprEval::EvalExpression(std::string_view expr) {
     stopSignal = false;
     exprResult.clear();
-    // Built in place: Source keeps its memory from the evaluation before.
-    Source.assign("dim exprResult as string\rexprResult");
+    // Built in place in one allocation at most: Source keeps its memory for the next evaluation.
+    constexpr std::string_view kHead = "dim exprResult as string\rexprResult";
+    constexpr std::string_view kTail = "\rprint exprResult\r";
+    Source.clear();
+    Source.reserve(kHead.size() + expr.size() + kTail.size());
+    Source += kHead;
     Source += expr;
-    Source += "\rprint exprResult\r";
+    Source += kTail;
     Reset();
     Run();
     return exprResult;
