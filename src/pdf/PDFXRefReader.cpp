@@ -203,19 +203,30 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
     // not read; writing such a file would lose those objects, so it is refused.
     if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) return false;
-    if (section == Section::Newest) {
-        trailer_.rootObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Root"));
-        trailer_.infoObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Info"));
-        fw::String id = PDFValueReader::GetDictValue(trailer, "/ID");
-        if (!id.empty()) trailer_.fileIDArray = std::move(id);
-        fw::String encrypt = PDFValueReader::GetDictValue(trailer, "/Encrypt");
-        if (!encrypt.empty()) {
-            if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
-            else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
-            trailer_.encrypted = true;
-        }
+    if (section == Section::Older) {
+        prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
+        return true;
     }
-    prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
+    // The newest trailer's entries are found in one walk of its keys.
+    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
+    std::size_t after[std::size(kKeys)];
+    PDFValueReader::AfterKeys(trailer, kKeys, after);
+    auto value = [&](std::size_t k) {
+        if (after[k] == std::string_view::npos) return fw::String();
+        int p = static_cast<int>(after[k]) + 1;
+        return PDFLexer::NextToken(p, trailer, PDFLexer::Advance::Stay);
+    };
+    trailer_.rootObjID = PDFValueReader::IntValue(value(0));
+    trailer_.infoObjID = PDFValueReader::IntValue(value(1));
+    fw::String id = value(2);
+    if (!id.empty()) trailer_.fileIDArray = std::move(id);
+    fw::String encrypt = value(3);
+    if (!encrypt.empty()) {
+        if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
+        else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
+        trailer_.encrypted = true;
+    }
+    prev = PDFValueReader::Int64Value(value(4));
     return true;
 }
 
