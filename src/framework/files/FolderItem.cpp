@@ -362,10 +362,7 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
 Ref<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {
     String macType;
     String macCreator;
-    if (auto type = FileTypeRegistry::Find(fileTypeName)) {
-        macType = type->MacType();
-        macCreator = type->MacCreator();
-    }
+    FileTypeRegistry::FindMacCodes(fileTypeName, macType, macCreator);
     auto file = ReplacementFile::Create(posixPath_, macType, macCreator);
     if (!file) {
         Failed(errno);
