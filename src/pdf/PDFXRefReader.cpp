@@ -88,16 +88,25 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1), lowestOffset_(source.Length()) {}
 
 bool PDFXRefReader::Read(std::int64_t offset) {
-    std::unordered_set<std::int64_t> visited;
+    // Nearly every file has a section or two: their offsets are kept in a small array, and only a
+    // longer chain's in a set.
+    constexpr std::size_t kFew = 8;
+    std::int64_t few[kFew];
+    std::size_t fewCount = 0;
+    std::unordered_set<std::int64_t> more;
+    auto visited = [&](std::int64_t at) {
+        return std::find(few, few + fewCount, at) != few + fewCount || (!more.empty() && more.count(at) != 0);
+    };
     Section section = Section::Newest;
     for (int sections = 0; sections < kMaxSections; ++sections) {
-        visited.insert(offset);
+        if (fewCount < kFew) few[fewCount++] = offset;
+        else more.insert(offset);
         std::int64_t prev = 0;
         if (!ReadSection(offset, section, prev)) return false;
         if (prev <= 0) return true;
         // A /Prev that leads back to a section already read: the chain is broken, and the
         // sections it should have led to are out of reach. Refused, rather than read in part.
-        if (visited.count(prev)) return false;
+        if (visited(prev)) return false;
         offset = prev;
         section = Section::Older;
     }
