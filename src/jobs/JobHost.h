@@ -17,12 +17,16 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/core/Ref.h"
 #include "framework/runtime/Semaphore.h"
 #include "framework/text/Text.h"
+#include "jobs/PageSettings.h"
 
 namespace fw {
+class Control;
 class Window;
 }
 
@@ -49,6 +53,17 @@ public:
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none
     fw::String destPath;          // the output folder; "" asks with a save dialog for each file
     fw::String inputDisposition;  // the folder "Move input file" moves the input into
+
+    // What one job of this window leaves for the next; only the jobs read and write it.
+    struct JobMemo {
+        // The controls found by name: a window's controls are never removed or renamed, so a name
+        // found once names the same control for the window's life.
+        std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls;
+        // The page pass's settings, as the lists' SettingsRevision last gave them: read again
+        // whenever a list changed, also between two jobs.
+        PageSettings pageSettings;
+    };
+    JobMemo jobMemo;
 };
 
 }  // namespace quillark

@@ -36,14 +36,15 @@ JobHost& PDFProcessor::Host() const {
 
 template <class C>
 C& PDFProcessor::Named(std::string_view name) const {
-    for (const auto& [known, control] : controls_) {
+    auto& controls = Host().jobMemo.controls;
+    for (const auto& [known, control] : controls) {
         if (known == name) {
             if (auto* kind = dynamic_cast<C*>(control.Get())) return *kind;
             break;
         }
     }
     fw::Ref<C> control = Host().HostWindow().ControlNamed<C>(name);
-    controls_.emplace_back(fw::String(name), control);
+    controls.emplace_back(fw::String(name), control);
     return *control;
 }
 
@@ -62,8 +63,6 @@ void PDFProcessor::LogJob(std::string_view message) {
 
 void PDFProcessor::DoRun() {
     JobHost& host = Host();
-    controls_.clear();
-    pageSettings_ = {};  // revisions belong to the lists of one window
     host.threadlock->Signal();
     host.processingJob = true;
     try {
@@ -224,8 +223,6 @@ void PDFProcessor::EndJob() {
     } else {
         host.SetRunMode(watching ? 2 : 0);
     }
-    controls_.clear();  // the job holds no control past its end
-    pageSettings_ = {};
 }
 
 bool PDFProcessor::CheckUserStop(bool ok) {

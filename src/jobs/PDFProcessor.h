@@ -68,10 +68,6 @@ public:
     fw::String GetValueFromParent(int objNum, std::string_view key);
     // The setting text with its $ codes replaced, or the value of the expression it then is.
     fw::String EvaluateString(std::string_view text);
-    // Links one run of bookmark rows at one level (and, recursively, their children) by writing
-    // the object numbers into the bookmark list's hidden columns; returns the visible count and
-    // sets lastSibling to the run's last row at its own level.
-    int GenerateOutlineLevel(int& row, int parentOffset, int rootObject, int& lastSibling);
 
     fw::Ref<fw::Window> parentwin;
     fw::Ref<fw::FolderItem> srcfile;
@@ -131,11 +127,9 @@ private:
     void MoveInput();
 
     // Catalog sections.
-    bool WriteOpenAction(fw::String& catalog);
-    bool WritePageLabels(fw::String& catalog);
-    bool WriteOutlines(fw::String& catalog);
-    std::vector<int> NormalisedOutlineLevels() const;
-    int OutlineLevel(int row) const;
+    bool WriteOpenAction(fw::String& catalog, PropertyListBox& viewer);
+    bool WritePageLabels(fw::String& catalog, fw::Listbox& labels);
+    bool WriteOutlines(fw::String& catalog, fw::Listbox& list);
 
     // Page step helpers.
     StepPage CurrentStepPage();
@@ -150,10 +144,10 @@ private:
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
-    // The page and presentation settings the page pass reads on every page, read from their lists
-    // again only when a list changed since (SettingsRevision).
+    // The page and presentation settings the page pass reads on every page, kept by the window
+    // from job to job and read from their lists again only when a list changed since
+    // (SettingsRevision).
     PageSettings& CurrentPageSettings();
-    PageSettings pageSettings_;
     fw::String editedPage_;  // the page steps' working copy of the page
 
     // What the page-tree nodes above the pages hold, read once per job: a large document's one
@@ -161,6 +155,7 @@ private:
     struct TreeNode {
         bool missing = false;
         int parent = 0;
+        fw::String object;  // the node's text, read once for all the keys asked of it
         std::vector<std::pair<fw::String, fw::String>> values;  // key, value ("" when absent)
     };
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
@@ -201,8 +196,6 @@ private:
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
-    mutable std::vector<std::pair<fw::String, fw::Ref<fw::Control>>> controls_;  // found this job
-    std::vector<int> outlineLevels_;   // the bookmark levels, normalised, during the outline walk
     // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
     // only when a code asks for a box, or when no page pass follows (-1: none pending).
     int pendingBoxPage_ = -1;

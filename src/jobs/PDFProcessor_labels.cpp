@@ -35,15 +35,22 @@ std::int64_t IndexValue(std::string_view digits) {
     return value;
 }
 
+// Val(start) > 1, without reading the usual run of digits as a double.
+bool StartsPastOne(std::string_view start) {
+    return PdfToken::IsUnsignedInteger(start) ? IndexValue(start) > 1 : fw::Val(start) > 1;
+}
+
 }  // namespace
 
-bool PDFProcessor::WritePageLabels(fw::String& catalog) {
-    fw::Listbox& labels = List("ListBox7");
+bool PDFProcessor::WritePageLabels(fw::String& catalog, fw::Listbox& labels) {
     std::vector<LabelRange> ranges;
+    std::size_t size = 0;
     bool prefixSkipped = false;
-    // The list stays editable during a job: its count is read again before every row.
-    for (int i = 0; i <= labels.ListCount() - 1; ++i) {
+    // The list stays editable during a job: its count is read again before every row, and a row's
+    // cells are all read before the prefix's evaluation, which may let the user act.
+    for (int i = 0; i < labels.ListCount(); ++i) {
         const fw::String index = labels.Cell(i, 0);
+        const fw::String type = labels.Cell(i, 1);
         const fw::String prefix = labels.Cell(i, 2);
         const fw::String start = labels.Cell(i, 3);
         if (!PdfToken::IsUnsignedInteger(index)) {
@@ -51,19 +58,30 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog) {
             fw::Yield();
             continue;
         }
-        fw::String entry = index + fw::String(OpeningFor(labels.Cell(i, 1)));
+        fw::String entry;
+        entry.reserve(index.size() + start.size() + 24);
+        entry += index;
+        entry += OpeningFor(type);
         if (!prefix.empty()) {
             if (lmfo->encrypted) {
                 prefixSkipped = true;
             } else {
-                entry += "/P " + PDFEditor::MakePDFString(EvaluateString(prefix)) + " ";
+                entry += "/P ";
+                entry += PDFEditor::MakePDFString(EvaluateString(prefix));
+                entry += ' ';
             }
         }
-        if (fw::Val(start) > 1) {
-            if (PdfToken::IsUnsignedInteger(start)) entry += "/St " + start + " ";
-            else LogJob("page label start \"" + start + "\" is not a whole number; that range starts at 1.");
+        if (StartsPastOne(start)) {
+            if (PdfToken::IsUnsignedInteger(start)) {
+                entry += "/St ";
+                entry += start;
+                entry += ' ';
+            } else {
+                LogJob("page label start \"" + start + "\" is not a whole number; that range starts at 1.");
+            }
         }
         entry += ">> \r";
+        size += entry.size();
         ranges.push_back({IndexValue(index), std::move(entry)});
         fw::Yield();
     }
@@ -71,7 +89,9 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog) {
     // A number tree's keys ascend; of two ranges starting on one page the first in the list holds.
     std::stable_sort(ranges.begin(), ranges.end(),
                      [](const LabelRange& a, const LabelRange& b) { return a.first < b.first; });
-    fw::String value = " << /Nums [ ";
+    fw::String value;
+    value.reserve(size + 24);
+    value += " << /Nums [ ";
     bool any = false;
     for (std::size_t r = 0; r < ranges.size(); ++r) {
         if (r > 0 && ranges[r].first == ranges[r - 1].first) {

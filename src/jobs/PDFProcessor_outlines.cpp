@@ -1,8 +1,10 @@
 // The bookmark list written as a new outline tree: a root object, then one item per row, linked
-// through the object numbers the level walk writes into the list's hidden columns 21 to 27.
+// by object numbers. The links are also left in the list's hidden columns 21 to 27, as the window
+// keeps them.
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "framework/runtime/Yield.h"
 #include "framework/ui/Listbox.h"
@@ -13,117 +15,195 @@ namespace quillark {
 namespace {
 
 constexpr int kLevel = 0, kOpen = 17, kTitle = 18, kPage = 19, kY = 20;
-constexpr int kPrev = 22, kNext = 23, kFirst = 24, kLast = 25, kCount = 26, kParent = 27;
+constexpr int kUnused = 21, kPrev = 22, kNext = 23, kFirst = 24, kLast = 25, kCount = 26, kParent = 27;
 constexpr int kDeepest = 16;
 
-}  // namespace
+// One bookmark row, read from the list once (the list is off while a job runs), and the object
+// numbers that link it; 0 is no link, and `children` 0 no children.
+struct Mark {
+    int level = 1;
+    bool open = false;
+    fw::String title;
+    fw::String page;
+    fw::String y;
+    int parent = 0;
+    int prev = 0;
+    int next = 0;
+    int first = 0;
+    int last = 0;
+    int children = 0;  // the visible count below this row
+};
 
-std::vector<int> PDFProcessor::NormalisedOutlineLevels() const {
-    // As the window keeps its list: row 0 at level 1, no row more than one deeper than the row
-    // above, levels 1 to 16. A hand-edited workflow may hold anything; every row gets linked.
-    fw::Listbox& marks = List("ListBox6");
-    std::vector<int> levels;
-    levels.reserve(static_cast<std::size_t>(marks.ListCount()));
-    for (int row = 0; row < marks.ListCount(); ++row) {
-        int level = std::clamp(static_cast<int>(fw::ToInteger(fw::Val(marks.Cell(row, kLevel)))), 1, kDeepest);
-        if (row == 0) level = 1;
-        else level = std::min(level, levels.back() + 1);
-        levels.push_back(level);
+// ToInteger(Val(text)), without reading the usual short run of digits as a double.
+std::int64_t IntegerOf(std::string_view text) {
+    if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        })) {
+        std::int64_t value = 0;
+        for (char c : text) value = value * 10 + (c - '0');
+        return value;
     }
-    return levels;
+    return fw::ToInteger(fw::Val(text));
 }
 
-int PDFProcessor::OutlineLevel(int row) const {
-    if (row >= 0 && static_cast<std::size_t>(row) < outlineLevels_.size())
-        return outlineLevels_[static_cast<std::size_t>(row)];
-    return 1;
+// A whole number as Str writes it.
+class Number {
+public:
+    explicit Number(std::int64_t value) : end_(std::to_chars(text_, text_ + sizeof text_, value).ptr) {}
+    std::string_view View() const { return {text_, static_cast<std::size_t>(end_ - text_)}; }
+
+private:
+    char text_[24];
+    char* end_;
+};
+
+// As the window keeps its list: row 0 at level 1, no row more than one deeper than the row above,
+// levels 1 to 16. A hand-edited workflow may hold anything; every row gets linked.
+std::vector<Mark> ReadMarks(const fw::Listbox& list) {
+    std::vector<Mark> marks(static_cast<std::size_t>(list.ListCount()));
+    for (std::size_t r = 0; r < marks.size(); ++r) {
+        const int row = static_cast<int>(r);
+        Mark& mark = marks[r];
+        const int level = static_cast<int>(std::clamp<std::int64_t>(IntegerOf(list.Cell(row, kLevel)), 1, kDeepest));
+        mark.level = r == 0 ? 1 : std::min(level, marks[r - 1].level + 1);
+        mark.open = list.CellCheck(row, kOpen);
+        mark.title = list.Cell(row, kTitle);
+        mark.page = list.Cell(row, kPage);
+        mark.y = list.Cell(row, kY);
+    }
+    return marks;
 }
 
-int PDFProcessor::GenerateOutlineLevel(int& row, int parentOffset, int rootObject, int& lastSibling) {
-    fw::Listbox& marks = List("ListBox6");
-    const int level = OutlineLevel(row);
-    int prev = -1;
-    int count = 0;
-    while (true) {
-        if (row >= marks.ListCount() || OutlineLevel(row) < level) break;
-        for (int column = 21; column <= 27; ++column) {
-            marks.SetCell(row, column, "");
-            fw::Yield();
-        }
-        if (OutlineLevel(row) == level) {
-            marks.SetCell(row, kParent, fw::Str(parentOffset + rootObject));
-            if (prev != -1) {
-                marks.SetCell(row, kPrev, fw::Str(prev + rootObject + 1));
-                marks.SetCell(prev, kNext, fw::Str(row + rootObject + 1));
+struct LinkedRun {
+    int visible = 0;     // the run's rows, and the visible count of its open rows
+    int lastObject = 0;  // the run's last row at its own level
+};
+
+// Links the rows from `row` on at its level (and, recursively, their children) to their parent,
+// to each other and to their children; leaves `row` past the run.
+LinkedRun LinkRun(std::vector<Mark>& marks, std::size_t& row, int parentObject, int root) {
+    const auto object = [root](std::size_t r) { return static_cast<int>(r) + root + 1; };
+    const int level = marks[row].level;
+    LinkedRun run;
+    std::size_t prev = row;
+    while (row < marks.size() && marks[row].level >= level) {
+        Mark& mark = marks[row];
+        if (mark.level == level) {
+            mark.parent = parentObject;
+            if (prev != row) {
+                mark.prev = object(prev);
+                marks[prev].next = object(row);
             }
             prev = row;
             ++row;
-            ++count;
+            ++run.visible;
         } else {
-            marks.SetCell(prev, kFirst, fw::Str(row + rootObject + 1));
-            int lastChild = -1;
-            const int n = GenerateOutlineLevel(row, prev + 1, rootObject, lastChild);
-            marks.SetCell(prev, kLast, fw::Str(lastChild + rootObject + 1));
-            marks.SetCell(prev, kCount, fw::Str(n));
-            if (marks.CellCheck(prev, kOpen)) count += n;
+            // Levels rise by one at most: a deeper row always follows one of this run.
+            Mark& above = marks[prev];
+            above.first = object(row);
+            const LinkedRun children = LinkRun(marks, row, object(prev), root);
+            above.last = children.lastObject;
+            above.children = children.visible;
+            if (above.open) run.visible += children.visible;
         }
         fw::Yield();
     }
-    lastSibling = prev;
-    return count;
+    run.lastObject = object(prev);
+    return run;
 }
 
-bool PDFProcessor::WriteOutlines(fw::String& catalog) {
-    fw::Listbox& marks = List("ListBox6");
-    outlineLevels_ = NormalisedOutlineLevels();
-    const int root = lmfo->AddObject("");
-    int row = 0;
-    int lastTop = -1;
-    const int visible = GenerateOutlineLevel(row, 0, root, lastTop);
-    outlineLevels_.clear();
+// A cell that already holds its text is not written: no repaint is asked for an unchanged link.
+void KeepLinks(fw::Listbox& list, const std::vector<Mark>& marks) {
+    const auto link = [&list](int row, int column, int number) {
+        list.SetCell(row, column, number != 0 ? Number(number).View() : std::string_view());
+    };
+    for (std::size_t r = 0; r < marks.size(); ++r) {
+        const Mark& mark = marks[r];
+        const int row = static_cast<int>(r);
+        list.SetCell(row, kUnused, "");
+        link(row, kPrev, mark.prev);
+        link(row, kNext, mark.next);
+        link(row, kFirst, mark.first);
+        link(row, kLast, mark.last);
+        link(row, kCount, mark.children);
+        list.SetCell(row, kParent, Number(mark.parent).View());
+        fw::Yield();
+    }
+}
 
-    if (!PDFEditor::SetDictValue(catalog, "/Outlines", fw::Str(root) + " 0 R ")) {
+}  // namespace
+
+bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
+    std::vector<Mark> marks = ReadMarks(list);
+    if (marks.empty()) return true;
+    const int root = lmfo->AddObject("");
+    std::size_t row = 0;
+    const LinkedRun top = LinkRun(marks, row, root, root);
+    KeepLinks(list, marks);
+
+    if (!PDFEditor::SetDictValue(catalog, "/Outlines", fw::String(Number(root).View()) + " 0 R ")) {
         LogJob("could not update Outlines in this file (terminal).");
         return false;
     }
-    fw::String rootText = fw::Str(root) + " 0 obj << /Type /Outlines /First " + fw::Str(root + 1) + " 0 R /Last " +
-                          fw::Str(lastTop + root + 1) + " 0 R ";
-    if (visible > 0) rootText += " /Count " + fw::Str(visible);
-    rootText += " >> endobj\r";
-    if (!lmfo->UpdateObject(root, rootText)) {
+    fw::String text;
+    text.reserve(96);
+    text += Number(root).View();
+    text += " 0 obj << /Type /Outlines /First ";
+    text += Number(root + 1).View();
+    text += " 0 R /Last ";
+    text += Number(top.lastObject).View();
+    text += " 0 R ";
+    if (top.visible > 0) {
+        text += " /Count ";
+        text += Number(top.visible).View();
+    }
+    text += " >> endobj\r";
+    if (!lmfo->UpdateObject(root, text)) {
         LogJob("could not update Outlines in this file (terminal).");
         return false;
     }
 
     bool titleSkipped = false;
-    for (int i = 0; i <= marks.ListCount() - 1; ++i) {
-        fw::String item = "<< ";
-        const fw::String title = EvaluateString(marks.Cell(i, kTitle));
+    for (Mark& mark : marks) {
+        // Evaluated also when not written: the evaluation may log, and the title names the row.
+        const fw::String title = EvaluateString(mark.title);
+        text.assign("<< ");
         // Unencrypted text in an encrypted document would read as garbage.
-        if (lmfo->encrypted) titleSkipped = true;
-        else item += "/Title " + PDFEditor::MakePDFString(title);
-        item += " /Parent " + marks.Cell(i, kParent) + " 0 R \r";
+        if (lmfo->encrypted) {
+            titleSkipped = true;
+        } else {
+            text += "/Title ";
+            text += PDFEditor::MakePDFString(title);
+        }
+        text += " /Parent ";
+        text += Number(mark.parent).View();
+        text += " 0 R \r";
         const struct {
-            int column;
+            int object;
             std::string_view key;
-        } links[] = {{kPrev, "/Prev "}, {kNext, "/Next "}, {kFirst, "/First "}, {kLast, "/Last "}};
+        } links[] = {{mark.prev, "/Prev "}, {mark.next, "/Next "}, {mark.first, "/First "}, {mark.last, "/Last "}};
         for (const auto& link : links) {
-            const fw::String target = marks.Cell(i, link.column);
-            if (!target.empty()) item += fw::String(link.key) + target + " 0 R \r";
+            if (link.object == 0) continue;
+            text += link.key;
+            text += Number(link.object).View();
+            text += " 0 R \r";
         }
-        const fw::String count = marks.Cell(i, kCount);
-        if (!count.empty()) item += (marks.CellCheck(i, kOpen) ? "/Count " : "/Count -") + count + "\r";
+        if (mark.children != 0) {
+            text += mark.open ? "/Count " : "/Count -";
+            text += Number(mark.children).View();
+            text += '\r';
+        }
         // A page text with a fraction names the page it lies on.
-        const double pageIndex = static_cast<double>(fw::ToInteger(fw::Val(EvaluateString(marks.Cell(i, kPage))))) - 1;
-        item += "/Dest [" + fw::Str(pageIndex) + " /XYZ null ";
-        fw::String y = marks.Cell(i, kY);
-        if (!y.empty() && y != "null" && !PdfToken::IsNumber(y)) {
-            LogJob("bookmark \"" + title + "\": Y \"" + y + "\" is not a number; written as null.");
-            y.clear();
+        text += "/Dest [";
+        text += Number(IntegerOf(EvaluateString(mark.page)) - 1).View();
+        text += " /XYZ null ";
+        if (!mark.y.empty() && mark.y != "null" && !PdfToken::IsNumber(mark.y)) {
+            LogJob("bookmark \"" + title + "\": Y \"" + mark.y + "\" is not a number; written as null.");
+            mark.y.clear();
         }
-        if (!y.empty()) item += y + " null ] >>";
-        else item += "null null ] >>";
-        lmfo->AddObject(item);
+        text += mark.y.empty() ? std::string_view("null") : std::string_view(mark.y);
+        text += " null ] >>";
+        lmfo->AddObject(text);
         fw::Yield();
     }
     if (titleSkipped) LogJob("file encrypted; can't write bookmark titles");

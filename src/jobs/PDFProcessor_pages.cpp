@@ -11,8 +11,8 @@ namespace quillark {
 const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, TreeNode& node) {
     for (const auto& [name, value] : node.values)
         if (name == key) return value;
-    const fw::String object = lmfo->GetObject(objNum);
-    node.values.emplace_back(fw::String(key), PDFEditor::GetDictValue(object, key));
+    if (node.values.empty()) node.values.reserve(std::size(kPageBoxes));
+    node.values.emplace_back(fw::String(key), PDFEditor::GetDictValue(node.object, key));
     return node.values.back().second;
 }
 
@@ -23,9 +23,9 @@ fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
         auto [it, added] = treeNodes_.try_emplace(objNum);
         TreeNode& node = it->second;
         if (added) {
-            const fw::String object = lmfo->GetObject(objNum);
-            node.missing = object.empty();
-            if (!node.missing) node.parent = PDFEditor::GetIndirectRefFromKey(object, "/Parent");
+            node.object = lmfo->GetObject(objNum);
+            node.missing = node.object.empty();
+            if (!node.missing) node.parent = PDFEditor::GetIndirectRefFromKey(node.object, "/Parent");
         }
         if (node.missing) return {};
         const fw::String& value = NodeValue(objNum, key, node);
@@ -60,7 +60,7 @@ void PDFProcessor::ReadPageBoxVals(int page) {
 }
 
 PageSettings& PDFProcessor::CurrentPageSettings() {
-    PageSettings& settings = pageSettings_;
+    PageSettings& settings = Host().jobMemo.pageSettings;
     // Each revision is read before the values: a change made while they are read (a lookup may
     // let the window run) makes the next call read them again.
     if (!settings.pages) {

@@ -6,7 +6,6 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "propertylist/PropertyListBox.h"
-#include "shared/CommonLib.h"
 
 namespace quillark {
 namespace {
@@ -22,11 +21,11 @@ constexpr Choice kPageLayouts[] = {{"Single", "/SinglePage"},
                                    {"1 Column", "/OneColumn"},
                                    {"2 Column (odd pages left)", "/TwoColumnLeft"},
                                    {"2 Column (odd pages right)", "/TwoColumnRight"}};
-constexpr Choice kViewerFlags[] = {{"hidetb", " /HideToolbar "},
-                                   {"hidemb", " /HideMenubar "},
-                                   {"hidewui", " /HideWindowUI "},
-                                   {"fitwin", " /FitWindow "},
-                                   {"centwin", " /CenterWindow "}};
+constexpr Choice kViewerFlags[] = {{"hidetb", " /HideToolbar true"},
+                                   {"hidemb", " /HideMenubar true"},
+                                   {"hidewui", " /HideWindowUI true"},
+                                   {"fitwin", " /FitWindow true"},
+                                   {"centwin", " /CenterWindow true"}};
 
 template <std::size_t N>
 std::string_view ValueFor(const Choice (&table)[N], std::string_view setting) {
@@ -55,16 +54,24 @@ bool PDFProcessor::ProcessViewerSettings() {
         }
     }
     if (ok) {
-        fw::String prefs = "<< ";
+        fw::String prefs;
+        prefs.reserve(96);
+        prefs += "<< ";
         for (const Choice& flag : kViewerFlags)
-            if (viewer.GetBooleanProperty(flag.setting)) prefs += fw::String(flag.value) + CommonLib::Bool2String(true, 2);
+            if (viewer.GetBooleanProperty(flag.setting)) prefs += flag.value;
         prefs += ">>\r";
         ok = PDFEditor::SetDictValue(catalog, "/ViewerPreferences", prefs);
         if (!ok) LogJob("could not update ViewerPreferences in this file (terminal).");
     }
-    if (ok && viewer.GetBooleanProperty("openact")) ok = WriteOpenAction(catalog);
-    if (ok && List("ListBox7").ListCount() > 0) ok = WritePageLabels(catalog);
-    if (ok && List("ListBox6").ListCount() > 0) ok = WriteOutlines(catalog);
+    if (ok && viewer.GetBooleanProperty("openact")) ok = WriteOpenAction(catalog, viewer);
+    if (ok) {
+        fw::Listbox& labels = List("ListBox7");
+        if (labels.ListCount() > 0) ok = WritePageLabels(catalog, labels);
+    }
+    if (ok) {
+        fw::Listbox& marks = List("ListBox6");
+        if (marks.ListCount() > 0) ok = WriteOutlines(catalog, marks);
+    }
     if (ok) {
         ok = lmfo->UpdateObject(lmfo->rootObjID, catalog);
         if (!ok) LogJob("could not update the catalog in this file (terminal).");
@@ -72,8 +79,7 @@ bool PDFProcessor::ProcessViewerSettings() {
     return ok;
 }
 
-bool PDFProcessor::WriteOpenAction(fw::String& catalog) {
-    PropertyListBox& viewer = Panel("ListBox3");
+bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer) {
     const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"))));
     // A document without pages has no page to open at.
     if (page < 1 || page > lmfo->GetPageCount()) {
@@ -87,7 +93,7 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog) {
     varpage = page - 1;
     const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
     const fw::String destination = viewer.GetProperty("oadest");
-    if (!PdfToken::IsName("/" + destination) || destination.empty()) {
+    if (destination.empty() || !PdfToken::IsName("/" + destination)) {
         LogJob("the OpenAction destination \"" + destination + "\" is not a name; OpenAction not written to this file.");
         return true;
     }
@@ -96,7 +102,15 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog) {
                "\" are not numbers or null; OpenAction not written to this file.");
         return true;
     }
-    const fw::String value = "[ " + fw::Str(pageObject) + " 0 R /" + destination + " " + parameters + "]";
+    fw::String value;
+    value.reserve(destination.size() + parameters.size() + 24);
+    value += "[ ";
+    value += fw::Str(pageObject);
+    value += " 0 R /";
+    value += destination;
+    value += ' ';
+    value += parameters;
+    value += ']';
     if (PDFEditor::SetDictValue(catalog, "/OpenAction", value)) return true;
     LogJob("could not update OpenAction in this file (terminal).");
     return false;

@@ -120,9 +120,11 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
                                                   const fw::String& style, PageStepHost& host) {
     // Every page of a job gets the same dictionary unless a code or "Random" changes it: it is
     // built again only when its parts differ from the last page's. The settings' own parts are
-    // those of one revision of the list, as the cache lives in them.
+    // those of one revision of the list, as the cache lives in them. A dictionary whose building
+    // logged is not kept: the settings outlive the job, and the next job logs it again.
     PageSettings::Transition& last = settings.lastTransition;
     if (last.valid && last.length == length && last.style == style) return last.text;
+    bool logged = false;
     fw::String trans = "<< /Type /Trans\r";
     if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
     trans += "/S " + style + "\r";
@@ -134,12 +136,16 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
         if (wipe && direction == "315") direction = "0";
         if (!wipe && (direction == "90" || direction == "180")) direction = "0";
         if (direction != "0" && !direction.empty()) {
-            if (PdfToken::IsNumber(direction)) trans += "/Di " + direction + "\r";
-            else host.Log("transition direction \"" + direction + "\" is not a number; not written.");
+            if (PdfToken::IsNumber(direction)) {
+                trans += "/Di " + direction + "\r";
+            } else {
+                host.Log("transition direction \"" + direction + "\" is not a number; not written.");
+                logged = true;
+            }
         }
     }
     trans += ">>\r";
-    last = {true, length, style, std::move(trans)};
+    last = {!logged, length, style, std::move(trans)};
     return last.text;
 }
 

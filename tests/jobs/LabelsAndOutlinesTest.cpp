@@ -97,6 +97,45 @@ TEST_F(LabelsAndOutlinesTest, OutlineObjectsLinkParentsSiblingsAndChildren) {
     EXPECT_EQ(Log(), "");
 }
 
+TEST_F(LabelsAndOutlinesTest, CountsFollowOpenRowsThroughSeveralLevelsAndTheLinksStayInTheList) {
+    const struct {
+        int level;
+        bool open;
+        const char* title;
+        // The hidden columns 21 to 27 afterwards: unused, prev, next, first, last, count, parent.
+        std::vector<const char*> links;
+    } rows[] = {
+        {1, true, "A", {"", "", "11", "6", "9", "3", "4"}},
+        {2, false, "A.1", {"", "", "9", "7", "8", "2", "5"}},
+        {3, true, "A.1.a", {"", "", "8", "", "", "", "6"}},
+        {3, true, "A.1.b", {"", "7", "", "", "", "", "6"}},
+        {2, true, "A.2", {"", "6", "", "10", "10", "1", "5"}},
+        {3, true, "A.2.a", {"", "", "", "", "", "", "9"}},
+        {1, true, "B", {"", "5", "", "", "", "", "4"}},
+    };
+    fw::Listbox& list = window->Bookmarks();
+    for (const auto& row : rows) window->AddBookmark(row.level, row.open, row.title, "1", "");
+    list.SetCell(0, 21, "stale");
+    list.SetCell(6, 23, "99");
+    auto job = RunCatalogStep(TestPdf::Simple(1));
+    PDFEditor& doc = *job->lmfo;
+    // A closed row hides its children from the counts above it, not its own count.
+    EXPECT_EQ(doc.GetObject(4), "4 0 obj << /Type /Outlines /First 5 0 R /Last 11 0 R  /Count 5 >> endobj\r");
+    EXPECT_NE(doc.GetObject(5).find("/Next 11 0 R \r/First 6 0 R \r/Last 9 0 R \r/Count 3\r"), std::string::npos);
+    EXPECT_NE(doc.GetObject(6).find("/Parent 5 0 R \r/Next 9 0 R \r/First 7 0 R \r/Last 8 0 R \r/Count -2\r"),
+              std::string::npos);
+    EXPECT_NE(doc.GetObject(10).find("(A.2.a) /Parent 9 0 R \r/Dest"), std::string::npos);
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE(rows[r].title);
+        for (int c = 0; c < 7; ++c) EXPECT_EQ(list.Cell(r, 21 + c), rows[r].links[static_cast<std::size_t>(c)]) << c;
+    }
+
+    // Another file with the same numbers leaves the list as it is.
+    const std::uint64_t revision = list.TextRevision();
+    RunCatalogStep(TestPdf::Simple(1));
+    EXPECT_EQ(list.TextRevision(), revision);
+}
+
 TEST_F(LabelsAndOutlinesTest, EveryBookmarkRowIsLinkedWhateverItsLevel) {
     // Levels a hand-edited workflow may hold: row 0 deeper than 1, a jump of three, a 0.
     window->AddBookmark(3, true, "A", "1", "");

@@ -2,6 +2,8 @@
 // rotation, and the transition dictionaries, byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/JobFixture.h"
 #include "support/TestPdf.h"
 
@@ -205,6 +207,49 @@ TEST_F(PageStepTest, AStepEditsItsOwnPageWhenACodeLoadsTheOpenActionsPage) {
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]  /CropBox  [ 0 0 5 8 ]  >>");
         }
     }
+}
+
+// The window keeps the page settings from one job to the next: a change to any of the lists in
+// between, a value or a menu, reaches the next job, and so does a log line of a setting.
+TEST_F(PageStepTest, TheNextJobOfAWindowSeesEverySettingChangedSinceTheLast) {
+    UseOutputFolder();
+    const std::string input = Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>", "<< >>");
+    const struct {
+        const char* name;
+        std::function<void(JobWindow&)> change;
+        std::vector<const char*> pageHas;
+    } jobs[] = {
+        {"first job",
+         [](JobWindow& w) {
+             w.Set("pagerot", "90");
+             w.Set("transtype", "Random");
+             w.Set("dir", "abc");
+         },
+         {"/Rotate 90", "/S /Wipe"}},
+        {"a value of the page list", [](JobWindow& w) { w.Set("pagerot", "180"); }, {"/Rotate 180", "/S /Wipe"}},
+        {"a menu of the presentation list",
+         [](JobWindow& w) {
+             w.Panel(5).SetMenuList("transtype",
+                                    "Box;Box;Box;Box;Box;Box;Random;Replace;None (Remove);Don't Change");
+         },
+         {"/Rotate 180", "/S /Box"}},
+        {"a value of the presentation list", [](JobWindow& w) { w.Set("transtype", "Blinds"); }, {"/S /Blinds"}},
+        {"a box of the page list", [](JobWindow& w) { w.Set("mbox", "0 0 10 20"); }, {"/MediaBox [ 0 0 10 20 ]"}},
+    };
+    std::string expectedLog;
+    int n = 0;
+    for (const auto& j : jobs) {
+        SCOPED_TRACE(j.name);
+        j.change(*window);
+        const std::string name = "f" + std::to_string(++n) + ".pdf";
+        auto job = MakeJob(WriteInput(name, input));
+        job->microseconds = [] { return std::int64_t{1'000'005}; };  // item 4 of the menu
+        job->DoRun();
+        const std::string page = QpdfShowObject(OutPath(name), 3);
+        for (const char* part : j.pageHas) EXPECT_NE(page.find(part), std::string::npos) << page;
+        if (n <= 2) expectedLog += name + ": transition direction \"abc\" is not a number; not written.\n";
+    }
+    EXPECT_EQ(Log(), expectedLog);
 }
 
 }  // namespace
