@@ -8,11 +8,10 @@ namespace quillark {
 fw::String ExprEval::EvalExpression(std::string_view expr) {
     stopSignal = false;
     exprResult.clear();
-    fw::String script = "dim exprResult as string\r";
-    script += "exprResult";
-    script += expr;
-    script += "\rprint exprResult\r";
-    Source = std::move(script);
+    // Built in place: Source keeps its memory from the evaluation before.
+    Source.assign("dim exprResult as string\rexprResult");
+    Source += expr;
+    Source += "\rprint exprResult\r";
     Reset();
     Run();
     return exprResult;

@@ -27,6 +27,7 @@
 
 namespace fw {
 class Control;
+class FolderItem;
 class Window;
 }
 
@@ -62,6 +63,10 @@ public:
         // The page pass's settings, as the lists' SettingsRevision last gave them: read again
         // whenever a list changed, also between two jobs.
         PageSettings pageSettings;
+        // The output folder as the last job named it (destPath and its subfolders), made into an
+        // item again only when that name changes.
+        fw::String outputFolderPath;
+        fw::Ref<fw::FolderItem> outputFolder;
     };
     JobMemo jobMemo;
 };

@@ -122,7 +122,7 @@ bool PDFProcessor::RunSteps(bool ok) {
     if (ok) ok = ProcessInfoDict();
     ok = CheckUserStop(ok);
     if (ok) {
-        auto bar = Host().HostWindow().ControlNamed<fw::ProgressBar>("ProgressBar1");
+        auto& bar = Named<fw::ProgressBar>("ProgressBar1");
         ProgressBarSink sink(Host().HostWindow(), bar);
         ok = lmfo->WritePDF(destfile, &sink);
         if (ok) wroteOutput_ = true;
@@ -170,8 +170,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
             SettleTakenBoxes();
             ReadPageBoxVals(varpage);
             updatedPage = false;
-            ok = ProcessPageSettings();
-            if (ok) ok = ProcessTransitions();
+            ok = ProcessPage();
         }
         if (ok) {
             if (updatedPage) {

@@ -61,6 +61,8 @@ public:
     bool ThereArePageEdits();
     bool ProcessPageSettings();
     bool ProcessTransitions();
+    // Both, in the page pass.
+    bool ProcessPage();
     // Loads pageObj and varboxes for the page at this 0-based index of the page list.
     void ReadPageBoxVals(int page);
     // The key's value in the object or the nearest ancestor along /Parent that has it; "" when

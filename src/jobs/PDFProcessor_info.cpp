@@ -6,6 +6,7 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFTextString.h"
 
 namespace quillark {
 namespace {
@@ -23,12 +24,12 @@ bool IsTextType(std::string_view type) { return type == "s" || type == "d"; }
 bool PDFProcessor::ProcessInfoDict() {
     fw::Listbox& info = List("ListBox1");
     std::vector<InfoRow> rows;
+    rows.reserve(static_cast<std::size_t>(info.ListCount()));
     bool anyValue = false;
     for (int row = 0; row < info.ListCount(); ++row) {
-        const fw::String label = info.Cell(row, 0);
-        InfoRow entry{label.empty() ? label : label.substr(0, label.size() - 1), info.Cell(row, 1), info.Cell(row, 2)};
+        InfoRow& entry = rows.emplace_back(InfoRow{info.Cell(row, 0), info.Cell(row, 1), info.Cell(row, 2)});
+        if (!entry.key.empty()) entry.key.pop_back();
         if (!entry.value.empty()) anyValue = true;
-        rows.push_back(std::move(entry));
         fw::Yield();
     }
     if (!anyValue) return true;
@@ -37,11 +38,11 @@ bool PDFProcessor::ProcessInfoDict() {
         return true;
     }
 
-    // The PDF text of a row's value, or "" when the value is not the token its type needs.
-    auto pdfValue = [this](const InfoRow& row, fw::String* expandedOut = nullptr) -> fw::String {
-        const fw::String expanded = EvaluateString(row.value);
-        if (expandedOut != nullptr) *expandedOut = expanded;
-        if (IsTextType(row.type)) return PDFEditor::MakePDFString(expanded);
+    // The PDF text of a row's value, or "" when the value is not the token its type needs;
+    // `expanded` receives the value with its codes replaced.
+    auto pdfValue = [this](const InfoRow& row, fw::String& expanded) -> fw::String {
+        expanded = EvaluateString(row.value);
+        if (IsTextType(row.type)) return PDFTextString::MakePDFString(expanded);
         const fw::String token = fw::Trim(expanded);
         bool valid = false;
         std::string_view needs;
@@ -64,9 +65,10 @@ bool PDFProcessor::ProcessInfoDict() {
     // A trailer naming a missing object gets a new dictionary, as a document without one does.
     if (!existing.empty()) {
         std::vector<std::pair<fw::String, fw::String>> entries;
+        fw::String expanded;
         for (const InfoRow& row : rows) {
             if (!row.value.empty()) {
-                fw::String value = pdfValue(row);
+                fw::String value = pdfValue(row, expanded);
                 if (!value.empty()) entries.emplace_back(PdfToken::NameFromText(row.key), std::move(value));
             }
             fw::Yield();
@@ -81,17 +83,20 @@ bool PDFProcessor::ProcessInfoDict() {
     }
 
     fw::String dict = "<<";
+    fw::String expanded;
     for (const InfoRow& row : rows) {
         if (!row.value.empty()) {
-            fw::String expanded;
-            const fw::String value = pdfValue(row, &expanded);
+            const fw::String value = pdfValue(row, expanded);
             if (!value.empty()) {
-                dict += PdfToken::NameFromText(row.key) + " " + value + "\r";
+                PdfToken::AppendNameFromText(dict, row.key);
+                dict += ' ';
+                dict += value;
+                dict += '\r';
                 if (row.type == "s") {
                     // The later rows' title, author and subject codes see the new values.
-                    if (fw::Equals(row.key, "Title")) vartitle = expanded;
-                    else if (fw::Equals(row.key, "Author")) varauthor = expanded;
-                    else if (fw::Equals(row.key, "Subject")) varsubject = expanded;
+                    if (fw::Equals(row.key, "Title")) vartitle = std::move(expanded);
+                    else if (fw::Equals(row.key, "Author")) varauthor = std::move(expanded);
+                    else if (fw::Equals(row.key, "Subject")) varsubject = std::move(expanded);
                 }
             }
         }

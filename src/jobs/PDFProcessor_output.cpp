@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Yield.h"
@@ -111,8 +112,13 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
         current = item;
         fw::Yield();
     }
-    const fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.destPath + subFolder);
-    return folder ? folder->Child(outputName) : nullptr;
+    JobHost::JobMemo& memo = host.jobMemo;
+    fw::String path = host.destPath + subFolder;
+    if (!memo.outputFolder || memo.outputFolderPath != path) {
+        memo.outputFolder = fw::FolderItem::FromAbsolutePath(path);
+        memo.outputFolderPath = std::move(path);
+    }
+    return memo.outputFolder ? memo.outputFolder->Child(outputName) : nullptr;
 }
 
 bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {

@@ -3,6 +3,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include "framework/runtime/Yield.h"
+#include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
 #include "propertylist/PropertyListBox.h"
 
@@ -118,6 +119,16 @@ bool PDFProcessor::ProcessPageSettings() {
 bool PDFProcessor::ProcessTransitions() {
     StepPage current = CurrentStepPage();
     return PageSteps::Transition(CurrentPageSettings(), current, *this);
+}
+
+bool PDFProcessor::ProcessPage() {
+    // In the page pass no open action's page is pending, so no code reads another page into
+    // pageObj: both steps edit it in one batch, without a working copy. Each step reads the
+    // settings as it begins, as when they run one after the other.
+    StepPage current = CurrentStepPage();
+    PDFDictEdits edits(pageObj, PDFDictEdits::Afterwards::NotRead);
+    return PageSteps::RecordBoxesAndRotation(CurrentPageSettings(), current, edits, *this) &&
+           PageSteps::RecordTransition(CurrentPageSettings(), current, edits, *this);
 }
 
 }  // namespace quillark

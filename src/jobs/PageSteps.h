@@ -51,14 +51,14 @@ public:
     static bool BoxesRotationAndTransition(PageSettings& settings, StepPage& page, PageStepHost& host);
     static const fw::String& TransitionDictionary(PageSettings& settings, const fw::String& length,
                                                   const fw::String& style, PageStepHost& host);
-
-private:
-    // The transition's style name for this page; a drawn one ("Random") is kept in `drawn`.
-    static const PageSettings::Style& Style(PageSettings& settings, PageSettings::Style& drawn, PageStepHost& host);
     // The steps' edits, recorded into a batch over the text being edited.
     static bool RecordBoxesAndRotation(const PageSettings& settings, StepPage& page, PDFDictEdits& edits,
                                        PageStepHost& host);
     static bool RecordTransition(PageSettings& settings, StepPage& page, PDFDictEdits& edits, PageStepHost& host);
+
+private:
+    // The transition's style name for this page; a drawn one ("Random") is kept in `drawn`.
+    static const PageSettings::Style& Style(PageSettings& settings, PageSettings::Style& drawn, PageStepHost& host);
 };
 
 }  // namespace quillark

@@ -89,19 +89,26 @@ bool PdfToken::IsRotation(std::string_view text) {
 }
 
 fw::String PdfToken::NameFromText(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    fw::String name = "/";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 33 || byte > 126 || IsDelimiter(c) || c == '#') {
-            name += '#';
-            name += kHex[byte >> 4];
-            name += kHex[byte & 0xF];
-        } else {
-            name += c;
-        }
-    }
+    fw::String name;
+    AppendNameFromText(name, text);
     return name;
+}
+
+void PdfToken::AppendNameFromText(fw::String& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '/';
+    std::size_t run = 0;  // the first byte not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 33 && byte <= 126 && !IsDelimiter(c) && c != '#') continue;
+        out.append(text, run, i - run);
+        out += '#';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+        run = i + 1;
+    }
+    out.append(text, run);
 }
 
 }  // namespace quillark

@@ -25,6 +25,7 @@ public:
     static bool IsRotation(std::string_view text);
     // "/" and the text with every byte that may not stand in a name written as "#xx".
     static fw::String NameFromText(std::string_view text);
+    static void AppendNameFromText(fw::String& out, std::string_view text);
     // A PDF white-space byte.
     static bool IsWhite(char c);
 };

@@ -1,7 +1,6 @@
 // The writer's progress shown on a window's progress bar, each change redrawn at once.
 #pragma once
 
-#include "framework/core/Ref.h"
 #include "pdf/PDFProgressSink.h"
 
 namespace fw {
@@ -13,14 +12,14 @@ namespace quillark {
 
 class ProgressBarSink : public PDFProgressSink {
 public:
-    ProgressBarSink(fw::Window& window, fw::Ref<fw::ProgressBar> bar);
+    ProgressBarSink(fw::Window& window, fw::ProgressBar& bar);
     int Value() const override;
     int Maximum() const override;
     void SetValue(int value) override;
 
 private:
     fw::Window& window_;
-    fw::Ref<fw::ProgressBar> bar_;
+    fw::ProgressBar& bar_;
 };
 
 }  // namespace quillark

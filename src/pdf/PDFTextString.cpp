@@ -81,6 +81,35 @@ char32_t NextCodePoint(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+// The letter after the backslash of a byte a literal string escapes; 0 for a byte written as is.
+char EscapeLetter(unsigned char byte) {
+    switch (byte) {
+        case '\n': return 'n';
+        case '\r': return 'r';
+        case '\t': return 't';
+        case '\f': return 'f';
+        case '(': return '(';
+        case ')': return ')';
+        case '\\': return '\\';
+        default: return 0;
+    }
+}
+
+// Writes a byte of a literal string at `p`, escaped as needed; returns the end.
+char* PutEscaped(char* p, unsigned char byte) {
+    const char letter = EscapeLetter(byte);
+    if (letter == 0) {
+        *p++ = static_cast<char>(byte);
+    } else {
+        *p++ = '\\';
+        *p++ = letter;
+    }
+    return p;
+}
+
+// A long text lets other threads run after this many bytes.
+constexpr std::size_t kYieldBytes = 4096;
+
 int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -90,44 +119,35 @@ int HexValue(unsigned char c) {
 
 }  // namespace
 
-void PDFTextString::AppendEscaped(fw::String& out, unsigned char byte) {
-    switch (byte) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\f': out += "\\f"; break;
-        case '(': out += "\\("; break;
-        case ')': out += "\\)"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(static_cast<char>(byte));
-    }
-}
-
 fw::String PDFTextString::MakePDFString(std::string_view text) {
-    bool ascii = true;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    fw::String out;
-    out.reserve(text.size() * (ascii ? 1 : 2) + 8);
-    out.push_back('(');
-    if (ascii) {
-        for (char c : text) {
-            AppendEscaped(out, static_cast<unsigned char>(c));
-            PDFYield();
-        }
-    } else {
-        AppendEscaped(out, 0xFE);
-        AppendEscaped(out, 0xFF);
-        std::size_t i = 0;
-        while (i < text.size()) {
+    // Written into room for the longest form and cut to what was written: one allocation, no
+    // check per byte. An escape takes two bytes.
+    fw::String out(2 * text.size() + 2, '\0');
+    char* p = out.data();
+    *p++ = '(';
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) break;
+        p = PutEscaped(p, byte);
+        if (i % kYieldBytes == kYieldBytes - 1) PDFYield();
+    }
+    if (i < text.size()) {
+        // A byte of 128 or more: the whole text as UTF-16BE with its mark. A code point of n
+        // UTF-8 bytes (or one byte read as Latin-1) takes at most 2n bytes of UTF-16, each
+        // escaped to at most two.
+        out.assign(2 * (2 * text.size() + 2) + 2, '\0');
+        p = out.data();
+        *p++ = '(';
+        p = PutEscaped(p, 0xFE);
+        p = PutEscaped(p, 0xFF);
+        auto unit = [&p](char16_t u) {
+            p = PutEscaped(p, static_cast<unsigned char>(u >> 8));
+            p = PutEscaped(p, static_cast<unsigned char>(u & 0xFF));
+        };
+        std::size_t yieldAt = kYieldBytes;
+        for (i = 0; i < text.size();) {
             char32_t cp = NextCodePoint(text, i);
-            auto unit = [&](char16_t u) {
-                AppendEscaped(out, static_cast<unsigned char>(u >> 8));
-                AppendEscaped(out, static_cast<unsigned char>(u & 0xFF));
-            };
             if (cp >= 0x10000) {
                 cp -= 0x10000;
                 unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -135,10 +155,15 @@ fw::String PDFTextString::MakePDFString(std::string_view text) {
             } else {
                 unit(static_cast<char16_t>(cp));
             }
-            PDFYield();
+            if (i >= yieldAt) {
+                PDFYield();
+                yieldAt = i + kYieldBytes;
+            }
         }
     }
-    out.push_back(')');
+    *p++ = ')';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    PDFYield();
     return out;
 }
 

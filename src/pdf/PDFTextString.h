@@ -21,9 +21,6 @@ public:
     // Raw string bytes (no parentheses or hex): UTF-16BE with its mark, UTF-8 with its mark, or
     // PDFDocEncoding.
     static fw::String BytesToUTF8(std::string_view bytes);
-
-private:
-    static void AppendEscaped(fw::String& out, unsigned char byte);
 };
 
 }  // namespace quillark

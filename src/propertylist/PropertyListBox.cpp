@@ -2,6 +2,7 @@
 #include "propertylist/PropertyListBox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "framework/runtime/Yield.h"
@@ -14,6 +15,29 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A hash of the text with bit 5 of every byte cleared, eight bytes at a time. Clearing it
+// upper-cases ASCII letters (other bytes only collide more, which the key match sorts out).
+// `ascii` tells whether every byte is below 0x80.
+std::uint32_t CaseBlindHash(std::string_view text, bool& ascii) {
+    constexpr std::uint64_t kFold = 0xDFDFDFDFDFDFDFDFull;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = text.size();
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+        hash = (hash ^ (word & kFold)) * kMultiplier;
+    }
+    std::uint64_t tail = 0;
+    for (; i < text.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(text[i]);
+    seen |= tail;
+    hash = (hash ^ (tail & kFold)) * kMultiplier;
+    ascii = (seen & 0x8080808080808080ull) == 0;
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -23,49 +47,62 @@ int ClampToInt(std::int64_t v) {
 // ---- Helpers ----------------------------------------------------------------------------------
 
 bool PropertyListBox::TextsMatch(std::string_view a, std::string_view b) {
+    // Upper-casing keeps every text's length in bytes, so texts of two lengths never match.
+    if (a.size() != b.size()) return false;
     if (fw::Equals(a, b)) return true;
     // Only letters beyond ASCII can still make them equal once upper-cased.
     if (IsAscii(a) && IsAscii(b)) return false;
-    return fw::Equals(fw::Uppercase(a), fw::Uppercase(b));
+    return fw::Uppercase(a) == fw::Uppercase(b);
 }
 
 bool PropertyListBox::IsTrueWord(std::string_view text) {
-    return fw::Equals(text, "1") || fw::Equals(text, "YES") || fw::Equals(text, "TRUE") || fw::Equals(text, "Y") ||
-           fw::Equals(text, "T");
+    if (text.size() == 1) {  // most often a check box's "1" or "0"
+        const char c = text[0];
+        return c == '1' || c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    }
+    return fw::Equals(text, "YES") || fw::Equals(text, "TRUE");
 }
 
-fw::String PropertyListBox::FoldedKey(std::string_view key) {
-    // Upper case is what TextsMatch compares by, beyond ASCII; keys are nearly always ASCII.
-    if (!IsAscii(key)) return fw::Uppercase(key);
-    fw::String folded(key);
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-    return folded;
+std::uint32_t PropertyListBox::KeyHash(std::string_view key) {
+    // Upper case is what TextsMatch compares by; an ASCII key needs no copy for it.
+    bool ascii = true;
+    const std::uint32_t hash = CaseBlindHash(key, ascii);
+    if (ascii) return hash;
+    return CaseBlindHash(fw::Uppercase(key), ascii);
 }
 
 void PropertyListBox::IndexKeys() const {
     // No yield in here: the index describes the rows as they are when it is done.
-    rowOfKey_.clear();
     const int count = ListCount();
-    for (int r = 0; r < count; ++r) rowOfKey_.try_emplace(FoldedKey(Cell(r, KeyColumn)), r);
-    indexedRowCount_ = count;
+    std::size_t slots = 16;
+    while (slots < 2 * static_cast<std::size_t>(count)) slots *= 2;
+    keySlots_.assign(slots, KeySlot{});
+    const std::size_t mask = slots - 1;
+    for (int r = 0; r < count; ++r) {
+        const fw::String& key = CellText(r, KeyColumn);
+        const std::uint32_t hash = KeyHash(key);
+        if (IndexedRow(key, hash) >= 0) continue;  // an earlier row holds the key
+        std::size_t i = hash & mask;
+        while (keySlots_[i].row >= 0) i = (i + 1) & mask;
+        keySlots_[i] = KeySlot{hash, r};
+    }
+    indexedRevision_ = TextRevision();
+}
+
+int PropertyListBox::IndexedRow(std::string_view key, std::uint32_t hash) const {
+    const std::size_t mask = keySlots_.size() - 1;
+    for (std::size_t i = hash & mask; keySlots_[i].row >= 0; i = (i + 1) & mask) {
+        const KeySlot& slot = keySlots_[i];
+        if (slot.hash == hash && TextsMatch(CellText(slot.row, KeyColumn), key)) return slot.row;
+    }
+    return -1;
 }
 
 int PropertyListBox::FindRow(std::string_view key) const {
-    // Rows added or removed since the index was built (also while a job's lookup was switched
-    // out) change the count: the index is built again.
-    if (indexedRowCount_ != ListCount()) IndexKeys();
-    const fw::String folded = FoldedKey(key);
-    const auto it = rowOfKey_.find(folded);
-    if (it != rowOfKey_.end()) {
-        const int r = it->second;
-        if (r < ListCount() && TextsMatch(Cell(r, KeyColumn), key)) return r;
-    }
-    // The index lacks the key or names a row that no longer holds it: keys were edited or rows
-    // moved in place. The rows answer, and the index is built again if they know the key.
-    IndexKeys();
-    const auto again = rowOfKey_.find(folded);
-    return again == rowOfKey_.end() ? -1 : again->second;
+    // Any change to the rows' texts since the index was built (also while a job's lookup was
+    // switched out) moves the revision: the index is built again.
+    if (indexedRevision_ != TextRevision()) IndexKeys();
+    return IndexedRow(key, KeyHash(key));
 }
 
 bool PropertyListBox::IsPropertyRow(int row) const { return row >= 0 && row < static_cast<int>(types.size()); }

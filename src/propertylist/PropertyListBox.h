@@ -5,18 +5,16 @@
 // Rows are only ever appended (AddProperty); none is removed, inserted or moved, so a row's
 // index stays its index in the per-row arrays for the life of the list. That is what lets a job
 // on a cooperative thread look values up by key with no lock while the user edits: a lookup
-// yields only between rows, reads its bound again on every pass, and reads a row's value right
-// after the match, with no yield in between.
+// never yields, and reads a row's value right after the match.
 //
-// A lookup by key goes through an index of each key's first row. It never answers from a
-// stale index: it is built afresh when the row count changed, a row it names is checked to
-// still hold the key before it is used, and a key it lacks is looked for among the rows (a key
-// edited in place). Building it does not yield, so it always describes the rows as they are.
+// A lookup by key goes through an index of each key's first row, a table of key hashes probed
+// once. It never answers from a stale index: the index is built afresh whenever the list's text
+// revision moved since (a row added, removed or moved, a key edited in place, any cell edited),
+// and building it does not yield, so it always describes the rows as they are.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/graphics/Color.h"
@@ -138,9 +136,16 @@ private:
     static bool IsTrueWord(std::string_view text);
     // The first row whose key matches, ignoring case, or -1.
     int FindRow(std::string_view key) const;
-    // The form a key is indexed by: two keys match exactly when their folded forms are equal.
-    static fw::String FoldedKey(std::string_view key);
+    // Equal for keys that match (TextsMatch), computed without building a folded copy of an
+    // ASCII key.
+    static std::uint32_t KeyHash(std::string_view key);
+    // The row in the index whose key matches, or -1.
+    int IndexedRow(std::string_view key, std::uint32_t hash) const;
     void IndexKeys() const;
+    // 1-based position of `value` among the ";"-separated items, or 0.
+    enum class Yielding { No, Yes };
+    static int MenuPosition(std::string_view items, std::string_view value, Yielding yielding);
+    static constexpr std::size_t kShortMenuList = 4096;  // bytes scanned without a yield
     bool IsPropertyRow(int row) const;  // a row added by AddProperty
     int TypeOf(int row) const;
     bool StateOf(int row) const;
@@ -156,9 +161,14 @@ private:
     fw::Color DimmedColor() const;
     fw::Color MarkColor(bool enabled) const;
 
-    mutable std::unordered_map<fw::String, int> rowOfKey_;  // folded key: its first row
+    // Open addressing, a power of two of slots, at most half of them used; row -1: empty.
+    struct KeySlot {
+        std::uint32_t hash = 0;
+        int row = -1;
+    };
+    mutable std::vector<KeySlot> keySlots_;
+    mutable std::uint64_t indexedRevision_ = ~std::uint64_t{0};  // TextRevision it describes
     std::uint64_t menusRevision_ = 0;
-    mutable int indexedRowCount_ = -1;                      // ListCount when it was built
 };
 
 }  // namespace quillark

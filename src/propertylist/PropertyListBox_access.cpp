@@ -8,7 +8,7 @@ namespace quillark {
 fw::String PropertyListBox::GetProperty(std::string_view key) {
     const int r = FindRow(key);
     if (r < 0) return {};
-    return Cell(r, ValueColumn);
+    return CellText(r, ValueColumn);
 }
 
 void PropertyListBox::SetProperty(std::string_view key, std::string_view value) {
@@ -22,7 +22,7 @@ void PropertyListBox::SetProperty(std::string_view key, std::string_view value) 
 bool PropertyListBox::GetBooleanProperty(std::string_view key) {
     const int r = FindRow(key);
     if (r < 0) return false;
-    return IsTrueWord(Cell(r, ValueColumn));
+    return IsTrueWord(CellText(r, ValueColumn));
 }
 
 void PropertyListBox::SetBooleanProperty(std::string_view key, bool value) {
@@ -37,7 +37,7 @@ void PropertyListBox::SetBooleanProperty(std::string_view key, bool value) {
 std::int32_t PropertyListBox::GetIntegerProperty(std::string_view key) {
     const int r = FindRow(key);
     if (r < 0) return 0;
-    return fw::ToInteger(fw::Val(Cell(r, ValueColumn)));
+    return fw::ToInteger(fw::Val(CellText(r, ValueColumn)));
 }
 
 void PropertyListBox::SetIntegerProperty(std::string_view key, std::int32_t value) {

@@ -65,13 +65,17 @@ int PropertyListBox::GetValueIndex(std::string_view key) {
     const int r = FindRow(key);
     const int type = TypeOf(r);
     if (type != TypeMenu && type != TypeCombo) return 0;
-    // Value and list are read once, together: the scan below yields, and the answer must fit
-    // one state of the row, whatever the user changes meanwhile.
-    // A job asks this on every page, so the items are looked at in place rather than split out.
-    const fw::String value = Cell(r, ValueColumn);
-    const fw::String list = valLists[static_cast<std::size_t>(r)];
-    if (list.empty()) return 0;
-    const std::string_view items(list);
+    const fw::String& value = CellText(r, ValueColumn);
+    const fw::String& list = valLists[static_cast<std::size_t>(r)];
+    // A job asks this on every page. A menu's list is short: it is looked at in place, with no
+    // yield. A long one is scanned yielding, on copies of value and list read together, so that
+    // the answer fits one state of the row whatever the user changes meanwhile.
+    if (list.size() <= kShortMenuList) return MenuPosition(list, value, Yielding::No);
+    return MenuPosition(fw::String(list), fw::String(value), Yielding::Yes);
+}
+
+int PropertyListBox::MenuPosition(std::string_view items, std::string_view value, Yielding yielding) {
+    if (items.empty()) return 0;
     std::size_t start = 0;
     for (int index = 1;; ++index) {
         const std::size_t semicolon = items.find(';', start);
@@ -79,7 +83,7 @@ int PropertyListBox::GetValueIndex(std::string_view key) {
         if (TextsMatch(items.substr(start, end - start), value)) return index;
         if (semicolon == std::string_view::npos) return 0;
         start = semicolon + 1;
-        fw::Yield();
+        if (yielding == Yielding::Yes) fw::Yield();
     }
 }
 

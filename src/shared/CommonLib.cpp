@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "framework/files/BinaryStream.h"
@@ -167,25 +168,32 @@ fw::String CommonLib::Bool2String(bool value, int style) {
 }
 
 fw::String CommonLib::GetFriendlyPathName(std::string_view path) {
+    // Every job shows one: the parts are joined into one string of the right size.
+    const auto joined = [](std::initializer_list<std::string_view> parts) {
+        std::size_t size = 0;
+        for (const std::string_view part : parts) size += part.size();
+        fw::String text;
+        text.reserve(size);
+        for (const std::string_view part : parts) text += part;
+        return text;
+    };
     const std::size_t firstColon = path.find(':');
     // Callers pass absolute paths, which always hold a ":"; a bare name is taken as a file.
-    if (firstColon == std::string_view::npos) return "file '" + fw::String(path) + "'";
+    if (firstColon == std::string_view::npos) return joined({"file '", path, "'"});
     const std::string_view disk = path.substr(0, firstColon);
     std::string_view rest = path.substr(firstColon);
-    if (rest == ":") return "root of the disk '" + fw::String(disk) + "'";
+    if (rest == ":") return joined({"root of the disk '", disk, "'"});
     if (rest.size() > 1 && rest.back() == ':') {
         rest.remove_suffix(1);
         const std::string_view folder = rest.substr(rest.rfind(':') + 1);
-        return "folder '" + fw::String(folder) + "' on the disk '" + fw::String(disk) + "'";
+        return joined({"folder '", folder, "' on the disk '", disk, "'"});
     }
     const std::size_t lastColon = rest.rfind(':');
     const std::string_view name = rest.substr(lastColon + 1);
     const std::string_view parentPart = rest.substr(0, lastColon);
-    if (parentPart.empty())
-        return "file '" + fw::String(name) + "' at the root of the disk '" + fw::String(disk) + "'";
+    if (parentPart.empty()) return joined({"file '", name, "' at the root of the disk '", disk, "'"});
     const std::string_view parent = parentPart.substr(parentPart.rfind(':') + 1);
-    return "file '" + fw::String(name) + "' in the folder '" + fw::String(parent) + "' on the disk '" +
-           fw::String(disk) + "'";
+    return joined({"file '", name, "' in the folder '", parent, "' on the disk '", disk, "'"});
 }
 
 void CommonLib::DrawGentleCurve(const fw::Ref<fw::Graphics>& g, int x, int y, int width, int height,

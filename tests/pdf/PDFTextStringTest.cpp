@@ -16,6 +16,14 @@ TEST(MakePDFString, EscapesAsTheTableSays) {
     EXPECT_EQ(PDFEditor::MakePDFString(""), "()");
     // Unbalanced parentheses are escaped too, and other control bytes stay as they are.
     EXPECT_EQ(PDFEditor::MakePDFString(")(\x07"), "(\\)\\(\x07)");
+    // A long text is written in blocks: escapes on either side of a block's end and plain runs
+    // that cross it come out as in a short one.
+    for (const std::size_t before : {4094u, 4095u, 4096u, 8191u}) {
+        const std::string text = std::string(before, 'a') + "()" + std::string(5000, 'b') + "\\";
+        EXPECT_EQ(PDFEditor::MakePDFString(text),
+                  "(" + std::string(before, 'a') + "\\(\\)" + std::string(5000, 'b') + "\\\\)")
+            << before;
+    }
 }
 
 TEST(MakePDFString, ReadsBackThroughTheLexer) {
@@ -33,6 +41,18 @@ TEST(MakePDFString, NonAsciiBecomesUtf16WithMark) {
     // Code units whose bytes are a parenthesis, backslash or line end are escaped like text.
     EXPECT_EQ(PDFEditor::MakePDFString("\xC3\xA9(\n"), "(\xFE\xFF\x00\xE9\x00\\(\x00\\n)"s);
     EXPECT_EQ(PDFEditor::MakePDFString("\xC4\xA8"), "(\xFE\xFF\x01\\()"s);  // U+0128: bytes 01 28
+    // The text that grows most: every code unit escaped, long enough to pass the points where
+    // the writer lets other threads run; a non-ASCII byte last, after the ASCII start was written.
+    const std::string parens(10000, '(');
+    std::string expected = "(\xFE\xFF"s;
+    for (std::size_t i = 0; i < parens.size(); ++i) expected += "\x00\\("s;
+    EXPECT_EQ(PDFEditor::MakePDFString(parens + "\xC3\xA9"), expected + "\x00\xE9)"s);
+    std::string clefs, clefsExpected = "(\xFE\xFF"s;
+    for (int i = 0; i < 3000; ++i) {
+        clefs += "\xF0\x9D\x84\x9E";
+        clefsExpected += "\xD8\x34\xDD\x1E"s;
+    }
+    EXPECT_EQ(PDFEditor::MakePDFString(clefs), clefsExpected + ")");
 }
 
 TEST(MakePDFString, Utf16RoundTripsThroughDecoder) {

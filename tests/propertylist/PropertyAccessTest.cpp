@@ -139,6 +139,19 @@ TEST_F(PropertyAccessTest, LookupsFollowRowsAddedRemovedMovedAndRekeyed) {
              list.SetCell(beta, PropertyListBox::KeyColumn, "beta");
          }, "gamma", "later"},
         {"the renamed row", [] {}, "beta", "b"},
+        {"an earlier row renamed to a later row's key: the earlier one answers", [&] {
+             list.SetCell(beta, PropertyListBox::KeyColumn, "gamma");
+         }, "GAMMA", "b"},
+        {"and the old key is gone", [] {}, "beta", ""},
+        {"a long key, matched without case", [&] {
+             list.AddProperty("openActionDestination", "Dest:", PropertyListBox::TypeEditableText, "long", true);
+         }, "OPENACTIONDESTINATION", "long"},
+        // Keys that differ only in bytes that fold together in the hash, but are not letters.
+        {"keys alike but for [ and {", [&] {
+             list.AddProperty("k[", "K:", PropertyListBox::TypeEditableText, "square", true);
+             list.AddProperty("k{", "K:", PropertyListBox::TypeEditableText, "curly", true);
+         }, "K{", "curly"},
+        {"and the other one", [] {}, "k[", "square"},
         {"rows sorted by key, in place", [&] {
              list.SetSortedColumn(PropertyListBox::KeyColumn);
              list.Sort();

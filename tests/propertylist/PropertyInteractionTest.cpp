@@ -255,11 +255,15 @@ TEST_F(PropertyInteractionTest, HelpTagsFollowThePointer) {
 
 TEST_F(PropertyInteractionTest, MenuPositionsCountSeparatorsAndFindTheFirstEqualItem) {
     struct Case {
-        const char* list;
-        const char* value;
+        std::string list;
+        std::string value;
         int position;
     };
+    std::string longList = "first";
+    for (int i = 1; i < 2000; ++i) longList += ";item" + std::to_string(i);
     const std::vector<Case> cases = {
+        {longList, "ITEM1500", 1501},  // long enough to be scanned with yields
+        {longList, "item2000", 0},
         {"0;90;180;270;Don't Change", "270", 4},
         {"0;90;180;270;Don't Change", "DON'T CHANGE", 5},
         {"0;90;180;270;Don't Change", "45", 0},
@@ -273,7 +277,7 @@ TEST_F(PropertyInteractionTest, MenuPositionsCountSeparatorsAndFindTheFirstEqual
     for (const Case& c : cases) {
         list.SetMenuList("pagerot", c.list);
         list.SetProperty("pagerot", c.value);
-        EXPECT_EQ(list.GetValueIndex("PAGEROT"), c.position) << "\"" << c.value << "\" in \"" << c.list << "\"";
+        EXPECT_EQ(list.GetValueIndex("PAGEROT"), c.position) << "\"" << c.value << "\" in \"" << c.list.substr(0, 40) << "\"";
     }
     EXPECT_EQ(list.GetValueIndex("dir"), 2) << "a combo row";
     EXPECT_EQ(list.GetValueIndex("outputname"), 0) << "a text row";

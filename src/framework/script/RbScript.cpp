@@ -11,9 +11,9 @@
 
 namespace fw {
 
-// The compiler, the compiled program and the interpreter live as long as the object, so that
-// compiling and running again reuse their memory. The program compiled last is kept with its
-// source: compiling the same text again would give the same program.
+// The compiler, the compiled program and the interpreter, so that compiling and running again
+// reuse their memory. The program compiled last is kept with its source: compiling the same text
+// again would give the same program.
 struct RbScript::Engine {
     script::ScriptParser parser;
     script::ScriptProgram program;
@@ -21,6 +21,41 @@ struct RbScript::Engine {
     script::ScriptInterpreter::PrintHandler print;
     bool programValid = false;
 };
+
+// A job makes a script object per document, and the documents of a run mostly evaluate the same
+// texts: an engine outlives its object in its thread's keep, for the next object to take. The
+// keep is trivially destructible, so that an object that goes while its thread ends (after
+// `keeper` is gone) still finds it: it then frees its engine instead.
+struct RbScript::EngineKeep {
+    static constexpr int kCount = 2;  // the script objects a thread has alive at once
+    // An engine that compiled something large gives its memory back rather than keep it.
+    static constexpr std::size_t kMaxNodeCapacity = 4096;
+
+    static std::unique_ptr<Engine> Take() {
+        if (count == 0) return std::make_unique<Engine>();
+        return std::unique_ptr<Engine>(engines[--count]);
+    }
+    static void Give(std::unique_ptr<Engine> engine) {
+        if (threadEnding || count == kCount || engine->program.nodes.capacity() > kMaxNodeCapacity) return;
+        (void)&keeper;  // constructed on first use, so that it frees what it keeps when the thread ends
+        engine->print = nullptr;
+        engines[count++] = engine.release();
+    }
+    ~EngineKeep() {
+        threadEnding = true;
+        while (count > 0) delete engines[--count];
+    }
+
+    static thread_local Engine* engines[kCount];
+    static thread_local int count;
+    static thread_local bool threadEnding;
+    static thread_local EngineKeep keeper;
+};
+
+thread_local RbScript::Engine* RbScript::EngineKeep::engines[kCount] = {};
+thread_local int RbScript::EngineKeep::count = 0;
+thread_local bool RbScript::EngineKeep::threadEnding = false;
+thread_local RbScript::EngineKeep RbScript::EngineKeep::keeper;
 
 namespace {
 
@@ -31,11 +66,11 @@ String WithLocation(const script::ScriptError& error, const script::ScriptLocati
 
 }  // namespace
 
-RbScript::RbScript() : engine_(std::make_unique<Engine>()) {
+RbScript::RbScript() : engine_(EngineKeep::Take()) {
     engine_->print = [this](const String& text) { Event_Print(text); };
 }
 
-RbScript::~RbScript() = default;
+RbScript::~RbScript() { EngineKeep::Give(std::move(engine_)); }
 
 void RbScript::Reset() { compiled_ = false; }
 

@@ -38,6 +38,7 @@ protected:
 
 private:
     struct Engine;
+    struct EngineKeep;  // the engines a thread keeps of script objects that are gone
 
     std::unique_ptr<Engine> engine_;
     bool compiled_ = false;

@@ -3,6 +3,7 @@
 #include "framework/text/Text.h"
 
 #include <climits>
+#include <cstring>
 
 #include "framework/text/TextUtf8.h"
 
@@ -178,8 +179,15 @@ String ChrB(int byte) {
 
 // ---- Comparison -------------------------------------------------------------------------------
 
-bool Equals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && EqualFoldedAt(a, 0, b);
+bool detail::EqualFoldedBytes(const char* a, const char* b, std::size_t count) {
+    // Texts compared are mostly equal byte for byte; only others are compared with case folded.
+    if (std::memcmp(a, b, count) == 0) return true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y && FoldAscii(x) != FoldAscii(y)) return false;
+    }
+    return true;
 }
 
 int Compare(std::string_view a, std::string_view b) {

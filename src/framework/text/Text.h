@@ -48,7 +48,13 @@ String RTrim(std::string_view s);
 
 // Comparison ignoring ASCII case: Compare gives <0, 0 or >0, ordering by bytes with ASCII
 // letters folded to lower case (so no numeric order: "10" < "9").
-bool Equals(std::string_view a, std::string_view b);
+namespace detail {
+bool EqualFoldedBytes(const char* a, const char* b, std::size_t count);
+}  // namespace detail
+// Inline because most calls (a name against a list of names) differ in length and end there.
+inline bool Equals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && detail::EqualFoldedBytes(a.data(), b.data(), a.size());
+}
 int Compare(std::string_view a, std::string_view b);
 
 // Replacing and fields (matches ignore ASCII case).

@@ -120,16 +120,7 @@ void Listbox::Sort() {
 
 // ---- Rows and cells ---------------------------------------------------------------------------
 
-bool Listbox::ValidCell(int row, int column) const {
-    return row >= 0 && row < ListCount() && column >= 0 && column < columnCount_;
-}
-
-const Listbox::CellData* Listbox::FindCell(int row, int column) const {
-    if (!ValidCell(row, column)) return nullptr;
-    const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (column >= static_cast<int>(r.cells.size())) return nullptr;
-    return &r.cells[static_cast<std::size_t>(column)];
-}
+const String Listbox::kNoText;
 
 Listbox::CellData* Listbox::EditableCell(int row, int column) {
     if (!ValidCell(row, column)) return nullptr;
@@ -195,11 +186,6 @@ void Listbox::DeleteAllRows() {
     scrollPosition_ = 0;
     if (view) view->ResetDone();
     SelectionChangedBy(hadSelection);
-}
-
-String Listbox::Cell(int row, int column) const {
-    const CellData* cell = FindCell(row, column);
-    return cell ? cell->text : String();
 }
 
 void Listbox::SetCell(int row, int column, std::string_view text) {

@@ -102,7 +102,13 @@ public:
     void InsertRow(int row, std::string_view firstCell);
     void RemoveRow(int row);
     void DeleteAllRows();
-    String Cell(int row, int column) const;
+    String Cell(int row, int column) const { return CellText(row, column); }
+    // The stored text itself, for readers that only look at it: valid until the list next
+    // changes (or anything that may change it runs, a yield included).
+    const String& CellText(int row, int column) const {
+        const CellData* cell = FindCell(row, column);
+        return cell ? cell->text : kNoText;
+    }
     void SetCell(int row, int column, std::string_view text);
     bool CellCheck(int row, int column) const;
     void SetCellCheck(int row, int column, bool checked);
@@ -284,8 +290,16 @@ private:
         int sortDirection = SortAscending;
     };
 
-    bool ValidCell(int row, int column) const;
-    const CellData* FindCell(int row, int column) const;
+    static const String kNoText;
+    bool ValidCell(int row, int column) const {
+        return row >= 0 && row < ListCount() && column >= 0 && column < columnCount_;
+    }
+    const CellData* FindCell(int row, int column) const {
+        if (!ValidCell(row, column)) return nullptr;
+        const Row& r = rows_[static_cast<std::size_t>(row)];
+        if (column >= static_cast<int>(r.cells.size())) return nullptr;
+        return &r.cells[static_cast<std::size_t>(column)];
+    }
     CellData* EditableCell(int row, int column);
     Column& ColumnAtIndex(int column);
     ListboxView* ListView() const;

@@ -262,6 +262,31 @@ TEST(ScriptEngine, ResetMakesRunCompileTheNewSource) {
     EXPECT_EQ(script.printed, (std::vector<std::string>{"1", "1", "2"}));
 }
 
+// A script object takes over the memory and the last program of one that is gone: it must run
+// its own source and raise the events on itself.
+TEST(ScriptEngine, ANewObjectRunsItsOwnSourceAfterAnotherIsGone) {
+    const std::string source = ExpressionScript("= \"kept\"");
+    { ScriptRecorder gone; gone.RunSource(source); }
+    ScriptRecorder same;
+    same.RunSource(source);
+    EXPECT_EQ(same.printed, std::vector<std::string>{"kept"});
+
+    { ScriptRecorder gone; gone.RunSource(source); }
+    ScriptRecorder empty;
+    empty.Run();  // no source: nothing of the program before runs
+    EXPECT_TRUE(empty.printed.empty());
+    empty.Source = "print 2";
+    empty.Reset();
+    empty.Run();
+    EXPECT_EQ(empty.printed, std::vector<std::string>{"2"});
+
+    { ScriptRecorder gone; gone.RunSource(ExpressionScript("=")); }
+    ScriptRecorder failing;
+    failing.RunSource(ExpressionScript("="));
+    ASSERT_EQ(failing.errors.size(), 1u);
+    EXPECT_EQ(failing.errors[0].kind, ScriptEvent::Kind::Compile);
+}
+
 TEST(ScriptEngine, ARunTimeErrorEndsTheRunAfterEarlierPrints) {
     ScriptRecorder script;
     script.RunSource("print \"before\"\nprint 1 / 0\nprint \"after\"");
