@@ -27,6 +27,37 @@ bool HasAsciiLetter(std::string_view s) {
     return false;
 }
 
+// FoldAscii on each of the eight bytes of a word: bit 5 set in the bytes 'A' to 'Z' only (the
+// sums cannot carry out of a byte, and bytes from 0x80 are left out by their own top bit).
+std::uint64_t FoldWord(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101ull;
+    const std::uint64_t low7 = word & (0x7F * kEach);
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kEach;     // top bit: at least 'A'
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;  // top bit: past 'Z'
+    const std::uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
+    return word | (capitals >> 2);
+}
+
+std::uint64_t Word(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The `count` (below 8) bytes at p in one word, in two loads that may overlap where it can.
+std::uint64_t ShortWord(const char* p, std::size_t count) {
+    if (count >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + count - 4, 4);
+        return first | (std::uint64_t{last} << 32);
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < count; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
+    return word;
+}
+
 bool EqualFoldedAt(std::string_view s, std::size_t at, std::string_view find) {
     for (std::size_t k = 0; k < find.size(); ++k) {
         if (FoldAscii(static_cast<unsigned char>(s[at + k])) != FoldAscii(static_cast<unsigned char>(find[k])))
@@ -180,14 +211,14 @@ String ChrB(int byte) {
 // ---- Comparison -------------------------------------------------------------------------------
 
 bool detail::EqualFoldedBytes(const char* a, const char* b, std::size_t count) {
-    // Texts compared are mostly equal byte for byte; only others are compared with case folded.
-    if (std::memcmp(a, b, count) == 0) return true;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y && FoldAscii(x) != FoldAscii(y)) return false;
-    }
-    return true;
+    // Eight bytes at a time, folded only where they differ: names compared against a list of
+    // names are mostly equal, or differ only near their end.
+    const auto sameFolded = [](std::uint64_t x, std::uint64_t y) { return x == y || FoldWord(x) == FoldWord(y); };
+    if (count < 8) return sameFolded(ShortWord(a, count), ShortWord(b, count));
+    for (std::size_t i = 0; i + 8 <= count; i += 8)
+        if (!sameFolded(Word(a + i), Word(b + i))) return false;
+    // The last eight bytes, overlapping bytes already compared.
+    return count % 8 == 0 || sameFolded(Word(a + count - 8), Word(b + count - 8));
 }
 
 int Compare(std::string_view a, std::string_view b) {

@@ -224,6 +224,23 @@ TEST(TextCompare, IgnoresAsciiCaseOnly) {
     EXPECT_FALSE(Equals("abc", "abcd")) << "a prefix is not equal";
     EXPECT_FALSE(Equals(e, "\xC3\x89")) << "only ASCII letters fold";
     EXPECT_FALSE(Equals("a", std::string("a\0", 2))) << "NUL is a byte like any other";
+    // Every pair of bytes, at each place of texts of several lengths (texts are compared several
+    // bytes at a time), against folding byte by byte: letters match their other case, no other
+    // byte matches another.
+    const auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (const std::size_t length : {1, 3, 5, 8, 11}) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int p = 0; p < 256; ++p) {
+                for (int q = 0; q < 256; ++q) {
+                    std::string a(length, 'x');
+                    std::string b(length, 'X');
+                    a[at] = static_cast<char>(p);
+                    b[at] = static_cast<char>(q);
+                    ASSERT_EQ(Equals(a, b), fold(p) == fold(q)) << p << " and " << q << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
     EXPECT_EQ(Compare("apple", "APPLE"), 0);
     EXPECT_LT(Compare("Apple", "banana"), 0) << "case must not order A before b by byte value";
     EXPECT_GT(Compare("b", "A"), 0);
