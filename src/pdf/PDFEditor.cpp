@@ -77,10 +77,11 @@ constexpr std::int64_t kPoolFrom = 1 << 20;
 PDFEditor::PDFEditor() : ProducerName(kBanner) {}
 
 PDFEditor::PDFEditor(const fw::Ref<fw::FolderItem>& file) : PDFEditor() {
-    if (!file || !file->Exists()) return;
-    thePDF = file;
+    if (!file) return;
+    // Opening tells a missing file too: no look at the disk before it.
     fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
     if (!stream) return;
+    thePDF = file;
     Open(std::move(stream));
 }
 
@@ -156,6 +157,15 @@ std::int64_t PDFEditor::FindLastStartXRef() {
     static constexpr std::string_view kKeyword = "startxref";
     const std::int64_t length = source_->Length();
     if (length < 10) return -1;
+    if (const std::string_view held = source_->Held(); !held.empty()) {
+        // The last window start is ten bytes before the end, as below.
+        for (std::size_t o = held.size() - 10 + 1; o-- > 0;) {
+            std::size_t k = 0;
+            while (k < kKeyword.size() && Lower(static_cast<unsigned char>(held[o + k])) == kKeyword[k]) ++k;
+            if (k == kKeyword.size()) return static_cast<std::int64_t>(o);
+        }
+        return -1;
+    }
     constexpr std::int64_t kChunk = 64 * 1024;
     // Sized to the file when it is small: zeroing a whole chunk dominated small documents.
     std::vector<char> buffer(static_cast<std::size_t>(std::min(kChunk, length)) + kKeyword.size());

@@ -16,13 +16,25 @@ unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_ca
 }  // namespace
 
 PDFLineReader::PDFLineReader(PDFSource& source, std::int64_t offset)
-    : source_(source), position_(offset < 0 ? source.Length() : offset), buffer_(fw::StreamWindowCache::Take()) {}
+    : source_(source), position_(offset < 0 ? source.Length() : offset) {
+    // A source held whole is read where it is held, without a buffer or a copy.
+    if (const std::string_view held = source.Held(); !held.empty()) {
+        data_ = held.data();
+        bufferLength_ = static_cast<std::int64_t>(held.size());
+        return;
+    }
+    buffer_ = fw::StreamWindowCache::Take();
+    data_ = buffer_.get();
+}
 
 // The buffer goes back for the next reader: a batch opens two readers per document.
-PDFLineReader::~PDFLineReader() { fw::StreamWindowCache::Give(std::move(buffer_)); }
+PDFLineReader::~PDFLineReader() {
+    if (buffer_) fw::StreamWindowCache::Give(std::move(buffer_));
+}
 
 bool PDFLineReader::Fill() {
     if (position_ >= bufferStart_ && position_ < bufferStart_ + bufferLength_) return true;
+    if (!buffer_) return false;  // held whole: outside it is outside the file
     bufferStart_ = position_;
     bufferLength_ = source_.ReadAt(position_, buffer_.get(), static_cast<std::int64_t>(kBufferSize));
     PDFYield();
@@ -31,7 +43,7 @@ bool PDFLineReader::Fill() {
 
 int PDFLineReader::PeekByte() {
     if (!Fill()) return -1;
-    return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(position_ - bufferStart_)]);
+    return static_cast<unsigned char>(data_[position_ - bufferStart_]);
 }
 
 bool PDFLineReader::ReadTrimmedLine(fw::String& line) {
@@ -41,7 +53,7 @@ bool PDFLineReader::ReadTrimmedLine(fw::String& line) {
     for (;;) {
         if (!Fill()) return true;
         // Take the run of bytes up to a line end in one step.
-        const char* data = buffer_.get() + (position_ - bufferStart_);
+        const char* data = data_ + (position_ - bufferStart_);
         const std::int64_t available = bufferStart_ + bufferLength_ - position_;
         std::int64_t k = 0;
         while (k < available && data[k] != '\r' && data[k] != '\n') ++k;
@@ -73,7 +85,7 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
         }
         if (bufferStart_ + bufferLength_ - position_ < kLongest - 2) return -1;
     }
-    const char* p = buffer_.get() + (position_ - bufferStart_);
+    const char* p = data_ + (position_ - bufferStart_);
     const std::int64_t available = bufferStart_ + bufferLength_ - position_;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::int64_t value = 0;
@@ -106,15 +118,23 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
 
 fw::String PDFLineReader::ReadThrough(std::string_view marker, std::size_t cap) {
     fw::String text;
+    if (marker.empty()) return text;
     std::size_t matched = 0;
+    const unsigned char first = Lower(static_cast<unsigned char>(marker[0]));
     while (text.size() < cap) {
         const int c = PeekByte();
         if (c < 0) break;
-        const char* data = buffer_.get() + (position_ - bufferStart_);
+        const char* data = data_ + (position_ - bufferStart_);
         const std::int64_t available = bufferStart_ + bufferLength_ - position_;
+        const std::int64_t limit = std::min<std::int64_t>(available, static_cast<std::int64_t>(cap - text.size()));
         std::int64_t k = 0;
         bool found = false;
-        while (k < available && text.size() + static_cast<std::size_t>(k) < cap) {
+        while (k < limit) {
+            // Between matches, bytes that cannot begin the marker are passed over in a tight loop.
+            if (matched == 0) {
+                while (k < limit && Lower(static_cast<unsigned char>(data[k])) != first) ++k;
+                if (k == limit) break;
+            }
             const unsigned char b = static_cast<unsigned char>(data[k]);
             ++k;
             // Restarting at the first byte is enough: the marker's first letter does not recur in it.

@@ -46,6 +46,7 @@ private:
     std::int64_t position_;
     std::int64_t lineStart_ = 0;
     std::unique_ptr<char[]> buffer_;  // uninitialised: zeroing it dominated small documents
+    const char* data_ = nullptr;       // the buffer, or the source's bytes when it holds them whole
     std::int64_t bufferStart_ = 0;
     std::int64_t bufferLength_ = 0;
 };

@@ -112,9 +112,19 @@ bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
     const std::int64_t from = offset_ + start;
     windowStart_ = start;
     if (from >= cacheStart_ && from + want <= cacheStart_ + cacheLength_) {
-        window_ = buffer_.get() + (from - cacheStart_);
+        window_ = cache_ + (from - cacheStart_);
         windowLength_ = want;
         return true;
+    }
+    if (const std::string_view held = source_.Held(); !held.empty()) {
+        // The source is held whole: every window is a view of it, with no buffer and no copy.
+        cache_ = held.data();
+        cacheStart_ = 0;
+        cacheLength_ = static_cast<std::int64_t>(held.size());
+        window_ = cache_ + std::min(from, cacheLength_);
+        windowLength_ = std::clamp<std::int64_t>(cacheLength_ - from, 0, want);
+        if (windowLength_ < want) spanLength_ = start + windowLength_;
+        return windowLength_ > 0;
     }
     // Reading on from the bytes last read (the writer's pass, the page list) reads ahead; a read
     // elsewhere reads what it needs, as a lookup of one object should.
@@ -128,9 +138,10 @@ bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
         capacity_ = static_cast<std::size_t>(read);
     }
     const std::int64_t got = ReadSource(from, buffer_.get(), read);
+    cache_ = buffer_.get();
     cacheStart_ = from;
     cacheLength_ = got;
-    window_ = buffer_.get();
+    window_ = cache_;
     windowLength_ = std::min(got, want);
     // A short read ends the object's text where the bytes ended.
     if (windowLength_ < want) spanLength_ = start + windowLength_;
@@ -438,7 +449,7 @@ std::optional<std::string_view> PDFObjectScanner::ReadSpan(std::int64_t offset, 
 
 std::optional<std::string_view> PDFObjectScanner::Cached(std::int64_t offset, std::int64_t length) const {
     if (length < 0 || offset < cacheStart_ || offset + length > cacheStart_ + cacheLength_) return std::nullopt;
-    return std::string_view(buffer_.get() + (offset - cacheStart_), static_cast<std::size_t>(length));
+    return std::string_view(cache_ + (offset - cacheStart_), static_cast<std::size_t>(length));
 }
 
 std::optional<std::string_view> PDFObjectScanner::Held(std::int64_t length) const {

@@ -122,6 +122,7 @@ private:
     // order reads each byte once, in large blocks, and straight into this buffer. Uninitialised:
     // zeroing it would cost more than small documents' whole reading.
     std::unique_ptr<char[]> buffer_;
+    const char* cache_ = nullptr;  // the buffer, or the source's bytes when it holds them whole
     std::size_t capacity_ = 0;
     std::int64_t cacheStart_ = 0;
     std::int64_t cacheLength_ = 0;

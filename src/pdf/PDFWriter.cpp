@@ -372,15 +372,18 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
 void PDFWriter::WriteHeader() {
     // A line end inside the producer text would end the comment early and put text where the
     // format expects objects.
-    fw::String producer = doc_.ProducerName;
-    std::replace(producer.begin(), producer.end(), '\r', ' ');
-    std::replace(producer.begin(), producer.end(), '\n', ' ');
+    static constexpr std::string_view kMarks = "\r%\x81\x82\x83\x84";
+    const fw::String& producer = doc_.ProducerName;
     fw::String header = VersionLine(doc_);
-    header += "\r%\x81\x82\x83\x84";
+    header.reserve(header.size() + kMarks.size() + producer.size() + 1);
+    header += kMarks;
+    const std::size_t producerAt = header.size();
     header += producer;
+    std::replace(header.begin() + static_cast<std::ptrdiff_t>(producerAt), header.end(), '\r', ' ');
+    std::replace(header.begin() + static_cast<std::ptrdiff_t>(producerAt), header.end(), '\n', ' ');
     header += "\r";
-    doc_.PDFheader = header;
     Emit(header);
+    doc_.PDFheader = std::move(header);
 }
 
 bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
@@ -474,11 +477,16 @@ void PDFWriter::WriteSubsection(int first, int last) {
         // The entries are put into blocks, each written with one call. The block is sized to the
         // table and not zeroed: a small document's whole edit costs less than zeroing a large one.
         const std::size_t blockEntries = std::min(kEntriesPerBlock, entries);
-        const std::unique_ptr<char[]> block(new char[blockEntries * kEntrySize]);
+        // A small table's block is on the stack: no allocation for a few entries.
+        constexpr std::size_t kStackEntries = 32;
+        char local[kStackEntries * kEntrySize];
+        std::unique_ptr<char[]> heap;
+        if (blockEntries > kStackEntries) heap.reset(new char[blockEntries * kEntrySize]);
+        char* const block = heap ? heap.get() : local;
         for (std::int64_t from = first; from <= last; from += static_cast<std::int64_t>(blockEntries)) {
             const int to = static_cast<int>(std::min<std::int64_t>(last, from + static_cast<std::int64_t>(blockEntries) - 1));
-            PutEntries(block.get(), static_cast<int>(from), to);
-            Emit(std::string_view(block.get(), static_cast<std::size_t>(to - from + 1) * kEntrySize));
+            PutEntries(block, static_cast<int>(from), to);
+            Emit(std::string_view(block, static_cast<std::size_t>(to - from + 1) * kEntrySize));
             PDFYield();
         }
         return;
@@ -522,7 +530,10 @@ void PDFWriter::PutEntries(char* out, int first, int last) const {
 
 void PDFWriter::WriteTrailer() {
     const int count = doc_.objectCount;
-    fw::String trailer = "trailer\r<<\r/Size ";
+    fw::String trailer;
+    // Room for the fixed text and its numbers, so that it is built in one allocation.
+    trailer.reserve(160 + doc_.encryptDict.size() + doc_.fileIDArray.size());
+    trailer += "trailer\r<<\r/Size ";
     AppendNumber(trailer, std::int64_t{count} + 1);
     trailer += "\r/Root ";
     auto appendRef = [&](int number) {

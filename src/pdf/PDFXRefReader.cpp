@@ -88,16 +88,25 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1), lowestOffset_(source.Length()) {}
 
 bool PDFXRefReader::Read(std::int64_t offset) {
-    std::unordered_set<std::int64_t> visited;
+    // Nearly every file has a section or two: their offsets are kept in a small array, and only a
+    // longer chain's in a set.
+    constexpr std::size_t kFew = 8;
+    std::int64_t few[kFew];
+    std::size_t fewCount = 0;
+    std::unordered_set<std::int64_t> more;
+    auto visited = [&](std::int64_t at) {
+        return std::find(few, few + fewCount, at) != few + fewCount || (!more.empty() && more.count(at) != 0);
+    };
     Section section = Section::Newest;
     for (int sections = 0; sections < kMaxSections; ++sections) {
-        visited.insert(offset);
+        if (fewCount < kFew) few[fewCount++] = offset;
+        else more.insert(offset);
         std::int64_t prev = 0;
         if (!ReadSection(offset, section, prev)) return false;
         if (prev <= 0) return true;
         // A /Prev that leads back to a section already read: the chain is broken, and the
         // sections it should have led to are out of reach. Refused, rather than read in part.
-        if (visited.count(prev)) return false;
+        if (visited(prev)) return false;
         offset = prev;
         section = Section::Older;
     }
@@ -203,19 +212,30 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
     // not read; writing such a file would lose those objects, so it is refused.
     if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) return false;
-    if (section == Section::Newest) {
-        trailer_.rootObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Root"));
-        trailer_.infoObjID = PDFValueReader::IntValue(PDFValueReader::GetDictValue(trailer, "/Info"));
-        fw::String id = PDFValueReader::GetDictValue(trailer, "/ID");
-        if (!id.empty()) trailer_.fileIDArray = std::move(id);
-        fw::String encrypt = PDFValueReader::GetDictValue(trailer, "/Encrypt");
-        if (!encrypt.empty()) {
-            if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
-            else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
-            trailer_.encrypted = true;
-        }
+    if (section == Section::Older) {
+        prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
+        return true;
     }
-    prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
+    // The newest trailer's entries are found in one walk of its keys.
+    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
+    std::size_t after[std::size(kKeys)];
+    PDFValueReader::AfterKeys(trailer, kKeys, after);
+    auto value = [&](std::size_t k) {
+        if (after[k] == std::string_view::npos) return fw::String();
+        int p = static_cast<int>(after[k]) + 1;
+        return PDFLexer::NextToken(p, trailer, PDFLexer::Advance::Stay);
+    };
+    trailer_.rootObjID = PDFValueReader::IntValue(value(0));
+    trailer_.infoObjID = PDFValueReader::IntValue(value(1));
+    fw::String id = value(2);
+    if (!id.empty()) trailer_.fileIDArray = std::move(id);
+    fw::String encrypt = value(3);
+    if (!encrypt.empty()) {
+        if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
+        else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
+        trailer_.encrypted = true;
+    }
+    prev = PDFValueReader::Int64Value(value(4));
     return true;
 }
 

@@ -38,6 +38,17 @@ std::optional<FileType> FileTypeRegistry::Find(std::string_view typeName) {
     return std::nullopt;
 }
 
+bool FileTypeRegistry::FindMacCodes(std::string_view typeName, String& macType, String& macCreator) {
+    std::lock_guard guard(TableLock());
+    for (const auto& registered : Table()) {
+        if (!registered.IsNamed(typeName)) continue;
+        macType = registered.MacType();
+        macCreator = registered.MacCreator();
+        return true;
+    }
+    return false;
+}
+
 std::optional<FileType> FileTypeRegistry::FindByExtension(std::string_view extension) {
     std::lock_guard guard(TableLock());
     for (const auto& registered : Table())

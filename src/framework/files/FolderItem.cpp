@@ -327,7 +327,8 @@ bool FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
 namespace {
 
 // Opens a plain file only: O_NONBLOCK keeps a pipe that wears a file's name from blocking the open.
-// `info` receives what the open file is, so that the stream need not ask again.
+// It stays set: reads and writes of a plain file never wait on it, so clearing it would cost a
+// call for nothing. `info` receives what the open file is, so that the stream need not ask again.
 int OpenPlainFile(const std::string& path, int flags, int& error, struct stat& info) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
@@ -339,9 +340,6 @@ int OpenPlainFile(const std::string& path, int flags, int& error, struct stat& i
         ::close(fd);
         return -1;
     }
-    // F_SETFL changes only the status flags (O_APPEND, O_NONBLOCK and the like) and ignores the
-    // access mode and creation flags, so the flags as opened, less O_NONBLOCK, need no F_GETFL.
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -364,10 +362,7 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
 Ref<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {
     String macType;
     String macCreator;
-    if (auto type = FileTypeRegistry::Find(fileTypeName)) {
-        macType = type->MacType();
-        macCreator = type->MacCreator();
-    }
+    FileTypeRegistry::FindMacCodes(fileTypeName, macType, macCreator);
     auto file = ReplacementFile::Create(posixPath_, macType, macCreator);
     if (!file) {
         Failed(errno);
