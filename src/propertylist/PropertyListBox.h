@@ -90,6 +90,9 @@ public:
 
     // ---- Values by key (also from a job's cooperative thread: the getters)
     fw::String GetProperty(std::string_view key);
+    // The value as stored, "" for an unknown key, for a reader that only looks at it: valid
+    // until the list next changes (or anything that may change it runs, a yield included).
+    const fw::String& PropertyText(std::string_view key) const { return CellText(FindRow(key), ValueColumn); }
     void SetProperty(std::string_view key, std::string_view value);
     bool GetBooleanProperty(std::string_view key);
     void SetBooleanProperty(std::string_view key, bool value);

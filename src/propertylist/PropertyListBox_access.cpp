@@ -5,11 +5,7 @@
 
 namespace quillark {
 
-fw::String PropertyListBox::GetProperty(std::string_view key) {
-    const int r = FindRow(key);
-    if (r < 0) return {};
-    return CellText(r, ValueColumn);
-}
+fw::String PropertyListBox::GetProperty(std::string_view key) { return PropertyText(key); }
 
 void PropertyListBox::SetProperty(std::string_view key, std::string_view value) {
     const fw::String text(value);  // the caller's text may live in a cell that changes meanwhile

@@ -29,6 +29,8 @@ TEST_F(PropertyAccessTest, GettersFindTheRowWithoutCaseAndGiveNeutralResultsForU
     EXPECT_EQ(list.GetProperty("PAGEROT"), "Don't Change");
     EXPECT_EQ(list.GetProperty("pagerot"), "Don't Change");
     EXPECT_EQ(list.GetProperty("nosuchkey"), "");
+    EXPECT_EQ(list.PropertyText("PageRot"), "Don't Change") << "the stored text, read in place";
+    EXPECT_EQ(list.PropertyText("nosuchkey"), "");
     EXPECT_FALSE(list.GetBooleanProperty("nosuchkey"));
     EXPECT_EQ(list.GetIntegerProperty("nosuchkey"), 0);
     EXPECT_EQ(list.GetProperty(""), "") << "a header's empty value, or nothing: never a crash";
