@@ -85,7 +85,7 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
         case 'F': out += openName; break;
         case 'f':
             if (openName.size() >= 4 && fw::Equals(std::string_view(openName).substr(openName.size() - 4), ".pdf"))
-                out += openName.substr(0, openName.size() - 4);
+                out.append(openName, 0, openName.size() - 4);
             else
                 out += openName;
             break;

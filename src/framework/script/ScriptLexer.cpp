@@ -204,13 +204,6 @@ String ScriptLexer::TextValue(const ScriptToken& token) const {
     return value;
 }
 
-bool ScriptLexer::SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (utf8::FoldAscii(static_cast<unsigned char>(a[i])) != utf8::FoldAscii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string_view ScriptLexer::Spelling(const ScriptToken& token) const {
     return source_.substr(token.offset, token.length);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/text/Text.h"
+#include "framework/text/TextUtf8.h"
 #include "framework/script/ScriptToken.h"
 
 namespace fw::script {
@@ -34,7 +35,13 @@ public:
     static bool IsKeyword(ScriptTokenKind kind);
     // Whether two names are one: names are ASCII (letters, digits, "_"), so ASCII case is all
     // there is to ignore.
-    static bool SameName(std::string_view a, std::string_view b);
+    static bool SameName(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (utf8::FoldAscii(static_cast<unsigned char>(a[i])) != utf8::FoldAscii(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
 
     // A spelling as messages quote it: in single quotes, cut short after 32 characters, because
     // a name may come from document text and an error dialog must stay readable.
