@@ -63,6 +63,16 @@ public:
         // The page pass's settings, as the lists' SettingsRevision last gave them: read again
         // whenever a list changed, also between two jobs.
         PageSettings pageSettings;
+        // The input and output settings a job reads (ListBox2), as its SettingsRevision last gave
+        // them.
+        struct IoSettings {
+            std::uint64_t revision = ~std::uint64_t{0};
+            fw::String outputName;   // "outputname"
+            fw::String afterProc;    // "afterproc"
+            fw::String afterFolder;  // "afterfldr"
+            fw::String inputType;    // "inputtype"
+        };
+        IoSettings io;
         // The output folder as the last job named it (destPath and its subfolders), made into an
         // item again only when that name changes.
         fw::String outputFolderPath;

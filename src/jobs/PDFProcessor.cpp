@@ -210,7 +210,7 @@ void PDFProcessor::EndJob() {
     host.threadlock->Release();
     bool watching = false;
     try {
-        watching = fw::Equals(Panel("ListBox2").GetProperty("inputtype"), "Watching folder");
+        watching = fw::Equals(CurrentIoSettings().inputType, "Watching folder");
     } catch (const fw::NilObjectException&) {
         watching = false;
     }

@@ -118,6 +118,7 @@ private:
     void LogJob(std::string_view message);
 
     // Output file and disposal.
+    const JobHost::JobMemo::IoSettings& CurrentIoSettings();
     bool SettleDestination(bool& ok);
     fw::String OutputName();
     fw::Ref<fw::FolderItem> DestinationInFolder(std::string_view outputName, bool& ok);

@@ -38,8 +38,24 @@ bool SyncToDisk(const std::string& posixPath) {
 
 }  // namespace
 
+const JobHost::JobMemo::IoSettings& PDFProcessor::CurrentIoSettings() {
+    PropertyListBox& io = Panel("ListBox2");
+    JobHost::JobMemo::IoSettings& settings = Host().jobMemo.io;
+    // The revision is read before the values: a change made meanwhile makes the next call read
+    // them again.
+    const std::uint64_t revision = io.SettingsRevision();
+    if (revision != settings.revision) {
+        settings.outputName = io.GetProperty("outputname");
+        settings.afterProc = io.GetProperty("afterproc");
+        settings.afterFolder = io.GetProperty("afterfldr");
+        settings.inputType = io.GetProperty("inputtype");
+        settings.revision = revision;
+    }
+    return settings;
+}
+
 fw::String PDFProcessor::OutputName() {
-    const fw::String setting = Panel("ListBox2").GetProperty("outputname");
+    const fw::String setting = CurrentIoSettings().outputName;
     if (setting.empty()) return srcfile->Name();
     return CommonLib::MakeSafeFilename(EvaluateString(setting), "-");
 }
@@ -136,8 +152,8 @@ void PDFProcessor::DisposeOfInput(bool ok) {
         if (watchSet && !folderRun) MarkInput(Marking::Err);
         return;
     }
-    PropertyListBox& io = Panel("ListBox2");
-    const fw::String afterproc = io.GetProperty("afterproc");
+    const JobHost::JobMemo::IoSettings& io = CurrentIoSettings();
+    const fw::String& afterproc = io.afterProc;
     if (fw::Equals(afterproc, "Delete input file")) {
         if (!SyncToDisk(destfile->PosixPath())) {
             LogJob("the output could not be synced to the disk; the input was not deleted.");
@@ -145,7 +161,7 @@ void PDFProcessor::DisposeOfInput(bool ok) {
             LogJob("could not delete the input file.");
         }
     } else if (fw::Equals(afterproc, "Rename input file")) {
-        const fw::String pattern = io.GetProperty("afterfldr");
+        const fw::String pattern = io.afterFolder;
         if (!pattern.empty()) RenameInput(CommonLib::MakeSafeFilename(EvaluateString(pattern), "-"));
         else if (!folderRun) MarkInput(Marking::Done);
     } else if (fw::Equals(afterproc, "Move input file")) {

@@ -94,6 +94,36 @@ TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
     }
 }
 
+// The window keeps the input and output settings from one job to the next: each change made in
+// between reaches the next job.
+TEST_F(JobDriverTest, TheNextJobOfAWindowSeesTheInputAndOutputSettingsChangedSinceTheLast) {
+    UseOutputFolder();
+    const struct {
+        const char* key;
+        const char* value;
+        const char* outputs;  // the out/ folder's listing after the job
+        const char* inputs;   // the in/ folder's
+        int mode;             // the run mode after the job
+    } jobs[] = {
+        {"outputname", "one.pdf", "one.pdf", "a.pdf", 0},
+        {"outputname", "two.pdf", "one.pdf two.pdf", "a.pdf", 0},
+        {"inputtype", "Watching folder", "one.pdf three.pdf two.pdf", "a.pdf", 2},
+        {"afterproc", "Delete input file", "four.pdf one.pdf three.pdf two.pdf", "", 2},
+    };
+    const char* names[] = {"", "", "three.pdf", "four.pdf"};
+    for (std::size_t i = 0; i < std::size(jobs); ++i) {
+        const auto& j = jobs[i];
+        SCOPED_TRACE(j.value);
+        window->Set(j.key, j.value);
+        if (*names[i] != '\0') window->Set("outputname", names[i]);
+        window->runModes.clear();
+        RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+        EXPECT_EQ(Listing("out"), j.outputs);
+        EXPECT_EQ(Listing("in"), j.inputs);
+        EXPECT_EQ(window->runModes, (std::vector<int>{3, j.mode}));
+    }
+}
+
 TEST_F(JobDriverTest, TheStopQuestionStopsOrLetsTheJobGoOn) {
     UseOutputFolder();
     window->sourcePath = ColonFolder(scratch.PathOf("in"));
