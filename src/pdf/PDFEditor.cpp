@@ -602,13 +602,13 @@ bool PDFEditor::IsPageObject(int n) {
 }
 
 std::uint8_t PDFEditor::PageTreeKind(std::string_view text, std::int64_t plainHeaderEnd) {
-    // The plain reading settles the usual page; anything else is read by the dictionary walk.
-    // Opening asks this of every page: the quick search answers for most of them.
+    // The plain reading, where it answers, finds what the dictionary walk finds: it settles the
+    // usual page and node, and only the rest is read by the walk. Opening asks this of every page:
+    // the quick search answers for most of them.
     std::optional<std::string_view> plainType = PDFPlainDictionary::QuickValueSpan(
         text, "/Type", PDFPlainDictionary::Machine::Widest, static_cast<std::size_t>(plainHeaderEnd));
     if (!plainType) plainType = PDFPlainDictionary::ValueSpan(text, "/Type");
-    if (plainType && PDFLexer::KeywordEquals(*plainType, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
-    const std::string_view type = ValueSpan(text, "/Type");
+    const std::string_view type = plainType ? *plainType : ValueSpan(text, "/Type");
     if (PDFLexer::KeywordEquals(type, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
     if (PDFLexer::KeywordEquals(type, "/Pages")) return static_cast<std::uint8_t>(NodeKind::Pages);
     return static_cast<std::uint8_t>(NodeKind::Other);
@@ -718,10 +718,13 @@ void PDFEditor::BuildPageList(int n) {
 
 fw::String PDFEditor::KidsArray(std::string_view node) {
     // An array object named by reference is read through it, as other readers do.
-    const int array = PDFValueReader::GetIndirectRefFromKey(node, "/Kids");
+    const std::size_t after = PDFValueReader::AfterKey(node, "/Kids");
+    if (after == PDFDictEntries::npos) return {};
+    const int array = PDFValueReader::IndirectRefAt(node, after);
     if (array <= 0) {
         // The value as the lexer gives it: a literal string is read with its escapes decoded.
-        return GetDictValue(node, "/Kids");
+        int p = static_cast<int>(after) + 1;
+        return PDFLexer::NextToken(p, node, PDFLexer::Advance::Stay);
     }
     const fw::String object = GetObject(array);
     int p = FindTokenAfter(1, object, "obj");

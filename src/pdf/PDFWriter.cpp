@@ -355,6 +355,9 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     const std::int64_t estimate = doc_.sourceLength_ + static_cast<std::int64_t>(doc_.updatedObjs.Bytes()) +
                                   static_cast<std::int64_t>(kEntrySize) * (std::int64_t{count} + 1) + 4096;
     if (estimate >= kReserveFrom) out.Reserve(estimate);
+    // The pending bytes grow to a flush at most (and one small write past it): a small document's
+    // whole output is gathered in one allocation, not in a string that doubles a dozen times.
+    pending_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(estimate, kFlushAt + kSmallWrite)));
     WriteHeader();
     const bool objectsWritten = WriteObjects(bar);
     // Nothing is measured past the objects: a window still measured when the copy stopped early
