@@ -56,8 +56,9 @@ bool DollarCodes::HasDateCode(std::string_view text) {
 }
 
 bool DollarCodes::IsExpression(std::string_view expanded) {
-    const std::size_t first = expanded.find_first_not_of(" \t");
-    return first != std::string_view::npos && expanded[first] == '=';
+    for (const char c : expanded)
+        if (c != ' ' && c != '\t') return c == '=';
+    return false;
 }
 
 fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values, Hooks& hooks) {

@@ -1,6 +1,8 @@
 #include "jobs/ExprEval.h"
 
 #include "framework/ui/Window.h"
+#include "shared/AppServices.h"
+#include "shared/PrefsManager.h"
 #include "shared/StandardDialog.h"
 
 namespace quillark {
@@ -8,10 +10,14 @@ namespace quillark {
 fw::String ExprEval::EvalExpression(std::string_view expr) {
     stopSignal = false;
     exprResult.clear();
-    // Built in place: Source keeps its memory from the evaluation before.
-    Source.assign("dim exprResult as string\rexprResult");
+    // Built in place in one allocation at most: Source keeps its memory for the next evaluation.
+    constexpr std::string_view kHead = "dim exprResult as string\rexprResult";
+    constexpr std::string_view kTail = "\rprint exprResult\r";
+    Source.clear();
+    Source.reserve(kHead.size() + expr.size() + kTail.size());
+    Source += kHead;
     Source += expr;
-    Source += "\rprint exprResult\r";
+    Source += kTail;
     Reset();
     Run();
     return exprResult;
@@ -24,7 +30,7 @@ void ExprEval::Event_CompilerError(int, int, const fw::String& errorMsg) { Repor
 void ExprEval::Event_RuntimeError(int, fw::RuntimeException& error) { ReportError(error.Message); }
 
 void ExprEval::ReportError(const fw::String& message) {
-    if (noErrors) {
+    if (!App().prefs->GetBoolean("scripterrors")) {
         stopSignal = true;
         return;
     }

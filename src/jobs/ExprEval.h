@@ -1,7 +1,9 @@
 // Evaluates a setting text that begins with "=" on the script engine: the text becomes the
 // assignment line of a fixed three-line script, and what the script prints is the value. An
-// error either asks the user ("Error in Expression": Stop or Ignore) or, with noErrors, silently
-// asks the job to stop. One evaluator per job, used only on the job's thread.
+// error either asks the user ("Error in Expression": Stop or Ignore), when the "scripterrors"
+// preference is on, or silently asks the job to stop. The preference is read when an error
+// happens (nothing can change it during an evaluation before that). One evaluator per job, used
+// only on the job's thread.
 #pragma once
 
 #include <string_view>
@@ -19,7 +21,6 @@ public:
 
     fw::String exprResult;
     bool stopSignal = false;  // the last evaluation failed in a way that stops the job
-    bool noErrors = false;    // errors stop the job without being shown
 
 protected:
     void Event_Print(const fw::String& msg) override;

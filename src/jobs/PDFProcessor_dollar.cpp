@@ -7,7 +7,6 @@
 #include "framework/text/Date.h"
 #include "jobs/DollarCodes.h"
 #include "pdf/PDFEditor.h"
-#include "shared/AppServices.h"
 
 namespace quillark {
 
@@ -44,12 +43,10 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
     // Only a text that begins with "=" after its blanks and tabs (what Trim removes) is an
     // expression; most are not, and need no trimmed copy.
     if (!DollarCodes::IsExpression(out)) return out;
-    const fw::String trimmed = fw::Trim(out);
-    ee->noErrors = !App().prefs->GetBoolean("scripterrors");
     fw::String result = ee->EvalExpression(out);
     if (result.empty() && ee->stopSignal && !stopflag) {
         stopflag = true;
-        LogJob("an error in the setting expression \"" + trimmed + "\" stopped the job.");
+        LogJob("an error in the setting expression \"" + fw::Trim(out) + "\" stopped the job.");
     }
     return result;
 }

@@ -82,7 +82,9 @@ bool PDFProcessor::ProcessInfoDict() {
         return false;
     }
 
-    fw::String dict = "<<";
+    fw::String dict;
+    dict.reserve(256);  // a usual dictionary in one allocation
+    dict += "<<";
     fw::String expanded;
     for (const InfoRow& row : rows) {
         if (!row.value.empty()) {

@@ -95,6 +95,9 @@ TEST_F(DollarCodeTest, AReplacedTextThatBeginsWithEqualsIsAnExpression) {
         {"=1+1", "2"},
         {"   = Uppercase(\"$f\")", "REPORT"},
         {"a =1", "a =1"},
+        {"\t =1", "1"},
+        {"  ", "  "},
+        {"\n=1", "\n=1"},  // only blanks and tabs may come before the "="
         {"=\"$$F\"", "$F"},
         {"=\"$vtitle\" + \"!\"", "Annual (2024)!"},
     };

@@ -6,6 +6,7 @@
 #include "framework/text/Text.h"
 #include "framework/text/TextUtf8.h"
 #include "framework/script/ScriptError.h"
+#include "framework/script/ScriptLexer.h"
 #include "framework/script/ScriptLimits.h"
 
 namespace fw::script {
@@ -314,7 +315,7 @@ ScriptValue FunctionCall::ChrOf() {
 
 const ScriptFunctionInfo* ScriptFunctions::Find(std::string_view name) {
     for (const ScriptFunctionInfo& info : kFunctions)
-        if (Equals(info.name, name)) return &info;
+        if (ScriptLexer::SameName(info.name, name)) return &info;
     return nullptr;
 }
 

@@ -29,7 +29,7 @@ class ScriptFunctions {
 public:
     static constexpr std::uint8_t kAnyCount = 255;
 
-    // The function of that name, ignoring case; null when there is none.
+    // The function of that name (a script name), ignoring case; null when there is none.
     static const ScriptFunctionInfo* Find(std::string_view name);
     static const ScriptFunctionInfo& Info(ScriptFunctionId id);
 

@@ -194,11 +194,22 @@ String ScriptLexer::TextValue(const ScriptToken& token) const {
     const std::string_view inner = source_.substr(token.offset + 1, token.length - 2);
     String value;
     value.reserve(inner.size());
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        value += inner[i];
-        if (inner[i] == '"') ++i;  // the second quote of ""
+    // Every quote inside is the first of a "" pair: it is kept and its second skipped.
+    std::size_t start = 0;
+    for (std::size_t quote = inner.find('"'); quote != std::string_view::npos; quote = inner.find('"', start)) {
+        value.append(inner, start, quote + 1 - start);
+        start = quote + 2;
     }
+    value.append(inner, start);
     return value;
+}
+
+bool ScriptLexer::SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (utf8::FoldAscii(static_cast<unsigned char>(a[i])) != utf8::FoldAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 std::string_view ScriptLexer::Spelling(const ScriptToken& token) const {

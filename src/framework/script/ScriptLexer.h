@@ -32,6 +32,9 @@ public:
     String Describe(const ScriptToken& token) const;
 
     static bool IsKeyword(ScriptTokenKind kind);
+    // Whether two names are one: names are ASCII (letters, digits, "_"), so ASCII case is all
+    // there is to ignore.
+    static bool SameName(std::string_view a, std::string_view b);
 
     // A spelling as messages quote it: in single quotes, cut short after 32 characters, because
     // a name may come from document text and an error dialog must stay readable.

@@ -179,13 +179,13 @@ void ScriptParser::ParseDim() {
         Advance();
         ScriptType type = ScriptType::Text;
         const std::string_view typeName = lexer_.Spelling(token_);
-        if (At(Kind::Name) && Equals(typeName, "string")) {
+        if (At(Kind::Name) && ScriptLexer::SameName(typeName, "string")) {
             type = ScriptType::Text;
-        } else if (At(Kind::Name) && Equals(typeName, "integer")) {
+        } else if (At(Kind::Name) && ScriptLexer::SameName(typeName, "integer")) {
             type = ScriptType::Integer;
-        } else if (At(Kind::Name) && Equals(typeName, "double")) {
+        } else if (At(Kind::Name) && ScriptLexer::SameName(typeName, "double")) {
             type = ScriptType::Double;
-        } else if (At(Kind::Name) && Equals(typeName, "boolean")) {
+        } else if (At(Kind::Name) && ScriptLexer::SameName(typeName, "boolean")) {
             type = ScriptType::Boolean;
         } else if (At(Kind::Name)) {
             Fail(ScriptErrorNumber::UnknownType, token_.offset,
@@ -488,7 +488,7 @@ const ScriptParser::VisibleName* ScriptParser::FindName(std::string_view name) c
     for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) {
         if (it->hash != hash) continue;
         const ScriptSlot& slot = program_->slots[it->slot];
-        if (Equals(source_.substr(slot.nameOffset, slot.nameLength), name)) return &*it;
+        if (ScriptLexer::SameName(source_.substr(slot.nameOffset, slot.nameLength), name)) return &*it;
     }
     return nullptr;
 }

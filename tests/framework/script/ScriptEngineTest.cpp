@@ -72,6 +72,7 @@ TEST(ScriptExpressions, TextComparisonAndLogic) {
         {"& joins a text and a number", "= \"Page \" & 3", "Page 3"},
         {"+ joins two texts", "= \"a\" + \"b\"", "ab"},
         {"doubled quote is one quote", "= \"say \"\"hi\"\"\"", "say \"hi\""},
+        {"doubled quotes first, last and alone", "= \"\"\"a\"\"\" & \"\"\"\"", "\"a\"\""},
         {"empty text", "= \"\"", ""},
         {"& converts doubles and Booleans", "= \"x\" & 1.5 & true", "x1.5True"},
         {"& binds tighter than =", "= \"a\" & 1 = \"a1\"", "True"},
