@@ -41,8 +41,15 @@ void MapCharAt(String& s, std::size_t i, std::size_t length, Case to) {
 
 String MapCase(std::string_view s, Case to) {
     String out(s);
+    const unsigned char from = to == Case::Upper ? 'a' : 'A';  // the letters that change
     for (std::size_t i = 0; i < out.size();) {
-        const std::size_t length = static_cast<unsigned char>(out[i]) < 0x80 ? 1 : utf8::CharLength(out, i);
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {  // ASCII, the usual case, mapped here without a call
+            if (c >= from && c <= from + 25) out[i] = static_cast<char>(c ^ 0x20);
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8::CharLength(out, i);
         MapCharAt(out, i, length, to);
         i += length;
     }

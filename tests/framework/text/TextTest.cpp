@@ -178,6 +178,8 @@ TEST(TextCase, UpperLowerTitle) {
     const Case cases[] = {
         {"ASCII upper", Uppercase("Hello, World 1"), "HELLO, WORLD 1"},
         {"ASCII lower", Lowercase("Hello, World 1"), "hello, world 1"},
+        {"the bytes around the ASCII letters stay (upper)", Uppercase("@AZ[`az{"), "@AZ[`AZ{"},
+        {"the bytes around the ASCII letters stay (lower)", Lowercase("@AZ[`az{"), "@az[`az{"},
         {"Latin-1 upper", Uppercase("\xC3\xA9t\xC3\xA9 \xC3\xBF"), "\xC3\x89T\xC3\x89 \xC5\xB8"},
         {"Latin-1 lower", Lowercase("\xC3\x89T\xC3\x89 \xC5\xB8"), "\xC3\xA9t\xC3\xA9 \xC3\xBF"},
         {"division and multiplication signs are no letters", Uppercase("\xC3\xB7\xC3\x97"), "\xC3\xB7\xC3\x97"},
