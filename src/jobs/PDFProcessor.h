@@ -158,9 +158,10 @@ private:
     struct TreeNode {
         bool missing = false;
         int parent = 0;
-        fw::String object;  // the node's text, read once for all the keys asked of it
+        fw::String object;  // the node's text, read once for all the keys asked of it, if short
         std::vector<std::pair<fw::String, fw::String>> values;  // key, value ("" when absent)
     };
+    static constexpr std::size_t kKeptNodeText = 4096;
     const fw::String& NodeValue(int objNum, std::string_view key, TreeNode& node);
     std::unordered_map<int, TreeNode> treeNodes_;
     // The boxes that the pages of each parent inherit, as GetValueFromParent gives them: most

@@ -13,7 +13,9 @@ const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, Tree
     for (const auto& [name, value] : node.values)
         if (name == key) return value;
     if (node.values.empty()) node.values.reserve(std::size(kPageBoxes));
-    node.values.emplace_back(fw::String(key), PDFEditor::GetDictValue(node.object, key));
+    fw::String value = node.object.empty() ? PDFEditor::GetDictValue(lmfo->GetObject(objNum), key)
+                                           : PDFEditor::GetDictValue(node.object, key);
+    node.values.emplace_back(fw::String(key), std::move(value));
     return node.values.back().second;
 }
 
@@ -24,9 +26,11 @@ fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
         auto [it, added] = treeNodes_.try_emplace(objNum);
         TreeNode& node = it->second;
         if (added) {
-            node.object = lmfo->GetObject(objNum);
-            node.missing = node.object.empty();
-            if (!node.missing) node.parent = PDFEditor::GetIndirectRefFromKey(node.object, "/Parent");
+            fw::String object = lmfo->GetObject(objNum);
+            node.missing = object.empty();
+            if (!node.missing) node.parent = PDFEditor::GetIndirectRefFromKey(object, "/Parent");
+            // A node that lists many kids is read again per key rather than held for the job.
+            if (object.size() <= kKeptNodeText) node.object = std::move(object);
         }
         if (node.missing) return {};
         const fw::String& value = NodeValue(objNum, key, node);

@@ -65,6 +65,11 @@ TEST_F(PageStepTest, BoxesAreReadFromThePageOrTheNearestAncestor) {
          Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /CropBox [1 1 2 2] >>",
               "<< /Type /Page /Parent 2 0 R /MediaBox ([0 0 5 5]) /CropBox () /BleedBox (x) >>", "<< >>"),
          "    |     |     | 0 0 0 0 | 0 0 0 0", true},
+        {"boxes inherited from a node too long to be held, before and after its long entry",
+         Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /CropBox [10 10 602 782] /Pad (" + std::string(5000, 'x') +
+                  ") /TrimBox [1 2 3 4] >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< >>"),
+         "0 0 612 792 | 10 10 602 782 | 0 0 0 0 | 1 2 3 4 | 0 0 0 0", true},
         {"a parent chain that leads back into itself",
          Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Parent 5 0 R >>",
               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] >>", "<< >>",
