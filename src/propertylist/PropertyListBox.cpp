@@ -2,7 +2,6 @@
 #include "propertylist/PropertyListBox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "framework/runtime/Yield.h"
@@ -15,23 +14,6 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The eight bytes at p, or the `count` (below 8) there in two loads that may overlap.
-std::uint64_t Word(const char* p, std::size_t count = 8) {
-    std::uint64_t word = 0;
-    if (count >= 8) {
-        std::memcpy(&word, p, 8);
-    } else if (count >= 4) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + count - 4, 4);
-        word = first | (std::uint64_t{last} << 32);
-    } else {
-        for (std::size_t i = 0; i < count; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
-    }
-    return word;
-}
-
 // A hash of the text with bit 5 of every byte cleared, eight bytes at a time. Clearing it
 // upper-cases ASCII letters (other bytes only collide more, which the key match sorts out).
 // `ascii` tells whether every byte is below 0x80.
@@ -42,11 +24,11 @@ std::uint32_t CaseBlindHash(std::string_view text, bool& ascii) {
     std::uint64_t seen = 0;
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        const std::uint64_t word = Word(text.data() + i);
+        const std::uint64_t word = fw::detail::WordAt(text.data() + i);
         seen |= word;
         hash = (hash ^ (word & kFold)) * kMultiplier;
     }
-    const std::uint64_t tail = Word(text.data() + i, text.size() - i);
+    const std::uint64_t tail = fw::detail::WordAt(text.data() + i, text.size() - i);
     seen |= tail;
     hash = (hash ^ (tail & kFold)) * kMultiplier;
     ascii = (seen & 0x8080808080808080ull) == 0;

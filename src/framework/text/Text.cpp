@@ -3,7 +3,6 @@
 #include "framework/text/Text.h"
 
 #include <climits>
-#include <cstring>
 
 #include "framework/text/TextUtf8.h"
 
@@ -36,26 +35,6 @@ std::uint64_t FoldWord(std::uint64_t word) {
     const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEach;  // top bit: past 'Z'
     const std::uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kEach);
     return word | (capitals >> 2);
-}
-
-std::uint64_t Word(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// The `count` (below 8) bytes at p in one word, in two loads that may overlap where it can.
-std::uint64_t ShortWord(const char* p, std::size_t count) {
-    if (count >= 4) {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + count - 4, 4);
-        return first | (std::uint64_t{last} << 32);
-    }
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
-    return word;
 }
 
 bool EqualFoldedAt(std::string_view s, std::size_t at, std::string_view find) {
@@ -214,11 +193,11 @@ bool detail::EqualFoldedBytes(const char* a, const char* b, std::size_t count) {
     // Eight bytes at a time, folded only where they differ: names compared against a list of
     // names are mostly equal, or differ only near their end.
     const auto sameFolded = [](std::uint64_t x, std::uint64_t y) { return x == y || FoldWord(x) == FoldWord(y); };
-    if (count < 8) return sameFolded(ShortWord(a, count), ShortWord(b, count));
+    if (count < 8) return sameFolded(detail::WordAt(a, count), detail::WordAt(b, count));
     for (std::size_t i = 0; i + 8 <= count; i += 8)
-        if (!sameFolded(Word(a + i), Word(b + i))) return false;
+        if (!sameFolded(detail::WordAt(a + i), detail::WordAt(b + i))) return false;
     // The last eight bytes, overlapping bytes already compared.
-    return count % 8 == 0 || sameFolded(Word(a + count - 8), Word(b + count - 8));
+    return count % 8 == 0 || sameFolded(detail::WordAt(a + count - 8), detail::WordAt(b + count - 8));
 }
 
 int Compare(std::string_view a, std::string_view b) {

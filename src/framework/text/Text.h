@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,23 @@ String RTrim(std::string_view s);
 // letters folded to lower case (so no numeric order: "10" < "9").
 namespace detail {
 bool EqualFoldedBytes(const char* a, const char* b, std::size_t count);
+// The `count` bytes at p (eight at most) in one word, a short run in two loads that may overlap:
+// for comparing and hashing texts a word at a time. Equal runs give equal words.
+inline std::uint64_t WordAt(const char* p, std::size_t count = 8) {
+    std::uint64_t word = 0;
+    if (count >= 8) {
+        std::memcpy(&word, p, 8);
+    } else if (count >= 4) {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + count - 4, 4);
+        word = first | (std::uint64_t{last} << 32);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) word = (word << 8) | static_cast<unsigned char>(p[i]);
+    }
+    return word;
+}
 }  // namespace detail
 // Inline because most calls (a name against a list of names) differ in length and end there.
 inline bool Equals(std::string_view a, std::string_view b) {
