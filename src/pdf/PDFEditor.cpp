@@ -723,8 +723,7 @@ fw::String PDFEditor::KidsArray(std::string_view node) {
     const int array = PDFValueReader::IndirectRefAt(node, after);
     if (array <= 0) {
         // The value as the lexer gives it: a literal string is read with its escapes decoded.
-        int p = static_cast<int>(after) + 1;
-        return PDFLexer::NextToken(p, node, PDFLexer::Advance::Stay);
+        return PDFValueReader::GetDictValueAt(node, after);
     }
     const fw::String object = GetObject(array);
     int p = FindTokenAfter(1, object, "obj");

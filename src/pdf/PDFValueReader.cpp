@@ -84,7 +84,10 @@ std::string_view PDFValueReader::DictValueAt(std::string_view text, std::size_t 
 }
 
 fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view key) {
-    const std::size_t after = AfterKey(text, key);
+    return GetDictValueAt(text, AfterKey(text, key));
+}
+
+fw::String PDFValueReader::GetDictValueAt(std::string_view text, std::size_t after) {
     if (after == PDFDictEntries::npos) return {};
     int p = static_cast<int>(after) + 1;
     return PDFLexer::NextToken(p, text, PDFLexer::Advance::Stay);

@@ -21,6 +21,8 @@ public:
     static void AfterKeys(std::string_view text, std::span<const std::string_view> keys, std::span<std::size_t> after);
     // The token after the key; "" when the key is absent.
     static fw::String GetDictValue(std::string_view text, std::string_view key);
+    // GetDictValue for the key that ends at `after` (npos: none), as AfterKey(s) found it.
+    static fw::String GetDictValueAt(std::string_view text, std::size_t after);
     // GetDictValue's text for the key that ends at `after` (npos: none), without a copy where the
     // token is its own text; a literal string is decoded into `decoded`, which the view then shows.
     static std::string_view DictValueAt(std::string_view text, std::size_t after, fw::String& decoded);

@@ -220,11 +220,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
     std::size_t after[std::size(kKeys)];
     PDFValueReader::AfterKeys(trailer, kKeys, after);
-    auto value = [&](std::size_t k) {
-        if (after[k] == std::string_view::npos) return fw::String();
-        int p = static_cast<int>(after[k]) + 1;
-        return PDFLexer::NextToken(p, trailer, PDFLexer::Advance::Stay);
-    };
+    auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
     trailer_.rootObjID = PDFValueReader::IntValue(value(0));
     trailer_.infoObjID = PDFValueReader::IntValue(value(1));
     fw::String id = value(2);
