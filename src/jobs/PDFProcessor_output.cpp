@@ -15,6 +15,7 @@
 #include "propertylist/PropertyListBox.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
+#include "shared/FreeFileName.h"
 #include "shared/StandardDialog.h"
 
 namespace quillark {
@@ -172,21 +173,14 @@ void PDFProcessor::DisposeOfInput(bool ok) {
 }
 
 void PDFProcessor::MarkInput(Marking marking) {
-    const fw::String name = srcfile->Name();
     const bool done = marking == Marking::Done;
-    const int keep = done ? 26 : 27;
-    const std::string_view ending = done ? ".done" : ".err";
     const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
-    // Never over another file: "<name> 2.done" and so on, still within 31 characters.
-    for (int attempt = 1; attempt <= 1000; ++attempt) {
-        const fw::String suffix = attempt == 1 ? fw::String() : " " + fw::Str(attempt);
-        const fw::String candidate = fw::Left(name, keep - fw::Len(suffix)) + suffix + fw::String(ending);
-        const fw::Ref<fw::FolderItem> taken = folder ? folder->Child(candidate) : nullptr;
-        if (taken && taken->Exists()) continue;
-        if (srcfile->SetName(candidate)) return;
-        if (!taken || !taken->Exists()) break;  // refused for another reason than the name
-    }
-    LogJob(fw::String("could not rename the input to mark it ") + (done ? "done" : "failed") + ".");
+    // The whole name and the ending, never over another file ("<name> 2.done" and so on).
+    const bool marked = folder && !FreeFileName::Take(*folder, srcfile->Name(), done ? ".done" : ".err",
+                                                      [this](const fw::Ref<fw::FolderItem>& target) {
+                                                          return srcfile->SetName(target->Name());
+                                                      }).empty();
+    if (!marked) LogJob(fw::String("could not rename the input to mark it ") + (done ? "done" : "failed") + ".");
 }
 
 void PDFProcessor::RenameInput(std::string_view newName) {
@@ -208,24 +202,29 @@ void PDFProcessor::RenameInput(std::string_view newName) {
 
 void PDFProcessor::MoveInput() {
     JobHost& host = Host();
-    const fw::String name = srcfile->Name();
     fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.inputDisposition);
     if (!folder || !folder->Directory()) {
         LogJob("could not move; specified destination invalid. File has been renamed at the source.");
         if (!host.sourcePath.empty()) MarkInput(Marking::Err);
         return;
     }
-    const fw::Ref<fw::FolderItem> target = folder->Child(name);
-    if (!target || target->Exists()) {
-        LogJob("could not move: a file of that name exists in " + host.inputDisposition +
-               "; the input was left as it was.");
-        return;
-    }
     if (!SyncToDisk(destfile->PosixPath())) {
         LogJob("the output could not be synced to the disk; the input was not moved.");
         return;
     }
-    if (!srcfile->MoveFileTo(target)) LogJob("could not move the input to " + host.inputDisposition + ".");
+    // A taken name gives way to a free one, as renames do: an input left in place would be
+    // processed again at every start.
+    const fw::String name = srcfile->Name();
+    const auto [stem, extension] = FreeFileName::StemAndExtension(name);
+    const fw::String movedAs = FreeFileName::Take(
+        *folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->MoveFileTo(target); });
+    if (movedAs.empty()) {
+        LogJob("could not move the input to " + host.inputDisposition + ".");
+        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+    } else if (movedAs != name) {
+        LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" + movedAs +
+               "'.");
+    }
 }
 
 }  // namespace quillark

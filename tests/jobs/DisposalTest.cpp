@@ -23,37 +23,79 @@ protected:
 };
 
 TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
-    const std::string longName = "A-forty-character-long-input-file-na.pdf";
-    ASSERT_EQ(longName.size(), 40u);
+    enum Input { Opens, Fails, Refused };  // Fails: an expression error stops the job
+    // Names that the old 31-character limit cut, and names at this file system's limit on a
+    // name (255 bytes).
+    const std::string longName = "Annual report 2025 - final version.pdf";
+    const std::string bytes250 = std::string(246, 'x') + ".pdf";
+    const std::string bytes254 = std::string(250, 'x') + ".pdf";
+    const std::string ja = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three three-byte characters
+    const std::string multiByte = std::string(243, 'a') + ja;       // 252 bytes, no extension
+    const std::string multiByteCut = std::string(243, 'a') + ja.substr(0, 6);  // the last character goes whole
+    const std::string refusedLog = ": could not open because of a file error. The file maybe locked or not a proper PDF file.\n";
+    const std::string movedTo = ColonFolder(scratch.PathOf("moved"));
     const struct {
         const char* name;
         std::string input;
+        Input kind;
         Run run;
         const char* afterproc;
         const char* afterfldr;
-        bool fail;  // an expression error stops the job
+        std::string taken;  // a file already there, below the scratch folder
         std::string in;
-        const char* moved;
-        const char* log;
+        std::string moved;
+        std::string log;  // checked unless the job fails by its expression
     } cases[] = {
-        {"nothing, manual", "a.pdf", Run::Manual, "Do nothing with input file", "", false, "a.pdf", "", ""},
-        {"nothing, watched", "a.pdf", Run::Watched, "Do nothing with input file", "", false, "a.pdf.done", "", ""},
-        {"nothing, watched folder walk", "a.pdf", Run::WatchedFolder, "Do nothing with input file", "", false, "a.pdf", "", ""},
-        {"long name, watched", longName, Run::Watched, "Do nothing with input file", "", false,
-         longName.substr(0, 26) + ".done", "", ""},
-        {"long name, failed, watched", longName, Run::Watched, "Do nothing with input file", "", true,
-         longName.substr(0, 27) + ".err", "", ""},
-        {"failed, manual", "a.pdf", Run::Manual, "Delete input file", "", true, "a.pdf", "", ""},
-        {"failed, watched folder walk", "a.pdf", Run::WatchedFolder, "Delete input file", "", true, "a.pdf", "", ""},
-        {"delete", "a.pdf", Run::Manual, "delete input file", "", false, "", "", ""},
-        {"rename, default, manual", "a.pdf", Run::Manual, "Rename input file", "", false, "a.pdf.done", "", ""},
-        {"rename, default, folder walk", "a.pdf", Run::Folder, "Rename input file", "", false, "a.pdf", "", ""},
-        {"rename by pattern, folder walk", "a.pdf", Run::Folder, "Rename input file", "$f:old", false, "a-old", "", ""},
-        {"move", "a.pdf", Run::Manual, "Move input file", "", false, "", "a.pdf", ""},
-        {"move to a removed folder, watched", "a.pdf", Run::Watched, "Move input file", "gone", false, "a.pdf.err", "",
+        {"nothing, manual", "a.pdf", Opens, Run::Manual, "Do nothing with input file", "", "", "a.pdf", "", ""},
+        {"nothing, watched", "a.pdf", Opens, Run::Watched, "Do nothing with input file", "", "", "a.pdf.done", "", ""},
+        {"nothing, watched folder walk", "a.pdf", Opens, Run::WatchedFolder, "Do nothing with input file", "", "",
+         "a.pdf", "", ""},
+        {"failed, manual", "a.pdf", Fails, Run::Manual, "Delete input file", "", "", "a.pdf", "", ""},
+        {"failed, watched folder walk", "a.pdf", Fails, Run::WatchedFolder, "Delete input file", "", "", "a.pdf", "", ""},
+        {"delete", "a.pdf", Opens, Run::Manual, "delete input file", "", "", "", "", ""},
+        {"rename, default, manual", "a.pdf", Opens, Run::Manual, "Rename input file", "", "", "a.pdf.done", "", ""},
+        {"rename, default, folder walk", "a.pdf", Opens, Run::Folder, "Rename input file", "", "", "a.pdf", "", ""},
+        {"rename by pattern, folder walk", "a.pdf", Opens, Run::Folder, "Rename input file", "$f:old", "", "a-old", "", ""},
+        {"move", "a.pdf", Opens, Run::Manual, "Move input file", "", "", "", "a.pdf", ""},
+        {"move to a removed folder, watched", "a.pdf", Opens, Run::Watched, "Move input file", "gone", "", "a.pdf.err", "",
          "a.pdf: could not move; specified destination invalid. File has been renamed at the source.\n"},
-        {"move to a removed folder, manual", "a.pdf", Run::Manual, "Move input file", "gone", false, "a.pdf", "",
+        {"move to a removed folder, manual", "a.pdf", Opens, Run::Manual, "Move input file", "gone", "", "a.pdf", "",
          "a.pdf: could not move; specified destination invalid. File has been renamed at the source.\n"},
+
+        // A move whose name is taken takes a free one, and the input is not processed again.
+        {"move, name taken", "dup.pdf", Opens, Run::Watched, "Move input file", "", "moved/dup.pdf", "",
+         "dup 2.pdf dup.pdf", "dup.pdf: a file of that name exists in " + movedTo + "; the input was moved there as 'dup 2.pdf'.\n"},
+        {"move, name without an extension taken", "dup", Opens, Run::Manual, "Move input file", "", "moved/dup", "", "dup dup 2",
+         "dup: a file of that name exists in " + movedTo + "; the input was moved there as 'dup 2'.\n"},
+        {"move, name taken at the limit", bytes254, Opens, Run::Manual, "Move input file", "", "moved/" + bytes254, "",
+         std::string(249, 'x') + " 2.pdf " + bytes254,
+         bytes254 + ": a file of that name exists in " + movedTo + "; the input was moved there as '" +
+             std::string(249, 'x') + " 2.pdf'.\n"},
+        // No move at all: /proc takes no new files, not even from root.
+        {"move refused, watched", "a.pdf", Opens, Run::Watched, "Move input file", "proc", "", "a.pdf.err", "",
+         "a.pdf: could not move the input to Computer:proc:.\n"},
+        {"move refused, manual", "a.pdf", Opens, Run::Manual, "Move input file", "proc", "", "a.pdf", "",
+         "a.pdf: could not move the input to Computer:proc:.\n"},
+
+        // ".done" and ".err" follow the whole name, cut only at 255 bytes between characters.
+        {"long name, watched", longName, Opens, Run::Watched, "Do nothing with input file", "", "", longName + ".done", "", ""},
+        {"long name, failed, watched", longName, Fails, Run::Watched, "Do nothing with input file", "", "",
+         longName + ".err", "", ""},
+        {"long name, name taken, watched", longName, Opens, Run::Watched, "Do nothing with input file", "",
+         "in/" + longName + ".done", longName + " 2.done " + longName + ".done", "", ""},
+        {"long name, refused, manual", longName, Refused, Run::Manual, "Do nothing with input file", "", "",
+         longName + ".err", "", longName + ".err" + refusedLog},
+        {"long name, refused, folder walk", longName, Refused, Run::Folder, "Do nothing with input file", "", "",
+         longName + ".err", "", longName + ".err" + refusedLog},
+        {"250 bytes, watched", bytes250, Opens, Run::Watched, "Do nothing with input file", "", "", bytes250 + ".done", "", ""},
+        {"250 bytes, refused, watched", bytes250, Refused, Run::Watched, "Do nothing with input file", "", "",
+         bytes250 + ".err", "", bytes250 + ".err" + refusedLog},
+        {"250 bytes, name taken, failed, watched", bytes250, Fails, Run::Watched, "Do nothing with input file", "",
+         "in/" + bytes250 + ".err", bytes250.substr(0, 249) + " 2.err " + bytes250 + ".err", "", ""},
+        {"multi-byte at the cut, rename, manual", multiByte, Opens, Run::Manual, "Rename input file", "", "",
+         multiByteCut + ".done", "", ""},
+        {"multi-byte at the cut, refused, folder walk", multiByte, Refused, Run::Folder, "Do nothing with input file", "",
+         "", multiByteCut + ".err", "", multiByteCut + ".err" + refusedLog},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,19 +106,25 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         std::filesystem::create_directories(scratch.PathOf("out"));
         std::filesystem::create_directories(scratch.PathOf("moved"));
         scratch.WriteFile("log.txt", "");
+        if (!c.taken.empty()) scratch.WriteFile(c.taken, "older");
         window = fw::Window::Create<JobWindow>();
         UseOutputFolder();
         SetRun(c.run);
         window->Set("afterproc", c.afterproc);
         window->Set("afterfldr", c.afterfldr);
-        window->inputDisposition = ColonFolder(scratch.PathOf(std::string(c.afterfldr) == "gone" ? "gone" : "moved"));
-        if (c.fail) window->Set("cbox", "=Len(");
-        RunJob(WriteInput(c.input, TestPdf::Simple()));
+        const std::string folder = c.afterfldr;
+        window->inputDisposition = folder == "proc" ? ColonFolder("/proc")
+                                                    : ColonFolder(scratch.PathOf(folder == "gone" ? "gone" : "moved"));
+        if (c.kind == Fails) window->Set("cbox", "=Len(");
+        RunJob(WriteInput(c.input, c.kind == Refused ? "not a PDF" : TestPdf::Simple()));
         EXPECT_EQ(Listing("in"), c.in);
         EXPECT_EQ(Listing("moved"), c.moved);
-        EXPECT_EQ(Listing("out"), c.fail ? "" : c.input);
-        if (!c.fail) {
+        EXPECT_EQ(Listing("out"), c.kind == Opens ? c.input : "");
+        if (c.kind != Fails) {
             EXPECT_EQ(Log(), c.log);
+        }
+        if (!c.taken.empty()) {
+            EXPECT_EQ(scratch.ReadFile(c.taken), "older");
         }
     }
 }
@@ -102,14 +150,17 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
 
     std::filesystem::create_directories(scratch.PathOf("moved"));
     scratch.WriteFile("moved/c.pdf", "older");
+    scratch.WriteFile("moved/c 2.pdf", "older");
     window->Set("afterproc", "Move input file");
     window->inputDisposition = ColonFolder(scratch.PathOf("moved"));
     RunJob(WriteInput("c.pdf", TestPdf::Simple()));
     EXPECT_EQ(scratch.ReadFile("moved/c.pdf"), "older");
-    EXPECT_EQ(scratch.ReadFile("in/c.pdf"), TestPdf::Simple());
+    EXPECT_EQ(scratch.ReadFile("moved/c 2.pdf"), "older");
+    EXPECT_EQ(scratch.ReadFile("moved/c 3.pdf"), TestPdf::Simple());
+    EXPECT_FALSE(std::filesystem::exists(InPath("c.pdf")));
     EXPECT_EQ(Log(), "b.pdf: could not rename the input to 'taken.pdf': a file of that name exists; the input was left as it was.\n"
-                     "c.pdf: could not move: a file of that name exists in " + ColonFolder(scratch.PathOf("moved")) +
-                         "; the input was left as it was.\n");
+                     "c.pdf: a file of that name exists in " + ColonFolder(scratch.PathOf("moved")) +
+                         "; the input was moved there as 'c 3.pdf'.\n");
 }
 
 TEST_F(DisposalTest, RefusedDestinationsLeaveTheInputsContent) {

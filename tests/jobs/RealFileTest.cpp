@@ -87,9 +87,9 @@ protected:
                                 line.find("CropBox \"   \" is not a list of numbers") != std::string::npos)
                         << line;
                 fs::rename(OutPath(name), scratch.PathOf("checked-" + std::to_string(i) + ".pdf"));
-            } else if (Listing("in") == name.substr(0, 27) + ".err") {
+            } else if (Listing("in") == name + ".err") {
                 ++refusedAtOpening;
-                EXPECT_EQ(log, name.substr(0, 27) + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file.\n");
+                EXPECT_EQ(log, name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file.\n");
             } else {
                 ++failedLater;
                 EXPECT_EQ(Listing("in"), name);
