@@ -65,6 +65,8 @@ void PDFProcessor::DoRun() {
     JobHost& host = Host();
     host.threadlock->Signal();
     host.processingJob = true;
+    // Where the input is until the job disposes of it (a rename or a move leaves this path).
+    const std::string inputPath = srcfile ? srcfile->PosixPath() : std::string();
     try {
         if (OpenInput()) {
             bool ok = true;
@@ -78,9 +80,18 @@ void PDFProcessor::DoRun() {
     } catch (const std::exception& error) {
         // Whatever went wrong inside a step, the lock is released and the window set back below;
         // the input keeps its content, and a partial output never reaches its place.
-        LogJob(fw::String("the job failed (") + error.what() + ")" +
-               (wroteOutput_ ? "; the input was left where it was." : "; nothing was written."));
         if (lmfo) lmfo->ClosePDF();
+        LogJob(fw::String("the job failed (") + error.what() + ")" +
+               (wroteOutput_ ? " after the output file was written." : "; nothing was written."));
+        // A failed job like any other: an input still in place is disposed of as after a failure,
+        // so that a watched folder does not take it again.
+        if (!inputPath.empty() && srcfile->PosixPath() == inputPath && srcfile->Exists()) {
+            try {
+                DisposeOfInput(false);
+            } catch (const std::exception& disposing) {
+                LogJob(fw::String("could not dispose of the input (") + disposing.what() + ").");
+            }
+        }
     }
     EndJob();
 }

@@ -69,7 +69,8 @@ void WorkflowWindow::Timer1_Action() {
 }
 
 // A watched job renames, moves or deletes its input; one that is still there under its name once
-// the job has ended (and was not stopped) could not be disposed of, and would be taken again. A
+// the job has ended (and was not stopped) was not disposed of (a rename that failed, or a job
+// that got no destination and leaves its input untouched), and would be taken again. A
 // new file that arrived under the same name meanwhile is another file and is taken as usual.
 void WorkflowWindow::NoteFailedDisposal() {
     if (handedToJob_.empty()) return;
@@ -79,7 +80,7 @@ void WorkflowWindow::NoteFailedDisposal() {
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
         App().WriteLog(item->Name() +
-                       ": could not be renamed, moved or deleted after processing; it is skipped while this folder is watched.");
+                       ": was not renamed, moved or deleted after processing; it is skipped while this folder is watched.");
     }
 }
 

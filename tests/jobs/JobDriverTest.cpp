@@ -174,19 +174,55 @@ TEST_F(JobDriverTest, AnInputThatDoesNotOpenIsMarkedInEveryKindOfRun) {
     EXPECT_EQ(window->threadlock->Count(), 1);
 }
 
-TEST_F(JobDriverTest, AnExceptionInsideAStepFailsTheJobAndReleasesTheLock) {
-    UseOutputFolder();
-    // The page-label list is missing: the catalog step's lookup raises the nil-object exception.
-    window = fw::Window::Create<JobWindow>("ListBox7");
-    UseOutputFolder();
-    auto job = MakeJob(WriteInput("a.pdf", TestPdf::Simple()));
-    job->DoRun();
-    EXPECT_FALSE(window->processingJob);
-    EXPECT_EQ(window->threadlock->Count(), 1);
-    EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
-    EXPECT_EQ(Listing("out"), "");
-    ASSERT_EQ(LogLines().size(), 1u);
-    EXPECT_EQ(LogLines()[0].rfind("a.pdf: the job failed (", 0), 0u) << LogLines()[0];
+// An exception is a failure like any other: the lock is released, the log says why, and the
+// input is disposed of as after a failure (".err" in a watched run, so it is not taken again).
+TEST_F(JobDriverTest, AnExceptionInsideAJobFailsItAndDisposesOfTheInputAsAFailure) {
+    enum Cause { MissingList, UnansweredDialog, UnansweredDialogAfterWriting };
+    const struct {
+        const char* name;
+        Cause cause;
+        bool watched;
+        const char* in;
+        const char* out;
+        const char* logEnd;
+    } cases[] = {
+        {"missing list, manual", MissingList, false, "a.pdf", "", "; nothing was written."},
+        {"missing list, watched", MissingList, true, "a.pdf.err", "", "; nothing was written."},
+        {"unanswered dialog, manual", UnansweredDialog, false, "a.pdf", "", "; nothing was written."},
+        {"unanswered dialog, watched", UnansweredDialog, true, "a.pdf.err", "", "; nothing was written."},
+        {"unanswered dialog of the new name, watched", UnansweredDialogAfterWriting, true, "a.pdf.err", "a.pdf",
+         " after the output file was written."},
+    };
+    app.prefs->Set("scripterrors", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"in", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        // The page-label list is missing: the catalog step's lookup raises the nil-object exception.
+        window = fw::Window::Create<JobWindow>(c.cause == MissingList ? "ListBox7" : "");
+        UseOutputFolder();
+        // Nobody answers the expression's error dialog: the scripted user raises an error there.
+        if (c.cause == UnansweredDialog) window->SetInfo(0, "=Nope(1)");
+        if (c.cause == UnansweredDialogAfterWriting) {
+            window->Set("afterproc", "Rename input file");
+            window->Set("afterfldr", "=Nope(1)");
+        }
+        if (c.watched) window->sourcePath = ColonFolder(scratch.PathOf("in"));
+        window->runModes.clear();
+        RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+        EXPECT_FALSE(window->processingJob);
+        EXPECT_EQ(window->threadlock->Count(), 1);
+        EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
+        EXPECT_EQ(Listing("in"), c.in);
+        EXPECT_EQ(Listing("out"), c.out);
+        ASSERT_EQ(LogLines().size(), 1u);
+        const std::string line = LogLines()[0];
+        EXPECT_EQ(line.rfind("a.pdf: the job failed (", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(c.logEnd)) << line;
+    }
 }
 
 TEST_F(JobDriverTest, TwoThreadedJobsOfOneWindowNeverOverlap) {

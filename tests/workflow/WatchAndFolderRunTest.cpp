@@ -147,6 +147,53 @@ TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatch
     EXPECT_FALSE(Exists("watch/a.pdf"));
 }
 
+// A job that fails by an exception, and a move whose name is taken in the move-to folder, both
+// take the input out of the watch: it is processed once, in this run and after Stop and Run.
+TEST_F(WatchTest, AnInputIsProcessedOnceWhenItsJobFailsByAnExceptionOrItsMoveNameIsTaken) {
+    const struct {
+        const char* name;
+        const char* afterproc;
+        const char* watchAfter;
+        const char* movedAfter;
+        const char* out;
+    } cases[] = {
+        {"the error dialog left unanswered", "Do nothing with input file", "a.pdf.err", "a.pdf", ""},
+        {"a taken name in the move-to folder", "Move input file", "", "a 2.pdf a.pdf", "a.pdf"},
+    };
+    app.prefs->Set("scripterrors", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out", "moved"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        scratch.WriteFile("moved/a.pdf", "older");
+        window = fw::Window::Create<WorkflowWindow>();
+        window->inputDisposition = Colon(scratch.PathOf("moved"), true);
+        WatchFolder(c.afterproc);
+        // Nobody answers the error dialog: the scripted user raises an error inside the job.
+        if (std::string(c.afterproc) != "Move input file") Configure({{"cbox", "=Nope(1)"}});
+        WritePdf("watch/a.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 1);
+        window->BevelButton4_Action();
+        window->BevelButton2_Action();
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 0) << "nothing taken again after Stop and Run";
+        window->BevelButton4_Action();  // the next case's window watches alone
+        EXPECT_EQ(Listing("watch"), c.watchAfter);
+        EXPECT_EQ(Listing("moved"), c.movedAfter);
+        EXPECT_EQ(scratch.ReadFile("moved/a.pdf"), "older");
+        EXPECT_EQ(Listing("out"), c.out);
+        for (const std::string& line : LogLines()) {
+            EXPECT_EQ(line.rfind("a.pdf: ", 0), 0u) << line;
+            EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(WatchTest, ANewFileUnderAProcessedFilesNameIsTakenAgain) {
     WatchFolder("Delete input file");
     WritePdf("watch/scan.pdf");
