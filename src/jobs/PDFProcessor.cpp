@@ -101,8 +101,8 @@ bool PDFProcessor::OpenInput() {
     if (!lmfo->fileOK) {
         lmfo.reset();
         MarkInput(Marking::Err);
-        App().WriteLog(srcfile->Name() +
-                       ": could not open because of a file error. The file maybe locked or not a proper PDF file.");
+        // Under the name it has now.
+        LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file.");
         return false;
     }
     Host().SetRunMode(3);

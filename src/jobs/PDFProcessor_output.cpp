@@ -83,7 +83,7 @@ bool PDFProcessor::SettleDestination(bool& ok) {
         destfile = DestinationInFolder(name, ok);
     }
     if (!destfile) {
-        App().WriteLog("No destination file specified.");
+        LogJob("No destination file specified.");
         return false;
     }
     if (IsInputFile(destfile)) {

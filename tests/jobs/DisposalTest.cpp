@@ -202,7 +202,7 @@ TEST_F(DisposalTest, ASaveDialogSuggestsTheOutputNameAndMayBeCancelled) {
     window->Set("afterproc", "Delete input file");
     session.User().AnswerFileDialog("Save PDF", nullptr);
     RunJob(WriteInput("a.pdf", TestPdf::Simple()));
-    EXPECT_EQ(Log(), "No destination file specified.\n");
+    EXPECT_EQ(Log(), "a.pdf: No destination file specified.\n");
     EXPECT_EQ(Listing("in"), "a.pdf");
     EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
 
@@ -243,6 +243,10 @@ TEST_F(DisposalTest, MirroredSubfoldersAndTheFolderNameConflict) {
         EXPECT_EQ(Listing("in"), "a.pdf");
     }
     EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+    // Skip and Stop leave no destination; each line says which input it is about.
+    EXPECT_EQ(Log(), "a.pdf: No destination file specified.\n"
+                     "a.pdf: the job was stopped at the folder name conflict; nothing was written.\n"
+                     "a.pdf: No destination file specified.\n");
 }
 
 TEST_F(DisposalTest, AWriteThatFailsDeletesRenamesAndMovesNothing) {
