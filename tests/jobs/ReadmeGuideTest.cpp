@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,13 +49,24 @@ std::vector<std::vector<std::string>> TableRows(const std::string& readme, const
     return rows;
 }
 
-// The texts in backticks of a cell.
-std::vector<std::string> Quoted(const std::string& cell) {
+// The texts in backticks of a cell, and what stands between them.
+struct Quotes {
     std::vector<std::string> texts;
-    static const std::regex quoted("`([^`]*)`");
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), quoted); it != std::sregex_iterator(); ++it)
-        texts.push_back((*it)[1]);
-    return texts;
+    std::vector<std::string> between;  // before the first, between each two, after the last
+};
+
+Quotes Quoted(const std::string& cell) {
+    Quotes quotes;
+    std::size_t from = 0;
+    for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', from)) {
+        const std::size_t close = cell.find('`', open + 1);
+        if (close == std::string::npos) break;
+        quotes.between.push_back(cell.substr(from, open - from));
+        quotes.texts.push_back(cell.substr(open + 1, close - open - 1));
+        from = close + 1;
+    }
+    quotes.between.push_back(cell.substr(from));
+    return quotes;
 }
 
 class ReadmeGuideTest : public JobTest {
@@ -114,11 +124,10 @@ TEST_F(ReadmeGuideTest, EachDollarCodeExampleIsWhatTheJobMakesOfIt) {
     ASSERT_GE(rows.size(), 15u) << "the code table was not found in " << QUILLARK_README;
     auto job = GuideJob();
     std::string listed;  // every code of the first column
-    static const std::regex example("^`(.*)` → `(.*)`$");
     for (const auto& cells : rows) {
         ASSERT_EQ(cells.size(), 3u);
         SCOPED_TRACE(cells[0]);
-        for (const std::string& code : Quoted(cells[0])) {
+        for (const std::string& code : Quoted(cells[0]).texts) {
             listed += " " + code + " ";
             ASSERT_EQ(code.rfind('$', 0), 0u) << "not a code: " << code;
             // A listed code is one: it does not read as the text after its "$" ("$$" has its example).
@@ -126,9 +135,9 @@ TEST_F(ReadmeGuideTest, EachDollarCodeExampleIsWhatTheJobMakesOfIt) {
                 EXPECT_NE(job->EvaluateString(code), code.substr(1)) << code << " is no code";
             }
         }
-        std::smatch parts;
-        ASSERT_TRUE(std::regex_match(cells[2], parts, example)) << "the example is not `text` → `result`";
-        EXPECT_EQ(job->EvaluateString(parts[1].str()), parts[2].str()) << "for " << parts[1];
+        const Quotes example = Quoted(cells[2]);
+        ASSERT_EQ(example.between, (std::vector<std::string>{"", " → ", ""})) << "the example is not `text` → `result`";
+        EXPECT_EQ(job->EvaluateString(example.texts[0]), example.texts[1]) << "for " << example.texts[0];
     }
 
     // Every code the job knows is listed: each letter that a "$" makes a code of, and every name
@@ -154,8 +163,8 @@ TEST_F(ReadmeGuideTest, EachExpressionExampleIsWhatTheJobMakesOfIt) {
     for (const auto& cells : rows) {
         ASSERT_EQ(cells.size(), 2u);
         SCOPED_TRACE(cells[0]);
-        const auto text = Quoted(cells[0]);
-        const auto result = Quoted(cells[1]);
+        const auto text = Quoted(cells[0]).texts;
+        const auto result = Quoted(cells[1]).texts;
         ASSERT_EQ(text.size(), 1u);
         ASSERT_EQ(result.size(), 1u);
         EXPECT_EQ(job->EvaluateString(text[0]), result[0]);
