@@ -5,6 +5,7 @@
 #include "framework/files/TextInputStream.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/AppServices.h"
+#include "shared/MessageText.h"
 #include "shared/StandardDialog.h"
 #include "workflow/WorkflowFileReader.h"
 #include "workflow/WorkflowFileWriter.h"
@@ -54,17 +55,20 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
     } loading(loadmode);
 
     const fw::String name = file->Name();
+    // The file's name and its lines are anyone's bytes: they are quoted readable and short.
+    const fw::String quotedName = MessageText::UserText(name);
     WorkflowFileReader reader(*this, [&](WorkflowFileReader::Question question, const fw::String& keyword) {
         auto dialog = fw::Window::Create<StandardDialog>();
         int answer = 0;
         if (question == WorkflowFileReader::Question::IncorrectFileFormat) {
             answer = dialog->DoDialog("Incorrect File Format",
-                                      "The file '" + name +
+                                      "The file '" + quotedName +
                                           "' appears to be improperly formatted. Do you still want to try to open it?",
                                       "Yes", "No", "", 1);
         } else {
             answer = dialog->DoDialog("Unknown Keyword",
-                                      "The file '" + name + "' contains an unknown keyword ('" + keyword +
+                                      "The file '" + quotedName + "' contains an unknown keyword ('" +
+                                          MessageText::UserText(keyword) +
                                           "') and may be the wrong type. Continue opening (the resulting workflow "
                                           "may be empty or incorrect)?",
                                       "Yes", "No", "", 1);

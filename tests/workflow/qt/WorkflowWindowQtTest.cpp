@@ -1,15 +1,20 @@
 // The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
 // real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
-// dialog with a name typed in.
+// dialog with a name typed in, and the question a binary file raises when opened as a workflow.
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include "framework/files/FolderItem.h"
 #include "support/QtTestSupport.h"
+#include "support/ScratchFolder.h"
 #include "support/WorkflowTestApp.h"
 #include "workflow/AddInfoDialog.h"
 #include "workflow/WorkflowWindow.h"
@@ -158,6 +163,69 @@ TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
     Key(editor, Qt::Key_Return);
     EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix \xC3\x9C");
     EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
+}
+
+// A file of binary bytes opened as a workflow: after "Incorrect File Format", the "Unknown
+// Keyword" question quotes the first line. Its message stays inside the dialog: the quote is short
+// and readable, and a run of characters without a blank wraps within the text's width.
+TEST_F(WorkflowWindowQtTest, TheUnknownKeywordQuestionOnABinaryFileFitsItsDialog) {
+    quillark::test::ScratchFolder scratch;
+    // A stretch of compressed data: bytes that are not UTF-8 and control characters, without a
+    // blank, "=" or line end, so the keyword shows as one unbroken run of "\uFFFD".
+    std::string binary = "\x89PNG\n";
+    for (int i = 0; i < 600; ++i)
+        binary += static_cast<char>(i % 7 == 3 ? 1 + i % 8 : 0x80 + (i * 37) % 64);
+    binary += "\n";
+    scratch.WriteFile("image.pwf", binary);
+
+    std::vector<std::string> titles;
+    QString message;
+    bool fitted = false;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        const std::string title = dialog->windowTitle().toStdString();
+        if (!titles.empty() && titles.back() == title) return;  // still closing
+        auto press = [&](const char* caption) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text() == caption) Click(button);
+        };
+        titles.push_back(title);
+        if (title != "Unknown Keyword") {
+            press("Yes");
+            return;
+        }
+        QApplication::processEvents();  // the dialog fits itself to the message
+        QLabel* text = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().startsWith("The file")) text = label;
+        if (text) {
+            message = text->text();
+            // The width the wrapped message takes, as the label draws it.
+            const QRect drawn = text->fontMetrics().boundingRect(QRect(0, 0, text->width(), 100000),
+                                                                 Qt::TextWordWrap | Qt::AlignLeft, text->text());
+            EXPECT_LE(drawn.width(), text->width()) << "the message runs out of its box";
+            const QRect inDialog(text->mapTo(dialog, QPoint(0, 0)), text->size());
+            EXPECT_TRUE(dialog->rect().contains(inDialog)) << "the message box lies outside the dialog";
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "every line shows";
+            fitted = true;
+        }
+        const std::string shot = SaveScreenshot(dialog, "unknown-keyword-binary-file");
+        EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
+        press("No");
+    });
+    answerer.start();
+    auto window = fw::Window::Create<WorkflowWindow>();
+    EXPECT_FALSE(window->LoadWorkflow(fw::FolderItem::FromPosixPath(scratch.PathOf("image.pwf"))));
+    answerer.stop();
+
+    EXPECT_EQ(titles, (std::vector<std::string>{"Incorrect File Format", "Unknown Keyword"}));
+    EXPECT_TRUE(fitted) << "the message was not found";
+    EXPECT_TRUE(message.contains(QStringLiteral("\u2026"))) << "the keyword is cut";
+    EXPECT_TRUE(message.contains(QStringLiteral("\uFFFD"))) << "undisplayable bytes are shown as such";
+    EXPECT_LT(message.size(), 260) << message.toStdString();
 }
 
 }  // namespace
