@@ -1,6 +1,8 @@
 #include "app/MainApp.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/AboutBox.h"
 #include "app/BundlePictures.h"
@@ -31,6 +33,15 @@ fw::Ref<fw::FolderItem> LogFileFromPreference(const fw::String& path) {
     if (path.empty()) return nullptr;
     if (path[0] == '/') return fw::FolderItem::FromPosixPath(path);
     return fw::FolderItem::FromAbsolutePath(path);
+}
+
+// Why a document that loaded into no window did not: the system's reason when the file cannot be
+// read at all, else the workflow reader's refusal (its format questions were answered No).
+fw::String WhyNotOpened(const fw::FolderItem& file) {
+    if (file.OpenAsTextFile()) return "it was not read as a workflow file";
+    const int error = file.LastErrorCode();
+    if (error == EISDIR) return "it is a folder";
+    return error != 0 ? fw::String(std::strerror(error)) : fw::String("it could not be read");
 }
 
 fw::Ref<fw::FolderItem> DefaultLogFile() {
@@ -88,7 +99,20 @@ void MainApp::Event_Close() {
 
 void MainApp::Event_NewDocument() { NewWorkflow(); }
 
-void MainApp::Event_OpenDocument(const fw::Ref<fw::FolderItem>& item) { OpenWorkflow(item); }
+void MainApp::Event_OpenDocument(const fw::Ref<fw::FolderItem>& item) {
+    ++documentsHandedOver_;
+    const std::size_t windowsBefore = wfs.size();
+    OpenWorkflow(item);
+    if (wfs.size() > windowsBefore) {
+        ++documentsOpened_;
+        return;
+    }
+    // A document that opens nothing would otherwise leave no trace: with no window at all, the
+    // program would quit at once, silently.
+    const fw::String problem = fw::String(item->PosixPath()) + ": " + WhyNotOpened(*item);
+    documentsNotOpened.push_back(problem);
+    std::fprintf(stderr, "quillark: could not open %s\n", problem.c_str());
+}
 
 // ---- Workflow windows
 

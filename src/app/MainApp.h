@@ -40,6 +40,12 @@ public:
     void NewWorkflow();
     void OpenWorkflow(const fw::Ref<fw::FolderItem>& file) override;
 
+    // The documents handed over (OpenDocument) that opened no window, each as "<path>: <why>",
+    // in order; each is also written to standard error as it happens.
+    std::vector<fw::String> documentsNotOpened;
+    // Documents were handed over and not one of them opened a window.
+    bool OpenedNoneOfItsDocuments() const { return documentsHandedOver_ > 0 && documentsOpened_ == 0; }
+
     // The Window menu.
     void AddChildWindow(const fw::Ref<fw::Window>& window);
     void CloseChildWindow(fw::Window* window) override;
@@ -78,6 +84,8 @@ private:
     void ShowAboutBox();
 
     WhenLastWindowCloses whenLastWindowCloses_;
+    int documentsHandedOver_ = 0;
+    int documentsOpened_ = 0;
 };
 
 }  // namespace quillark

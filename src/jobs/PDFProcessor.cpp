@@ -240,6 +240,9 @@ bool PDFProcessor::CheckUserStop(bool ok) {
     if (stopflag) return false;
     JobHost& host = Host();
     if (host.systemStop) {
+        // Ended as the user's Stop ends a job: should the window stay open after all, its watching
+        // cycle is over rather than taking the next input while the close is still being answered.
+        stopflag = true;
         LogJob("the job was stopped because its window is closing; nothing was written.");
         return false;
     }

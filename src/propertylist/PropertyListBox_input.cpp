@@ -64,6 +64,9 @@ bool PropertyListBox::Event_CellClick(int row, int column, int x, int y) {
 }
 
 void PropertyListBox::EditWithEditor(int row) {
+    // A value still being typed in place is the value: the owner and the long-text editor start
+    // from it, and the in-place editor cannot close later over what the long-text editor gave.
+    CommitEdit();
     const fw::String key = Cell(row, KeyColumn);
     if (EditProperty && EditProperty(key)) return;
     auto editor = fw::Window::Create<TextEditWindow>();

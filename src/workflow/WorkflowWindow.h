@@ -230,6 +230,7 @@ protected:
     void AddMenuHandlers() override;
     void Event_EnableMenuItems() override;
     bool Event_CancelClose(bool appQuitting) override;
+    void Event_CloseCancelled() override;
 
 private:
     // The save dialog for a workflow file; nil when the user cancels it.

@@ -61,10 +61,7 @@ void WorkflowWindow::ChooseWatchFolder() {
 }
 
 void WorkflowWindow::ChooseInputDisp() {
-    if (loadmode) {
-        dataDirty = true;
-        return;
-    }
+    if (loadmode) return;
     fw::SelectFolderDialog dialog;
     dialog.SetTitle("Input File Destination");
     dialog.SetPromptText("Select a folder to move the input file to after processing:");

@@ -41,6 +41,9 @@ void WorkflowWindow::ListBox1_Open() {
 
 bool WorkflowWindow::ListBox1_CellClick(int row, int column, int, int) {
     if (column == kEditorColumn) {
+        // A value still being typed in place is the value the editor starts from; left open, the
+        // in-place editor would close later over what the long-text editor gave.
+        ListBox1->CommitEdit();
         auto editor = fw::Window::Create<TextEditWindow>();
         editor->EditField1->SetText(ListBox1->Cell(row, kValueColumn));
         editor->ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));

@@ -32,14 +32,17 @@ bool WorkflowWindow::Event_CancelClose(bool appQuitting) {
             keepOpen = true;
         }
     }
-    if (stopping) {
-        // The job ends at its next stop check; wait for it, so that a closing window or a quitting
-        // application never cuts it mid-write.
-        WaitForJobToEnd();
-        // A window that stays open runs its later jobs as usual.
-        if (keepOpen) systemStop = false;
-    }
+    // The job ends at its next stop check; wait for it, so that a closing window or a quitting
+    // application never cuts it mid-write, and so that a window that then stays open has no job
+    // left that systemStop is meant for.
+    if (stopping) WaitForJobToEnd();
     return keepOpen;
+}
+
+void WorkflowWindow::Event_CloseCancelled() {
+    // The window stays open, by its own answer or because another window cancelled the quit: its
+    // later jobs run as usual.
+    systemStop = false;
 }
 
 void WorkflowWindow::WaitForJobToEnd() {

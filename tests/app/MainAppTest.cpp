@@ -218,6 +218,45 @@ TEST_F(MainAppTest, AFileThatDoesNotLoadLeavesNothingNewAndKeepsUntitled) {
     EXPECT_EQ(WindowEntries(), (std::vector<std::string>{"untitled|1"}));
 }
 
+TEST_F(MainAppTest, DocumentsThatOpenNoWindowAreReportedWithTheReason) {
+    scratch.WriteFile("docs/paper.pdf", "%PDF-1.4");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"docs/missing.pwf", "No such file or directory"},
+        {"docs", "it is a folder"},
+        {"docs/paper.pdf", "it was not read as a workflow file"},
+    };
+    std::vector<fw::Ref<fw::FolderItem>> documents;
+    std::vector<fw::String> expected;
+    for (const Case& c : cases) {
+        documents.push_back(Item(c.name));
+        expected.push_back(fw::String(scratch.PathOf(c.name)) + ": " + c.reason);
+    }
+    app = std::make_unique<LightMainApp>(MainApp::WhenLastWindowCloses::Quit);
+    app->Start(documents);
+    EXPECT_EQ(app->documentsNotOpened, expected);
+    EXPECT_TRUE(app->OpenedNoneOfItsDocuments());
+    EXPECT_EQ(app->wfs.size(), 1u) << "not even an untitled window";
+    session.RunUntilIdle();
+    EXPECT_TRUE(app->IsQuitting());
+}
+
+TEST_F(MainAppTest, OneDocumentThatOpensIsEnough) {
+    LightMainApp& a = Start({Item("docs/missing.pwf"), WorkflowFile("mine.pwf")});
+    EXPECT_EQ(a.documentsNotOpened.size(), 1u);
+    EXPECT_FALSE(a.OpenedNoneOfItsDocuments());
+    EXPECT_EQ(WindowEntries(), (std::vector<std::string>{"mine.pwf|1"}));
+}
+
+TEST_F(MainAppTest, NoDocumentsIsNoFailure) {
+    LightMainApp& a = Start();
+    EXPECT_TRUE(a.documentsNotOpened.empty());
+    EXPECT_FALSE(a.OpenedNoneOfItsDocuments());
+}
+
 TEST_F(MainAppTest, TheDesktopProgramQuitsOnceItsLastWorkflowWindowHasClosed) {
     app = std::make_unique<LightMainApp>(MainApp::WhenLastWindowCloses::Quit);
     app->Start({});

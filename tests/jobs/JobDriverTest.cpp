@@ -160,7 +160,7 @@ TEST_F(JobDriverTest, AClosingWindowEndsTheJobWithoutAQuestion) {
     window->systemStop = true;
     RunJob(WriteInput("a.pdf", TestPdf::Simple()));
     EXPECT_EQ(Listing("out"), "");
-    EXPECT_FALSE(window->stopFlag);
+    EXPECT_TRUE(window->stopFlag) << "ended as stopped, so that a window that stays open after all stops its run";
     EXPECT_TRUE(session.User().Transcript().empty());
     EXPECT_EQ(Log(), "a.pdf: the job was stopped because its window is closing; nothing was written.\n");
 }

@@ -238,6 +238,34 @@ TEST_F(PropertyInteractionTest, TheLongTextEditorChangesTheValueOnlyWithOK) {
     EXPECT_EQ(panel->changes, (Changes{{"outputname", "line one\rline two"}}));
 }
 
+TEST_F(PropertyInteractionTest, AValueBeingTypedInPlaceIsWhatTheLongTextEditorStartsFrom) {
+    list.UserClickCell(test::kText, 2);
+    list.UserType("typed");
+    fw::String shown;
+    user.AnswerModal("Edit Text", [&](fw::Window& window) {
+        auto& editor = dynamic_cast<TextEditWindow&>(window);
+        shown = editor.EditField1->Text();
+        editor.EditField1->SetText("from the editor");
+        fw::ScriptedUser::Press(window, "OK");
+    });
+    Click(kEllipsisX, test::kText);
+    EXPECT_EQ(shown, "typed");
+    EXPECT_FALSE(list.ActiveCell());
+    EXPECT_EQ(list.GetProperty("outputname"), "from the editor");
+    EXPECT_EQ(panel->changes, (Changes{{"outputname", "typed"}, {"outputname", "from the editor"}}));
+
+    // The owner's own editor reads the typed value too.
+    list.UserClickCell(test::kText, 2);
+    list.UserType("again");
+    fw::String ownerSaw;
+    list.EditProperty = [&](const fw::String& key) {
+        ownerSaw = list.GetProperty(key);
+        return true;
+    };
+    Click(kEllipsisX, test::kText);
+    EXPECT_EQ(ownerSaw, "again");
+}
+
 TEST_F(PropertyInteractionTest, HelpTagsFollowThePointer) {
     list.SetHelp("", "Workflow settings");
     list.SetHelp("pagerot", "Turns every page");

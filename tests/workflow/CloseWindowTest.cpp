@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/ui/Application.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -111,6 +112,61 @@ TEST_F(CloseDuringAJobTest, StopThenCancelKeepsTheWindowYetTheJobStopsAndLaterJo
     window->ProcessFile(Item("in/next.pdf"), "");
     session.RunUntilIdle();
     EXPECT_TRUE(Exists("out/next.pdf"));
+}
+
+// Window A watches a folder and works on an input; window B, behind it, has unsaved changes. The
+// quit asks A first ("Stop"), then B ("Cancel"): the quit is off and A stays open.
+class QuitCancelledByAnotherWindowTest : public CloseWindowTest {
+protected:
+    QuitCancelledByAnotherWindowTest() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;
+        scheduler.Configure(options);
+        WatchFolder();
+        Configure({{"pagerot", "90"}});
+        window->dataDirty = false;
+        window->BevelButton2_Action();
+        other = fw::Window::Create<WorkflowWindow>();
+        other->SetTitle("other");
+        other->dataDirty = true;
+        window->Show();
+        // The poll's hand-over, without the size check's two ticks.
+        WritePdf("watch/long.pdf", 40);
+        window->ProcessFile(Item("watch/long.pdf"), "");
+        for (int i = 0; i < 10000 && !(window->processingJob && window->currunmode == 3); ++i)
+            scheduler.RunFor(std::chrono::milliseconds(1));
+        EXPECT_TRUE(window->processingJob);
+    }
+    fw::Application application;
+    fw::Ref<WorkflowWindow> other;
+};
+
+TEST_F(QuitCancelledByAnotherWindowTest, TheStoppedJobEndsItsCycleAndLaterInputsRun) {
+    session.User().AnswerModal("Stop Job?", "Stop");
+    session.User().AnswerModal("Save Workflow?", "Cancel");
+    EXPECT_FALSE(application.Quit());
+    EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(other->IsClosed());
+    EXPECT_FALSE(window->processingJob);
+    EXPECT_FALSE(window->systemStop) << "the window was told that it stays open";
+    // Ended as the user's Stop ends a job: the input marked failed, the cycle back to ready.
+    EXPECT_FALSE(Exists("out/long.pdf"));
+    EXPECT_TRUE(Exists("watch/long.pdf.err"));
+    EXPECT_TRUE(window->stopFlag);
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeReady);
+
+    const std::size_t logged = LogLines().size();
+    window->BevelButton2_Action();
+    ASSERT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+    WritePdf("watch/next.pdf");
+    window->ProcessFile(Item("watch/next.pdf"), "");
+    session.RunUntilIdle();
+    EXPECT_TRUE(Exists("out/next.pdf"));
+    EXPECT_TRUE(Exists("watch/next.pdf.done"));
+    EXPECT_EQ(LogLines().size(), logged) << "nothing more went wrong";
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
 }
 
 }  // namespace

@@ -139,6 +139,37 @@ TEST_F(InfoEntriesTest, TheEllipsisCellEditsTheValueInTheLongTextEditor) {
     }
 }
 
+TEST_F(InfoEntriesTest, AValueBeingTypedInPlaceIsWhatTheLongTextEditorStartsFrom) {
+    AddUserKey("Note", 0);
+    list.SetCell(9, 1, "note");
+    list.UserClickCell(0, 1);
+    list.UserType("typed");
+    fw::String shown;
+    user.AnswerModal("Edit Text", [&](fw::Window& w) {
+        auto& editor = static_cast<TextEditWindow&>(w);
+        shown = editor.EditField1->Text();
+        editor.EditField1->SetText("from the editor");
+        fw::ScriptedUser::Press(w, "OK");
+    });
+    list.UserClickCell(0, 3);
+    EXPECT_EQ(shown, "typed");
+    EXPECT_EQ(list.Cell(0, 1), "from the editor") << "the editor's text is not overwritten by the closing edit";
+    EXPECT_FALSE(list.ActiveCell());
+    EXPECT_TRUE(window->dataDirty);
+
+    // Another row's button: the typed text stays in its own row, the editor shows the other's.
+    list.UserClickCell(0, 1);
+    list.UserType("kept");
+    user.AnswerModal("Edit Text", [&](fw::Window& w) {
+        shown = static_cast<TextEditWindow&>(w).EditField1->Text();
+        fw::ScriptedUser::Press(w, "Cancel");
+    });
+    list.UserClickCell(9, 3);
+    EXPECT_EQ(shown, "note");
+    EXPECT_EQ(list.Cell(0, 1), "kept");
+    EXPECT_EQ(list.Cell(9, 1), "note");
+}
+
 TEST_F(InfoEntriesTest, AValueTypedInPlaceIsAnUnsavedChange) {
     list.UserClickCell(0, 1);
     ASSERT_TRUE(list.ActiveCell());

@@ -281,6 +281,28 @@ TEST_F(InputOutputPanelTest, WhileAFileLoadsNothingAsksAndNothingIsForced) {
     EXPECT_TRUE(window->dataDirty);
 }
 
+TEST_F(InputOutputPanelTest, WhileAFileLoadsTheChoosersChangeNothingAtAll) {
+    const struct {
+        const char* name;
+        void (WorkflowWindow::*choose)();
+    } choosers[] = {
+        {"watch", &WorkflowWindow::ChooseWatchFolder},
+        {"move", &WorkflowWindow::ChooseInputDisp},
+        {"output", &WorkflowWindow::ChooseOutputFolder},
+    };
+    window->loadmode = true;
+    panel.SetProperty("afterproc", "Move input file");
+    for (const auto& chooser : choosers) {
+        SCOPED_TRACE(chooser.name);
+        window->dataDirty = false;
+        (window.Get()->*chooser.choose)();
+        EXPECT_FALSE(window->dataDirty);
+        EXPECT_TRUE(user.Transcript().empty()) << "no dialog";
+        EXPECT_EQ(window->sourcePath + window->inputDisposition + window->destPath, "");
+        EXPECT_EQ(panel.GetProperty("afterproc"), "Move input file");
+    }
+}
+
 TEST_F(InputOutputPanelTest, TypingOneCharacterMarksTheWorkflowChanged) {
     const int row = Row("outputname");
     panel.EditCell(row, PropertyListBox::ValueColumn);

@@ -64,8 +64,12 @@ bool Application::Quit() {
     // Every window may keep the application open; snapshot, since answering may close some.
     std::vector<Ref<Window>> windows;
     for (int i = 0, n = WindowCount(); i < n; ++i) windows.push_back(WindowAt(i));
-    for (auto& window : windows)
-        if (!window->IsClosed() && window->AskCancelClose(Window::CloseReason::QuitApplication)) return false;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->IsClosed() || !windows[i]->AskCancelClose(Window::CloseReason::QuitApplication)) continue;
+        // The quit is off: every window asked so far stays open, those that agreed to close too.
+        for (std::size_t asked = 0; asked <= i; ++asked) windows[asked]->CloseCancelled();
+        return false;
+    }
     quitting_ = true;
     WaitForThreads();
     for (int rounds = 0; rounds < 16 && WindowCount() > 0; ++rounds) {

@@ -5,8 +5,9 @@
 //
 // Menu commands: the item's own Action first, then the front window's handler for the item's
 // name, then the application's; the quit item quits when nobody handled it. A disabled item is
-// never dispatched. Quitting asks every window's CancelClose (one True cancels the quit), lets
-// the cooperative threads finish, closes the windows and raises Close.
+// never dispatched. Quitting asks every window's CancelClose (one True cancels the quit, and
+// then every window asked hears CloseCancelled), lets the cooperative threads finish, closes the
+// windows and raises Close.
 #pragma once
 
 #include <functional>

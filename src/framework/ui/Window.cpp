@@ -309,7 +309,11 @@ void Window::Close() {
     closing_ = true;
     const bool keep = Event_CancelClose(false);
     closing_ = false;
-    if (keep || closed_) return;
+    if (closed_) return;
+    if (keep) {
+        CloseCancelled();
+        return;
+    }
     CloseWithoutAsking();
 }
 
@@ -320,6 +324,12 @@ bool Window::AskCancelClose(CloseReason reason) {
     const bool keep = Event_CancelClose(reason == CloseReason::QuitApplication);
     closing_ = false;
     return keep;
+}
+
+void Window::CloseCancelled() {
+    if (closed_ || closing_) return;
+    auto self = shared_from_this();
+    Event_CloseCancelled();
 }
 
 void Window::CloseWithoutAsking() {

@@ -172,6 +172,9 @@ public:
     enum class CloseReason { CloseWindow, QuitApplication };
     // Raises CancelClose (True while quitting); true keeps the window (and cancels the quit).
     bool AskCancelClose(CloseReason reason);
+    // The close that CancelClose was asked about is off (another window cancelled the quit):
+    // raises CloseCancelled on the window, if it is still open.
+    void CloseCancelled();
     // Closes without asking (the quit already asked).
     void CloseWithoutAsking();
     // The user used the close box.
@@ -211,6 +214,9 @@ protected:
     virtual void Event_Close() {}
     // True keeps the window open.
     virtual bool Event_CancelClose(bool appQuitting) { return false; }
+    // After CancelClose, when the window stays open after all: it kept itself open, or another
+    // window cancelled the quit. What the window readied for closing can be undone here.
+    virtual void Event_CloseCancelled() {}
     // Raised at every menu update while the window is in front.
     virtual void Event_EnableMenuItems() {}
     virtual void Event_Resized() {}

@@ -102,6 +102,7 @@ protected:
         if (onCancelClose) onCancelClose();
         return keepOpen;
     }
+    void Event_CloseCancelled() override { app_.log.push_back(name_ + " CloseCancelled"); }
     void Event_Close() override { app_.log.push_back(name_ + " Close"); }
 
 private:
@@ -214,20 +215,37 @@ TEST_F(MenuTest, StartRaisesOpenThenNewDocumentOrOneOpenDocumentEach) {
 TEST_F(MenuTest, QuitAsksEveryWindowAndOneRefusalCancelsIt) {
     auto a = fw::Window::Create<DocumentWindow>(app, "a");
     auto b = fw::Window::Create<DocumentWindow>(app, "b");
+    auto c = fw::Window::Create<DocumentWindow>(app, "c");
     a->Show();
     b->Show();
+    c->Show();
     b->keepOpen = true;
     EXPECT_FALSE(app.ChooseMenuItem("FileQuit"));
-    EXPECT_FALSE(a->IsClosed());
-    EXPECT_EQ(app.log, std::vector<std::string>{"b CancelClose quitting"});
+    EXPECT_FALSE(a->IsClosed() || b->IsClosed() || c->IsClosed());
+    // c agreed to close and readied itself for it: it hears that it stays open; a was never asked.
+    const std::vector<std::string> cancelled = {"c CancelClose quitting", "b CancelClose quitting",
+                                                "c CloseCancelled", "b CloseCancelled"};
+    EXPECT_EQ(app.log, cancelled);
 
     app.log.clear();
     b->keepOpen = false;
+    c->Close();
     EXPECT_TRUE(app.PressShortcut("Cmd+Q"));
-    const std::vector<std::string> expected = {"b CancelClose quitting", "a CancelClose quitting", "b Close", "a Close",
-                                               "app Close"};
+    const std::vector<std::string> expected = {"c CancelClose ", "c Close", "b CancelClose quitting",
+                                               "a CancelClose quitting", "b Close", "a Close", "app Close"};
     EXPECT_EQ(app.log, expected);
     EXPECT_TRUE(a->IsClosed() && b->IsClosed());
+}
+
+TEST_F(MenuTest, AWindowThatKeepsItselfOpenOnCloseHearsCloseCancelled) {
+    auto window = fw::Window::Create<DocumentWindow>(app, "w");
+    window->keepOpen = true;
+    window->Close();
+    window->keepOpen = false;
+    window->Close();
+    window->CloseCancelled();
+    const std::vector<std::string> expected = {"w CancelClose ", "w CloseCancelled", "w CancelClose ", "w Close"};
+    EXPECT_EQ(app.log, expected) << "and a closed window hears nothing more";
 }
 
 TEST_F(MenuTest, QuitLetsRunningThreadsFinishBeforeTheWindowsClose) {

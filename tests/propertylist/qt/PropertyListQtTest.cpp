@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,40 @@ TEST_F(PropertyListQtTest, ClicksTickTypeAndChooseAndTheListIsDrawnByItsOwnPaint
 
     const std::string shot = SaveScreenshot(top, "property-list");
     EXPECT_GT(QFileInfo(QString::fromStdString(shot)).size(), 1000);
+}
+
+TEST_F(PropertyListQtTest, TextTypedInPlaceReachesTheLongTextEditorWhoseOKThenHolds) {
+    auto panel = quillark::test::OpenPanel();
+    QWidget* top = WidgetOf(*panel);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    auto* view = ListView(*panel);
+    QWidget* viewport = view->Table()->viewport();
+    Click(viewport, CellPoint(view, quillark::test::kText, PropertyListBox::ValueColumn));
+    ASSERT_TRUE(WaitFor([&] { return view->Editor() != nullptr && view->Editor()->hasFocus(); }));
+    Type(viewport, "typed");
+    ASSERT_EQ(view->Editor()->text(), "typed");
+
+    // The long-text editor, once it is up in its own loop: what it shows, then new text and OK.
+    std::string shown = "(never shown)";
+    QTimer poller;
+    poller.setInterval(10);
+    QObject::connect(&poller, &QTimer::timeout, [&] {
+        auto editor = fw::FrontmostWindowOf<quillark::TextEditWindow>();
+        QWidget* widget = editor ? WidgetOf(*editor) : nullptr;
+        if (!widget || !widget->isVisible() || !editor->IsModal()) return;
+        poller.stop();
+        shown = editor->EditField1->Text();
+        editor->EditField1->SetText("from the editor");
+        Click(WidgetOf(*editor->PushButton1));
+    });
+    poller.start();
+    Click(viewport, CellPoint(view, quillark::test::kText, PropertyListBox::EllipsisColumn));
+    ASSERT_TRUE(WaitFor([&] { return !poller.isActive(); }));
+    EXPECT_EQ(shown, "typed");
+    EXPECT_EQ(view->Editor(), nullptr) << "the in-place edit was ended, not left to close later";
+    EXPECT_EQ(panel->list->GetProperty("outputname"), "from the editor");
+    EXPECT_EQ(panel->changes, (Changes{{"outputname", "typed"}, {"outputname", "from the editor"}}));
 }
 
 TEST_F(PropertyListQtTest, TheLongTextEditorShowsItsValueAboveCancelAndOK) {
