@@ -136,8 +136,12 @@ bool PDFProcessor::RunSteps(bool ok) {
         auto& bar = Named<fw::ProgressBar>("ProgressBar1");
         ProgressBarSink sink(Host().HostWindow(), bar);
         ok = lmfo->WritePDF(destfile, &sink);
-        if (ok) wroteOutput_ = true;
-        else LogJob("could not write the output file " + destfile->AbsolutePath() + "; nothing was written.");
+        if (ok) {
+            wroteOutput_ = true;
+            Host().writtenOutputs.Record(*destfile);
+        } else {
+            LogJob("could not write the output file " + destfile->AbsolutePath() + "; nothing was written.");
+        }
     }
     lmfo->ClosePDF();
     return ok;

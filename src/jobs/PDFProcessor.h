@@ -122,6 +122,9 @@ private:
     bool SettleDestination(bool& ok);
     fw::String OutputName();
     fw::Ref<fw::FolderItem> DestinationInFolder(std::string_view outputName, bool& ok);
+    // "name 2.pdf", "name 3.pdf", …: the first that holds no file, or only an output of this
+    // window from an earlier run; nil when there is none.
+    fw::Ref<fw::FolderItem> FreeDestination(const fw::FolderItem& folder, std::string_view outputName);
     bool IsInputFile(const fw::Ref<fw::FolderItem>& item) const;
     void DisposeOfInput(bool ok);
     enum class Marking { Done, Err };

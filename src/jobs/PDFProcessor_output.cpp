@@ -135,7 +135,46 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
         memo.outputFolder = fw::FolderItem::FromAbsolutePath(path);
         memo.outputFolderPath = std::move(path);
     }
-    return memo.outputFolder ? memo.outputFolder->Child(outputName) : nullptr;
+    fw::Ref<fw::FolderItem> destination = memo.outputFolder ? memo.outputFolder->Child(outputName) : nullptr;
+    // Two inputs of one run that map to one name both keep their output; an output from before
+    // the run is replaced, as a rerun over old outputs expects.
+    if (destination && host.writtenOutputs.OriginOf(*destination) == WrittenOutputs::Origin::ThisRun) {
+        destination = FreeDestination(*memo.outputFolder, outputName);
+        if (destination) {
+            LogJob("an earlier output of this run is named \"" + fw::String(outputName) + "\"; this one is named \"" +
+                   destination->Name() + "\".");
+        } else {
+            LogJob("an earlier output of this run is named \"" + fw::String(outputName) +
+                   "\" and no free name was found; nothing was written.");
+            ok = false;
+        }
+    }
+    return destination;
+}
+
+fw::Ref<fw::FolderItem> PDFProcessor::FreeDestination(const fw::FolderItem& folder, std::string_view outputName) {
+    // The number goes before the extension; a leading dot starts a name, not an extension.
+    const std::size_t dot = outputName.rfind('.');
+    const std::size_t stemEnd = dot == std::string_view::npos || dot == 0 ? outputName.size() : dot;
+    const std::string_view extension = outputName.substr(stemEnd);
+    constexpr std::size_t kMaxNameBytes = 255;
+    WrittenOutputs& written = Host().writtenOutputs;
+    for (int number = 2; number <= 1000; ++number) {
+        const fw::String suffix = " " + fw::Str(number);
+        // Cut the stem, at a character's start, where the whole name would pass the limit.
+        std::size_t keep = stemEnd;
+        const std::size_t added = suffix.size() + extension.size();
+        if (keep + added > kMaxNameBytes) {
+            if (added >= kMaxNameBytes) return nullptr;
+            keep = kMaxNameBytes - added;
+            while (keep > 0 && (static_cast<unsigned char>(outputName[keep]) & 0xC0) == 0x80) --keep;
+        }
+        const fw::String candidate = fw::String(outputName.substr(0, keep)) + suffix + fw::String(extension);
+        fw::Ref<fw::FolderItem> item = folder.Child(candidate);
+        if (!item) return nullptr;
+        if (!item->Exists() || written.OriginOf(*item) == WrittenOutputs::Origin::EarlierRun) return item;
+    }
+    return nullptr;
 }
 
 bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {

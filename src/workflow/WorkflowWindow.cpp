@@ -24,8 +24,13 @@ void WorkflowWindow::Event_Close() {
 }
 
 void WorkflowWindow::SetRunMode(int mode) {
-    // Watching that starts afresh (not the return from a job) gives stuck inputs another chance.
-    if (mode == RunModeWatching && currunmode != RunModeProcessing) failedDisposals_.clear();
+    // Watching that starts afresh (not the return from a job) gives stuck inputs another chance,
+    // and is a new run.
+    if (mode == RunModeWatching && currunmode != RunModeProcessing) {
+        failedDisposals_.clear();
+        watchFolderMissing_ = false;
+        writtenOutputs.StartRun();
+    }
     currunmode = mode;
     if (mode < RunModeStopped || mode > RunModeProcessing) return;
 

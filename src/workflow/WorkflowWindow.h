@@ -243,6 +243,8 @@ private:
     // Judged by the name and the Mac type, given what one look at the item found it to be.
     bool IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const;
     void NoteFailedDisposal();
+    // An output of this window found among the inputs: logged the first time it is passed over.
+    bool IsOwnOutput(const fw::FolderItem& item);
     void WaitForJobToEnd();
 
     // The watching run's memory of inputs whose disposal failed: skipped until watching starts
@@ -250,6 +252,7 @@ private:
     std::set<fw::String> failedDisposals_;
     fw::String handedToJob_;  // the watched input last handed to a job (its POSIX path)
     fw::String handedToJobStamp_;  // and its length and time of writing then
+    bool watchFolderMissing_ = false;  // the last poll found no watched folder (and said so)
     // The jobs started on threads of their own, for closing and quitting to wait on.
     std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;
 

@@ -24,6 +24,8 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
     job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
     if (ListBox2->GetBooleanProperty("hierfldr")) job->subFolder = subfolderPath;
 
+    // A file handed over outside a folder run and a watching session is a run of its own.
+    if (!singlePass && currunmode != RunModeWatching) writtenOutputs.StartRun();
     if (singlePass) {
         job->DoRun();  // a folder run goes on only once this job has ended
     } else if (App().prefs->GetBoolean("newusethreads")) {

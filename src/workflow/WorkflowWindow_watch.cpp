@@ -65,7 +65,22 @@ void WorkflowWindow::Timer1_Action() {
     }
     if (sourcePath.empty()) return;
     fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(sourcePath);
-    if (folder && folder->Directory()) ScanWatchFolder(folder, "");
+    const bool present = folder && folder->Directory();
+    // Polling goes on while the folder is away (renamed, unmounted): said once each way.
+    if (present == watchFolderMissing_) {
+        watchFolderMissing_ = !present;
+        const fw::String name = folder ? folder->Name() : sourcePath;
+        App().WriteLog(name + ": the watched folder " + sourcePath +
+                       (present ? " is back; watching resumes." : " is missing; watching resumes when it is back."));
+    }
+    if (present) ScanWatchFolder(folder, "");
+}
+
+bool WorkflowWindow::IsOwnOutput(const fw::FolderItem& item) {
+    bool firstTime = false;
+    if (!writtenOutputs.RefusesAsInput(item, firstTime)) return false;
+    if (firstTime) App().WriteLog(item.Name() + ": is an output of this workflow; it is not taken as an input.");
+    return true;
 }
 
 // A watched job renames, moves or deletes its input; one that is still there under its name once
@@ -94,7 +109,8 @@ bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
         if (kind == EntryKind::Folder) {
             // A folder is never an input itself; a link to one is not followed.
             if (recurse && !item->IsSymbolicLink() && ScanWatchFolder(item, path + item->Name() + ":")) return true;
-        } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0) {
+        } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
+                   !IsOwnOutput(*item)) {
             checkingFile = true;
             fileToWatch = item;
             lastFileSize = item->Length();
@@ -116,6 +132,7 @@ void WorkflowWindow::ShowFolderRunStatus(const fw::String& text) {
 void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
     singlePass = true;
     curDocCount = 0;
+    writtenOutputs.StartRun();
     WalkFolder(folder, path);
     singlePass = false;
 }
@@ -141,7 +158,7 @@ bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw:
         } else {
             const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");
             ShowFolderRunStatus("Processing the " + CommonLib::GetFriendlyPathName(itemPath));
-            if (IsCandidatePDF(*item, kind)) {
+            if (IsCandidatePDF(*item, kind) && !IsOwnOutput(*item)) {
                 ++overallDocCount;
                 ++curDocCount;
                 ProcessFile(item, path);

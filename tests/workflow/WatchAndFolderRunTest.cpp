@@ -211,6 +211,88 @@ TEST_F(WatchTest, ANewFileUnderAProcessedFilesNameIsTakenAgain) {
     for (const std::string& line : LogLines()) EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
 }
 
+int CountLines(const std::vector<std::string>& lines, const std::string& part) {
+    int count = 0;
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) ++count;
+    return count;
+}
+
+TEST_F(WatchTest, OutputsWrittenIntoTheWatchedFolderAreNotTakenAsInputsUnlessChangedSince) {
+    WatchFolder();
+    OutputTo("watch");
+    Configure({{"outputname", "$f-q.pdf"}});
+    WritePdf("watch/a.pdf");
+    window->BevelButton2_Action();
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "a-q.pdf a.pdf.done") << "the output went back in as an input";
+    EXPECT_EQ(window->curDocCount, 1);
+    EXPECT_EQ(CountLines(LogLines(), "a-q.pdf: "), 1) << "one line, not one per poll";
+    EXPECT_EQ(CountLines(LogLines(), "a-q.pdf: is an output of this workflow; it is not taken as an input."), 1);
+
+    // The user writes over the output: it is no longer what this window wrote, and is taken.
+    WritePdf("watch/a-q.pdf", 2);
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_TRUE(Exists("watch/a-q-q.pdf"));
+    EXPECT_FALSE(Exists("watch/a-q-q-q.pdf"));
+}
+
+TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSameName) {
+    WatchFolder();
+    Configure({{"outputname", "$F"}});
+    scratch.WriteFile("out/a.pdf", "from before watching");
+    window->BevelButton2_Action();
+    for (const char* expected : {"a.pdf", "a 2.pdf", "a 3.pdf"}) {
+        SCOPED_TRACE(expected);
+        std::filesystem::remove(scratch.PathOf("watch/a.pdf.done"));
+        WritePdf("watch/a.pdf");
+        Tick();
+        Tick();
+        EXPECT_TRUE(Exists(std::string("out/") + expected));
+    }
+    EXPECT_NE(scratch.ReadFile("out/a.pdf"), "from before watching") << "a file from before the run is replaced";
+    EXPECT_EQ(CountLines(LogLines(), "a.pdf: "), 2);
+    EXPECT_EQ(CountLines(LogLines(), "a 3.pdf"), 1);
+
+    // A new session may replace what the last one wrote.
+    window->BevelButton4_Action();
+    window->BevelButton2_Action();
+    std::filesystem::remove(scratch.PathOf("watch/a.pdf.done"));
+    WritePdf("watch/a.pdf");
+    Tick();
+    Tick();
+    EXPECT_EQ(Listing("out"), "a 2.pdf a 3.pdf a.pdf");
+}
+
+TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack) {
+    WatchFolder();
+    window->BevelButton2_Action();
+    Tick();
+    std::filesystem::rename(scratch.PathOf("watch"), scratch.PathOf("away"));
+    for (int i = 0; i < 3; ++i) Tick();
+    const std::string folder = "watch: the watched folder " + Colon(scratch.PathOf("watch"), true);
+    const std::string missing = folder + " is missing; watching resumes when it is back.";
+    const std::string back = folder + " is back; watching resumes.";
+    EXPECT_EQ(CountLines(LogLines(), missing), 1);
+    EXPECT_EQ(CountLines(LogLines(), back), 0);
+    EXPECT_EQ(window->currunmode, 2) << "still watching";
+
+    std::filesystem::rename(scratch.PathOf("away"), scratch.PathOf("watch"));
+    WritePdf("watch/a.pdf");
+    for (int i = 0; i < 3; ++i) Tick();
+    EXPECT_EQ(CountLines(LogLines(), back), 1);
+    EXPECT_TRUE(Exists("out/a.pdf")) << "watching resumed";
+
+    // Missing when watching starts: said once for the new session too.
+    window->BevelButton4_Action();
+    std::filesystem::remove_all(scratch.PathOf("watch"));
+    window->BevelButton2_Action();
+    Tick();
+    Tick();
+    EXPECT_EQ(CountLines(LogLines(), missing), 2);
+}
+
 class FolderRunTest : public WorkflowRunTest {
 protected:
     FolderRunTest() {
@@ -335,6 +417,38 @@ TEST_F(FolderRunTest, ProcessFileTakesPDFsByNameOrTypeOnly) {
     session.User().AnswerFileDialog("Process File", nullptr);
     EXPECT_TRUE(window->_FileProcessFile_Action());
     EXPECT_EQ(window->overallDocCount, 1);
+}
+
+TEST_F(FolderRunTest, ADestinationInsideTheWalkedTreeIsNotWalkedAsInput) {
+    WritePdf("in/a.pdf");
+    std::filesystem::create_directories(scratch.PathOf("in/out"));
+    OutputTo("in/out");
+    Configure({{"hierfldr", "1"}, {"outputname", "$F"}});
+    window->ProcessFolders(Item("in"), "");
+    EXPECT_EQ(Listing("in"), "a.pdf out out/a.pdf");
+    EXPECT_EQ(window->curDocCount, 1);
+    EXPECT_EQ(CountLines(LogLines(), "a.pdf: "), 1);
+}
+
+TEST_F(FolderRunTest, InputsOfOneRunThatMapToOneOutputNameEachKeepTheirOutput) {
+    WritePdf("in/x/same.pdf", 1);
+    WritePdf("in/y/same.pdf", 2);
+    scratch.WriteFile("out/same.pdf", "older output");   // from before the run: replaced
+    scratch.WriteFile("out/same 2.pdf", "someone's own");  // another file: never replaced
+    Configure({{"outputname", "$F"}});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        window->ProcessFolders(Item("in"), "");
+        EXPECT_EQ(Listing("out"), "same 2.pdf same 3.pdf same.pdf") << "a rerun replaces its own earlier outputs";
+        EXPECT_EQ(scratch.ReadFile("out/same 2.pdf"), "someone's own");
+        EXPECT_NE(scratch.ReadFile("out/same.pdf").find("/Count 1"), std::string::npos) << "x/same.pdf's";
+        EXPECT_NE(scratch.ReadFile("out/same 3.pdf").find("/Count 2"), std::string::npos) << "y/same.pdf's";
+        EXPECT_EQ(CountLines(LogLines(), "same.pdf: "), run);
+        EXPECT_EQ(CountLines(LogLines(), "same.pdf: an earlier output of this run is named \"same.pdf\"; this one is "
+                                         "named \"same 3.pdf\"."),
+                  run);
+    }
+    EXPECT_NE(scratch.ReadFile("out/same.pdf"), "older output");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,18 @@ public:
     // identifies files. This item is looked at first, and the other only when this one exists:
     // call it on the item more likely to be missing.
     bool SameFileAs(const FolderItem& other) const;
+    // Which file the item names (device and inode, following links) and the state it is in: the
+    // same file and state are the same content, unless the inode was freed and given to a new
+    // file written within the same tick of the file system's clock, with the same length.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = 0;
+        std::int64_t writtenNanoseconds = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    // Nothing when the item is missing.
+    std::optional<FileIdentity> Identity() const;
     // The codes set on the file (by CreateBinaryFile or the setters) or, failing that, those of the
     // registered file type matching the name's extension; "" when neither.
     String MacType() const;

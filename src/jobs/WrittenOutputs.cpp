@@ -1,0 +1,58 @@
+// A window's outputs by file identity, each checked against the disk when it is asked about.
+#include "jobs/WrittenOutputs.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace quillark {
+
+void WrittenOutputs::Record(const fw::FolderItem& output) {
+    const auto identity = output.Identity();
+    if (!identity) return;
+    entries_[Key{identity->device, identity->inode}] =
+        Entry{identity->length, identity->writtenNanoseconds, run_, output.PosixPath(), false};
+    if (entries_.size() >= pruneAt_) {
+        Prune();
+        pruneAt_ = std::max(kPruneFloor, 2 * entries_.size());
+    }
+}
+
+WrittenOutputs::Entry* WrittenOutputs::Match(const fw::FolderItem& file) {
+    if (entries_.empty()) return nullptr;  // no look at the disk for a window that wrote nothing
+    const auto identity = file.Identity();
+    if (!identity) return nullptr;
+    const auto found = entries_.find(Key{identity->device, identity->inode});
+    if (found == entries_.end()) return nullptr;
+    Entry& entry = found->second;
+    if (entry.length != identity->length || entry.writtenNanoseconds != identity->writtenNanoseconds) {
+        entries_.erase(found);
+        return nullptr;
+    }
+    return &entry;
+}
+
+WrittenOutputs::Origin WrittenOutputs::OriginOf(const fw::FolderItem& file) {
+    const Entry* entry = Match(file);
+    if (!entry) return Origin::NotWritten;
+    return entry->run == run_ ? Origin::ThisRun : Origin::EarlierRun;
+}
+
+bool WrittenOutputs::RefusesAsInput(const fw::FolderItem& file, bool& firstTime) {
+    Entry* entry = Match(file);
+    firstTime = entry && !entry->refusedAsInput;
+    if (!entry) return false;
+    entry->refusedAsInput = true;
+    return true;
+}
+
+void WrittenOutputs::Prune() {
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        const auto identity = fw::FolderItem(entry->second.posixPath).Identity();
+        const bool same = identity && Key{identity->device, identity->inode} == entry->first &&
+                          identity->length == entry->second.length &&
+                          identity->writtenNanoseconds == entry->second.writtenNanoseconds;
+        entry = same ? std::next(entry) : entries_.erase(entry);
+    }
+}
+
+}  // namespace quillark

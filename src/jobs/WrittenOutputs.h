@@ -1,0 +1,55 @@
+// The files a window's jobs wrote, known by file identity, so that the window never takes its own
+// output as an input and a run (a folder run, one watching session) never writes over an output
+// it wrote itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "framework/files/FolderItem.h"
+
+namespace quillark {
+
+class WrittenOutputs {
+public:
+    enum class Origin { NotWritten, EarlierRun, ThisRun };
+
+    // Outputs recorded from now on are this run's; those recorded before, an earlier run's.
+    void StartRun() { ++run_; }
+    // Remembers a complete output as it is now.
+    void Record(const fw::FolderItem& output);
+    // Whether the file is an output of this window, unchanged since it was written, and of which
+    // run. A file changed since, or a new file given a deleted output's inode number, is not: it
+    // is taken for what it is, and its entry goes.
+    Origin OriginOf(const fw::FolderItem& file);
+    // For an input candidate: whether it is an output of this window. `firstTime` is set when the
+    // file is refused for the first time, so that the refusal is said once.
+    bool RefusesAsInput(const fw::FolderItem& file, bool& firstTime);
+
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::int64_t length = 0;
+        std::int64_t writtenNanoseconds = 0;
+        std::uint64_t run = 0;
+        std::string posixPath;  // where it was written: where pruning looks for it
+        bool refusedAsInput = false;
+    };
+    using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+
+    Entry* Match(const fw::FolderItem& file);
+    // Drops the entries whose file is no longer at its path as written (deleted, replaced, moved
+    // or changed), so that a window that writes for weeks holds about what is still on the disk.
+    void Prune();
+
+    static constexpr std::size_t kPruneFloor = 1024;
+    std::map<Key, Entry> entries_;
+    std::uint64_t run_ = 0;
+    std::size_t pruneAt_ = kPruneFloor;
+};
+
+}  // namespace quillark
