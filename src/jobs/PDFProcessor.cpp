@@ -88,10 +88,12 @@ void PDFProcessor::DoRun() {
 bool PDFProcessor::OpenInput() {
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (!lmfo->fileOK) {
+        const PDFOpenFailure reason = lmfo->openFailure;
         lmfo.reset();
         MarkInput(Marking::Err);
         App().WriteLog(srcfile->Name() +
-                       ": could not open because of a file error. The file maybe locked or not a proper PDF file.");
+                       ": could not open because of a file error. The file maybe locked or not a proper PDF file. "
+                       "Reason: " + fw::String(DescribeOpenFailure(reason)) + ".");
         return false;
     }
     Host().SetRunMode(3);
