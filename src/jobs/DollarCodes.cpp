@@ -126,12 +126,16 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
             const struct {
                 std::string_view name;
                 const fw::String* value;
-            } texts[] = {{"title", &values.title},         {"author", &values.author},
-                         {"subject", &values.subject},     {"openname", &values.openName},
-                         {"savename", &values.saveName}};
+                bool documentText;
+            } texts[] = {{"title", &values.title, true},
+                         {"author", &values.author, true},
+                         {"subject", &values.subject, true},
+                         {"openname", &values.openName, false},
+                         {"savename", &values.saveName, false}};
             for (const auto& entry : texts) {
                 if (StartsWithName(rest, entry.name)) {
-                    out += *entry.value;
+                    if (entry.documentText && values.textWithheld) hooks.Withheld();
+                    else out += *entry.value;
                     next += entry.name.size();
                     matched = true;
                     break;

@@ -24,6 +24,9 @@ struct DollarValues {
     const fw::String& subject;
     const std::array<fw::String, 21>& boxes;  // $vmboxl ... $vaboxt, $w, $h
     int page = 0;                              // $vpage, 0-based
+    // The document is encrypted: its title, author and subject are ciphertext, which the codes
+    // do not show (they give "", and the hooks hear of it).
+    bool textWithheld = false;
 };
 
 class DollarCodes {
@@ -36,10 +39,16 @@ public:
         virtual void BeforeBoxes() = 0;
         // Between the text's parts (the job's thread lets other threads run).
         virtual void Step() = 0;
+        // A title, author or subject code met a document whose text is withheld; the job logs
+        // kWithheldText.
+        virtual void Withheld() = 0;
 
     protected:
         ~Hooks() = default;
     };
+
+    static constexpr std::string_view kWithheldText =
+        "file encrypted; $vtitle, $vauthor and $vsubject can't be read and give empty text";
 
     static fw::String Expand(std::string_view text, const DollarValues& values, Hooks& hooks);
     // Whether the text has a date or time code (they read the clock).

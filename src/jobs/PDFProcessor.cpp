@@ -99,10 +99,12 @@ void PDFProcessor::DoRun() {
 bool PDFProcessor::OpenInput() {
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (!lmfo->fileOK) {
+        const PDFOpenFailure reason = lmfo->openFailure;
         lmfo.reset();
         MarkInput(Marking::Err);
         // Under the name it has now.
-        LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file.");
+        LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +
+               fw::String(DescribeOpenFailure(reason)) + ".");
         return false;
     }
     Host().SetRunMode(3);

@@ -136,7 +136,7 @@ void PDFProcessor::LaunchRun(PreparedRun& run) {
     run.subject = varsubject;
     const DollarValues job = CodeValues();
     run.values.emplace(DollarValues{job.documentIndex, job.documentCount, job.pageCount, run.openName, run.saveName,
-                                    run.title, run.author, run.subject, varboxes, varpage});
+                                    run.title, run.author, run.subject, varboxes, varpage, job.textWithheld});
     run.logged = logged_;
     run.inherited = inheritedBoxes_;
     run.snapshot = {CurrentPageSettings(),

@@ -20,7 +20,8 @@ DollarValues PDFProcessor::CodeValues() const {
             varauthor,
             varsubject,
             varboxes,
-            varpage};
+            varpage,
+            lmfo && lmfo->encrypted};
 }
 
 fw::String PDFProcessor::EvaluateString(std::string_view text) {
@@ -35,6 +36,7 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
         }
         void BeforeBoxes() override { job.LoadPendingBoxes(); }
         void Step() override { fw::Yield(); }
+        void Withheld() override { job.LogJob(DollarCodes::kWithheldText); }
         PDFProcessor& job;
         std::optional<fw::Date> moment;
     } hooks(*this);
@@ -46,7 +48,12 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
     fw::String result = ee->EvalExpression(out);
     if (result.empty() && ee->stopSignal && !stopflag) {
         stopflag = true;
-        LogJob("an error in the setting expression \"" + fw::Trim(out) + "\" stopped the job.");
+        // A setting may be any length: the line shows its beginning.
+        const fw::String expression = fw::Trim(out);
+        constexpr int kShown = 200;
+        LogJob("an error in the setting expression \"" +
+               (fw::Len(expression) > kShown ? fw::Left(expression, kShown) + "\xE2\x80\xA6" : expression) +
+               "\" stopped the job.");
     }
     return result;
 }

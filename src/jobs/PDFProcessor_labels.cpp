@@ -65,9 +65,10 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog, fw::Listbox& labels) {
         if (!prefix.empty()) {
             if (lmfo->encrypted) {
                 prefixSkipped = true;
-            } else {
+            } else if (const fw::String text = EvaluateString(prefix); !text.empty()) {
+                // An empty result (an ignored expression error, ="") labels by number alone.
                 entry += "/P ";
-                entry += PDFEditor::MakePDFString(EvaluateString(prefix));
+                entry += PDFEditor::MakePDFString(text);
                 entry += ' ';
             }
         }

@@ -134,6 +134,12 @@ void KeepLinks(fw::Listbox& list, const std::vector<Mark>& marks) {
 }  // namespace
 
 bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
+    // An item's title is required, and unencrypted text in an encrypted document would read as
+    // garbage: the document keeps its own outline.
+    if (lmfo->encrypted) {
+        LogJob("file encrypted; can't write bookmarks");
+        return true;
+    }
     std::vector<Mark> marks = ReadMarks(list);
     if (marks.empty()) return true;
     const int root = lmfo->AddObject("");
@@ -163,18 +169,11 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         return false;
     }
 
-    bool titleSkipped = false;
+    const int pageCount = lmfo->GetPageCount();
     for (Mark& mark : marks) {
-        // Evaluated also when not written: the evaluation may log, and the title names the row.
         const fw::String title = EvaluateString(mark.title);
-        text.assign("<< ");
-        // Unencrypted text in an encrypted document would read as garbage.
-        if (lmfo->encrypted) {
-            titleSkipped = true;
-        } else {
-            text += "/Title ";
-            text += PDFEditor::MakePDFString(title);
-        }
+        text.assign("<< /Title ");
+        text += PDFEditor::MakePDFString(title);
         text += " /Parent ";
         text += Number(mark.parent).View();
         text += " 0 R \r";
@@ -193,20 +192,30 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
             text += Number(mark.children).View();
             text += '\r';
         }
-        // A page text with a fraction names the page it lies on.
-        text += "/Dest [";
-        text += Number(IntegerOf(EvaluateString(mark.page)) - 1).View();
-        text += " /XYZ null ";
-        if (!mark.y.empty() && mark.y != "null" && !PdfToken::IsNumber(mark.y)) {
-            LogJob("bookmark \"" + title + "\": Y \"" + mark.y + "\" is not a number; written as null.");
-            mark.y.clear();
+        // A page text with a fraction names the page it lies on. Within a document, a destination
+        // names the page's object: readers resolve no bare page number there.
+        const std::int64_t page = IntegerOf(EvaluateString(mark.page));
+        if (page >= 1 && page <= pageCount) {
+            const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
+            text += "/Dest [";
+            text += Number(pageObject).View();
+            text += ' ';
+            text += Number(lmfo->GenerationOf(pageObject)).View();
+            text += " R /XYZ null ";
+            if (!mark.y.empty() && mark.y != "null" && !PdfToken::IsNumber(mark.y)) {
+                LogJob("bookmark \"" + title + "\": Y \"" + mark.y + "\" is not a number; written as null.");
+                mark.y.clear();
+            }
+            text += mark.y.empty() ? std::string_view("null") : std::string_view(mark.y);
+            text += " null ] ";
+        } else {
+            LogJob("bookmark \"" + title + "\": page " + fw::Str(page) +
+                   " is not in this document; written without a destination.");
         }
-        text += mark.y.empty() ? std::string_view("null") : std::string_view(mark.y);
-        text += " null ] >>";
+        text += ">>";
         lmfo->AddObject(text);
         fw::Yield();
     }
-    if (titleSkipped) LogJob("file encrypted; can't write bookmark titles");
     return true;
 }
 

@@ -106,7 +106,9 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer)
     value.reserve(destination.size() + parameters.size() + 24);
     value += "[ ";
     value += fw::Str(pageObject);
-    value += " 0 R /";
+    value += ' ';
+    value += fw::Str(lmfo->GenerationOf(pageObject));
+    value += " R /";
     value += destination;
     value += ' ';
     value += parameters;

@@ -108,7 +108,7 @@ fw::String PageWorker::Evaluate(std::string_view setting) {
     const DollarValues& job = *snapshot_.values;
     const DollarValues own{job.documentIndex, job.documentCount, job.pageCount, job.openName, job.saveName,
                            job.title,         job.author,        job.subject,   page_->boxes,
-                           snapshot_.first + page_->position};
+                           snapshot_.first + page_->position, job.textWithheld};
     fw::String out = DollarCodes::Expand(setting, own, *this);
     if (DollarCodes::IsExpression(out)) throw NeedsJob{};
     return out;

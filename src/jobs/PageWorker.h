@@ -87,6 +87,8 @@ private:
 
     const fw::Date& Now() override;
     void BeforeBoxes() override {}
+    // The job writes the line; once it has, a worker has nothing to do.
+    void Withheld() override { Log(DollarCodes::kWithheldText); }
 
     const Snapshot& snapshot_;
     PageSettings settings_;  // this worker's own: the transition cache lives in it

@@ -9,6 +9,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// Whether the digits (no sign, leading zeros allowed) stand for a value above `limit`, given
+// without leading zeros; compared as text, so that no length overflows a number.
+bool DigitsAbove(std::string_view digits, std::string_view limit) {
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return false;
+    digits.remove_prefix(first);
+    if (digits.size() != limit.size()) return digits.size() > limit.size();
+    return digits > limit;
+}
+
 bool IsDelimiter(char c) {
     switch (c) {
     case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
@@ -26,22 +36,43 @@ bool PdfToken::IsWhite(char c) {
 
 bool PdfToken::IsNumber(std::string_view text) {
     std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t digitsStart = i;
+    std::size_t point = std::string_view::npos;
     bool digit = false;
-    bool point = false;
+    bool nonzeroFraction = false;
     for (; i < text.size(); ++i) {
-        if (IsDigit(text[i])) digit = true;
-        else if (text[i] == '.' && !point) point = true;
-        else return false;
+        if (IsDigit(text[i])) {
+            digit = true;
+            if (point != std::string_view::npos && text[i] != '0') nonzeroFraction = true;
+        } else if (text[i] == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            return false;
+        }
     }
-    return digit;
+    if (!digit) return false;
+    // Usual numbers are a few digits long: only longer ones are compared with the limits.
+    constexpr std::size_t kAlwaysInRange = 9;
+    if (point == std::string_view::npos) {
+        if (text.size() - digitsStart <= kAlwaysInRange) return true;
+        return !DigitsAbove(text.substr(digitsStart), negative ? "2147483648" : "2147483647");
+    }
+    const std::string_view whole = text.substr(digitsStart, point - digitsStart);
+    if (whole.size() <= kAlwaysInRange) return true;
+    constexpr std::string_view kRealLimit = "340300000000000000000000000000000000000";  // 3.403e38
+    if (DigitsAbove(whole, kRealLimit)) return false;
+    // At the limit itself, any fraction passes it.
+    const std::size_t first = whole.find_first_not_of('0');
+    return !(nonzeroFraction && first != std::string_view::npos && whole.substr(first) == kRealLimit);
 }
 
 bool PdfToken::IsUnsignedInteger(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
         if (!IsDigit(c)) return false;
-    return true;
+    return text.size() <= 9 || !DigitsAbove(text, "2147483647");
 }
 
 bool PdfToken::IsNumberList(std::string_view text, Null null, int minCount) {

@@ -10,9 +10,11 @@ namespace quillark {
 
 class PdfToken {
 public:
-    // A PDF number: an optional sign, digits with at most one ".", at least one digit.
+    // A PDF number: an optional sign, digits with at most one ".", at least one digit; and one
+    // that readers can hold: an integer (no ".") within 32 bits, a real within ±3.403 × 10^38,
+    // the format's limits (a reader that cannot convert a number may give up on the whole file).
     static bool IsNumber(std::string_view text);
-    // Whole number without sign or fraction ("05" included).
+    // Whole number without sign or fraction ("05" included), at most 2,147,483,647.
     static bool IsUnsignedInteger(std::string_view text);
     // One or more white-space separated tokens, each a number, or also "null" when allowed.
     enum class Null { Refused, Allowed };

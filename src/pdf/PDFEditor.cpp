@@ -77,10 +77,12 @@ constexpr std::int64_t kPoolFrom = 1 << 20;
 PDFEditor::PDFEditor() : ProducerName(kBanner) {}
 
 PDFEditor::PDFEditor(const fw::Ref<fw::FolderItem>& file) : PDFEditor() {
+    openFailure = PDFOpenFailure::Unreadable;
     if (!file) return;
     // Opening tells a missing file too: no look at the disk before it.
     fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
     if (!stream) return;
+    openFailure = PDFOpenFailure::None;
     thePDF = file;
     Open(std::move(stream));
 }
@@ -101,7 +103,11 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
     fileOK = true;
     // A document this large is read on the pool's threads: they start while its end is read.
     if (source_->Length() >= kPoolFrom) fw::WorkerPool::Shared().Prepare();
-    if (!OpenDocument()) Fail();
+    if (!OpenDocument()) {
+        // Bytes that could not be read explain whatever else went wrong.
+        if (source_->ReadFailed() || openFailure == PDFOpenFailure::None) openFailure = PDFOpenFailure::Unreadable;
+        Fail();
+    }
 }
 
 void PDFEditor::Fail() {
@@ -128,6 +134,7 @@ bool PDFEditor::OpenDocument() {
     }
     lowestOffset = length;
 
+    openFailure = PDFOpenFailure::NoCrossReference;
     const std::int64_t startxref = FindLastStartXRef();
     if (startxref < 0) return false;
     PDFLineReader lines(*source_, startxref);
@@ -140,10 +147,13 @@ bool PDFEditor::OpenDocument() {
     if (!BuildXRef(offset)) return false;
     ComputeEndOffsets();
 
+    openFailure = PDFOpenFailure::NoCatalog;
     const fw::String catalog = GetObject(rootObjID);
     if (catalog.empty()) return false;
+    openFailure = PDFOpenFailure::NoPageTree;
     const int pages = PDFValueReader::GetIndirectRefFromKey(catalog, "/Pages");
     if (pages <= 0) return false;
+    openFailure = PDFOpenFailure::None;
     BuildPageList(pages);
 
     const std::int64_t headerLength = std::clamp<std::int64_t>(lowestOffset, 0, kMaxHeaderBytes);
@@ -202,6 +212,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
     encrypted = trailer.encrypted;
+    if (!ok) openFailure = reader.Failure();
     return ok;
 }
 
@@ -493,6 +504,21 @@ fw::String PDFEditor::GetObject(int n) {
     result.assign(text);
     if (lineEnd) result += "\r\n";
     return result;
+}
+
+int PDFEditor::GenerationOf(int n) {
+    if (!fileOK || n < 1 || n > objectCount) return 0;
+    if (updateFlag[static_cast<std::size_t>(n)]) {
+        const auto text = updatedObjs.Find(n);
+        return text ? PDFWriter::HeaderGeneration(*text) : 0;
+    }
+    // Only extents of generation 0 are kept: an object measured before (every page, when the
+    // page list was built) needs no read.
+    if (KnownExtent(n)) return 0;
+    const SourceObject found = MeasureSourceObject(n);
+    if (!found.scanner) return 0;
+    EndMeasure(n);
+    return found.extent.generation;
 }
 
 bool PDFEditor::UpdateObject(int n, std::string_view text) {

@@ -19,6 +19,7 @@
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFObjectStore.h"
 #include "pdf/PDFOffsetTable.h"
+#include "pdf/PDFOpenFailure.h"
 #include "pdf/PDFParallelMeasure.h"
 
 namespace fw {
@@ -44,6 +45,9 @@ public:
     // Objects.
     fw::String GetObject(int n);
     int GetObjectCount() const { return objectCount; }
+    // The generation that object n's header names, as the written file keeps it: a reference to
+    // the object ("n g R") must carry it. 0 for numbers that name no object.
+    int GenerationOf(int n);
     // False, with the object as it was, when n is no object's number or the text could not be
     // stored (edits past a memory budget go to a temporary file, which a full disk refuses).
     bool UpdateObject(int n, std::string_view text);
@@ -117,6 +121,8 @@ public:
 
     // The document's state, under the names the rest of the program uses.
     bool fileOK = false;
+    // Why opening failed (None when it did not); DescribeOpenFailure puts it in words.
+    PDFOpenFailure openFailure = PDFOpenFailure::None;
     PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;

@@ -546,8 +546,13 @@ void PDFWriter::WriteTrailer() {
         trailer += " R\r";
     };
     appendRef(doc_.rootObjID);
-    trailer += "/Info ";
-    appendRef(doc_.infoObjID);
+    // A document without an information dictionary (or naming one it lacks) gets no entry: a
+    // reference to object 0 is no reference.
+    const int info = doc_.infoObjID;
+    if (info > 0 && info <= count && newOffsets_[static_cast<std::size_t>(info)] != 0) {
+        trailer += "/Info ";
+        appendRef(info);
+    }
     if (doc_.encrypted) {
         trailer += "/Encrypt ";
         if (!doc_.encryptDict.empty()) {

@@ -88,6 +88,13 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1), lowestOffset_(source.Length()) {}
 
 bool PDFXRefReader::Read(std::int64_t offset) {
+    failure_ = PDFOpenFailure::None;
+    if (ReadSections(offset)) return true;
+    if (failure_ == PDFOpenFailure::None) failure_ = PDFOpenFailure::DamagedCrossReference;
+    return false;
+}
+
+bool PDFXRefReader::ReadSections(std::int64_t offset) {
     // Nearly every file has a section or two: their offsets are kept in a small array, and only a
     // longer chain's in a set.
     constexpr std::size_t kFew = 8;
@@ -116,9 +123,27 @@ bool PDFXRefReader::Read(std::int64_t offset) {
 bool PDFXRefReader::ReadSection(std::int64_t offset, Section section, std::int64_t& prev) {
     PDFLineReader reader(source_, offset);
     fw::String line;
-    if (!reader.ReadTrimmedLine(line) || !PDFLexer::KeywordEquals(line, "xref")) return false;
+    if (!reader.ReadTrimmedLine(line) || !PDFLexer::KeywordEquals(line, "xref")) {
+        if (StreamAt(offset)) failure_ = PDFOpenFailure::CrossReferenceStream;
+        return false;
+    }
     if (!ReadEntries(reader, line)) return false;
     return ReadTrailer(reader, section, prev);
+}
+
+bool PDFXRefReader::StreamAt(std::int64_t offset) {
+    // The header "n g obj", then the stream's dictionary, whose /Type comes early in every writer's.
+    char bytes[1024];
+    const std::int64_t got = source_.ReadAt(offset, bytes, sizeof bytes);
+    const std::string_view head(bytes, static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    const PDFLexer::Span number = PDFLexer::Scan(head, 0);
+    const PDFLexer::Span generation = PDFLexer::Scan(head, number.next);
+    const PDFLexer::Span obj = PDFLexer::Scan(head, generation.next);
+    if (number.kind != PDFLexer::Kind::Regular || !AllDigits(number.Raw(head)) ||
+        generation.kind != PDFLexer::Kind::Regular || !AllDigits(generation.Raw(head)) ||
+        obj.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(obj.Raw(head), "obj"))
+        return false;
+    return PDFLexer::FindToken(static_cast<int>(obj.next) + 1, head, "/XRef") != 0;
 }
 
 bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
@@ -211,7 +236,10 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     const fw::String trailer = reader.ReadThrough("startxref", kMaxTrailerBytes);
     // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
     // not read; writing such a file would lose those objects, so it is refused.
-    if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) return false;
+    if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) {
+        failure_ = PDFOpenFailure::HybridCrossReference;
+        return false;
+    }
     if (section == Section::Older) {
         prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
         return true;

@@ -10,6 +10,7 @@
 
 #include "framework/text/Text.h"
 #include "pdf/PDFOffsetTable.h"
+#include "pdf/PDFOpenFailure.h"
 
 namespace quillark {
 
@@ -37,6 +38,8 @@ public:
     // Reads the section at `offset` and every older one. False when any of them is not a classic
     // section ("xref" line), is malformed beyond reading, or the file mixes in a cross-reference stream.
     bool Read(std::int64_t offset);
+    // After a failed Read: why (a cross-reference stream, a hybrid file, else a damaged table).
+    PDFOpenFailure Failure() const { return failure_; }
 
     // Offsets by object number, element 0 unused; 0 means free or absent.
     PDFOffsetTable& Offsets() { return offsets_; }
@@ -48,7 +51,10 @@ private:
     // The trailer entries are taken from the newest section only.
     enum class Section { Newest, Older };
 
+    bool ReadSections(std::int64_t offset);
     bool ReadSection(std::int64_t offset, Section section, std::int64_t& prev);
+    // Whether the bytes at `offset` are a cross-reference stream: an object of type /XRef.
+    bool StreamAt(std::int64_t offset);
     // The subsections up to the "trailer" line, which is left in `line`.
     bool ReadEntries(PDFLineReader& reader, fw::String& line);
     // Up to `count` entries of a long subsection from entry `first` on, read on the worker pool
@@ -63,6 +69,7 @@ private:
     int objectCount_ = 0;
     std::int64_t lowestOffset_ = 0;
     PDFTrailerValues trailer_;
+    PDFOpenFailure failure_ = PDFOpenFailure::None;
 };
 
 }  // namespace quillark

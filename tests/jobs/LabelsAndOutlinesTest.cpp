@@ -72,9 +72,11 @@ TEST_F(LabelsAndOutlinesTest, PrefixesAreEvaluatedPerJobAndSkippedInEncryptedDoc
     auto encrypted = RunCatalogStep(Encrypted());
     const std::string catalog = encrypted->lmfo->GetObject(1);
     EXPECT_NE(catalog.find("0 << /S /D >> \r"), std::string::npos) << catalog;
-    EXPECT_EQ(encrypted->lmfo->GetObject(6), "6 0 obj\r<<  /Parent 5 0 R \r/Dest [0 /XYZ null null null ] >>\rendobj\r");
+    // No outline: its items would lack their required titles. The document keeps its own.
+    EXPECT_EQ(PDFEditor::GetDictValue(catalog, "/Outlines"), "");
+    EXPECT_EQ(encrypted->lmfo->GetObjectCount(), 4);
     EXPECT_EQ(Log(), "a.pdf: file encrypted; can't write page label prefixes\n"
-                     "a.pdf: file encrypted; can't write bookmark titles\n");
+                     "a.pdf: file encrypted; can't write bookmarks\n");
 }
 
 TEST_F(LabelsAndOutlinesTest, OutlineObjectsLinkParentsSiblingsAndChildren) {
@@ -87,10 +89,10 @@ TEST_F(LabelsAndOutlinesTest, OutlineObjectsLinkParentsSiblingsAndChildren) {
     EXPECT_EQ(PDFEditor::GetDictValue(doc.GetObject(1), "/Outlines"), "6");
     EXPECT_EQ(doc.GetObject(6), "6 0 obj << /Type /Outlines /First 7 0 R /Last 8 0 R  /Count 2 >> endobj\r");
     EXPECT_EQ(doc.GetObject(7), "7 0 obj\r<< /Title (Intro) /Parent 6 0 R \r/Next 8 0 R \r"
-                                "/Dest [0 /XYZ null null null ] >>\rendobj\r");
+                                "/Dest [3 0 R /XYZ null null null ] >>\rendobj\r");
     EXPECT_EQ(doc.GetObject(8), "8 0 obj\r<< /Title (Part A) /Parent 6 0 R \r/Prev 7 0 R \r/First 9 0 R \r"
-                                "/Last 9 0 R \r/Count -1\r/Dest [2 /XYZ null 700 null ] >>\rendobj\r");
-    EXPECT_EQ(doc.GetObject(9), "9 0 obj\r<< /Title (A.1) /Parent 8 0 R \r/Dest [1 /XYZ null null null ] >>\rendobj\r");
+                                "/Last 9 0 R \r/Count -1\r/Dest [5 0 R /XYZ null 700 null ] >>\rendobj\r");
+    EXPECT_EQ(doc.GetObject(9), "9 0 obj\r<< /Title (A.1) /Parent 8 0 R \r/Dest [4 0 R /XYZ null null null ] >>\rendobj\r");
     // The hidden columns keep the links for the window.
     EXPECT_EQ(window->Bookmarks().Cell(1, 24), "9");
     EXPECT_EQ(window->Bookmarks().Cell(2, 27), "8");
@@ -147,7 +149,7 @@ TEST_F(LabelsAndOutlinesTest, EveryBookmarkRowIsLinkedWhateverItsLevel) {
     EXPECT_EQ(doc.GetObject(4), "4 0 obj << /Type /Outlines /First 5 0 R /Last 8 0 R  /Count 4 >> endobj\r");
     EXPECT_NE(doc.GetObject(6).find("/First 7 0 R \r/Last 7 0 R \r/Count 1\r"), std::string::npos);
     EXPECT_NE(doc.GetObject(7).find("/Parent 6 0 R"), std::string::npos);
-    EXPECT_NE(doc.GetObject(8).find("/Prev 6 0 R \r/Dest [0 /XYZ null null null ] >>"), std::string::npos);
+    EXPECT_NE(doc.GetObject(8).find("/Prev 6 0 R \r/Dest [3 0 R /XYZ null null null ] >>"), std::string::npos);
     // The list itself keeps its levels.
     EXPECT_EQ(window->Bookmarks().Cell(0, 0), "3");
     EXPECT_EQ(Log(), "a.pdf: bookmark \"C\": Y \"bad y\" is not a number; written as null.\n");

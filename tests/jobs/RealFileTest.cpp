@@ -89,7 +89,7 @@ protected:
                 fs::rename(OutPath(name), scratch.PathOf("checked-" + std::to_string(i) + ".pdf"));
             } else if (Listing("in") == name + ".err") {
                 ++refusedAtOpening;
-                EXPECT_EQ(log, name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file.\n");
+                EXPECT_EQ(log.rfind(name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: ", 0), 0u) << log;
             } else {
                 ++failedLater;
                 EXPECT_EQ(Listing("in"), name);

@@ -83,9 +83,14 @@ TEST(Writer, HeaderGenerationOfEditedTexts) {
 }
 
 TEST(Writer, TrailerEntries) {
+    // No information dictionary, or one the table lacks (3 is free): no /Info entry, never
+    // "0 0 R", which names no object.
     auto noInfo = FiveWithAGap();
     noInfo->infoObjID = 0;
-    EXPECT_NE(Written(*noInfo).find("\r/Info 0 0 R\r"), std::string::npos);
+    EXPECT_NE(Written(*noInfo).find("\r/Root 1 0 R\r>>\r"), std::string::npos);
+    auto missingInfo = FiveWithAGap();
+    missingInfo->infoObjID = 3;
+    EXPECT_EQ(Written(*missingInfo).find("/Info"), std::string::npos);
 
     auto withId = FiveWithAGap("%PDF-1.4\n", " /ID [<0A><0B>]");
     EXPECT_NE(Written(*withId).find("\r/ID [<0A><0B>]\r>>\r"), std::string::npos);

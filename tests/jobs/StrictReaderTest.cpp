@@ -1,0 +1,203 @@
+// Whole jobs whose outputs a strict reader once refused or misread: references to objects of a
+// later generation, numbers no reader can hold, an /Info entry naming object 0, the encrypted
+// document's title codes and outline, empty label prefixes, bookmark destinations that name no
+// page. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
+// refused, or a job that stops, says why in one line.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "support/JobFixture.h"
+#include "support/TestPdf.h"
+
+namespace quillark::test {
+namespace {
+
+class StrictReaderTest : public JobTest {
+protected:
+    // Title to destpageposfrom1 ("null" when unresolved) of the outline's items without kids.
+    static std::map<std::string, std::string> DestinationPages(const std::string& path) {
+        const std::string json = QpdfJson(path, "outlines");
+        static const std::regex item(
+            "\"destpageposfrom1\": (\\w+),\\s*\"kids\": \\[\\],\\s*\"object\": \"[^\"]*\",\\s*\"open\": \\w+,\\s*"
+            "\"title\": \"([^\"]*)\"");
+        std::map<std::string, std::string> pages;
+        for (auto it = std::sregex_iterator(json.begin(), json.end(), item); it != std::sregex_iterator(); ++it)
+            pages[(*it)[2]] = (*it)[1];
+        return pages;
+    }
+
+    // One page, object 3 of generation 1, named so by the tree.
+    static std::string LaterGeneration() {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 1 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", 1);
+        pdf.Section("/Root 1 0 R");
+        return pdf.Bytes();
+    }
+
+    // A document with a title and an outline of its own, encrypted with AES-256 by qpdf.
+    std::string EncryptedWithOutline() {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Outlines /First 5 0 R /Last 5 0 R /Count 1 >>");
+        pdf.Object(5, "<< /Title (Kept) /Parent 4 0 R /Dest [3 0 R /Fit] >>");
+        pdf.Object(6, "<< /Title (Secret title) >>");
+        pdf.Section("/Root 1 0 R /Info 6 0 R");
+        scratch.WriteFile("plain.pdf", pdf.Bytes());
+        const CommandResult made =
+            RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quoted(scratch.PathOf("plain.pdf")) +
+                       " " + Quoted(scratch.PathOf("aes256.pdf")));
+        EXPECT_EQ(made.status, 0) << made.out;
+        return scratch.ReadFile("aes256.pdf");
+    }
+};
+
+TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
+    const std::string huge = "99999999999999999999";
+    // An expression far longer than a log line should be, with an error at its end.
+    const std::string longExpression = "=\"" + std::string(200'000, 'x') + "\" +";
+
+    struct Case {
+        const char* name;
+        std::string input;
+        std::function<void(JobWindow&)> settings;
+        std::string output;  // "" when nothing is to be written
+        std::string log;
+        std::function<void(const std::string& out, const std::string& log)> check;
+    } cases[] = {
+        {"the open action and a bookmark name a page of generation 1", LaterGeneration(),
+         [](JobWindow& w) {
+             w.Set("openact", "1");
+             w.Set("oapage", "1");
+             w.Set("oadest", "Fit");
+             w.AddBookmark(1, true, "One", "1", "");
+         },
+         "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             EXPECT_NE(QpdfShowObject(out, 1).find("/OpenAction [ 3 1 R /Fit ]"), std::string::npos)
+                 << QpdfShowObject(out, 1);
+             const std::string page = RunCommand("qpdf --show-object=3,1 " + Quoted(out)).out;
+             EXPECT_NE(page.find("/Type /Page "), std::string::npos) << page;
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"One", "1"}}));
+         }},
+        {"numbers past the format's limits are refused in every slot", TestPdf::Simple(1),
+         [&huge](JobWindow& w) {
+             w.Set("openact", "1");
+             w.Set("oapage", "1");
+             w.Set("oadest", "XYZ");
+             w.Set("oaparam", "0 " + huge + " null");
+             w.AddLabel("0", "Decimal (123)", "", huge);
+             w.AddLabel(huge, "Decimal (123)", "", "1");
+             w.AddBookmark(1, true, "Deep", "1", huge);
+             w.Set("mbox", "0 0 612 " + huge);
+             w.AddInfo("Big", "#", huge);
+             w.AddInfo("Far", "#", "-400000000000000000000000000000000000000.0");
+         },
+         "a.pdf",
+         "a.pdf: the OpenAction parameters \"0 " + huge +
+             " null\" are not numbers or null; OpenAction not written to this file.\n"
+             "a.pdf: page label start \"" + huge + "\" is not a whole number; that range starts at 1.\n"
+             "a.pdf: page label index \"" + huge + "\" is not a page index; that range was not written.\n"
+             "a.pdf: bookmark \"Deep\": Y \"" + huge + "\" is not a number; written as null.\n"
+             "a.pdf: MediaBox \"0 0 612 " + huge + "\" is not a list of numbers; not written.\n"
+             "a.pdf: info key Big: \"" + huge + "\" is not a number; not written.\n"
+             "a.pdf: info key Far: \"-400000000000000000000000000000000000000.0\" is not a number; not written.\n",
+         [&huge](const std::string& out, const std::string&) {
+             const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+             EXPECT_EQ(json.find(huge), std::string::npos);
+             EXPECT_NE(json.find("\"/MediaBox\": [\n            0,\n            0,\n            612,\n            792"),
+                       std::string::npos);
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"Deep", "1"}}));
+         }},
+        {"no information dictionary, none added: no /Info in the trailer", TestPdf::Simple(1),
+         [](JobWindow& w) { w.Set("pagemode", "Outlines"); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const CommandResult trailer = RunCommand("mutool show " + Quoted(out) + " trailer");
+             EXPECT_EQ(trailer.status, 0);
+             EXPECT_NE(trailer.out.find("/Root 1 0 R"), std::string::npos) << trailer.out;
+             EXPECT_EQ(trailer.out.find("/Info"), std::string::npos) << trailer.out;
+             EXPECT_EQ(trailer.out.find("warning"), std::string::npos) << trailer.out;
+         }},
+        {"an encrypted document: empty title codes, its own outline kept", EncryptedWithOutline(),
+         [](JobWindow& w) {
+             w.Set("outputname", "T$vtitle$vauthor$vsubject.pdf");
+             w.AddBookmark(1, true, "New", "1", "");
+         },
+         "T.pdf",
+         // The output's name is settled before the steps run.
+         "a.pdf: file encrypted; $vtitle, $vauthor and $vsubject can't be read and give empty text\n"
+         "a.pdf: file encrypted; can't write bookmarks\n",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"Kept", "1"}}));
+         }},
+        {"label prefixes that evaluate to nothing write no /P", TestPdf::Simple(2),
+         [](JobWindow& w) {
+             w.AddLabel("0", "Decimal (123)", "=\"\"", "1");
+             w.AddLabel("1", "roman (iv)", "$$", "1");
+         },
+         "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string labels = std::regex_replace(QpdfJson(out, "pagelabels"), std::regex("\\s+"), "");
+             EXPECT_NE(labels.find("{\"index\":0,\"label\":{\"/S\":\"/D\",\"/St\":1}},{\"index\":1,\"label\":{\"/P\":"
+                                   "\"u:$\",\"/S\":\"/r\",\"/St\":1}}"),
+                       std::string::npos)
+                 << labels;
+         }},
+        {"the stop line shows the expression's first 200 characters", TestPdf::Simple(1),
+         [&longExpression](JobWindow& w) { w.SetInfo(0, longExpression); }, "",
+         "a.pdf: an error in the setting expression \"" + longExpression.substr(0, 200) +
+             "\xE2\x80\xA6\" stopped the job.\n",
+         [](const std::string&, const std::string& log) { EXPECT_LT(log.size(), 300u); }},
+        {"bookmarks name their pages; one past the last has no destination", TestPdf::Simple(2),
+         [](JobWindow& w) {
+             w.AddBookmark(1, true, "A", "1", "");
+             w.AddBookmark(1, true, "B", "2", "500");
+             w.AddBookmark(1, true, "C", "3", "");
+             w.AddBookmark(1, true, "D", "=1-1", "");
+         },
+         "a.pdf",
+         "a.pdf: bookmark \"C\": page 3 is not in this document; written without a destination.\n"
+         "a.pdf: bookmark \"D\": page 0 is not in this document; written without a destination.\n",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out),
+                       (std::map<std::string, std::string>{{"A", "1"}, {"B", "2"}, {"C", "null"}, {"D", "null"}}));
+             const CommandResult outline = RunCommand("mutool show " + Quoted(out) + " outline");
+             EXPECT_EQ(outline.status, 0) << outline.out;
+             EXPECT_NE(outline.out.find("\"C\""), std::string::npos) << outline.out;
+             EXPECT_EQ(outline.out.find("cannot"), std::string::npos) << outline.out;
+         }},
+        {"a refused file says why: its cross-references are a stream",
+         "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
+         "startxref\n9\n%%EOF\n",
+         [](JobWindow&) {}, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-references are kept in a stream (a cross-reference stream, as most newer PDF files "
+         "have), which this program cannot read.\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        scratch.WriteFile("log.txt", "");
+        c.settings(*window);
+        RunJob(WriteInput("a.pdf", c.input));
+        const std::string log = Log();
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(Listing("out"), c.output);
+        const std::string out = OutPath(c.output);
+        if (!c.output.empty()) ExpectQpdfCheckPasses(out);
+        if (c.check) c.check(out, log);
+    }
+}
+
+}  // namespace
+}  // namespace quillark::test
