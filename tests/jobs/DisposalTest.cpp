@@ -32,7 +32,9 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
     const std::string ja = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // three three-byte characters
     const std::string multiByte = std::string(243, 'a') + ja;       // 252 bytes, no extension
     const std::string multiByteCut = std::string(243, 'a') + ja.substr(0, 6);  // the last character goes whole
-    const std::string refusedLog = ": could not open because of a file error. The file maybe locked or not a proper PDF file.\n";
+    const std::string refusedLog =
+        ": could not open because of a file error. The file maybe locked or not a proper PDF file. "
+        "Reason: its end names no cross-reference table (no valid startxref; the file may be cut short).\n";
     const std::string movedTo = ColonFolder(scratch.PathOf("moved"));
     const struct {
         const char* name;
