@@ -107,6 +107,9 @@ bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
     QWidget* target = view->Widget()->childAt(mouse->position().toPoint());
     const bool isButton = qobject_cast<QPushButton*>(target) || qobject_cast<QToolButton*>(target);
     if (!isButton || !target->isEnabled()) return false;
+    // A popup still open (the completion list of a dialog just closed) would take the click for
+    // itself and only close: it goes first, and the click reaches the button.
+    for (int tries = 0; tries < 16 && QApplication::activePopupWidget(); ++tries) QApplication::activePopupWidget()->close();
     passingClick_ = true;
     return true;
 }

@@ -2,10 +2,10 @@
 // UserCancelled while a job runs, and menu shortcuts go to the application's menus (after a menu
 // update, so that disabled entries never run). While the event thread yields inside an inline job,
 // it also holds back the user's input to the program's windows: clicks on the enabled buttons of
-// the front window (Stop) pass, the cancel keys stop the job, and everything else waits until the
-// job is over. What goes to windows that are Qt's own (popups such as a completion list, file
-// dialogs) is never held: Qt closes its popups itself when a window shows, and retries a close
-// that does not happen.
+// the front window (Stop) pass, closing first any popup that would take them; the cancel keys stop
+// the job; everything else waits until the job is over. What goes to windows that are Qt's own
+// (popups such as a completion list, file dialogs) is never held: Qt closes its popups itself when
+// a window shows, and retries a close that does not happen.
 #pragma once
 
 #include <QEvent>

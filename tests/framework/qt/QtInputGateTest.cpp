@@ -1,6 +1,7 @@
 // The input gate while an inline job yields on the event thread: it holds back the user's input to
 // the program's windows, but never what Qt sends to its own popups, so that a completion list left
-// open by a file dialog closes when the job shows a window, and what it holds stays bounded.
+// open by a file dialog closes when the job shows a window and does not take the click on Stop;
+// and what it holds stays bounded.
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "framework/runtime/Scheduler.h"
 #include "framework/runtime/Yield.h"
 #include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
 
 namespace {
 
@@ -140,6 +142,28 @@ TEST_F(QtInputGateTest, WhatTheGateHoldsStaysBounded) {
     fw::Yield();
     EXPECT_EQ(gate.HeldCount(), fw::qt::QtInputGate::kMostHeld);
     EXPECT_TRUE(WaitFor([&] { return gate.HeldCount() == 0; })) << "released after the job";
+}
+
+// A completion list left open when a job starts would take the first click on Stop for itself.
+TEST_F(QtInputGateTest, AClickOnStopWhileACompletionListIsOpenStopsTheJob) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
+    auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
+    bool stopPressed = false;
+    stop->Action = [&] { stopPressed = true; };
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    OpenCompletionList();
+    QWindow* native = NativeWindow(*window);
+    const QPointF at = InWindow(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
+    const QPointF global = native->mapToGlobal(at.toPoint());
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    for (int pass = 0; pass < 50 && !stopPressed; ++pass) fw::Yield();
+    EXPECT_TRUE(stopPressed) << "the first click stops the job";
+    EXPECT_FALSE(popup->isVisible());
 }
 
 }  // namespace
