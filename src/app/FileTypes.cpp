@@ -6,10 +6,11 @@
 namespace quillark {
 
 void FileTypes::Register() {
-    fw::FileTypeRegistry::Register(fw::FileType(kPdf, {".pdf"}, "PDF ", "CARO"));
-    fw::FileTypeRegistry::Register(fw::FileType(kWorkflow, {".pwf"}, "Pwfl", "LmFo"));
-    fw::FileTypeRegistry::Register(fw::FileType(kLog, {".log"}, "TEXT", "ttxt"));
-    fw::FileTypeRegistry::Register(fw::FileType(kPrefs, {}, "pref", "LmFo"));
+    // The last argument names the files to a person, in the file dialogs.
+    fw::FileTypeRegistry::Register(fw::FileType(kPdf, {".pdf"}, "PDF ", "CARO", "PDF files"));
+    fw::FileTypeRegistry::Register(fw::FileType(kWorkflow, {".pwf"}, "Pwfl", "LmFo", "Workflows"));
+    fw::FileTypeRegistry::Register(fw::FileType(kLog, {".log"}, "TEXT", "ttxt", "Log files"));
+    fw::FileTypeRegistry::Register(fw::FileType(kPrefs, {}, "pref", "LmFo", "Preferences"));
 }
 
 void FileTypes::Release() { fw::FileTypeRegistry::Clear(); }

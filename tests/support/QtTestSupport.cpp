@@ -111,6 +111,22 @@ void QtFixture::ChooseFromNextPopup(int downPresses) {
     popupPoller_->start();
 }
 
+void QtFixture::LookAtNextFileDialog(std::function<void(QFileDialog&)> look) {
+    fileDialogPoller_ = std::make_unique<QTimer>();
+    fileDialogPoller_->setInterval(10);
+    QObject::connect(fileDialogPoller_.get(), &QTimer::timeout, [this, look = std::move(look)] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible()) continue;
+            fileDialogPoller_->stop();
+            look(*dialog);
+            dialog->reject();
+            return;
+        }
+    });
+    fileDialogPoller_->start();
+}
+
 std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) {
     const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
     QDir().mkpath(folder);

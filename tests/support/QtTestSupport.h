@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +59,8 @@ protected:
     // Answers the next popup menu once it is up (polled: the menu opens inside the loop of the
     // click that raises it): Down `downPresses` times, then Return.
     void ChooseFromNextPopup(int downPresses);
+    // Hands the next file dialog to `look` once it is up, then cancels it.
+    void LookAtNextFileDialog(std::function<void(QFileDialog&)> look);
     // Saves what the widget shows as a PNG in screenshots/ beside the test program; the path.
     static std::string SaveScreenshot(QWidget* widget, const std::string& name);
 
@@ -64,6 +68,7 @@ protected:
 
 private:
     std::unique_ptr<QTimer> popupPoller_;
+    std::unique_ptr<QTimer> fileDialogPoller_;
 };
 
 }  // namespace quillark::test

@@ -17,8 +17,12 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-FileType::FileType(String name, std::vector<String> extensions, String macType, String macCreator)
-    : name_(std::move(name)), macType_(std::move(macType)), macCreator_(std::move(macCreator)) {
+FileType::FileType(String name, std::vector<String> extensions, String macType, String macCreator,
+                   String description)
+    : name_(std::move(name)),
+      macType_(std::move(macType)),
+      macCreator_(std::move(macCreator)),
+      description_(std::move(description)) {
     // Extensions are kept as ".pdf" whether they were given as ".pdf" or "pdf"; "" means none.
     for (auto& extension : extensions) {
         if (extension.empty() || extension == ".") continue;

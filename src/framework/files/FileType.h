@@ -1,6 +1,6 @@
 // A kind of file the application knows: the name its code uses for it (a dialog filter, the type
-// of a file it creates), the name endings that mark it, and the Mac type and creator codes it
-// gives to the files it creates.
+// of a file it creates), the name endings that mark it, the Mac type and creator codes it gives to
+// the files it creates, and the words that name such files to a person ("PDF files").
 #pragma once
 
 #include <string_view>
@@ -13,12 +13,15 @@ namespace fw {
 class FileType {
 public:
     FileType() = default;
-    FileType(String name, std::vector<String> extensions, String macType, String macCreator);
+    FileType(String name, std::vector<String> extensions, String macType, String macCreator,
+             String description = {});
 
     const String& Name() const { return name_; }
     const std::vector<String>& Extensions() const { return extensions_; }  // each with its leading "."
     const String& MacType() const { return macType_; }
     const String& MacCreator() const { return macCreator_; }
+    // The words for a person; the name where none were given.
+    const String& Description() const { return description_.empty() ? name_ : description_; }
 
     // Type names compare like all text of the program: ASCII letters in any case.
     bool IsNamed(std::string_view name) const;
@@ -32,6 +35,7 @@ private:
     std::vector<String> extensions_;
     String macType_;
     String macCreator_;
+    String description_;
 };
 
 }  // namespace fw

@@ -23,6 +23,7 @@
 #include "framework/ui/Screen.h"
 #include "framework/graphics/SystemColors.h"
 #include "framework/ui/Window.h"
+#include "framework/qt/QtFileDialogFilters.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtInputGate.h"
 #include "framework/qt/QtWindowView.h"
@@ -308,16 +309,11 @@ Ref<FolderItem> QtBackend::RunFileDialog(FolderItemDialog& dialog, Window* paren
         break;
     }
     if (dialog.DialogKind() != FolderItemDialog::Kind::SelectFolder) {
-        QStringList patterns;
-        for (const FileType& type : dialog.FilterTypes()) {
-            QStringList globs;
-            for (const String& extension : type.Extensions()) {
-                const QString e = QString::fromStdString(extension);
-                globs << "*" + e.toLower() << "*" + e.toUpper();
-            }
-            if (!globs.isEmpty()) patterns << QString::fromStdString(type.Name()) + " (" + globs.join(' ') + ")";
+        const QStringList filters = QtFileDialogFilters::NameFilters(dialog);
+        if (!filters.isEmpty()) {
+            fileDialog->setNameFilters(filters);
+            fileDialog->setOption(QFileDialog::HideNameFilterDetails, true);
         }
-        if (!patterns.isEmpty()) fileDialog->setNameFilters(patterns);
     }
     if (auto folder = dialog.InitialDirectory()) fileDialog->setDirectory(QString::fromStdString(folder->PosixPath()));
     fileDialog->setWindowModality(Qt::ApplicationModal);

@@ -53,6 +53,7 @@ public:
     void ViewClosed(QtWindowView* view);
     // Applies every pending show and hide (before a test looks at the screen).
     void ApplyPendingShows();
+    QtInputGate& InputGate() const { return *gate_; }
 
     // UiBackend.
     void WindowShowing(Window& window) override;

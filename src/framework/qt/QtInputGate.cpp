@@ -33,7 +33,7 @@ bool IsUserInput(QEvent::Type type) {
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::ContextMenu:
-    case QEvent::Close:
+    case QEvent::Close:  // the close box: the program's windows close only through their model
         return true;
     default:
         return false;
@@ -47,7 +47,14 @@ bool AnyModalWindow() {
 }
 }  // namespace
 
-QtInputGate::QtInputGate(QtBackend& backend) : backend_(backend) {}
+QtInputGate::QtInputGate(QtBackend& backend) : backend_(backend) {
+    releaseTimer_.setSingleShot(true);
+    connect(&releaseTimer_, &QTimer::timeout, this, [this] {
+        // Not from inside a fiber that made Qt process events: its own pass is still on the stack.
+        if (holding_ || Scheduler::Instance().InFiber()) releaseTimer_.start(1);
+        else ReleaseHeldInput();
+    });
+}
 
 bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
@@ -66,13 +73,19 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
             if (!shortcut.empty() && app && !AnyModalWindow() && app->PressShortcut(shortcut)) return true;
         }
     }
-    if (!holding_ || !IsUserInput(type)) return QObject::eventFilter(watched, event);
-    const bool topLevelWidgetClose = type == QEvent::Close && watched->isWidgetType() &&
-                                     static_cast<QWidget*>(watched)->isWindow();
-    if (!atWindow && !topLevelWidgetClose) return QObject::eventFilter(watched, event);
+    if (!holding_ || !atWindow || !IsUserInput(type) || !IsProgramWindow(watched))
+        return QObject::eventFilter(watched, event);
     if (PassesWhileHolding(watched, event)) return false;
     Hold(watched, event);
     return true;
+}
+
+bool QtInputGate::IsProgramWindow(const QObject* watched) const {
+    for (int i = 0, n = WindowCount(); i < n; ++i) {
+        QWidget* widget = backend_.WidgetOf(*WindowAt(i));
+        if (widget && widget->windowHandle() == watched) return true;
+    }
+    return false;
 }
 
 bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
@@ -94,14 +107,24 @@ bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
     QWidget* target = view->Widget()->childAt(mouse->position().toPoint());
     const bool isButton = qobject_cast<QPushButton*>(target) || qobject_cast<QToolButton*>(target);
     if (!isButton || !target->isEnabled()) return false;
+    // A popup still open (the completion list of a dialog just closed) would take the click for
+    // itself and only close: it goes first, and the click reaches the button.
+    for (int tries = 0; tries < 16 && QApplication::activePopupWidget(); ++tries) QApplication::activePopupWidget()->close();
     passingClick_ = true;
     return true;
 }
 
 void QtInputGate::Hold(QObject* watched, QEvent* event) {
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    // Of moves in a row only the last matters.
+    if (mouse && mouse->type() == QEvent::MouseMove && !held_.empty() && held_.back().mouseType == QEvent::MouseMove &&
+        held_.back().target == watched) {
+        held_.pop_back();
+    }
+    if (held_.size() >= kMostHeld) return;
     Held held;
     held.target = watched;
-    if (auto* mouse = dynamic_cast<QMouseEvent*>(event)) {
+    if (mouse) {
         held.mouseType = mouse->type();
         held.position = mouse->position();
         held.scenePosition = mouse->scenePosition();
@@ -113,6 +136,7 @@ void QtInputGate::Hold(QObject* watched, QEvent* event) {
         held.event.reset(event->clone());
     }
     held_.push_back(std::move(held));
+    if (!releaseTimer_.isActive()) releaseTimer_.start(0);
 }
 
 void QtInputGate::ReleaseHeldInput() {

@@ -1,14 +1,18 @@
 // The application-wide filter of user input. Always: the cancel keys (Escape, Ctrl+period) raise
 // UserCancelled while a job runs, and menu shortcuts go to the application's menus (after a menu
 // update, so that disabled entries never run). While the event thread yields inside an inline job,
-// it also holds back all other input: clicks on the enabled buttons of the front window (Stop)
-// pass, the cancel keys stop the job, and everything else waits until the job is over.
+// it also holds back the user's input to the program's windows: clicks on the enabled buttons of
+// the front window (Stop) pass, closing first any popup that would take them; the cancel keys stop
+// the job; everything else waits until the job is over. What goes to windows that are Qt's own
+// (popups such as a completion list, file dialogs) is never held: Qt closes its popups itself when
+// a window shows, and retries a close that does not happen.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -23,13 +27,19 @@ public:
     // Holding back input (a yield of the event thread).
     void SetHolding(bool holding) { holding_ = holding; }
     bool Holding() const { return holding_; }
-    // Sends the input held back to where it was going.
+    // Sends the input held back to where it was going. Also done by itself on the first pass of
+    // the event loop after the job (a timer: none fires while the event thread yields).
     void ReleaseHeldInput();
+    std::size_t HeldCount() const { return held_.size(); }
+    // More than a person types and clicks while a job runs; input past it is dropped, so that
+    // whatever reaches the gate, what it holds stays small.
+    static constexpr std::size_t kMostHeld = 256;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool IsProgramWindow(const QObject* watched) const;
     bool PassesWhileHolding(QObject* watched, QEvent* event);
     void Hold(QObject* watched, QEvent* event);
 
@@ -49,6 +59,7 @@ private:
     bool holding_ = false;
     bool passingClick_ = false;
     std::vector<Held> held_;
+    QTimer releaseTimer_;
 };
 
 }  // namespace fw::qt

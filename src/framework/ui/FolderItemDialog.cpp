@@ -24,6 +24,21 @@ std::vector<FileType> FolderItemDialog::FilterTypes() const {
     return types;
 }
 
+std::vector<FolderItemDialog::FilterEntry> FolderItemDialog::FilterEntries() const {
+    std::vector<FilterEntry> entries;
+    for (const FileType& type : FilterTypes())
+        if (!type.Extensions().empty()) entries.push_back({type.Description(), type.Extensions()});
+    if (entries.size() < 2) return entries;
+    FilterEntry all;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) all.description += i + 1 == entries.size() ? " and " : ", ";
+        all.description += entries[i].description;
+        all.extensions.insert(all.extensions.end(), entries[i].extensions.begin(), entries[i].extensions.end());
+    }
+    entries.insert(entries.begin(), std::move(all));
+    return entries;
+}
+
 bool FolderItemDialog::Accepts(const FolderItem& file) const {
     if (Trim(filter_).empty()) return true;
     const String name = file.Name();

@@ -43,6 +43,13 @@ public:
 
     // The registered types the filter names; names that are not registered are left out.
     std::vector<FileType> FilterTypes() const;
+    // What a dialog offers to show: a filter of several types offers them all together first
+    // ("Workflows and PDF files"), then each alone. Types without extensions are left out.
+    struct FilterEntry {
+        String description;
+        std::vector<String> extensions;  // each with its leading "."
+    };
+    std::vector<FilterEntry> FilterEntries() const;
     // Whether a file passes the filter: an empty filter passes every file; otherwise a file
     // passes when its name ends in an extension of a filter type, or its Mac type is that type's.
     bool Accepts(const FolderItem& file) const;

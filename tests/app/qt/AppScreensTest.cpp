@@ -1,10 +1,14 @@
 // The application's windows as the Qt backend shows them: the workflow window with its menu bar
 // and run-button pictures, the preferences dialog and the About box, each saved as a screenshot
 // beside the test program; and the menus' shortcuts and enabling as the user meets them.
+#include <QDir>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/AboutBox.h"
 #include "app/BundlePictures.h"
@@ -116,6 +120,51 @@ TEST_F(AppScreensTest, EveryWindowsWindowMenuListsEveryOpenWindow) {
     const std::string left = "untitled\tCtrl+1, untitled 3\tCtrl+2";
     EXPECT_EQ(windowMenuOf(app->wfs.at(1)), left);
     EXPECT_EQ(windowMenuOf(app->wfs.at(3)), left);
+}
+
+// Each file dialog names its kinds of file in words and finds their files whatever the case of
+// their extension; the workflow window's Open offers workflows and PDF files together first.
+TEST_F(AppScreensTest, FileDialogsOfferTheirKindsOfFileByNameInAnyLetterCase) {
+    auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
+    ASSERT_TRUE(workflow);
+    const QString pwf = "*.[pP][wW][fF]", pdf = "*.[pP][dD][fF]", log = "*.[lL][oO][gG]";
+    struct Case {
+        const char* dialog;
+        std::function<void()> show;
+        QStringList filters;
+        QStringList firstFinds;
+    };
+    const std::vector<Case> cases = {
+        {"the workflow window's Open", [&] { workflow->_FileOpen_Action(); },
+         {"Workflows and PDF files (" + pwf + " " + pdf + ")", "Workflows (" + pwf + ")", "PDF files (" + pdf + ")"},
+         {"a.pwf", "b.PWF", "c.Pwf", "d.pdf", "e.PDF", "f.Pdf"}},
+        {"the application's Open", [&] { app->_FileOpen_Action(); }, {"Workflows (" + pwf + ")"}, {"a.pwf", "b.PWF", "c.Pwf"}},
+        {"Save As", [&] { workflow->_FileSaveAs_Action(); }, {"Workflows (" + pwf + ")"}, {"a.pwf", "b.PWF", "c.Pwf"}},
+        {"Choose Logfile", [&] { app->_FileLogfile_Action(); }, {"Log files (" + log + ")"}, {"g.log", "h.LOG"}},
+    };
+    const QStringList files = {"a.pwf", "b.PWF", "c.Pwf", "d.pdf", "e.PDF", "f.Pdf", "g.log", "h.LOG", "i.txt", "pdf"};
+    for (const QString& name : files) {
+        QFile file(QString::fromStdString(scratch.PathOf(name.toStdString())));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const Case& c : cases) {
+        QStringList shown;
+        bool detailsHidden = false;
+        LookAtNextFileDialog([&](QFileDialog& dialog) {
+            shown = dialog.nameFilters();
+            detailsHidden = dialog.testOption(QFileDialog::HideNameFilterDetails);
+        });
+        c.show();
+        EXPECT_EQ(shown.join(" | ").toStdString(), c.filters.join(" | ").toStdString()) << c.dialog;
+        EXPECT_TRUE(detailsHidden) << c.dialog << ": the patterns are not for a person to read";
+        if (shown.isEmpty()) continue;
+        // The first entry's patterns as the dialog applies them, here even where case counts.
+        static const QRegularExpression patterns(R"(\(([^)]*)\)$)");
+        const QStringList globs = patterns.match(shown.first()).captured(1).split(' ', Qt::SkipEmptyParts);
+        QDir folder(QString::fromStdString(scratch.Path()));
+        const QStringList found = folder.entryList(globs, QDir::Files | QDir::CaseSensitive, QDir::Name);
+        EXPECT_EQ(found.join(' ').toStdString(), c.firstFinds.join(' ').toStdString()) << c.dialog;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "framework/qt/QtFileDialogFilters.h"
+
+#include "framework/ui/FolderItemDialog.h"
+
+namespace fw::qt {
+
+QStringList QtFileDialogFilters::NameFilters(const FolderItemDialog& dialog) {
+    QStringList filters;
+    for (const FolderItemDialog::FilterEntry& entry : dialog.FilterEntries()) {
+        QStringList patterns;
+        for (const String& extension : entry.extensions) patterns << CaseBlindPattern(extension);
+        filters << QString::fromStdString(entry.description) + " (" + patterns.join(' ') + ")";
+    }
+    return filters;
+}
+
+QString QtFileDialogFilters::CaseBlindPattern(std::string_view extension) {
+    QString pattern = "*";
+    for (const QChar c : QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()))) {
+        const QChar lower = c.toLower(), upper = c.toUpper();
+        // Qt's patterns take these literally only inside brackets.
+        if (c == '*' || c == '?' || c == '[' || c == ']') pattern += QString("[") + c + "]";
+        else if (lower == upper) pattern += c;
+        else pattern += QString("[") + lower + upper + "]";
+    }
+    return pattern;
+}
+
+}  // namespace fw::qt

@@ -1,0 +1,169 @@
+// The input gate while an inline job yields on the event thread: it holds back the user's input to
+// the program's windows, but never what Qt sends to its own popups, so that a completion list left
+// open by a file dialog closes when the job shows a window and does not take the click on Stop;
+// and what it holds stays bounded.
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+
+#include "support/QtTestSupport.h"
+#include "framework/qt/QtInputGate.h"
+#include "framework/runtime/Scheduler.h"
+#include "framework/runtime/Yield.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/PushButton.h"
+
+namespace {
+
+using quillark::test::QtFixture;
+
+class QtInputGateTest : public QtFixture {
+protected:
+    QtInputGateTest() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;  // every Yield() ends a slice
+        fw::Scheduler::Instance().Configure(options);
+    }
+
+    // A line edit with a completion list, as the file dialog's file-name field has, its list
+    // showing the entries that start with what was typed.
+    void OpenCompletionList() {
+        field = std::make_unique<QLineEdit>();
+        field->setWindowTitle("Open");
+        auto* completer = new QCompleter(QStringList{"Alpha.pwf", "Alpine.pdf", "Beta.pwf"}, field.get());
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        field->setCompleter(completer);
+        field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field.get()));
+        field->activateWindow();
+        field->setFocus();
+        QTest::keyClick(field->windowHandle(), Qt::Key_A);
+        QTest::keyClick(field->windowHandle(), Qt::Key_L);
+        ASSERT_TRUE(WaitFor([&] { return completer->popup()->isVisible(); })) << "the completion list shows";
+        popup = completer->popup();
+    }
+
+    std::unique_ptr<QLineEdit> field;
+    QWidget* popup = nullptr;
+};
+
+// Qt closes its popups when a window shows, over and over while the close does not happen: after
+// a thousand tries this hides the popup, so that a gate that holds the close fails the test
+// instead of eating all memory. Installed after the gate, it sees each event first.
+class PopupCloseGuard : public QObject {
+public:
+    explicit PopupCloseGuard(QWidget* popup) : popup_(popup) { qApp->installEventFilter(this); }
+    ~PopupCloseGuard() override { qApp->removeEventFilter(this); }
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && popup_ && watched == popup_->windowHandle() && ++closes == 1000)
+            popup_->hide();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> popup_;
+};
+
+TEST_F(QtInputGateTest, AWindowShownWhileTheGateHoldsClosesACompletionListAndHeldClicksArriveOnce) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
+    auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 10}, {"Width", 150}, {"Caption", "Open"}});
+    int boxActions = 0;
+    box->Action = [&] { ++boxActions; };
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    OpenCompletionList();
+
+    // A click on the box, queued for the job's first yield: it waits until the job is over.
+    QWindow* native = NativeWindow(*window);
+    const QPointF at = InWindow(WidgetOf(*box), QPoint(8, 10));
+    const QPointF global = native->mapToGlobal(at.toPoint());
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+
+    // The job reads a workflow and opens its window midway, as opening a workflow file does.
+    fw::qt::QtInputGate& gate = backend->InputGate();
+    PopupCloseGuard guard(popup);
+    fw::Ref<fw::Window> opened;
+    std::size_t mostHeld = 0;
+    for (int pass = 0; pass < 200; ++pass) {
+        if (pass == 20) {
+            opened = fw::Window::Create();
+            opened->ApplyAttributes({{"Title", "Opened.pwf"}, {"Width", 300}, {"Height", 100}});
+            opened->Show();
+        }
+        fw::Yield();
+        mostHeld = std::max(mostHeld, gate.HeldCount());
+    }
+    EXPECT_FALSE(popup->isVisible()) << "the completion list closed when the window showed";
+    EXPECT_LE(mostHeld, 2u) << "only the click was held";
+    EXPECT_LT(guard.closes, 1000) << "Qt had to close the popup over and over";
+    EXPECT_EQ(boxActions, 0) << "the click waits for the job";
+
+    EXPECT_TRUE(WaitFor([&] { return boxActions > 0; })) << "the held click arrives after the job";
+    QTest::qWait(0);
+    EXPECT_EQ(boxActions, 1) << "and only once";
+    EXPECT_TRUE(box->Value());
+    EXPECT_EQ(gate.HeldCount(), 0u);
+}
+
+TEST_F(QtInputGateTest, WhatTheGateHoldsStaysBounded) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    QWindow* native = NativeWindow(*window);
+    fw::qt::QtInputGate& gate = backend->InputGate();
+
+    // A mouse moved all through a job: only its last place is kept.
+    for (int i = 0; i < 1000; ++i) {
+        const QPointF at(10 + i % 200, 50);
+        QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseMove, at, at, native->mapToGlobal(at.toPoint()),
+                                                            Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    }
+    fw::Yield();
+    EXPECT_EQ(gate.HeldCount(), 1u);
+
+    // Keys without end: held up to the bound, the rest dropped.
+    for (std::size_t i = 0; i < 2 * fw::qt::QtInputGate::kMostHeld; ++i)
+        QCoreApplication::postEvent(native, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    fw::Yield();
+    EXPECT_EQ(gate.HeldCount(), fw::qt::QtInputGate::kMostHeld);
+    EXPECT_TRUE(WaitFor([&] { return gate.HeldCount() == 0; })) << "released after the job";
+}
+
+// A completion list left open when a job starts would take the first click on Stop for itself.
+TEST_F(QtInputGateTest, AClickOnStopWhileACompletionListIsOpenStopsTheJob) {
+    auto window = fw::Window::Create();
+    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
+    auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
+    bool stopPressed = false;
+    stop->Action = [&] { stopPressed = true; };
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    OpenCompletionList();
+    QWindow* native = NativeWindow(*window);
+    const QPointF at = InWindow(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
+    const QPointF global = native->mapToGlobal(at.toPoint());
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+    for (int pass = 0; pass < 50 && !stopPressed; ++pass) fw::Yield();
+    EXPECT_TRUE(stopPressed) << "the first click stops the job";
+    EXPECT_FALSE(popup->isVisible());
+}
+
+}  // namespace
