@@ -153,24 +153,10 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
 }
 
 fw::Ref<fw::FolderItem> PDFProcessor::FreeDestination(const fw::FolderItem& folder, std::string_view outputName) {
-    // The number goes before the extension; a leading dot starts a name, not an extension.
-    const std::size_t dot = outputName.rfind('.');
-    const std::size_t stemEnd = dot == std::string_view::npos || dot == 0 ? outputName.size() : dot;
-    const std::string_view extension = outputName.substr(stemEnd);
-    constexpr std::size_t kMaxNameBytes = 255;
+    const auto [stem, extension] = FreeFileName::StemAndExtension(outputName);
     WrittenOutputs& written = Host().writtenOutputs;
-    for (int number = 2; number <= 1000; ++number) {
-        const fw::String suffix = " " + fw::Str(number);
-        // Cut the stem, at a character's start, where the whole name would pass the limit.
-        std::size_t keep = stemEnd;
-        const std::size_t added = suffix.size() + extension.size();
-        if (keep + added > kMaxNameBytes) {
-            if (added >= kMaxNameBytes) return nullptr;
-            keep = kMaxNameBytes - added;
-            while (keep > 0 && (static_cast<unsigned char>(outputName[keep]) & 0xC0) == 0x80) --keep;
-        }
-        const fw::String candidate = fw::String(outputName.substr(0, keep)) + suffix + fw::String(extension);
-        fw::Ref<fw::FolderItem> item = folder.Child(candidate);
+    for (int number = 2; number <= FreeFileName::kMaxAttempts; ++number) {
+        fw::Ref<fw::FolderItem> item = folder.Child(FreeFileName::Candidate(stem, extension, number));
         if (!item) return nullptr;
         if (!item->Exists() || written.OriginOf(*item) == WrittenOutputs::Origin::EarlierRun) return item;
     }
