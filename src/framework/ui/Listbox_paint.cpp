@@ -142,6 +142,9 @@ void Listbox::TextPosition(int row, int column, int& x, int& y) const {
     case AlignCenter: x = left + (cell.width - left - textWidth) / 2; break;
     default: x = left; break;
     }
+    // A text too wide for its cell starts at the margin whatever its alignment, so that its end,
+    // not its first letters, is what runs out of the cell, and the backend ends it in an ellipsis.
+    x = std::max(x, left);
     y = (cell.height - ui.TextLineHeight(font)) / 2 + ui.TextAscent(font);
 }
 

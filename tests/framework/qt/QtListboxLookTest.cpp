@@ -3,7 +3,7 @@
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
 // style's own, selected rows show their text in the palette's highlighted-text colour, marks at
 // the end of a last column that runs under the frame stay in sight, clear of it, and a cell's text
-// too long for it ends in an ellipsis.
+// too long for it ends in an ellipsis, whatever its alignment.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -215,3 +215,45 @@ TEST_F(QtListboxLookTest, TextTooLongForItsCellEndsInAnEllipsis) {
 }
 
 }  // namespace
+
+// Labels right-aligned as the information list's keys, and a centred column: a text too long for
+// its cell starts at the cell's margin and ends in an ellipsis, as a left-aligned one does, rather
+// than running out of the cell's left edge with its first letter cut in half. Drawn in full
+// blocks, a text cut at the left edge leaves ink in the cell's first pixels.
+TEST_F(QtListboxLookTest, LongRightAlignedAndCentredTextsEndInAnEllipsisToo) {
+    const std::string blocks = [] {
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "\xE2\x96\x88";  // U+2588 FULL BLOCK
+        return text;
+    }();
+    list->SetHasHeading(false);
+    list->SetColumnWidths("120,170,*");
+    list->SetColumnAlignment(0, fw::Listbox::AlignRight);
+    list->SetColumnAlignment(2, fw::Listbox::AlignCenter);
+    list->DeleteAllRows();
+    list->AddRow({"Title:", "Report", "Decimal"});
+    list->AddRow({"UserNameThatOverflows:", "Accounts", "Letters, then a long suffix"});
+    list->AddRow({blocks, "", blocks});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    table->viewport()->update();
+    const QImage image = table->viewport()->grab().toImage();
+    const int top = table->rowViewportPosition(2);
+    auto ink = [&](int x) {
+        for (int y = top; y < top + table->rowHeight(2); ++y)
+            if (Near(image.pixelColor(x, y), Qt::black, 120)) return true;
+        return false;
+    };
+    for (int column : {0, 2}) {
+        const int left = table->columnViewportPosition(column);
+        const int right = left + table->columnWidth(column);  // the first pixel past the cell
+        ASSERT_TRUE(ink(left + 10)) << "column " << column << ": the text is drawn";
+        EXPECT_FALSE(ink(left) || ink(left + 1)) << "column " << column << ": the text starts inside the cell";
+        EXPECT_FALSE(ink(right - 1)) << "column " << column << ": nothing cut at the right edge";
+        int dotColumns = 0;
+        for (int x = right - 16; x < right; ++x) dotColumns += ink(x) ? 1 : 0;
+        EXPECT_GT(dotColumns, 0) << "column " << column << ": an ellipsis ends the text";
+        EXPECT_LT(dotColumns, 14) << "column " << column << ": not solid blocks up to the edge";
+    }
+    SaveScreenshot(WidgetOf(*window), "list-long-right-aligned");
+}

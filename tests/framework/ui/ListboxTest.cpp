@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/SystemColors.h"
+#include "framework/ui/UiBackend.h"
 #include "framework/ui/Window.h"
 #include "framework/headless/HeadlessSession.h"
 
@@ -428,6 +429,42 @@ TEST_F(ListboxTest, PaintingRecordsTheOwnersDrawingAndTheDefaults) {
     };
     list->PaintCell(0, 2);
     EXPECT_GT(textX, list->ColumnWidth(2) / 2) << "right-aligned text starts right of the middle";
+}
+
+// Right-aligned and centred texts too wide for their cells start at the left margin (past a
+// check box), as left-aligned ones do: their ends, not their first letters, run out of the cell.
+TEST_F(ListboxTest, TextTooWideForItsCellStartsAtTheMarginWhateverItsAlignment) {
+    Fill({"a"});
+    const int width = list->ColumnWidth(1);
+    const std::string shortText = "abc";
+    const std::string longText(static_cast<std::size_t>(width), 'w');
+    const fw::FontSpec font{list->TextFont(), list->EffectiveTextSize()};
+    const int shortWidth = fw::UiBackend::Current().TextWidth(font, shortText);
+    ASSERT_GT(fw::UiBackend::Current().TextWidth(font, longText), width);
+    const struct {
+        const char* name;
+        int alignment;
+        int type;
+        const std::string& text;
+        int expected;
+    } cases[] = {
+        {"short, left", fw::Listbox::AlignLeft, fw::Listbox::TypeNormal, shortText, 3},
+        {"short, right", fw::Listbox::AlignRight, fw::Listbox::TypeNormal, shortText, width - 3 - shortWidth},
+        {"short, centred", fw::Listbox::AlignCenter, fw::Listbox::TypeNormal, shortText, 3 + (width - 3 - shortWidth) / 2},
+        {"long, left", fw::Listbox::AlignLeft, fw::Listbox::TypeNormal, longText, 3},
+        {"long, right", fw::Listbox::AlignRight, fw::Listbox::TypeNormal, longText, 3},
+        {"long, centred", fw::Listbox::AlignCenter, fw::Listbox::TypeNormal, longText, 3},
+        {"long, right, beside a check box", fw::Listbox::AlignRight, fw::Listbox::TypeCheckbox, longText, 3 + 12 + 4},
+    };
+    for (const auto& c : cases) {
+        list->SetCell(0, 1, c.text);
+        list->SetCellAlignment(0, 1, c.alignment);
+        list->SetCellType(0, 1, c.type);
+        int x = -1;
+        int y = -1;
+        list->TextPosition(0, 1, x, y);
+        EXPECT_EQ(x, c.expected) << c.name;
+    }
 }
 
 TEST_F(ListboxTest, TextOnTheSystemHighlightTakesTheHighlightedTextColour) {
