@@ -3,7 +3,8 @@
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
 // style's own, selected rows show their text in the palette's highlighted-text colour, marks at
 // the end of a last column that runs under the frame stay in sight, clear of it, and a cell's text
-// too long for it ends in an ellipsis, whatever its alignment.
+// too long for it ends in an ellipsis, whatever its alignment, and an in-place editor shows its
+// text where its cell does.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -256,4 +257,61 @@ TEST_F(QtListboxLookTest, LongRightAlignedAndCentredTextsEndInAnEllipsisToo) {
         EXPECT_LT(dotColumns, 14) << "column " << column << ": not solid blocks up to the edge";
     }
     SaveScreenshot(WidgetOf(*window), "list-long-right-aligned");
+}
+
+// An in-place editor aligns its text as its cell does, so that the text stays where it was when
+// editing starts and ends: the ink of the cell's text and of the editor's lie within a few pixels.
+TEST_F(QtListboxLookTest, AnEditorAlignsItsTextAsItsCellDoes) {
+    list->SetColumnType(1, fw::Listbox::TypeEditable);
+    list->SetColumnType(2, fw::Listbox::TypeEditable);
+    list->SetColumnAlignment(2, fw::Listbox::AlignRight);
+    list->SetCellAlignment(1, 1, fw::Listbox::AlignCenter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    auto* view = static_cast<fw::qt::QtListboxView*>(backend->ViewOf(*window)->ViewOf(*list));
+    // The first and last pixel columns with dark ink in the cell's rectangle.
+    auto inkSpan = [&](int row, int column) {
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        int first = -1;
+        int last = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (Near(image.pixelColor(x, y), Qt::black, 150)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const struct {
+        const char* name;
+        int row;
+        int column;
+        Qt::Alignment expected;
+    } cases[] = {
+        {"left", 0, 1, Qt::AlignLeft},
+        {"right", 0, 2, Qt::AlignRight},
+        {"centred", 1, 1, Qt::AlignHCenter},
+    };
+    for (const auto& c : cases) {
+        list->CommitEdit();
+        table->viewport()->update();
+        const auto [cellFirst, cellLast] = inkSpan(c.row, c.column);
+        ASSERT_GE(cellFirst, 0) << c.name << ": the cell shows its text";
+        list->EditCell(c.row, c.column);
+        ASSERT_TRUE(WaitFor([&] { return view->Editor() != nullptr && view->Editor()->isVisible(); })) << c.name;
+        EXPECT_EQ(view->Editor()->alignment() & Qt::AlignHorizontal_Mask, c.expected) << c.name;
+        // As editing starts: the whole text selected.
+        if (c.expected == Qt::AlignRight) SaveScreenshot(WidgetOf(*window), "list-editor-right-aligned");
+        // The text unselected, so that it shows in its own colour; the caret stands at its end.
+        list->ActiveCell()->SetSelStart(static_cast<int>(list->Cell(c.row, c.column).size()));
+        const auto [editorFirst, editorLast] = inkSpan(c.row, c.column);
+        ASSERT_GE(editorFirst, 0) << c.name << ": the editor shows the text";
+        // The caret adds a pixel or two at the text's end.
+        EXPECT_LE(std::abs(editorFirst - cellFirst), 2) << c.name << ": the text's start moved from " << cellFirst
+                                                        << " to " << editorFirst;
+        EXPECT_LE(std::abs(editorLast - cellLast), 4) << c.name << ": the text's end moved from " << cellLast << " to "
+                                                      << editorLast;
+    }
 }

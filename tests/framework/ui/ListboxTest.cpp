@@ -199,6 +199,31 @@ TEST_F(ListboxTest, EditingRaisesFocusTextChangeActionAndLostFocusInOrder) {
     EXPECT_EQ(events, expected);
 }
 
+// The editor takes its cell's alignment, the cell's own before its column's, so that the text
+// does not jump when editing starts and ends.
+TEST_F(ListboxTest, AnEditorTakesItsCellsAlignment) {
+    Fill({"1"});
+    const struct {
+        const char* name;
+        int column;
+        int cell;
+        int expected;
+    } cases[] = {
+        {"neither set", fw::Listbox::AlignDefault, fw::Listbox::AlignDefault, fw::Listbox::AlignDefault},
+        {"the column's", fw::Listbox::AlignRight, fw::Listbox::AlignDefault, fw::Listbox::AlignRight},
+        {"the cell's over the column's", fw::Listbox::AlignRight, fw::Listbox::AlignCenter, fw::Listbox::AlignCenter},
+        {"a left cell in a right column", fw::Listbox::AlignRight, fw::Listbox::AlignLeft, fw::Listbox::AlignLeft},
+    };
+    for (const auto& c : cases) {
+        list->SetColumnAlignment(2, c.column);
+        list->SetCellAlignment(0, 2, c.cell);
+        list->EditCell(0, 2);
+        ASSERT_FALSE(list->ActiveCell().IsNil()) << c.name;
+        EXPECT_EQ(list->ActiveCell()->Alignment(), c.expected) << c.name;
+        list->CancelEdit();
+    }
+}
+
 TEST_F(ListboxTest, ReturnCommitsThenReachesKeyDownWhoseNewEditorStaysOpen) {
     Fill({"1", "2"});
     std::vector<std::string> events;
