@@ -41,6 +41,10 @@ void QtListboxDelegate::PaintCell(Listbox& list, QPainter& painter, QWidget* wid
         check.state = QStyle::State_Active;
         if (list.Enabled()) check.state |= QStyle::State_Enabled;
         check.state |= list.CellCheck(row, column) ? QStyle::State_On : QStyle::State_Off;
+        // The style draws the box and its tick in the palette's current colours: a disabled
+        // list's box in the disabled ones.
+        check.palette = widget ? widget->palette() : QApplication::palette();
+        check.palette.setCurrentColorGroup(list.Enabled() ? QPalette::Active : QPalette::Disabled);
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &painter, widget);
     }

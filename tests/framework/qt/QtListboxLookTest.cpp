@@ -3,17 +3,21 @@
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
 // style's own, selected rows show their text in the palette's highlighted-text colour, marks at
 // the end of a last column that runs under the frame stay in sight, clear of it, and a cell's text
-// too long for it ends in an ellipsis, whatever its alignment, and an in-place editor shows its
-// text where its cell does.
+// too long for it ends in an ellipsis, whatever its alignment, an in-place editor shows its text
+// where its cell does, and a disabled list shows the style's disabled highlight and check boxes.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QScrollBar>
 #include <algorithm>
 #include <string>
 
 #include "support/QtTestSupport.h"
+#include "framework/graphics/SystemColors.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/Listbox.h"
 #include "framework/qt/QtListboxTable.h"
@@ -314,4 +318,84 @@ TEST_F(QtListboxLookTest, AnEditorAlignsItsTextAsItsCellDoes) {
         EXPECT_LE(std::abs(editorLast - cellLast), 4) << c.name << ": the text's end moved from " << cellLast << " to "
                                                       << editorLast;
     }
+}
+
+// A disabled list, as the bookmark list is while a folder is watched: a selected row shows the
+// palette's disabled highlight with its disabled highlighted-text colour, whether the list or its
+// owner fills the highlight, and a ticked check box looks as the style draws a disabled one.
+TEST_F(QtListboxLookTest, ADisabledListShowsTheStylesDisabledHighlightAndCheckBoxes) {
+    list->SetColumnType(0, fw::Listbox::TypeCheckbox);
+    list->SetCellCheck(0, 0, true);
+    list->SetCellCheck(1, 0, true);
+    list->SetSelected(1, true);
+    list->SetEnabled(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    const QPalette palette = QApplication::palette();
+    const QColor disabledHighlight = palette.color(QPalette::Disabled, QPalette::Highlight);
+    const QColor disabledHighlightedText = palette.color(QPalette::Disabled, QPalette::HighlightedText);
+    ASSERT_FALSE(Near(disabledHighlight, palette.color(QPalette::Active, QPalette::Highlight), 10))
+        << "the style tells the two apart";
+
+    const struct {
+        const char* name;
+        bool ownerFillsTheHighlight;
+    } cases[] = {{"the list's highlight", false}, {"the owner's highlight", true}};
+    for (const auto& c : cases) {
+        if (c.ownerFillsTheHighlight) {
+            list->CellBackgroundPaint = [this](const fw::Ref<fw::Graphics>& g, int row, int) {
+                if (list->Selected(row)) {
+                    g->SetForeColor(fw::HighlightColor());
+                    g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+                }
+                return true;
+            };
+        }
+        table->viewport()->update();
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect title = table->visualRect(table->model()->index(1, 1));
+        const QColor fill = image.pixelColor(title.right() - 5, title.center().y());
+        EXPECT_TRUE(Near(fill, disabledHighlight, 10))
+            << c.name << ": " << fill.name().toStdString() << ", expected " << disabledHighlight.name().toStdString();
+        int textPixels = 0;
+        for (int x = title.left(); x < title.left() + 80; ++x)
+            for (int y = title.top(); y <= title.bottom(); ++y)
+                if (Near(image.pixelColor(x, y), disabledHighlightedText, 30)) ++textPixels;
+        EXPECT_GT(textPixels, 10) << c.name << ": the text in the disabled highlighted-text colour";
+    }
+
+    // The ticked box of the unselected row, against the style's own disabled and enabled boxes
+    // drawn over the same background.
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    const fw::Listbox::Rect bounds = list->CheckBoxBounds(0, 0);
+    const QRect box(cell.left() + bounds.left, cell.top() + bounds.top, bounds.width, bounds.height);
+    const QColor background = image.pixelColor(cell.right() - 1, cell.top() + 1);
+    auto styleBox = [&](bool enabled) {
+        QImage reference(box.size(), QImage::Format_ARGB32_Premultiplied);
+        reference.fill(background);
+        QStyleOptionButton option;
+        option.rect = QRect(QPoint(0, 0), box.size());
+        option.state = QStyle::State_Active | QStyle::State_On | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+        option.palette = palette;
+        option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
+        QPainter painter(&reference);
+        table->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, table);
+        return reference;
+    };
+    auto distance = [&](const QImage& reference) {
+        long sum = 0;
+        for (int x = 0; x < box.width(); ++x)
+            for (int y = 0; y < box.height(); ++y) {
+                const QColor a = image.pixelColor(box.left() + x, box.top() + y);
+                const QColor b = reference.pixelColor(x, y);
+                sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            }
+        return sum;
+    };
+    const long toDisabled = distance(styleBox(false));
+    const long toEnabled = distance(styleBox(true));
+    EXPECT_LT(toDisabled, toEnabled) << "the box looks disabled: " << toDisabled << " from the style's disabled box, "
+                                     << toEnabled << " from its enabled one";
+    SaveScreenshot(WidgetOf(*window), "list-disabled");
 }

@@ -492,47 +492,65 @@ TEST_F(ListboxTest, TextTooWideForItsCellStartsAtTheMarginWhateverItsAlignment) 
     }
 }
 
-TEST_F(ListboxTest, TextOnTheSystemHighlightTakesTheHighlightedTextColour) {
-    const fw::SystemColorSet saved{fw::TextColor(), fw::HighlightColor(), fw::HighlightedTextColor(),
-                                   fw::DarkTingeColor(), fw::FillColor()};
+// A disabled list shows the selection in the disabled highlight, the owner's fill of the system
+// highlight included, with the disabled highlighted-text colour on it.
+TEST_F(ListboxTest, TextOnTheHighlightTakesTheHighlightedTextColourAndADisabledListsTheDisabledOnes) {
+    const fw::SystemColorSet saved{fw::TextColor(),      fw::HighlightColor(), fw::HighlightedTextColor(),
+                                   fw::DarkTingeColor(), fw::FillColor(),      fw::DisabledHighlightColor(),
+                                   fw::DisabledHighlightedTextColor()};
     fw::SystemColorSet colors = saved;
     colors.text = fw::RGB(10, 10, 10);
     colors.highlight = fw::RGB(40, 100, 200);
     colors.highlightedText = fw::RGB(250, 250, 250);
+    colors.disabledHighlight = fw::RGB(145, 145, 145);
+    colors.disabledHighlightedText = fw::RGB(240, 240, 240);
     fw::SetSystemColors(colors);
+    const fw::Color dimmedText = fw::HSV(colors.text.Hue(), colors.text.Saturation(), 0.5);
+    const fw::Color noFill = fw::RGB(1, 2, 3);
     Fill({"a", "b"});
     list->SetSelected(0, true);
+    auto ownerHighlight = [](const fw::Ref<fw::Graphics>& g) {
+        g->SetForeColor(fw::HighlightColor());
+        g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+        return true;
+    };
+    auto ownerWhite = [](const fw::Ref<fw::Graphics>& g) {
+        g->SetForeColor(fw::RGB(255, 255, 255));
+        g->FillRect(0, 0, g->Width(), g->Height());
+        return true;
+    };
     struct Case {
         const char* name;
         std::function<bool(const fw::Ref<fw::Graphics>&)> background;  // nullptr: no handler
         int row;
-        fw::Color expected;
+        bool enabled;
+        fw::Color fill;  // the first filled rectangle's colour
+        fw::Color text;
     };
     const std::vector<Case> cases = {
-        {"the list's own highlight", nullptr, 0, colors.highlightedText},
-        {"an unselected row", nullptr, 1, colors.text},
-        {"the owner fills the system highlight",
-         [&](const fw::Ref<fw::Graphics>& g) {
-             g->SetForeColor(fw::HighlightColor());
-             g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
-             return true;
-         },
-         0, colors.highlightedText},
-        {"the owner draws a background of its own", [](const fw::Ref<fw::Graphics>& g) {
-             g->SetForeColor(fw::RGB(255, 255, 255));
-             g->FillRect(0, 0, g->Width(), g->Height());
-             return true;
-         },
-         0, colors.text},
+        {"the list's own highlight", nullptr, 0, true, colors.highlight, colors.highlightedText},
+        {"an unselected row", nullptr, 1, true, noFill, colors.text},
+        {"the owner fills the system highlight", ownerHighlight, 0, true, colors.highlight, colors.highlightedText},
+        {"the owner draws a background of its own", ownerWhite, 0, true, fw::RGB(255, 255, 255), colors.text},
+        {"disabled: the list's own highlight", nullptr, 0, false, colors.disabledHighlight, colors.disabledHighlightedText},
+        {"disabled: an unselected row", nullptr, 1, false, noFill, dimmedText},
+        {"disabled: the owner fills the system highlight", ownerHighlight, 0, false, colors.disabledHighlight,
+         colors.disabledHighlightedText},
+        {"disabled: the owner draws a background of its own", ownerWhite, 0, false, fw::RGB(255, 255, 255), dimmedText},
     };
     for (const Case& c : cases) {
         if (c.background) list->CellBackgroundPaint = [&](const fw::Ref<fw::Graphics>& g, int, int) { return c.background(g); };
         else list->CellBackgroundPaint = nullptr;
+        list->SetEnabled(c.enabled);
         const auto g = list->PaintCell(c.row, 1);
-        fw::Color drawn = fw::RGB(1, 2, 3);
-        for (const auto& call : g->Calls())
-            if (call.op == fw::Graphics::Op::DrawString) drawn = call.color;
-        EXPECT_EQ(drawn, c.expected) << c.name;
+        fw::Color fill = noFill;
+        fw::Color text = noFill;
+        for (const auto& call : g->Calls()) {
+            if (call.op == fw::Graphics::Op::FillRect && fill == noFill) fill = call.color;
+            if (call.op == fw::Graphics::Op::DrawString) text = call.color;
+        }
+        EXPECT_EQ(fill, c.fill) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
     }
     fw::SetSystemColors(saved);
 }
