@@ -30,6 +30,11 @@ void Graphics::FillRectBelow(int x, int y, int width, int height, Color color) {
     calls_.insert(calls_.begin(), std::move(call));
 }
 
+void Graphics::RecolorFilledRects(Color from, Color to) {
+    for (Call& call : calls_)
+        if (call.op == Op::FillRect && call.color == from) call.color = to;
+}
+
 void Graphics::DrawRect(int x, int y, int width, int height) {
     Record(Op::DrawRect).coords = {x, y, width, height};
 }

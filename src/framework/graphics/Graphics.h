@@ -88,6 +88,9 @@ public:
     // For the framework: a filled rectangle below everything drawn so far (a list's default
     // background when the owner's paint event left it to the list).
     void FillRectBelow(int x, int y, int width, int height, Color color);
+    // For the framework: filled rectangles drawn so far in `from` take `to` (a disabled list's
+    // owner-filled selection).
+    void RecolorFilledRects(Color from, Color to);
 
     const std::vector<Call>& Calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }

@@ -14,6 +14,8 @@ Color HighlightColor() { return Colors().highlight; }
 Color HighlightedTextColor() { return Colors().highlightedText; }
 Color DarkTingeColor() { return Colors().darkTinge; }
 Color FillColor() { return Colors().fill; }
+Color DisabledHighlightColor() { return Colors().disabledHighlight; }
+Color DisabledHighlightedTextColor() { return Colors().disabledHighlightedText; }
 void SetSystemColors(const SystemColorSet& colors) { Colors() = colors; }
 
 }  // namespace fw

@@ -1,5 +1,6 @@
-// The system's interface colours: text, the selection highlight and the text on it, the darker tinge of headers and
-// the window fill. Headless runs use fixed values; the Qt backend takes them from its palette.
+// The system's interface colours: text, the selection highlight and the text on it (and both as a disabled control
+// shows them), the darker tinge of headers and the window fill. Headless runs use fixed values; the Qt backend takes
+// them from its palette.
 #pragma once
 
 #include "framework/graphics/Color.h"
@@ -12,6 +13,8 @@ struct SystemColorSet {
     Color highlightedText = RGB(0, 0, 0);
     Color darkTinge = RGB(214, 214, 214);
     Color fill = RGB(236, 236, 236);
+    Color disabledHighlight = RGB(212, 212, 212);
+    Color disabledHighlightedText = RGB(112, 112, 112);
 };
 
 Color TextColor();
@@ -19,6 +22,8 @@ Color HighlightColor();
 Color HighlightedTextColor();
 Color DarkTingeColor();
 Color FillColor();
+Color DisabledHighlightColor();
+Color DisabledHighlightedTextColor();
 void SetSystemColors(const SystemColorSet& colors);
 
 }  // namespace fw

@@ -88,6 +88,8 @@ void QtBackend::Install() {
     colors.highlightedText = FromQColor(palette.color(QPalette::HighlightedText));
     colors.darkTinge = FromQColor(palette.color(QPalette::Midlight).darker(108));
     colors.fill = FromQColor(palette.color(QPalette::Window));
+    colors.disabledHighlight = FromQColor(palette.color(QPalette::Disabled, QPalette::Highlight));
+    colors.disabledHighlightedText = FromQColor(palette.color(QPalette::Disabled, QPalette::HighlightedText));
     SetSystemColors(colors);
     SchedulePump();
 }

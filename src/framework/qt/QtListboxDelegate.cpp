@@ -9,21 +9,17 @@
 
 namespace fw::qt {
 
-namespace {
-
 // Columns as wide as the whole list (a settings list's) run under a bordered list's frame, which
 // would cut off the right end of the last one, where its marks sit (an ellipsis, right-aligned
 // text) and leave them touching the frame. That column is drawn moved left by the hidden part, over
 // the empty end of its neighbour; a list that scrolls sideways shows the rest by scrolling instead.
-int HiddenPartOfLastColumn(const Listbox& list, int column, const QRect& rect, int viewportWidth) {
+int QtListboxDelegate::HiddenPartOfLastColumn(const Listbox& list, int column, const QRect& rect, int viewportWidth) {
     if (list.ScrollBarHorizontal()) return 0;
     for (int c = column + 1; c < list.ColumnCount(); ++c)
         if (list.ColumnWidth(c) > 0) return 0;
     const int hidden = rect.left() + rect.width() - viewportWidth;
     return hidden > 0 && hidden < rect.width() ? hidden : 0;
 }
-
-}  // namespace
 
 void QtListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     PaintCell(list_, *painter, const_cast<QWidget*>(option.widget), index.row(), index.column(), option.rect,
@@ -45,6 +41,10 @@ void QtListboxDelegate::PaintCell(Listbox& list, QPainter& painter, QWidget* wid
         check.state = QStyle::State_Active;
         if (list.Enabled()) check.state |= QStyle::State_Enabled;
         check.state |= list.CellCheck(row, column) ? QStyle::State_On : QStyle::State_Off;
+        // The style draws the box and its tick in the palette's current colours: a disabled
+        // list's box in the disabled ones.
+        check.palette = widget ? widget->palette() : QApplication::palette();
+        check.palette.setCurrentColorGroup(list.Enabled() ? QPalette::Active : QPalette::Disabled);
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, &painter, widget);
     }

@@ -18,6 +18,9 @@ public:
     // are blank rows.
     static void PaintCell(Listbox& list, QPainter& painter, QWidget* widget, int row, int column, const QRect& rect,
                           int viewportWidth);
+    // How far a cell at `rect` is drawn moved left to keep the end of a last column that runs
+    // under the list's frame in sight.
+    static int HiddenPartOfLastColumn(const Listbox& list, int column, const QRect& rect, int viewportWidth);
 
 private:
     Listbox& list_;

@@ -36,9 +36,18 @@ public:
             if (editor->text() != text) editor->setText(text);
         } else if (aspect == ControlAspect::Value) {
             editor->setSelection(field_->SelStart(), field_->SelLength());
+        } else if (aspect == ControlAspect::Style) {
+            ApplyAlignment(*editor, *field_);
         }
     }
     EditField& Field() { return *field_; }
+
+    static void ApplyAlignment(QLineEdit& editor, const EditField& field) {
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (field.Alignment() == Listbox::AlignCenter) alignment = Qt::AlignHCenter;
+        else if (field.Alignment() == Listbox::AlignRight) alignment = Qt::AlignRight;
+        editor.setAlignment(alignment | Qt::AlignVCenter);
+    }
 
 private:
     QtListboxView& view_;
@@ -159,6 +168,10 @@ void QtListboxView::EditorOpened() {
     EditorClosed();
     auto* editor = new QLineEdit(table_->viewport());
     editor->setFrame(false);
+    // The line edit keeps two pixels of its own at each side; with one more its text stands
+    // where the cell draws it.
+    editor->setTextMargins(1, 0, 1, 0);
+    EditorBinding::ApplyAlignment(*editor, *field);
     editor->setFont(QtFonts::FontFor(list_.TextFont(), list_.EffectiveTextSize(), list_.CellBold(list_.EditRow(), list_.EditColumn())));
     {
         Updating updating(*this);
@@ -195,7 +208,9 @@ void QtListboxView::EditorClosed() {
 void QtListboxView::PlaceEditor() {
     if (!editor_ || list_.EditRow() < 0) return;
     const QRect rect = table_->visualRect(model_->index(list_.EditRow(), list_.EditColumn()));
-    editor_->setGeometry(rect);
+    // Over the cell as it is drawn.
+    const int shift = QtListboxDelegate::HiddenPartOfLastColumn(list_, list_.EditColumn(), rect, table_->viewport()->width());
+    editor_->setGeometry(rect.translated(-shift, 0));
 }
 
 // ---- Input ------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // the table's viewport and the keys typed into it go to the list's model, which does the clicking,
 // selecting, checking, editing and sorting; a drag of selected rows is followed here and handed
 // to the list as one drop. The cell editor is a QLineEdit over the cell, bound to the list's
-// ActiveCell.
+// ActiveCell, its text aligned and placed as the cell draws it.
 #pragma once
 
 #include <QPointer>

@@ -51,6 +51,11 @@ void EditField::SetReadOnly(bool on) {
     Notify(ControlAspect::Style);
 }
 
+void EditField::SetAlignment(int alignment) {
+    alignment_ = alignment >= 0 && alignment <= 3 ? alignment : 0;
+    Notify(ControlAspect::Style);
+}
+
 bool EditField::UserKey(std::string_view key) {
     if (!AcceptsInput() || key.empty()) return false;
     if (Event_KeyDown(String(key))) return true;

@@ -40,6 +40,7 @@ public:
     Color TextColor() const { return textColor_; }
     Color BackColor() const { return backColor_; }
     int Alignment() const { return alignment_; }  // 0 default, 1 left, 2 centre, 3 right
+    void SetAlignment(int alignment);
 
     Event<bool(const String& key)> KeyDown;
     Event<void()> TextChange;

@@ -194,7 +194,9 @@ public:
     // ---- Painting
     // Everything drawn for one cell, the owner's paint events included, in the cell's
     // coordinates. `row` may be past the last row: the blank area below the rows is painted
-    // row by row as well. The check box of a check-box cell is drawn by the backend.
+    // row by row as well. The check box of a check-box cell is drawn by the backend. A disabled
+    // list shows a selection, one its owner fills in the system highlight too, in the disabled
+    // highlight.
     Ref<Graphics> PaintCell(int row, int column);
     // Where the cell's text starts (its baseline), as handed to CellTextPaint.
     void TextPosition(int row, int column, int& x, int& y) const;

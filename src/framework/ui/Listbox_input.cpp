@@ -220,6 +220,9 @@ void Listbox::EditCell(int row, int column) {
     editor->SetTextFont(TextFont());
     editor->SetTextSize(TextSize());
     editor->SetBold(CellBold(row, column));
+    // The text stays where the cell showed it.
+    const int alignment = CellAlignment(row, column);
+    editor->SetAlignment(alignment == AlignDefault ? ColumnAlignment(column) : alignment);
     editor->SetText(Cell(row, column));
     editor->SelectAll();
     editor->SetLeft(Left() + ColumnLeft(column));

@@ -142,6 +142,9 @@ void Listbox::TextPosition(int row, int column, int& x, int& y) const {
     case AlignCenter: x = left + (cell.width - left - textWidth) / 2; break;
     default: x = left; break;
     }
+    // A text too wide for its cell starts at the margin whatever its alignment, so that its end,
+    // not its first letters, is what runs out of the cell, and the backend ends it in an ellipsis.
+    x = std::max(x, left);
     y = (cell.height - ui.TextLineHeight(font)) / 2 + ui.TextAscent(font);
 }
 
@@ -158,14 +161,24 @@ Ref<Graphics> Listbox::PaintCell(int row, int column) {
     const bool live = IsLive();
     const bool backgroundDrawn = live && Event_CellBackgroundPaint(g, row, column);
     if (!isRow) return g;
+    const bool enabled = Enabled();
+    const Color highlight = enabled ? HighlightColor() : DisabledHighlightColor();
+    // An owner fills the system's highlight whatever the list's state: a disabled list shows it
+    // as the platform shows a disabled selection.
+    if (!enabled && Selected(row)) g->RecolorFilledRects(HighlightColor(), highlight);
     // Left to the list, the selection highlight goes below whatever the owner drew.
     const bool highlighted = !backgroundDrawn && Selected(row);
-    if (highlighted) g->FillRectBelow(0, 0, cell.width, cell.height, HighlightColor());
-    // Text that stands on the system highlight, the list's own or one the owner filled in,
-    // takes the highlighted-text colour, as it does in the platform's lists.
-    const bool onHighlight = highlighted || (Selected(row) && FilledWith(*g, HighlightColor()));
-    const Color text = onHighlight ? HighlightedTextColor() : TextColor();
-    g->SetForeColor(Enabled() ? text : HSV(text.Hue(), text.Saturation(), 0.5));
+    if (highlighted) g->FillRectBelow(0, 0, cell.width, cell.height, highlight);
+    // Text that stands on the highlight, the list's own or one the owner filled in, takes the
+    // highlighted-text colour, as it does in the platform's lists; a disabled list's, the
+    // platform's disabled one, which stays legible on the disabled highlight.
+    const bool onHighlight = highlighted || (Selected(row) && FilledWith(*g, highlight));
+    if (onHighlight) {
+        g->SetForeColor(enabled ? HighlightedTextColor() : DisabledHighlightedTextColor());
+    } else {
+        const Color text = TextColor();
+        g->SetForeColor(enabled ? text : HSV(text.Hue(), text.Saturation(), 0.5));
+    }
     int x = 0;
     int y = 0;
     TextPosition(row, column, x, y);

@@ -3,16 +3,21 @@
 // the right edge while no scroll bar shows and stop at the bar once it does, the frame is the
 // style's own, selected rows show their text in the palette's highlighted-text colour, marks at
 // the end of a last column that runs under the frame stay in sight, clear of it, and a cell's text
-// too long for it ends in an ellipsis.
+// too long for it ends in an ellipsis, whatever its alignment, an in-place editor shows its text
+// where its cell does, and a disabled list shows the style's disabled highlight and check boxes.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QScrollBar>
 #include <algorithm>
 #include <string>
 
 #include "support/QtTestSupport.h"
+#include "framework/graphics/SystemColors.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/Listbox.h"
 #include "framework/qt/QtListboxTable.h"
@@ -215,3 +220,182 @@ TEST_F(QtListboxLookTest, TextTooLongForItsCellEndsInAnEllipsis) {
 }
 
 }  // namespace
+
+// Labels right-aligned as the information list's keys, and a centred column: a text too long for
+// its cell starts at the cell's margin and ends in an ellipsis, as a left-aligned one does, rather
+// than running out of the cell's left edge with its first letter cut in half. Drawn in full
+// blocks, a text cut at the left edge leaves ink in the cell's first pixels.
+TEST_F(QtListboxLookTest, LongRightAlignedAndCentredTextsEndInAnEllipsisToo) {
+    const std::string blocks = [] {
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "\xE2\x96\x88";  // U+2588 FULL BLOCK
+        return text;
+    }();
+    list->SetHasHeading(false);
+    list->SetColumnWidths("120,170,*");
+    list->SetColumnAlignment(0, fw::Listbox::AlignRight);
+    list->SetColumnAlignment(2, fw::Listbox::AlignCenter);
+    list->DeleteAllRows();
+    list->AddRow({"Title:", "Report", "Decimal"});
+    list->AddRow({"UserNameThatOverflows:", "Accounts", "Letters, then a long suffix"});
+    list->AddRow({blocks, "", blocks});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    table->viewport()->update();
+    const QImage image = table->viewport()->grab().toImage();
+    const int top = table->rowViewportPosition(2);
+    auto ink = [&](int x) {
+        for (int y = top; y < top + table->rowHeight(2); ++y)
+            if (Near(image.pixelColor(x, y), Qt::black, 120)) return true;
+        return false;
+    };
+    for (int column : {0, 2}) {
+        const int left = table->columnViewportPosition(column);
+        const int right = left + table->columnWidth(column);  // the first pixel past the cell
+        ASSERT_TRUE(ink(left + 10)) << "column " << column << ": the text is drawn";
+        EXPECT_FALSE(ink(left) || ink(left + 1)) << "column " << column << ": the text starts inside the cell";
+        EXPECT_FALSE(ink(right - 1)) << "column " << column << ": nothing cut at the right edge";
+        int dotColumns = 0;
+        for (int x = right - 16; x < right; ++x) dotColumns += ink(x) ? 1 : 0;
+        EXPECT_GT(dotColumns, 0) << "column " << column << ": an ellipsis ends the text";
+        EXPECT_LT(dotColumns, 14) << "column " << column << ": not solid blocks up to the edge";
+    }
+    SaveScreenshot(WidgetOf(*window), "list-long-right-aligned");
+}
+
+// An in-place editor aligns its text as its cell does, so that the text stays where it was when
+// editing starts and ends: the ink of the cell's text and of the editor's lie within a few pixels.
+TEST_F(QtListboxLookTest, AnEditorAlignsItsTextAsItsCellDoes) {
+    list->SetColumnType(1, fw::Listbox::TypeEditable);
+    list->SetColumnType(2, fw::Listbox::TypeEditable);
+    list->SetColumnAlignment(2, fw::Listbox::AlignRight);
+    list->SetCellAlignment(1, 1, fw::Listbox::AlignCenter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    auto* view = static_cast<fw::qt::QtListboxView*>(backend->ViewOf(*window)->ViewOf(*list));
+    // The first and last pixel columns with dark ink in the cell's rectangle.
+    auto inkSpan = [&](int row, int column) {
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        int first = -1;
+        int last = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (Near(image.pixelColor(x, y), Qt::black, 150)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const struct {
+        const char* name;
+        int row;
+        int column;
+        Qt::Alignment expected;
+    } cases[] = {
+        {"left", 0, 1, Qt::AlignLeft},
+        {"right", 0, 2, Qt::AlignRight},
+        {"centred", 1, 1, Qt::AlignHCenter},
+    };
+    for (const auto& c : cases) {
+        list->CommitEdit();
+        table->viewport()->update();
+        const auto [cellFirst, cellLast] = inkSpan(c.row, c.column);
+        ASSERT_GE(cellFirst, 0) << c.name << ": the cell shows its text";
+        list->EditCell(c.row, c.column);
+        ASSERT_TRUE(WaitFor([&] { return view->Editor() != nullptr && view->Editor()->isVisible(); })) << c.name;
+        EXPECT_EQ(view->Editor()->alignment() & Qt::AlignHorizontal_Mask, c.expected) << c.name;
+        // As editing starts: the whole text selected.
+        if (c.expected == Qt::AlignRight) SaveScreenshot(WidgetOf(*window), "list-editor-right-aligned");
+        // The text unselected, so that it shows in its own colour; the caret stands at its end.
+        list->ActiveCell()->SetSelStart(static_cast<int>(list->Cell(c.row, c.column).size()));
+        const auto [editorFirst, editorLast] = inkSpan(c.row, c.column);
+        ASSERT_GE(editorFirst, 0) << c.name << ": the editor shows the text";
+        // The caret adds a pixel or two at the text's end.
+        EXPECT_LE(std::abs(editorFirst - cellFirst), 2) << c.name << ": the text's start moved from " << cellFirst
+                                                        << " to " << editorFirst;
+        EXPECT_LE(std::abs(editorLast - cellLast), 4) << c.name << ": the text's end moved from " << cellLast << " to "
+                                                      << editorLast;
+    }
+}
+
+// A disabled list, as the bookmark list is while a folder is watched: a selected row shows the
+// palette's disabled highlight with its disabled highlighted-text colour, whether the list or its
+// owner fills the highlight, and a ticked check box looks as the style draws a disabled one.
+TEST_F(QtListboxLookTest, ADisabledListShowsTheStylesDisabledHighlightAndCheckBoxes) {
+    list->SetColumnType(0, fw::Listbox::TypeCheckbox);
+    list->SetCellCheck(0, 0, true);
+    list->SetCellCheck(1, 0, true);
+    list->SetSelected(1, true);
+    list->SetEnabled(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    fw::qt::QtListboxTable* table = Table();
+    const QPalette palette = QApplication::palette();
+    const QColor disabledHighlight = palette.color(QPalette::Disabled, QPalette::Highlight);
+    const QColor disabledHighlightedText = palette.color(QPalette::Disabled, QPalette::HighlightedText);
+    ASSERT_FALSE(Near(disabledHighlight, palette.color(QPalette::Active, QPalette::Highlight), 10))
+        << "the style tells the two apart";
+
+    const struct {
+        const char* name;
+        bool ownerFillsTheHighlight;
+    } cases[] = {{"the list's highlight", false}, {"the owner's highlight", true}};
+    for (const auto& c : cases) {
+        if (c.ownerFillsTheHighlight) {
+            list->CellBackgroundPaint = [this](const fw::Ref<fw::Graphics>& g, int row, int) {
+                if (list->Selected(row)) {
+                    g->SetForeColor(fw::HighlightColor());
+                    g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+                }
+                return true;
+            };
+        }
+        table->viewport()->update();
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect title = table->visualRect(table->model()->index(1, 1));
+        const QColor fill = image.pixelColor(title.right() - 5, title.center().y());
+        EXPECT_TRUE(Near(fill, disabledHighlight, 10))
+            << c.name << ": " << fill.name().toStdString() << ", expected " << disabledHighlight.name().toStdString();
+        int textPixels = 0;
+        for (int x = title.left(); x < title.left() + 80; ++x)
+            for (int y = title.top(); y <= title.bottom(); ++y)
+                if (Near(image.pixelColor(x, y), disabledHighlightedText, 30)) ++textPixels;
+        EXPECT_GT(textPixels, 10) << c.name << ": the text in the disabled highlighted-text colour";
+    }
+
+    // The ticked box of the unselected row, against the style's own disabled and enabled boxes
+    // drawn over the same background.
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    const fw::Listbox::Rect bounds = list->CheckBoxBounds(0, 0);
+    const QRect box(cell.left() + bounds.left, cell.top() + bounds.top, bounds.width, bounds.height);
+    const QColor background = image.pixelColor(cell.right() - 1, cell.top() + 1);
+    auto styleBox = [&](bool enabled) {
+        QImage reference(box.size(), QImage::Format_ARGB32_Premultiplied);
+        reference.fill(background);
+        QStyleOptionButton option;
+        option.rect = QRect(QPoint(0, 0), box.size());
+        option.state = QStyle::State_Active | QStyle::State_On | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+        option.palette = palette;
+        option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
+        QPainter painter(&reference);
+        table->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, table);
+        return reference;
+    };
+    auto distance = [&](const QImage& reference) {
+        long sum = 0;
+        for (int x = 0; x < box.width(); ++x)
+            for (int y = 0; y < box.height(); ++y) {
+                const QColor a = image.pixelColor(box.left() + x, box.top() + y);
+                const QColor b = reference.pixelColor(x, y);
+                sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            }
+        return sum;
+    };
+    const long toDisabled = distance(styleBox(false));
+    const long toEnabled = distance(styleBox(true));
+    EXPECT_LT(toDisabled, toEnabled) << "the box looks disabled: " << toDisabled << " from the style's disabled box, "
+                                     << toEnabled << " from its enabled one";
+    SaveScreenshot(WidgetOf(*window), "list-disabled");
+}

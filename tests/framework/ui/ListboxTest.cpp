@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/SystemColors.h"
+#include "framework/ui/UiBackend.h"
 #include "framework/ui/Window.h"
 #include "framework/headless/HeadlessSession.h"
 
@@ -196,6 +197,31 @@ TEST_F(ListboxTest, EditingRaisesFocusTextChangeActionAndLostFocusInOrder) {
     const std::vector<std::string> expected = {"got 0,2",  "text 0,2", "text 0,2",   "lost 0,2", "got 0,2",
                                                "text 0,2", "action 0,2", "lost 0,2"};
     EXPECT_EQ(events, expected);
+}
+
+// The editor takes its cell's alignment, the cell's own before its column's, so that the text
+// does not jump when editing starts and ends.
+TEST_F(ListboxTest, AnEditorTakesItsCellsAlignment) {
+    Fill({"1"});
+    const struct {
+        const char* name;
+        int column;
+        int cell;
+        int expected;
+    } cases[] = {
+        {"neither set", fw::Listbox::AlignDefault, fw::Listbox::AlignDefault, fw::Listbox::AlignDefault},
+        {"the column's", fw::Listbox::AlignRight, fw::Listbox::AlignDefault, fw::Listbox::AlignRight},
+        {"the cell's over the column's", fw::Listbox::AlignRight, fw::Listbox::AlignCenter, fw::Listbox::AlignCenter},
+        {"a left cell in a right column", fw::Listbox::AlignRight, fw::Listbox::AlignLeft, fw::Listbox::AlignLeft},
+    };
+    for (const auto& c : cases) {
+        list->SetColumnAlignment(2, c.column);
+        list->SetCellAlignment(0, 2, c.cell);
+        list->EditCell(0, 2);
+        ASSERT_FALSE(list->ActiveCell().IsNil()) << c.name;
+        EXPECT_EQ(list->ActiveCell()->Alignment(), c.expected) << c.name;
+        list->CancelEdit();
+    }
 }
 
 TEST_F(ListboxTest, ReturnCommitsThenReachesKeyDownWhoseNewEditorStaysOpen) {
@@ -430,47 +456,101 @@ TEST_F(ListboxTest, PaintingRecordsTheOwnersDrawingAndTheDefaults) {
     EXPECT_GT(textX, list->ColumnWidth(2) / 2) << "right-aligned text starts right of the middle";
 }
 
-TEST_F(ListboxTest, TextOnTheSystemHighlightTakesTheHighlightedTextColour) {
-    const fw::SystemColorSet saved{fw::TextColor(), fw::HighlightColor(), fw::HighlightedTextColor(),
-                                   fw::DarkTingeColor(), fw::FillColor()};
+// Right-aligned and centred texts too wide for their cells start at the left margin (past a
+// check box), as left-aligned ones do: their ends, not their first letters, run out of the cell.
+TEST_F(ListboxTest, TextTooWideForItsCellStartsAtTheMarginWhateverItsAlignment) {
+    Fill({"a"});
+    const int width = list->ColumnWidth(1);
+    const std::string shortText = "abc";
+    const std::string longText(static_cast<std::size_t>(width), 'w');
+    const fw::FontSpec font{list->TextFont(), list->EffectiveTextSize()};
+    const int shortWidth = fw::UiBackend::Current().TextWidth(font, shortText);
+    ASSERT_GT(fw::UiBackend::Current().TextWidth(font, longText), width);
+    const struct {
+        const char* name;
+        int alignment;
+        int type;
+        const std::string& text;
+        int expected;
+    } cases[] = {
+        {"short, left", fw::Listbox::AlignLeft, fw::Listbox::TypeNormal, shortText, 3},
+        {"short, right", fw::Listbox::AlignRight, fw::Listbox::TypeNormal, shortText, width - 3 - shortWidth},
+        {"short, centred", fw::Listbox::AlignCenter, fw::Listbox::TypeNormal, shortText, 3 + (width - 3 - shortWidth) / 2},
+        {"long, left", fw::Listbox::AlignLeft, fw::Listbox::TypeNormal, longText, 3},
+        {"long, right", fw::Listbox::AlignRight, fw::Listbox::TypeNormal, longText, 3},
+        {"long, centred", fw::Listbox::AlignCenter, fw::Listbox::TypeNormal, longText, 3},
+        {"long, right, beside a check box", fw::Listbox::AlignRight, fw::Listbox::TypeCheckbox, longText, 3 + 12 + 4},
+    };
+    for (const auto& c : cases) {
+        list->SetCell(0, 1, c.text);
+        list->SetCellAlignment(0, 1, c.alignment);
+        list->SetCellType(0, 1, c.type);
+        int x = -1;
+        int y = -1;
+        list->TextPosition(0, 1, x, y);
+        EXPECT_EQ(x, c.expected) << c.name;
+    }
+}
+
+// A disabled list shows the selection in the disabled highlight, the owner's fill of the system
+// highlight included, with the disabled highlighted-text colour on it.
+TEST_F(ListboxTest, TextOnTheHighlightTakesTheHighlightedTextColourAndADisabledListsTheDisabledOnes) {
+    const fw::SystemColorSet saved{fw::TextColor(),      fw::HighlightColor(), fw::HighlightedTextColor(),
+                                   fw::DarkTingeColor(), fw::FillColor(),      fw::DisabledHighlightColor(),
+                                   fw::DisabledHighlightedTextColor()};
     fw::SystemColorSet colors = saved;
     colors.text = fw::RGB(10, 10, 10);
     colors.highlight = fw::RGB(40, 100, 200);
     colors.highlightedText = fw::RGB(250, 250, 250);
+    colors.disabledHighlight = fw::RGB(145, 145, 145);
+    colors.disabledHighlightedText = fw::RGB(240, 240, 240);
     fw::SetSystemColors(colors);
+    const fw::Color dimmedText = fw::HSV(colors.text.Hue(), colors.text.Saturation(), 0.5);
+    const fw::Color noFill = fw::RGB(1, 2, 3);
     Fill({"a", "b"});
     list->SetSelected(0, true);
+    auto ownerHighlight = [](const fw::Ref<fw::Graphics>& g) {
+        g->SetForeColor(fw::HighlightColor());
+        g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
+        return true;
+    };
+    auto ownerWhite = [](const fw::Ref<fw::Graphics>& g) {
+        g->SetForeColor(fw::RGB(255, 255, 255));
+        g->FillRect(0, 0, g->Width(), g->Height());
+        return true;
+    };
     struct Case {
         const char* name;
         std::function<bool(const fw::Ref<fw::Graphics>&)> background;  // nullptr: no handler
         int row;
-        fw::Color expected;
+        bool enabled;
+        fw::Color fill;  // the first filled rectangle's colour
+        fw::Color text;
     };
     const std::vector<Case> cases = {
-        {"the list's own highlight", nullptr, 0, colors.highlightedText},
-        {"an unselected row", nullptr, 1, colors.text},
-        {"the owner fills the system highlight",
-         [&](const fw::Ref<fw::Graphics>& g) {
-             g->SetForeColor(fw::HighlightColor());
-             g->FillRect(-1, -1, g->Width() + 2, g->Height() + 2);
-             return true;
-         },
-         0, colors.highlightedText},
-        {"the owner draws a background of its own", [](const fw::Ref<fw::Graphics>& g) {
-             g->SetForeColor(fw::RGB(255, 255, 255));
-             g->FillRect(0, 0, g->Width(), g->Height());
-             return true;
-         },
-         0, colors.text},
+        {"the list's own highlight", nullptr, 0, true, colors.highlight, colors.highlightedText},
+        {"an unselected row", nullptr, 1, true, noFill, colors.text},
+        {"the owner fills the system highlight", ownerHighlight, 0, true, colors.highlight, colors.highlightedText},
+        {"the owner draws a background of its own", ownerWhite, 0, true, fw::RGB(255, 255, 255), colors.text},
+        {"disabled: the list's own highlight", nullptr, 0, false, colors.disabledHighlight, colors.disabledHighlightedText},
+        {"disabled: an unselected row", nullptr, 1, false, noFill, dimmedText},
+        {"disabled: the owner fills the system highlight", ownerHighlight, 0, false, colors.disabledHighlight,
+         colors.disabledHighlightedText},
+        {"disabled: the owner draws a background of its own", ownerWhite, 0, false, fw::RGB(255, 255, 255), dimmedText},
     };
     for (const Case& c : cases) {
         if (c.background) list->CellBackgroundPaint = [&](const fw::Ref<fw::Graphics>& g, int, int) { return c.background(g); };
         else list->CellBackgroundPaint = nullptr;
+        list->SetEnabled(c.enabled);
         const auto g = list->PaintCell(c.row, 1);
-        fw::Color drawn = fw::RGB(1, 2, 3);
-        for (const auto& call : g->Calls())
-            if (call.op == fw::Graphics::Op::DrawString) drawn = call.color;
-        EXPECT_EQ(drawn, c.expected) << c.name;
+        fw::Color fill = noFill;
+        fw::Color text = noFill;
+        for (const auto& call : g->Calls()) {
+            if (call.op == fw::Graphics::Op::FillRect && fill == noFill) fill = call.color;
+            if (call.op == fw::Graphics::Op::DrawString) text = call.color;
+        }
+        EXPECT_EQ(fill, c.fill) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
     }
     fw::SetSystemColors(saved);
 }
