@@ -19,6 +19,13 @@ protected:
             if (w == window.Get()) return false;
         return true;
     }
+    // The job gives way at each yield, so a close or a quit can land while it works.
+    void SwitchAtEveryYield() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;
+        scheduler.Configure(options);
+    }
 };
 
 TEST_F(CloseWindowTest, AnUnchangedWindowClosesWithoutAQuestion) {
@@ -63,10 +70,7 @@ TEST_F(CloseWindowTest, TheAnswersToSaveWorkflow) {
 class CloseDuringAJobTest : public CloseWindowTest {
 protected:
     CloseDuringAJobTest() {
-        fw::SchedulerOptions options;
-        options.ticker = false;
-        options.switchEveryNthYield = 1;
-        scheduler.Configure(options);
+        SwitchAtEveryYield();
         WritePdf("in/long.pdf", 40);
         OutputTo("out");
         Configure({{"outputtype", "Destination folder"}, {"pagerot", "90"}});
@@ -119,10 +123,7 @@ TEST_F(CloseDuringAJobTest, StopThenCancelKeepsTheWindowYetTheJobStopsAndLaterJo
 class QuitCancelledByAnotherWindowTest : public CloseWindowTest {
 protected:
     QuitCancelledByAnotherWindowTest() {
-        fw::SchedulerOptions options;
-        options.ticker = false;
-        options.switchEveryNthYield = 1;
-        scheduler.Configure(options);
+        SwitchAtEveryYield();
         WatchFolder();
         Configure({{"pagerot", "90"}});
         window->dataDirty = false;
