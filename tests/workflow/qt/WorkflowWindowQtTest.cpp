@@ -1,8 +1,10 @@
 // The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
-// real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
-// dialog with a name typed in.
+// real page chooser and saved as a screenshot, the +/- buttons inside the window, the add-key
+// dialog with a name typed in, and the page labels' sort arrow after clicks on their headings.
 #include <QApplication>
 #include <QAbstractScrollArea>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
@@ -158,6 +160,39 @@ TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
     Key(editor, Qt::Key_Return);
     EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix \xC3\x9C");
     EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
+}
+
+TEST_F(WorkflowWindowQtTest, OnlyTheIndexHeadingOfThePageLabelsShowsASortArrow) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    window->PopupMenu2->UserChoose(WorkflowWindow::PagePageLabels);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    fw::Listbox& labels = *window->ListBox7;
+    QHeaderView* header = static_cast<QTableView*>(WidgetOf(labels))->horizontalHeader();
+    auto clickHeading = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        Click(header->viewport(), QPoint(x, header->height() / 2));
+        QApplication::processEvents();
+    };
+    enum { Index = 0, Prefix = 2 };
+    ASSERT_EQ(labels.Heading(Prefix), "Prefix");
+
+    // Each click: the column sorted afterwards, and the arrow the heading shows then.
+    struct Step {
+        const char* name;
+        int clicked;
+    };
+    for (const Step& step : {Step{"Index sorts", Index}, Step{"Prefix is ignored", Prefix},
+                             Step{"Index again stays ascending", Index}, Step{"Prefix again", Prefix}}) {
+        SCOPED_TRACE(step.name);
+        clickHeading(step.clicked);
+        EXPECT_EQ(labels.SortedColumn(), Index);
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), Index) << "got the arrow on column " << header->sortIndicatorSection();
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    SaveScreenshot(top, "workflow-6-page-labels-prefix-clicked");
 }
 
 }  // namespace
