@@ -1,9 +1,11 @@
 // The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
 // real page chooser and saved as a screenshot, the +/- buttons inside the window, the add-key
-// dialog with a name typed in, and the page labels' sort arrow after clicks on their headings.
+// dialog with a name typed in, the page labels' sort arrow after clicks on their headings, and the
+// long-text editor opened over a window at the screen's left edge.
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include "support/QtTestSupport.h"
 #include "support/WorkflowTestApp.h"
+#include "propertylist/TextEditWindow.h"
 #include "workflow/AddInfoDialog.h"
 #include "workflow/WorkflowWindow.h"
 
@@ -193,6 +196,27 @@ TEST_F(WorkflowWindowQtTest, OnlyTheIndexHeadingOfThePageLabelsShowsASortArrow) 
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
     SaveScreenshot(top, "workflow-6-page-labels-prefix-clicked");
+}
+
+TEST_F(WorkflowWindowQtTest, TheLongTextEditorOverAWindowAtTheScreensLeftEdgeOpensOnScreen) {
+    // The editor is wider than the window it is centred on.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    window->SetLeft(area.left());
+    window->SetTop(area.top() + 40);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    auto editor = fw::Window::Create<quillark::TextEditWindow>();
+    editor->EditField1->SetText("Finance department, quarterly reports of the northern region");
+    QWidget* editorWidget = WidgetOf(*editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWidget));
+    ASSERT_GT(editorWidget->width(), top->width());
+    EXPECT_TRUE(area.contains(editorWidget->geometry()))
+        << "the editor at " << editorWidget->geometry().x() << ", " << editorWidget->geometry().y() << " in an area from " << area.x() << ", "
+        << area.y();
+    EXPECT_EQ(editor->Left(), editorWidget->geometry().x()) << "the model knows where the editor is";
+    SaveScreenScreenshot({top, editorWidget}, "text-editor-over-window-at-left-edge");
 }
 
 }  // namespace
