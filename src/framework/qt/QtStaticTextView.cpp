@@ -1,13 +1,14 @@
 #include "framework/qt/QtStaticTextView.h"
 
-#include <QLabel>
 #include <algorithm>
+
+#include "framework/qt/QtStaticTextLabel.h"
 
 namespace fw::qt {
 
 QtStaticTextView::QtStaticTextView(const std::shared_ptr<StaticText>& text, QtWindowView& window, QWidget* parent)
     : QtControlView(text, window), text_(*text) {
-    auto* label = new QLabel(parent);
+    auto* label = new QtStaticTextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFocusPolicy(Qt::NoFocus);
     Attach(label);

@@ -1,7 +1,8 @@
 // The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
 // real page chooser and saved as a screenshot, the +/- buttons inside the window, the add-key
 // dialog with a name typed in, the page labels' sort arrow after clicks on their headings, and the
-// long-text editor opened over a window at the screen's left edge.
+// long-text editor opened over a window at the screen's left edge, and a status line too long for
+// its box.
 #include <QApplication>
 #include <QAbstractScrollArea>
 #include <QHeaderView>
@@ -9,12 +10,15 @@
 #include <QTableView>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <string>
 #include <vector>
 
 #include "support/QtTestSupport.h"
 #include "support/WorkflowTestApp.h"
+#include "framework/qt/QtStaticTextLabel.h"
 #include "propertylist/TextEditWindow.h"
 #include "workflow/AddInfoDialog.h"
 #include "workflow/WorkflowWindow.h"
@@ -217,6 +221,42 @@ TEST_F(WorkflowWindowQtTest, TheLongTextEditorOverAWindowAtTheScreensLeftEdgeOpe
         << area.y();
     EXPECT_EQ(editor->Left(), editorWidget->geometry().x()) << "the model knows where the editor is";
     SaveScreenScreenshot({top, editorWidget}, "text-editor-over-window-at-left-edge");
+}
+
+TEST_F(WorkflowWindowQtTest, AWatchedFolderStatusTooLongForItsLinesEndsInAnEllipsis) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    window->sourcePath = "Computer:home:ana:Quarterly reports of the northern region, scanned at the front desk every Monday:";
+    window->SetRunMode(WorkflowWindow::RunModeWatching);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    SaveScreenshot(top, "workflow-status-long-watched-folder");
+    auto* label = dynamic_cast<fw::qt::QtStaticTextLabel*>(WidgetOf(*window->StaticText2));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->text().endsWith("on the disk 'Computer'")) << "the label keeps the whole text";
+
+    const fw::qt::QtElidedLines::Result& shown = label->ShownLines();
+    ASSERT_TRUE(shown.shortened);
+    ASSERT_EQ(shown.lines.size(), 2u) << "as many lines as the box holds";
+    EXPECT_TRUE(shown.lines.back().text.endsWith(QChar(0x2026))) << shown.lines.back().text.toStdString();
+    for (const auto& line : shown.lines) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line.text), label->contentsRect().width()) << line.text.toStdString();
+        EXPECT_LE(line.top + line.height, label->contentsRect().height()) << line.text.toStdString();
+    }
+    // What shows is not the clipped text a plain label draws.
+    QLabel plain(label->text());
+    plain.setFont(label->font());
+    plain.setWordWrap(true);
+    plain.setAlignment(label->alignment());
+    plain.setPalette(label->palette());
+    plain.resize(label->size());
+    auto drawn = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    EXPECT_NE(drawn(*label), drawn(plain)) << "the label draws the clipped text a plain label draws";
+    window->SetRunMode(WorkflowWindow::RunModeStopped);
 }
 
 }  // namespace
