@@ -38,8 +38,9 @@ TEST_F(QtWindowPlacementTest, ADialogGrownToFitItsTextStaysInsideTheScreen) {
     QWidget* widget = WidgetOf(*message);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
     ASSERT_GT(widget->height(), 2 * message->Height()) << "the dialog grew to show its text";
-    EXPECT_TRUE(area.contains(widget->geometry())) << "the dialog's bottom at " << widget->geometry().bottom()
-                                                   << ", the area's at " << area.bottom();
+    // The platform reports each move back in its own time.
+    EXPECT_TRUE(WaitFor([&] { return area.contains(widget->geometry()); }))
+        << "the dialog's bottom at " << widget->geometry().bottom() << ", the area's at " << area.bottom();
     EXPECT_EQ(message->Top(), widget->geometry().top()) << "the model knows where the dialog is";
     SaveScreenScreenshot({WidgetOf(*parent), widget}, "grown-dialog-near-the-screen-bottom");
 }
