@@ -1,8 +1,11 @@
 #include "support/QtTestSupport.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <filesystem>
@@ -132,6 +135,25 @@ std::string QtFixture::SaveScreenshot(QWidget* widget, const std::string& name) 
     QDir().mkpath(folder);
     const QString path = folder + "/" + QString::fromStdString(name) + ".png";
     widget->grab().save(path);
+    return path.toStdString();
+}
+
+std::string QtFixture::SaveScreenScreenshot(const std::vector<QWidget*>& windows, const std::string& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+    QDir().mkpath(folder);
+    const QString path = folder + "/" + QString::fromStdString(name) + ".png";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QPixmap screen(area.size());
+    screen.fill(QColor(90, 100, 110));
+    QPainter painter(&screen);
+    for (QWidget* window : windows) {
+        const QRect place = window->geometry().translated(-area.topLeft());
+        painter.drawPixmap(place.topLeft(), window->grab());
+        painter.setPen(Qt::black);
+        painter.drawRect(place.adjusted(-1, -1, 0, 0));
+    }
+    painter.end();
+    screen.save(path);
     return path.toStdString();
 }
 

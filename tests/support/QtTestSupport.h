@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ protected:
     void LookAtNextFileDialog(std::function<void(QFileDialog&)> look);
     // Saves what the widget shows as a PNG in screenshots/ beside the test program; the path.
     static std::string SaveScreenshot(QWidget* widget, const std::string& name);
+    // Saves the screen's available area with these windows drawn where they are (the last one
+    // on top), each outlined: shows where windows open, not only what they show.
+    static std::string SaveScreenScreenshot(const std::vector<QWidget*>& windows, const std::string& name);
 
     std::unique_ptr<fw::qt::QtBackend> backend;
 

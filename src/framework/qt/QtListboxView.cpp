@@ -66,6 +66,11 @@ QtListboxView::QtListboxView(const std::shared_ptr<Listbox>& list, QtWindowView&
         if (updating_) return;
         list_.UserHeaderClick(column);
     });
+    // Qt moves the arrow to a clicked heading on its own, before the list has had its say; the
+    // list's sort state is the one shown, so a click the list ignores changes nothing.
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int, Qt::SortOrder) {
+        if (!updating_) ShowSortState();
+    });
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!updating_) list_.UserScrolled(value);
         PlaceEditor();
@@ -136,14 +141,7 @@ void QtListboxView::ApplyColumns() {
         table_->setColumnHidden(c, width == 0);
         if (width > 0) header->resizeSection(c, width);
     }
-    if (list_.SortedColumn() >= 0) {
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(list_.SortedColumn(), list_.ColumnSortDirection(list_.SortedColumn()) < 0
-                                                           ? Qt::DescendingOrder
-                                                           : Qt::AscendingOrder);
-    } else {
-        header->setSortIndicatorShown(false);
-    }
+    ShowSortState();
     model_->HeadingsChanged();
     table_->setVerticalScrollBarPolicy(scrollBarShown_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     table_->setHorizontalScrollBarPolicy(list_.ScrollBarHorizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -152,6 +150,15 @@ void QtListboxView::ApplyColumns() {
     table_->setFrameShadow(QFrame::Sunken);
     PlaceEditor();
     table_->viewport()->update();
+}
+
+void QtListboxView::ShowSortState() {
+    Updating updating(*this);
+    QHeaderView* header = table_->horizontalHeader();
+    const int column = list_.SortedColumn();
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, list_.ColumnSortDirection(column) < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void QtListboxView::Sync(ControlAspect aspect) {

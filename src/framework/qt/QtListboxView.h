@@ -53,6 +53,8 @@ private:
     bool TableKey(QKeyEvent* event);
     bool EditorKey(QKeyEvent* event);
     void ApplyColumns();
+    // The sort arrow on the column the list sorts by, or none.
+    void ShowSortState();
     void FollowScrollBar();
     void PlaceEditor();
     int DropPositionAt(int listY) const;

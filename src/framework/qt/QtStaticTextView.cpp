@@ -5,6 +5,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "framework/qt/QtStaticTextLabel.h"
+
 namespace fw::qt {
 
 namespace {
@@ -43,7 +45,7 @@ QString BreakOverlongRuns(const QString& text, const QFontMetrics& metrics, int 
 
 QtStaticTextView::QtStaticTextView(const std::shared_ptr<StaticText>& text, QtWindowView& window, QWidget* parent)
     : QtControlView(text, window), text_(*text) {
-    auto* label = new QLabel(parent);
+    auto* label = new QtStaticTextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFocusPolicy(Qt::NoFocus);
     Attach(label);

@@ -1,4 +1,5 @@
-// A static text as a QLabel: plain text, wrapped when multi-line, in its colour and alignment.
+// A static text as a QLabel: plain text, wrapped when multi-line, in its colour and alignment; a
+// line that does not fit its box ends in "…".
 #pragma once
 
 #include "framework/ui/StaticText.h"

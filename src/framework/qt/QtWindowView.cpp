@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "framework/ui/Application.h"
 #include "framework/runtime/PaintGuard.h"
 #include "framework/ui/RectControl.h"
+#include "framework/ui/Screen.h"
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtControlFactory.h"
 #include "framework/qt/QtControlView.h"
@@ -119,7 +121,15 @@ void QtWindowView::ApplyGeometry() {
     content_->setMinimumSize(0, 0);
     content_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     const int menu = MenuBarHeight();
-    widget_->setGeometry(w.Left(), w.Top() - menu, w.Width(), height + menu);
+    int top = w.Top();
+    if (height > w.Height()) {
+        // A dialog grown to fit its content was placed at its form's height: it is kept inside
+        // the screen's area all the same, and its model learns where it went.
+        const Screen screen = MainScreen();
+        top = std::max(screen.AvailableTop, std::min(top, screen.AvailableTop + screen.AvailableHeight - height));
+        if (top != w.Top()) window_->UserMoved(w.Left(), top);
+    }
+    widget_->setGeometry(w.Left(), top - menu, w.Width(), height + menu);
     content_->resize(w.Width(), height);
     if (!w.Resizeable()) {
         widget_->setFixedSize(w.Width(), height + menu);

@@ -10,6 +10,7 @@
 #include "framework/files/FolderItem.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "framework/ui/PushButton.h"
+#include "framework/ui/Screen.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/ui/StaticText.h"
 #include "framework/runtime/Timer.h"
@@ -170,6 +171,39 @@ TEST_F(ModalTest, ShowModalWithinCentresOverTheParent) {
     EXPECT_EQ(question->Left(), 200);
     EXPECT_GE(question->Top(), 100);
     EXPECT_LT(question->Top() + question->Height(), 500);
+}
+
+TEST_F(ModalTest, AWindowCentredOnItsParentStaysInsideTheScreensAvailableArea) {
+    // An area that starts away from 0, 0, as one below a top panel and right of a dock does.
+    const fw::Screen saved = fw::MainScreen();
+    fw::SetMainScreen({/*top*/ 30, /*left*/ 10, /*width*/ 1000, /*height*/ 700});
+    struct Case {
+        const char* name;
+        int parentLeft, parentTop;
+        int width, height;
+        int expectedLeft, expectedTop;
+    };
+    // The parent is 497 by 400, as the workflow window is; the area ends at x 1010 and y 730.
+    for (const Case& c : {Case{"centred, inside", 300, 100, 300, 100, 398, 200},
+                          Case{"parent at the left edge", 10, 100, 559, 367, 10, 111},
+                          Case{"parent at the right edge", 513, 100, 559, 367, 451, 111},
+                          Case{"parent at the bottom", 300, 600, 559, 367, 269, 363},
+                          Case{"parent partly off screen", -200, 0, 300, 100, 10, 100},
+                          Case{"larger than the area", 300, 100, 1200, 800, 10, 30}}) {
+        SCOPED_TRACE(c.name);
+        auto parent = fw::Window::Create();
+        parent->ApplyAttributes({{"Left", c.parentLeft}, {"Top", c.parentTop}, {"Width", 497}, {"Height", 400}});
+        parent->Show();
+        auto question = fw::Window::Create<Question>("Edit Text");
+        question->ApplyAttributes({{"Width", c.width}, {"Height", c.height}});
+        user.AnswerModal("Edit Text", "Yes");
+        question->ShowModalWithin(parent);
+        EXPECT_EQ(question->Left(), c.expectedLeft);
+        EXPECT_EQ(question->Top(), c.expectedTop);
+        question->Close();
+        parent->Close();
+    }
+    fw::SetMainScreen(saved);
 }
 
 TEST_F(ModalTest, ContextualMenuRaisesActionBeforeOpenReturns) {

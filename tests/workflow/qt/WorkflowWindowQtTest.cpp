@@ -1,21 +1,29 @@
 // The workflow window in Qt on the offscreen platform: each of its seven pages chosen through the
-// real page chooser and saved as a screenshot, the +/- buttons inside the window, and the add-key
-// dialog with a name typed in, and the question a binary file raises when opened as a workflow.
-#include <QApplication>
+// real page chooser and saved as a screenshot, the +/- buttons inside the window, the add-key
+// dialog with a name typed in, the question a binary file raises when opened as a workflow, the
+// page labels' sort arrow after clicks on their headings, the long-text editor opened over a
+// window at the screen's left edge, and a status line too long for its box.
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <string>
 #include <vector>
 
 #include "framework/files/FolderItem.h"
+#include "framework/qt/QtStaticTextLabel.h"
 #include "support/QtTestSupport.h"
 #include "support/ScratchFolder.h"
 #include "support/WorkflowTestApp.h"
+#include "propertylist/TextEditWindow.h"
 #include "workflow/AddInfoDialog.h"
 #include "workflow/WorkflowWindow.h"
 
@@ -163,6 +171,96 @@ TEST_F(WorkflowWindowQtTest, ANewBookmarkBelowTheShownRowsIsEditedInSight) {
     Key(editor, Qt::Key_Return);
     EXPECT_EQ(bookmarks.Cell(27, WorkflowWindow::BookmarkTitleColumn), "Appendix \xC3\x9C");
     EXPECT_EQ(bookmarks.ListCount(), 29) << "Return in the last row adds one more";
+}
+
+TEST_F(WorkflowWindowQtTest, OnlyTheIndexHeadingOfThePageLabelsShowsASortArrow) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    window->PopupMenu2->UserChoose(WorkflowWindow::PagePageLabels);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    fw::Listbox& labels = *window->ListBox7;
+    QHeaderView* header = static_cast<QTableView*>(WidgetOf(labels))->horizontalHeader();
+    auto clickHeading = [&](int column) {
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        Click(header->viewport(), QPoint(x, header->height() / 2));
+        QApplication::processEvents();
+    };
+    enum { Index = 0, Prefix = 2 };
+    ASSERT_EQ(labels.Heading(Prefix), "Prefix");
+
+    // Each click: the column sorted afterwards, and the arrow the heading shows then.
+    struct Step {
+        const char* name;
+        int clicked;
+    };
+    for (const Step& step : {Step{"Index sorts", Index}, Step{"Prefix is ignored", Prefix},
+                             Step{"Index again stays ascending", Index}, Step{"Prefix again", Prefix}}) {
+        SCOPED_TRACE(step.name);
+        clickHeading(step.clicked);
+        EXPECT_EQ(labels.SortedColumn(), Index);
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), Index) << "got the arrow on column " << header->sortIndicatorSection();
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    SaveScreenshot(top, "workflow-6-page-labels-prefix-clicked");
+}
+
+TEST_F(WorkflowWindowQtTest, TheLongTextEditorOverAWindowAtTheScreensLeftEdgeOpensOnScreen) {
+    // The editor is wider than the window it is centred on.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = fw::Window::Create<WorkflowWindow>();
+    FillSample(*window);
+    window->SetLeft(area.left());
+    window->SetTop(area.top() + 40);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    auto editor = fw::Window::Create<quillark::TextEditWindow>();
+    editor->EditField1->SetText("Finance department, quarterly reports of the northern region");
+    QWidget* editorWidget = WidgetOf(*editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWidget));
+    ASSERT_GT(editorWidget->width(), top->width());
+    EXPECT_TRUE(area.contains(editorWidget->geometry()))
+        << "the editor at " << editorWidget->geometry().x() << ", " << editorWidget->geometry().y() << " in an area from " << area.x() << ", "
+        << area.y();
+    EXPECT_EQ(editor->Left(), editorWidget->geometry().x()) << "the model knows where the editor is";
+    SaveScreenScreenshot({top, editorWidget}, "text-editor-over-window-at-left-edge");
+}
+
+TEST_F(WorkflowWindowQtTest, AWatchedFolderStatusTooLongForItsLinesEndsInAnEllipsis) {
+    auto window = fw::Window::Create<WorkflowWindow>();
+    window->sourcePath = "Computer:home:ana:Quarterly reports of the northern region, scanned at the front desk every Monday:";
+    window->SetRunMode(WorkflowWindow::RunModeWatching);
+    QWidget* top = WidgetOf(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    SaveScreenshot(top, "workflow-status-long-watched-folder");
+    auto* label = dynamic_cast<fw::qt::QtStaticTextLabel*>(WidgetOf(*window->StaticText2));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->text().endsWith("on the disk 'Computer'")) << "the label keeps the whole text";
+
+    const fw::qt::QtElidedLines::Result& shown = label->ShownLines();
+    ASSERT_TRUE(shown.shortened);
+    ASSERT_EQ(shown.lines.size(), 2u) << "as many lines as the box holds";
+    EXPECT_TRUE(shown.lines.back().text.endsWith(QChar(0x2026))) << shown.lines.back().text.toStdString();
+    for (const auto& line : shown.lines) {
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line.text), label->contentsRect().width()) << line.text.toStdString();
+        EXPECT_LE(line.top + line.height, label->contentsRect().height()) << line.text.toStdString();
+    }
+    // What shows is not the clipped text a plain label draws.
+    QLabel plain(label->text());
+    plain.setFont(label->font());
+    plain.setWordWrap(true);
+    plain.setAlignment(label->alignment());
+    plain.setPalette(label->palette());
+    plain.resize(label->size());
+    auto drawn = [](QWidget& widget) {
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    EXPECT_NE(drawn(*label), drawn(plain)) << "the label draws the clipped text a plain label draws";
+    window->SetRunMode(WorkflowWindow::RunModeStopped);
 }
 
 // A file of binary bytes opened as a workflow: after "Incorrect File Format", the "Unknown
