@@ -3,6 +3,8 @@
 // and which window a newly opened workflow replaces.
 #include "app/MainApp.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -225,7 +227,7 @@ TEST_F(MainAppTest, DocumentsThatOpenNoWindowAreReportedWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"docs/missing.pwf", "No such file or directory"},
+        {"docs/missing.pwf", std::strerror(ENOENT)},  // the system's words, in the user's language
         {"docs", "it is a folder"},
         {"docs/paper.pdf", "it was not read as a workflow file"},
     };
