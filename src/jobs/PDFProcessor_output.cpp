@@ -16,6 +16,7 @@
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
 #include "shared/FreeFileName.h"
+#include "shared/MessageText.h"
 #include "shared/StandardDialog.h"
 
 namespace quillark {
@@ -110,7 +111,7 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
             auto dialog = fw::Window::Create<StandardDialog>();
             const int answer = dialog->DoDialog(
                 "Folder Name Conflict",
-                "The folder '" + fw::String(name) +
+                "The folder '" + MessageText::UserText(name) +
                     "' has the same name as a file already present in the destination folder. What do you want to do?",
                 "Skip", "Replace", "Stop", 3);
             if (answer == 2) {

@@ -251,6 +251,24 @@ TEST_F(DisposalTest, MirroredSubfoldersAndTheFolderNameConflict) {
                      "a.pdf: No destination file specified.\n");
 }
 
+// A mirrored folder's name comes from the disk, in any bytes and up to 255 of them: the question
+// quotes it short and readable.
+TEST_F(DisposalTest, TheFolderNameConflictQuotesTheNameReadably) {
+    NewWindowIntoEmptyOutput();
+    const std::string name = std::string(200, 'f') + "\xFF";
+    scratch.WriteFile("out/" + name, "a file");
+    session.User().AnswerModal("Folder Name Conflict", "Skip");
+    auto job = MakeJob(WriteInput("a.pdf", TestPdf::Simple()));
+    job->subFolder = name + ":";
+    job->DoRun();
+    ASSERT_EQ(session.User().Transcript().size(), 1u);
+    const auto& texts = session.User().Transcript()[0].texts;
+    ASSERT_FALSE(texts.empty());
+    const std::string quoted = "'" + std::string(39, 'f') + "\xE2\x80\xA6'";
+    EXPECT_NE(texts[0].find(quoted), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find('\xFF'), std::string::npos);
+}
+
 TEST_F(DisposalTest, AWriteThatFailsDeletesRenamesAndMovesNothing) {
     for (const char* afterproc : {"Delete input file", "Move input file", "Rename input file"}) {
         for (bool fullDisk : {true, false}) {
