@@ -7,6 +7,7 @@
 #include "framework/text/Date.h"
 #include "jobs/DollarCodes.h"
 #include "pdf/PDFEditor.h"
+#include "shared/MessageText.h"
 
 namespace quillark {
 
@@ -48,11 +49,9 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
     fw::String result = ee->EvalExpression(out);
     if (result.empty() && ee->stopSignal && !stopflag) {
         stopflag = true;
-        // A setting may be any length: the line shows its beginning.
-        const fw::String expression = fw::Trim(out);
+        // A setting may be any length, and hold line ends: the line shows its first 200 characters.
         constexpr int kShown = 200;
-        LogJob("an error in the setting expression \"" +
-               (fw::Len(expression) > kShown ? fw::Left(expression, kShown) + "\xE2\x80\xA6" : expression) +
+        LogJob("an error in the setting expression \"" + MessageText::UserText(fw::Trim(out), kShown + 1) +
                "\" stopped the job.");
     }
     return result;

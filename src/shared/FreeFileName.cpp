@@ -1,6 +1,7 @@
 #include "shared/FreeFileName.h"
 
 #include "framework/files/FolderItem.h"
+#include "framework/text/TextUtf8.h"
 
 namespace quillark {
 
@@ -20,8 +21,8 @@ fw::String FreeFileName::Candidate(std::string_view stem, std::string_view endin
 std::string_view FreeFileName::CutAtCharacter(std::string_view text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
     std::size_t end = maxBytes;
-    // The first byte left out is a continuation byte (10xxxxxx): its character starts earlier.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    // The first byte left out continues a character that starts earlier.
+    while (end > 0 && fw::utf8::IsContinuation(static_cast<unsigned char>(text[end]))) --end;
     return text.substr(0, end);
 }
 

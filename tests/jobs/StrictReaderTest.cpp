@@ -155,6 +155,10 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
          "a.pdf: an error in the setting expression \"" + longExpression.substr(0, 200) +
              "\xE2\x80\xA6\" stopped the job.\n",
          [](const std::string&, const std::string& log) { EXPECT_LT(log.size(), 300u); }},
+        {"the stop line stays one line when the expression has line ends", TestPdf::Simple(1),
+         [](JobWindow& w) { w.SetInfo(0, "=\"a\r\nb\" +"); }, "",
+         "a.pdf: an error in the setting expression \"=\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\" +\" stopped the job.\n",
+         nullptr},
         {"bookmarks name their pages; one past the last has no destination", TestPdf::Simple(2),
          [](JobWindow& w) {
              w.AddBookmark(1, true, "A", "1", "");

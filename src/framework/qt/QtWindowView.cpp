@@ -125,8 +125,7 @@ void QtWindowView::ApplyGeometry() {
     if (height > w.Height()) {
         // A dialog grown to fit its content was placed at its form's height: it is kept inside
         // the screen's area all the same, and its model learns where it went.
-        const Screen screen = MainScreen();
-        top = std::max(screen.AvailableTop, std::min(top, screen.AvailableTop + screen.AvailableHeight - height));
+        top = MainScreen().TopWithin(top, height);
         if (top != w.Top()) window_->UserMoved(w.Left(), top);
     }
     widget_->setGeometry(w.Left(), top - menu, w.Width(), height + menu);

@@ -1,13 +1,23 @@
 #include "framework/ui/Screen.h"
 
+#include <algorithm>
+
 namespace fw {
 
 namespace {
+int Within(int position, int size, int areaStart, int areaSize) {
+    return std::max(areaStart, std::min(position, areaStart + areaSize - size));
+}
+
 Screen& Current() {
     static Screen screen;
     return screen;
 }
 }  // namespace
+
+int Screen::LeftWithin(int left, int width) const { return Within(left, width, AvailableLeft, AvailableWidth); }
+
+int Screen::TopWithin(int top, int height) const { return Within(top, height, AvailableTop, AvailableHeight); }
 
 Screen MainScreen() { return Current(); }
 

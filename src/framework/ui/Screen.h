@@ -9,6 +9,11 @@ struct Screen {
     int AvailableLeft = 0;
     int AvailableWidth = 1280;
     int AvailableHeight = 800;
+
+    // Where a window of the given size goes to lie inside the area: moved the least, and by its
+    // top-left corner first when it is larger than the area.
+    int LeftWithin(int left, int width) const;
+    int TopWithin(int top, int height) const;
 };
 
 Screen MainScreen();

@@ -217,13 +217,9 @@ void Window::PlaceForShowing() {
         centreOn(screen.AvailableLeft, screen.AvailableTop, screen.AvailableWidth, screen.AvailableHeight);
     }
     // Centred on a parent near an edge, or cascaded on a small screen, a window could start partly
-    // off screen: it is held inside the available area, its top-left corner first when it is
-    // larger than the area.
-    auto within = [](int position, int size, int areaStart, int areaSize) {
-        return std::max(areaStart, std::min(position, areaStart + areaSize - size));
-    };
-    left_ = within(left_, width_, screen.AvailableLeft, screen.AvailableWidth);
-    top_ = within(top_, height_, screen.AvailableTop, screen.AvailableHeight);
+    // off screen.
+    left_ = screen.LeftWithin(left_, width_);
+    top_ = screen.TopWithin(top_, height_);
 }
 
 void Window::Show() {
