@@ -141,6 +141,8 @@ bool PDFProcessor::RunSteps(bool ok) {
         if (ok) {
             wroteOutput_ = true;
             Host().writtenOutputs.Record(*destfile);
+        } else if (lmfo->damagedObject != 0) {
+            damagedObject_ = lmfo->damagedObject;  // said when the input is marked
         } else {
             LogJob("could not write the output file " + destfile->AbsolutePath() + "; nothing was written.");
         }

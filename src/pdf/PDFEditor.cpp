@@ -556,12 +556,14 @@ int PDFEditor::AddObject(std::string_view body) {
 }
 
 bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
+    damagedObject = 0;
     if (!fileOK) return false;
     PDFWriter writer(*this);
     return writer.Write(out, bar);
 }
 
 bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+    damagedObject = 0;
     // A closed document reads every object as empty: writing it would give an empty shell.
     if (!fileOK) return false;
     const bool inPlace = !destination;

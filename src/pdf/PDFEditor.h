@@ -123,6 +123,9 @@ public:
     bool fileOK = false;
     // Why opening failed (None when it did not); DescribeOpenFailure puts it in words.
     PDFOpenFailure openFailure = PDFOpenFailure::None;
+    // After a refused write: the object whose row in the table leads to no such object (its
+    // bytes are another object's, or none), so the table is damaged; 0 otherwise.
+    int damagedObject = 0;
     PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;

@@ -320,7 +320,13 @@ bool PDFWriter::CopySourceObject(int n) {
         extent = *known;
     } else {
         const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
-        if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
+        if (!found.scanner) {
+            // A free number has no bytes; an object in use always has some. Without them the
+            // table leads elsewhere (or the source failed): refuse rather than lose the object.
+            if (offset <= 0) return true;
+            if (!doc_.source_->ReadFailed()) doc_.damagedObject = n;
+            return false;
+        }
         offset = found.offset;
         extent = found.extent;
         doc_.EndMeasure(n);

@@ -5,6 +5,7 @@
 // refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <regex>
@@ -38,6 +39,21 @@ protected:
         pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", 1);
         pdf.Section("/Root 1 0 R");
         return pdf.Bytes();
+    }
+
+    // Two pages, the second's row in the table replaced by `row`.
+    static std::string SecondPageRow(const std::function<std::string(const TestPdf&)>& row) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Section("/Root 1 0 R");
+        std::string bytes = pdf.Bytes();
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(4)));
+        bytes.replace(bytes.find(entry), std::string(entry).size(), row(pdf) + " 00000 n");
+        return bytes;
     }
 
     // A document with a title and an outline of its own, encrypted with AES-256 by qpdf.
@@ -177,6 +193,22 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_NE(outline.out.find("\"C\""), std::string::npos) << outline.out;
              EXPECT_EQ(outline.out.find("cannot"), std::string::npos) << outline.out;
          }},
+        {"a page whose row points past the end of the file: refused at opening, the input kept",
+         SecondPageRow([](const TestPdf&) { return "0999999999"; }),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged.\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"a page whose row leads to another object: refused at writing, the input kept",
+         SecondPageRow([](const TestPdf& pdf) {
+             char offset[16];
+             std::snprintf(offset, sizeof offset, "%010lld", static_cast<long long>(pdf.OffsetOf(3)));
+             return std::string(offset);
+         }),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not write the output file because of a file error in the input. Reason: its "
+         "cross-reference table is damaged (object 4 is not where the table says); nothing was written.\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",

@@ -423,6 +423,8 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
     EXPECT_TRUE(doc.fileOK);
+    // The first object the copy cannot find whole: 2, whose bytes end where 3 is said to begin.
+    EXPECT_EQ(doc.damagedObject, 2);
 }
 
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
