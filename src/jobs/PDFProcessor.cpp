@@ -116,8 +116,8 @@ bool PDFProcessor::OpenInput() {
     bar.SetValue(0);
     lmfo->ProducerName = App().namestring;
     stopflag = false;
-    if (lmfo->infoObjID != 0) {
-        const fw::String info = lmfo->GetObject(lmfo->infoObjID);
+    if (lmfo->infoObjID != 0 || !lmfo->infoDict.empty()) {
+        const fw::String info = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : lmfo->infoDict;
         varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
         vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
         varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));

@@ -208,6 +208,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
     infoObjID = trailer.infoObjID;
+    infoDict = trailer.infoDict;
     fileIDArray = trailer.fileIDArray;
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;

@@ -135,13 +135,16 @@ public:
     int objectCount = 0;
     int rootObjID = 0;
     int infoObjID = 0;
+    // The information dictionary when the trailer holds it in place ("<< ... >>") rather than by
+    // reference; "" otherwise. Written back there unless infoObjID names one by then.
+    fw::String infoDict;
     int originalObjectCount = 0;
     fw::String PDFheader;
     std::int64_t lowestOffset = 0;
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
-    fw::String fileIDArray;
+    fw::String fileIDArray;                         // the trailer's /ID: its array, or "n g R"
     fw::String ProducerName;
     std::vector<int> pagelist{0};
     bool flag13 = false;

@@ -257,8 +257,16 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     PDFValueReader::AfterKeys(trailer, kKeys, after);
     auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
     trailer_.rootObjID = PDFValueReader::IntValue(value(0));
-    trailer_.infoObjID = PDFValueReader::IntValue(value(1));
+    fw::String info = value(1);
+    if (info.compare(0, 2, "<<") == 0) trailer_.infoDict = std::move(info);
+    else trailer_.infoObjID = PDFValueReader::IntValue(info);
+    // An identifier given by reference is kept as the reference: its first token alone is a number.
     fw::String id = value(2);
+    if (PDFValueReader::IndirectRefAt(trailer, after[2]) > 0) {
+        const PDFLexer::Span number = PDFLexer::Scan(trailer, after[2]);
+        const PDFLexer::Span generation = PDFLexer::Scan(trailer, number.next);
+        id = fw::String(number.Raw(trailer)) + " " + fw::String(generation.Raw(trailer)) + " R";
+    }
     if (!id.empty()) trailer_.fileIDArray = std::move(id);
     fw::String encrypt = value(3);
     if (!encrypt.empty()) {

@@ -21,7 +21,8 @@ class PDFSource;
 struct PDFTrailerValues {
     int rootObjID = 0;
     int infoObjID = 0;
-    fw::String fileIDArray;
+    fw::String infoDict;     // /Info written in place
+    fw::String fileIDArray;  // the array, or the reference "n g R" to it
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;

@@ -209,6 +209,26 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
          "a.pdf.err: could not write the output file because of a file error in the input. Reason: its "
          "cross-reference table is damaged (object 4 is not where the table says); nothing was written.\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"an information dictionary written in the trailer is read, kept and edited",
+         [] {
+             TestPdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+             pdf.Section("/Root 1 0 R /Info << /Title (Direct title) /Author (Ann) >>");
+             return pdf.Bytes();
+         }(),
+         [](JobWindow& w) {
+             w.Set("outputname", "$vtitle.pdf");
+             w.SetInfo(2, "About $vauthor");
+         },
+         "Direct title.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Direct title\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About Ann\n"))) << info;
+         }},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",
