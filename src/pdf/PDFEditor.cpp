@@ -540,6 +540,15 @@ bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::s
     return true;
 }
 
+bool PDFEditor::RemoveObject(int n) {
+    if (n < 1 || n > objectCount) return false;
+    if (!lengthObjects_.empty()) lengthObjects_.erase(n);
+    // An empty text: the writer writes no object for it, so the table lists the number as free.
+    if (!updatedObjs.Put(n, {})) return false;
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    return true;
+}
+
 int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;

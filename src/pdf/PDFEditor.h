@@ -57,6 +57,9 @@ public:
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored.
     int AddObject(std::string_view body);
+    // Object n is left out of the written file and reads as empty from now on, as a free number
+    // does; false when n is no object's number or the change could not be stored.
+    bool RemoveObject(int n);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
     bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);

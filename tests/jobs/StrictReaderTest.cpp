@@ -56,6 +56,23 @@ protected:
         return bytes;
     }
 
+    // An outline of three items, whose last /Next leads back to the first and whose child's
+    // /Next names the page; its root is object 4, or written in the catalog.
+    static std::string WithOutline(bool rootInCatalog = false) {
+        const std::string root = "<< /Type /Outlines /First 5 0 R /Last 6 0 R /Count 3 >>";
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines " + (rootInCatalog ? root : "4 0 R") + " >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, rootInCatalog ? "<< /Note (Old root) >>" : root);
+        pdf.Object(5, "<< /Title (Old one) /Parent 4 0 R /Next 6 0 R /First 7 0 R /Last 7 0 R /Count 1 "
+                      "/Dest [3 0 R /Fit] >>");
+        pdf.Object(6, "<< /Title (Old two) /Parent 4 0 R /Prev 5 0 R /Next 5 0 R /Dest [3 0 R /Fit] >>");
+        pdf.Object(7, "<< /Title (Old child) /Parent 5 0 R /Next 3 0 R /Dest [3 0 R /Fit] >>");
+        pdf.Section("/Root 1 0 R");
+        return pdf.Bytes();
+    }
+
     // A document with a title and an outline of its own, encrypted with AES-256 by qpdf.
     std::string EncryptedWithOutline() {
         TestPdf pdf;
@@ -228,6 +245,25 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Direct title\n"))) << info;
              EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
              EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About Ann\n"))) << info;
+         }},
+        {"a replaced outline leaves none of its items behind", WithOutline(),
+         [](JobWindow& w) { w.AddBookmark(1, true, "New", "1", ""); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"New", "1"}}));
+             const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+             EXPECT_EQ(json.find("Old "), std::string::npos) << json;
+             EXPECT_EQ(QpdfPageCount(out), 1);
+             EXPECT_NE(QpdfShowObject(out, 3).find("/Type /Page "), std::string::npos);
+         }},
+        {"a replaced outline whose root is in the catalog leaves none of its items behind", WithOutline(true),
+         [](JobWindow& w) { w.AddBookmark(1, true, "New", "1", ""); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"New", "1"}}));
+             const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+             EXPECT_EQ(json.find("Old one"), std::string::npos) << json;
+             EXPECT_EQ(json.find("Old two"), std::string::npos) << json;
+             EXPECT_EQ(json.find("Old child"), std::string::npos) << json;
+             EXPECT_NE(json.find("Old root"), std::string::npos) << json;  // no outline's: kept
          }},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
