@@ -38,12 +38,6 @@ bool IsUserInput(QEvent::Type type) {
         return false;
     }
 }
-
-bool AnyModalWindow() {
-    for (int i = 0; i < WindowCount(); ++i)
-        if (WindowAt(i)->IsModal()) return true;
-    return false;
-}
 }  // namespace
 
 QtInputGate::QtInputGate(QtBackend& backend) : backend_(backend) {
@@ -72,7 +66,7 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
         if (!holding_) {
             const String shortcut = QtKeys::ShortcutText(*key);
             Application* app = Application::Instance();
-            if (!shortcut.empty() && app && !AnyModalWindow() && app->PressShortcut(shortcut)) return true;
+            if (!shortcut.empty() && app && app->PressShortcut(shortcut)) return true;
         }
     }
     if (!holding_ || !atWindow || !IsUserInput(type) || !IsProgramWindow(watched))
