@@ -1,5 +1,6 @@
 #include "jobs/PDFProcessor.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "framework/core/NilObjectException.h"
@@ -233,13 +234,17 @@ void PDFProcessor::EndJob() {
     } catch (const fw::NilObjectException&) {
         watching = false;
     }
+    // A job hands the window back in the mode it had: watching goes on after a watched job, and a
+    // job started by hand on a ready or stopped window never starts the watch. A stopped job
+    // ends a watch.
+    const int before = host.restingRunMode;
     if (stopflag) {
         host.stopFlag = true;
-        host.SetRunMode(watching ? 1 : 0);
+        host.SetRunMode(watching ? std::min(before, 1) : 0);
     } else if (host.singlePass) {
         host.SetRunMode(watching ? 1 : 0);
     } else {
-        host.SetRunMode(watching ? 2 : 0);
+        host.SetRunMode(watching ? before : 0);
     }
 }
 

@@ -70,11 +70,18 @@ TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
         bool watching;
         bool folderRun;
         bool stopped;
+        int modeBefore;  // the window's mode when the job was handed over
         int mode;
     } cases[] = {
-        {"manual", false, false, false, 0},          {"watching", true, false, false, 2},
-        {"folder run", false, true, false, 0},       {"watching, folder run", true, true, false, 1},
-        {"stopped, watching", true, false, true, 1}, {"stopped, manual", false, false, true, 0},
+        {"manual", false, false, false, 0, 0},
+        {"watching", true, false, false, 2, 2},
+        {"by hand, a ready watching window", true, false, false, 1, 1},
+        {"by hand, a stopped watching window", true, false, false, 0, 0},
+        {"folder run", false, true, false, 0, 0},
+        {"watching, folder run", true, true, false, 1, 1},
+        {"stopped, watching", true, false, true, 2, 1},
+        {"stopped, by hand, a stopped watching window", true, false, true, 0, 0},
+        {"stopped, manual", false, false, true, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +89,8 @@ TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
         UseOutputFolder();
         window->Set("outputname", "$f-$i.pdf");
         if (c.watching) window->Set("inputtype", "Watching folder");
+        window->SetRunMode(c.modeBefore);
+        window->runModes.clear();
         window->singlePass = c.folderRun;
         if (c.stopped) {
             window->userstop = true;
@@ -115,6 +124,7 @@ TEST_F(JobDriverTest, TheNextJobOfAWindowSeesTheInputAndOutputSettingsChangedSin
         SCOPED_TRACE(j.value);
         window->Set(j.key, j.value);
         if (*names[i] != '\0') window->Set("outputname", names[i]);
+        window->SetRunMode(j.mode);  // watching once the input type is
         window->runModes.clear();
         RunJob(WriteInput("a.pdf", TestPdf::Simple()));
         EXPECT_EQ(Listing("out"), j.outputs);
