@@ -80,7 +80,8 @@ bool PDFProcessor::ProcessViewerSettings() {
 }
 
 bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer) {
-    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"))));
+    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"), "Open to page")));
+    if (Ending()) return false;  // its expression failed, and said so
     // A document without pages has no page to open at.
     if (page < 1 || page > lmfo->GetPageCount()) {
         LogJob("page specified in OpenAction out of range; OpenAction not written to this file.");
@@ -91,7 +92,8 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer)
     // the information step when no page pass reads them.
     pendingBoxPage_ = page - 1;
     varpage = page - 1;
-    const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
+    const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"), "Parameters");
+    if (Ending()) return false;
     const fw::String destination = viewer.GetProperty("oadest");
     if (destination.empty() || !PdfToken::IsName("/" + destination)) {
         LogJob("the OpenAction destination \"" + destination + "\" is not a name; OpenAction not written to this file.");

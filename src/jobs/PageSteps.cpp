@@ -86,7 +86,7 @@ bool PageSteps::RecordBoxesAndRotation(const PageSettings& settings, StepPage& p
         if (!ok) break;
         const fw::String& setting = settings.boxes[b];
         if (setting.empty()) continue;
-        const fw::String value = host.Evaluate(setting);
+        const fw::String value = host.Evaluate(setting, box.key.substr(1));
         if (value.empty()) {
             if (host.ExpressionStopped()) ok = false;
             continue;
@@ -186,7 +186,7 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
     const int position = settings.transitionIndex;
     if (position >= PageSettings::kTransitionDontChange) return true;
     bool ok = true;
-    const double display = fw::Val(host.Evaluate(settings.duration));
+    const double display = fw::Val(host.Evaluate(settings.duration, "Time between slides"));
     if (display == 0) edits.Delete("/Dur");
     else ok = edits.Set("/Dur", Duration(display));
 
@@ -194,7 +194,7 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
         if (position == PageSettings::kTransitionNoneRemove) {
             edits.Delete("/Trans");
         } else {
-            const fw::String length = host.Evaluate(settings.transitionDuration);
+            const fw::String length = host.Evaluate(settings.transitionDuration, "Duration");
             PageSettings::Style drawnStyle;
             const PageSettings::Style& style = Style(settings, drawnStyle, host);
             if (!style.valid)
