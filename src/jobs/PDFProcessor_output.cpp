@@ -216,14 +216,24 @@ void PDFProcessor::RenameInput(std::string_view newName) {
         return;
     }
     const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
-    const fw::Ref<fw::FolderItem> target = folder ? folder->Child(newName) : nullptr;
-    if (target && target->Exists()) {
-        LogJob("could not rename the input to '" + fw::String(newName) +
-               "': a file of that name exists; the input was left as it was.");
+    // A taken name gives way to a free one, as moves do: an input left under its name would be
+    // taken again by a watch.
+    const fw::String oldName = srcfile->Name();
+    const auto [stem, extension] = FreeFileName::StemAndExtension(newName);
+    const fw::String renamedAs =
+        folder ? FreeFileName::Take(*folder, stem, extension,
+                                    [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->SetName(target->Name()); })
+               : fw::String();
+    if (renamedAs.empty()) {
+        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
         return;
     }
-    if (!srcfile->SetName(newName))
-        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
+    // Under the name it had: the line is about that file.
+    if (renamedAs != newName)
+        App().WriteLog(oldName + ": a file named '" + fw::String(newName) + "' exists; the input was renamed '" +
+                       renamedAs + "'.");
+    if (const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs))
+        Host().writtenOutputs.RecordDisposedInput(*renamed);
 }
 
 void PDFProcessor::MoveInput() {
@@ -247,9 +257,12 @@ void PDFProcessor::MoveInput() {
     if (movedAs.empty()) {
         LogJob("could not move the input to " + host.inputDisposition + ".");
         if (!host.sourcePath.empty()) MarkInput(Marking::Err);
-    } else if (movedAs != name) {
-        LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" + movedAs +
-               "'.");
+    } else {
+        if (movedAs != name) {
+            LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" +
+                   movedAs + "'.");
+        }
+        if (const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs)) host.writtenOutputs.RecordDisposedInput(*moved);
     }
 }
 
