@@ -73,7 +73,11 @@ void ScriptedUser::HoldModal(std::string_view title) { modalAnswers_.push_back({
 void ScriptedUser::ChooseFromMenu(std::string_view itemText) { menuChoices_.emplace_back(itemText); }
 
 void ScriptedUser::AnswerFileDialog(std::string_view title, Ref<FolderItem> item) {
-    fileAnswers_.push_back({String(title), std::move(item)});
+    fileAnswers_.push_back({String(title), [item = std::move(item)] { return item; }});
+}
+
+void ScriptedUser::RespondToFileDialog(std::string_view title, std::function<Ref<FolderItem>()> respond) {
+    fileAnswers_.push_back({String(title), std::move(respond)});
 }
 
 bool ScriptedUser::Press(Window& window, std::string_view caption) {
@@ -145,9 +149,9 @@ Ref<FolderItem> ScriptedUser::FileDialogShown(FolderItemDialog& dialog) {
     transcript_.push_back({Shown::Kind::FileDialog, dialog.Title(), {dialog.PromptText()}});
     for (auto it = fileAnswers_.begin(); it != fileAnswers_.end(); ++it) {
         if (!Equals(it->title, dialog.Title())) continue;
-        Ref<FolderItem> item = it->item;
+        auto respond = std::move(it->respond);
         fileAnswers_.erase(it);
-        return item;
+        return respond();
     }
     throw std::logic_error("scripted user: a file dialog titled \"" + dialog.Title() +
                            "\" was shown and no answer was queued for it");

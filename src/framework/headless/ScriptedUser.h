@@ -53,6 +53,8 @@ public:
     void ChooseFromMenu(std::string_view itemText);
     // File dialogs: nil cancels.
     void AnswerFileDialog(std::string_view title, Ref<FolderItem> item);
+    // Acts while the dialog is up (presses keys elsewhere, say), then answers with the result.
+    void RespondToFileDialog(std::string_view title, std::function<Ref<FolderItem>()> respond);
 
     const std::vector<Shown>& Transcript() const { return transcript_; }
     int Beeps() const { return beeps_; }
@@ -96,7 +98,7 @@ private:
     };
     struct FileAnswer {
         String title;
-        Ref<FolderItem> item;
+        std::function<Ref<FolderItem>()> respond;
     };
 
     std::deque<ModalAnswer> modalAnswers_;
