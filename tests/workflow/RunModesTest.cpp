@@ -178,9 +178,9 @@ TEST_F(RunModesTest, AFileProcessedByHandNeverStartsTheWatch) {
         {"a stopped job on a stopped window", 0, true,
          [&] {
              session.User().AnswerModal("Stop Job?", "Stop");
-             fw::SetUserCancelled(true);
              session.User().AnswerFileDialog("Process File", Item("in/mine.pdf"));
              window->_FileProcessFile_Action();
+             window->userstop = true;  // Stop, pressed before the job's thread first runs
          }},
     };
     for (const auto& c : cases) {
