@@ -218,7 +218,7 @@ void PDFProcessor::RenameInput(std::string_view newName) {
     const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
     // A taken name gives way to a free one, as moves do: an input left under its name would be
     // taken again by a watch.
-    const fw::String oldName = srcfile->Name();
+    const fw::String oldName = srcfile->PosixName();
     const auto [stem, extension] = FreeFileName::StemAndExtension(newName);
     const fw::String renamedAs =
         folder ? FreeFileName::Take(*folder, stem, extension,
@@ -228,20 +228,27 @@ void PDFProcessor::RenameInput(std::string_view newName) {
         LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
         return;
     }
-    // Under the name it had: the line is about that file.
-    if (renamedAs != newName)
-        App().WriteLog(oldName + ": a file named '" + fw::String(newName) + "' exists; the input was renamed '" +
-                       renamedAs + "'.");
-    if (const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs))
-        Host().writtenOutputs.RecordDisposedInput(*renamed);
+    const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs);
+    if (renamedAs != newName) {
+        // Under the name it had: the line is about that file.
+        const fw::Ref<fw::FolderItem> asked = folder->Child(newName);
+        App().WriteLog(oldName + ": a file named '" + (asked ? asked->PosixName() : fw::String(newName)) +
+                       "' exists; the input was renamed '" + (renamed ? renamed->PosixName() : renamedAs) + "'.");
+    }
+    if (renamed) Host().writtenOutputs.RecordDisposedInput(*renamed);
 }
 
 void PDFProcessor::MoveInput() {
     JobHost& host = Host();
+    // Only a watched run marks an input it could not move, as after a failed job.
+    const bool watchedRun = !host.sourcePath.empty() && !host.singlePass;
     fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.inputDisposition);
     if (!folder || !folder->Directory()) {
-        LogJob("could not move; specified destination invalid. File has been renamed at the source.");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        const fw::String name = srcfile->Name();
+        if (watchedRun) MarkInput(Marking::Err);
+        // The line says what became of the input.
+        LogJob(srcfile->Name() != name ? "could not move; specified destination invalid. File has been renamed at the source."
+                                       : "could not move; specified destination invalid. The input was left as it was.");
         return;
     }
     if (!SyncToDisk(destfile->PosixPath())) {
@@ -255,14 +262,15 @@ void PDFProcessor::MoveInput() {
     const fw::String movedAs = FreeFileName::Take(
         *folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->MoveFileTo(target); });
     if (movedAs.empty()) {
-        LogJob("could not move the input to " + host.inputDisposition + ".");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        LogJob("could not move the input to " + folder->PosixPath() + ".");
+        if (watchedRun) MarkInput(Marking::Err);
     } else {
+        const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs);
         if (movedAs != name) {
-            LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" +
-                   movedAs + "'.");
+            LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
+                   (moved ? moved->PosixName() : movedAs) + "'.");
         }
-        if (const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs)) host.writtenOutputs.RecordDisposedInput(*moved);
+        if (moved) host.writtenOutputs.RecordDisposedInput(*moved);
     }
 }
 

@@ -75,7 +75,7 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
         }
         return answer != 2;
     });
-    const bool result = reader.Read(*stream, name);
+    const bool result = reader.Read(*stream, file->PosixName());
 
     myFile = file;
     SetTitle(name);
