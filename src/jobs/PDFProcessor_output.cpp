@@ -59,12 +59,17 @@ const JobHost::JobMemo::IoSettings& PDFProcessor::CurrentIoSettings() {
 fw::String PDFProcessor::OutputName() {
     const fw::String setting = CurrentIoSettings().outputName;
     if (setting.empty()) return srcfile->Name();
-    return CommonLib::MakeSafeFilename(EvaluateString(setting), "-");
+    return CommonLib::MakeSafeFilename(EvaluateString(setting, "Save as"), "-");
 }
 
 bool PDFProcessor::SettleDestination(bool& ok) {
     ok = true;
     const fw::String name = OutputName();
+    if (Ending()) {
+        // Its expression failed, and said so.
+        ok = false;
+        return true;
+    }
     if (!IsFileName(name)) {
         // Fails the job rather than leaving the input, so a watched folder does not retry it.
         LogJob("the output name \"" + name + "\" is not a file name; nothing was written.");
@@ -189,8 +194,15 @@ void PDFProcessor::DisposeOfInput(bool ok) {
         }
     } else if (fw::Equals(afterproc, "Rename input file")) {
         const fw::String pattern = io.afterFolder;
-        if (!pattern.empty()) RenameInput(CommonLib::MakeSafeFilename(EvaluateString(pattern), "-"));
-        else if (!folderRun) MarkInput(Marking::Done);
+        if (pattern.empty()) {
+            if (!folderRun) MarkInput(Marking::Done);
+        } else if (const fw::String name = CommonLib::MakeSafeFilename(EvaluateString(pattern, "Move/rename to"), "-");
+                   !Ending()) {
+            RenameInput(name);
+        } else if (watchSet && !folderRun) {
+            // Its expression failed: the input is marked as after any failure.
+            MarkInput(Marking::Err);
+        }
     } else if (fw::Equals(afterproc, "Move input file")) {
         MoveInput();
     } else if (watchSet && !folderRun) {

@@ -310,6 +310,48 @@ TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSa
     EXPECT_EQ(Listing("out"), "a 2.pdf a 3.pdf a.pdf");
 }
 
+// A file name with a quote breaks an expression that puts the name in quotes. Unasked, the error
+// fails that job alone: its input gets ".err", the log names the file, the setting and the error,
+// and the watch takes the next file. A user who answers Stop to the error stops the watch.
+TEST_F(WatchTest, AFailedExpressionFailsItsOwnJobAndTheWatchGoesOnUnlessTheUserStopsIt) {
+    const std::string failed =
+        "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected ',' or ')', found "
+        "the name 'b'; the job ";
+    const struct {
+        const char* name;
+        bool asked;
+        const char* watchAfter;
+        const char* out;
+        int mode;
+        std::string log;
+    } cases[] = {
+        {"nobody asked", false, "a\"b.pdf.err c.pdf.done", "c.pdf", 2, failed + "failed, nothing was written."},
+        {"the user answers Stop", true, "a\"b.pdf.err c.pdf", "", 1, failed + "was stopped, nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        app.prefs->Set("scripterrors", c.asked);
+        if (c.asked) session.User().AnswerModal("Error in Expression", "Stop");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+        WritePdf("watch/a\"b.pdf");
+        WritePdf("watch/c.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), c.watchAfter);
+        EXPECT_EQ(Listing("out"), c.out);
+        EXPECT_EQ(window->currunmode, c.mode);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{c.log});
+        window->BevelButton4_Action();  // the next case's window watches alone
+    }
+}
+
 TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack) {
     WatchFolder();
     window->BevelButton2_Action();
@@ -476,6 +518,19 @@ TEST_F(FolderRunTest, ADestinationInsideTheWalkedTreeIsNotWalkedAsInput) {
     EXPECT_EQ(Listing("in"), "a.pdf out out/a.pdf");
     EXPECT_EQ(window->curDocCount, 1);
     EXPECT_EQ(CountLines(LogLines(), "a.pdf: "), 1);
+}
+
+TEST_F(FolderRunTest, AFailedExpressionFailsItsOwnJobAndTheRunGoesOnWithTheNextFile) {
+    WritePdf("in/a\"b.pdf");
+    WritePdf("in/c.pdf");
+    Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+    window->ProcessFolders(Item("in"), "");
+    EXPECT_EQ(Listing("out"), "c.pdf");
+    EXPECT_EQ(Listing("in"), "a\"b.pdf c.pdf") << "a folder run marks no input";
+    EXPECT_FALSE(window->stopFlag);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{
+                              "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected "
+                              "',' or ')', found the name 'b'; the job failed, nothing was written."});
 }
 
 TEST_F(FolderRunTest, InputsOfOneRunThatMapToOneOutputNameEachKeepTheirOutput) {
