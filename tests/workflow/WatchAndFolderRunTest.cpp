@@ -238,6 +238,51 @@ TEST_F(WatchTest, OutputsWrittenIntoTheWatchedFolderAreNotTakenAsInputsUnlessCha
     EXPECT_FALSE(Exists("watch/a-q-q-q.pdf"));
 }
 
+// An input the window renamed or moved where the watch sees it again is its own file, like its
+// outputs, where it put it; moved on by the user, it is a file to take again.
+TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
+    const struct {
+        const char* name;
+        const char* afterproc;
+        const char* afterfldr;
+        const char* disposed;  // where the input ends, in watch/
+        const char* listing;   // watch/ once the user's copy of it was taken too
+    } cases[] = {
+        {"renamed", "Rename input file", "$f-seen.pdf", "a-seen.pdf", "Done again-seen.pdf"},
+        {"moved into a subfolder", "Move input file", "", "Done/a.pdf", "Done Done/again.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        std::filesystem::create_directories(scratch.PathOf("watch/Done"));
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        window->inputDisposition = Colon(scratch.PathOf("watch/Done"), true);
+        WatchFolder(c.afterproc);
+        Configure({{"recursefldr", "1"}, {"afterfldr", c.afterfldr}, {"outputname", "$f-out.pdf"}});
+        WritePdf("watch/a.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 1);
+        EXPECT_TRUE(Exists(std::string("watch/") + c.disposed));
+        EXPECT_EQ(Listing("out"), "a-out.pdf");
+        const std::string refused = std::filesystem::path(c.disposed).filename().string() +
+                                    ": was renamed or moved by this workflow; it is not taken as an input again.";
+        EXPECT_EQ(CountLines(LogLines(), refused), 1) << "said once, not at every poll";
+
+        // The user puts it back under another name: a file to take.
+        std::filesystem::rename(scratch.PathOf(std::string("watch/") + c.disposed), scratch.PathOf("watch/again.pdf"));
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 2);
+        EXPECT_EQ(Listing("watch"), c.listing);
+        EXPECT_EQ(Listing("out"), "a-out.pdf again-out.pdf");
+        window->BevelButton4_Action();
+    }
+}
+
 TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSameName) {
     WatchFolder();
     Configure({{"outputname", "$F"}});
