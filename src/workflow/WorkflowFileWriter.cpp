@@ -3,6 +3,7 @@
 #include "framework/files/TextOutputStream.h"
 #include "framework/runtime/Yield.h"
 #include "shared/CommonLib.h"
+#include "workflow/ListLineFields.h"
 #include "workflow/WorkflowWindow.h"
 
 namespace quillark {
@@ -129,25 +130,22 @@ std::vector<fw::String> WorkflowFileWriter::Lines() {
         line("TransDuration=" + slides.GetProperty("transdur"));
     }
 
+    // Every row, each cell as it stands: what the list shows is what a reading gives back, and
+    // what the job would use.
     fw::Listbox& bookmarks = *w.ListBox6;
     for (int row = 0; row < bookmarks.ListCount(); ++row) {
-        const fw::String title = bookmarks.Cell(row, WorkflowWindow::BookmarkTitleColumn);
-        if (!title.empty()) {
-            line("Bookmark=" + bookmarks.Cell(row, WorkflowWindow::BookmarkLevelColumn) + " " +
-                 CommonLib::Bool2String(bookmarks.CellCheck(row, WorkflowWindow::BookmarkOpenColumn), 4) + " " +
-                 fw::Trim(bookmarks.Cell(row, WorkflowWindow::BookmarkPageColumn)) + " " +
-                 fw::Trim(bookmarks.Cell(row, WorkflowWindow::BookmarkYColumn)) + " " + title);
-        }
+        line("Bookmark=" + ListLineFields::Join({bookmarks.Cell(row, WorkflowWindow::BookmarkLevelColumn),
+                                                 CommonLib::Bool2String(bookmarks.CellCheck(row, WorkflowWindow::BookmarkOpenColumn), 4),
+                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkPageColumn),
+                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkYColumn),
+                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkTitleColumn)}));
         fw::Yield();
     }
 
     fw::Listbox& labels = *w.ListBox7;
     for (int row = 0; row < labels.ListCount(); ++row) {
-        const fw::String index = labels.Cell(row, 0);
-        if (!index.empty()) {
-            line("Pagelabel=" + fw::Trim(index) + " " + PageLabelStyleCode(labels.Cell(row, 1)) + " " +
-                 fw::Trim(labels.Cell(row, 3)) + " " + labels.Cell(row, 2));
-        }
+        line("Pagelabel=" + ListLineFields::Join({labels.Cell(row, 0), PageLabelStyleCode(labels.Cell(row, 1)),
+                                                  labels.Cell(row, 3), labels.Cell(row, 2)}));
         fw::Yield();
     }
 
