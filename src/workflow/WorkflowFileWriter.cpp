@@ -131,21 +131,23 @@ std::vector<fw::String> WorkflowFileWriter::Lines() {
     }
 
     // Every row, each cell as it stands: what the list shows is what a reading gives back, and
-    // what the job would use.
+    // what the job would use. Line ends become blanks before the fields are joined, so that the
+    // blanks they become are quoted where they must be.
+    auto cell = [](const fw::Listbox& list, int row, int column) { return WithoutLineEnds(list.Cell(row, column)); };
     fw::Listbox& bookmarks = *w.ListBox6;
     for (int row = 0; row < bookmarks.ListCount(); ++row) {
-        line("Bookmark=" + ListLineFields::Join({bookmarks.Cell(row, WorkflowWindow::BookmarkLevelColumn),
+        line("Bookmark=" + ListLineFields::Join({cell(bookmarks, row, WorkflowWindow::BookmarkLevelColumn),
                                                  CommonLib::Bool2String(bookmarks.CellCheck(row, WorkflowWindow::BookmarkOpenColumn), 4),
-                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkPageColumn),
-                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkYColumn),
-                                                 bookmarks.Cell(row, WorkflowWindow::BookmarkTitleColumn)}));
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkPageColumn),
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkYColumn),
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkTitleColumn)}));
         fw::Yield();
     }
 
     fw::Listbox& labels = *w.ListBox7;
     for (int row = 0; row < labels.ListCount(); ++row) {
-        line("Pagelabel=" + ListLineFields::Join({labels.Cell(row, 0), PageLabelStyleCode(labels.Cell(row, 1)),
-                                                  labels.Cell(row, 3), labels.Cell(row, 2)}));
+        line("Pagelabel=" + ListLineFields::Join({cell(labels, row, 0), PageLabelStyleCode(labels.Cell(row, 1)),
+                                                  cell(labels, row, 3), cell(labels, row, 2)}));
         fw::Yield();
     }
 

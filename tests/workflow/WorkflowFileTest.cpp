@@ -127,6 +127,15 @@ TEST_F(WorkflowFileTest, LineEndsInsideValuesAreWrittenAsBlanks) {
     EXPECT_NE(bytes.find("\nInfoDictKey=Title s one two three four\n"), std::string::npos) << bytes;
     auto loaded = Loaded(bytes);
     EXPECT_EQ(loaded->ListBox1->Cell(0, 1), "one two three four");
+
+    // In a list's field before the last, the blank that a line end becomes stays in its field.
+    auto w = fw::Window::Create<WorkflowWindow>();
+    w->SetTitle("untitled");
+    AddBookmark(*w, "1", true, "=$P\n- 1", "null", "T");
+    auto again = Loaded(Saved(w));
+    ASSERT_EQ(again->ListBox6->ListCount(), 1);
+    EXPECT_EQ(again->ListBox6->Cell(0, WorkflowWindow::BookmarkPageColumn), "=$P - 1");
+    EXPECT_EQ(again->ListBox6->Cell(0, WorkflowWindow::BookmarkTitleColumn), "T");
 }
 
 // What a person types into the bookmark and page-label lists comes back from the saved file as
