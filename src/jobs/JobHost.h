@@ -50,6 +50,9 @@ public:
     bool systemStop = false;      // the window is closing: the job ends at its next check
     bool stopFlag = false;        // the last job was stopped: ends a folder run
     bool singlePass = false;      // a folder run is walking: jobs run inline
+    // The run mode a job hands the window back in: the last one set other than processing, so
+    // that a job started by hand on a ready window leaves it ready rather than watching.
+    int restingRunMode = 0;
     std::int32_t curDocCount = 0;
     std::int32_t overallDocCount = 0;
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none

@@ -1,5 +1,6 @@
 #include "jobs/PDFProcessor.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "framework/core/NilObjectException.h"
@@ -65,6 +66,7 @@ void PDFProcessor::DoRun() {
     JobHost& host = Host();
     host.threadlock->Signal();
     host.processingJob = true;
+    host.HostWindow().WatchCancelKeys(true);
     // Where the input is until the job disposes of it (a rename or a move leaves this path).
     const std::string inputPath = srcfile ? srcfile->PosixPath() : std::string();
     try {
@@ -224,6 +226,7 @@ void PDFProcessor::EndJob() {
     JobHost& host = Host();
     lmfo.reset();
     host.processingJob = false;
+    host.HostWindow().WatchCancelKeys(false);
     host.threadlock->Release();
     bool watching = false;
     try {
@@ -231,13 +234,17 @@ void PDFProcessor::EndJob() {
     } catch (const fw::NilObjectException&) {
         watching = false;
     }
+    // A job hands the window back in the mode it had: watching goes on after a watched job, and a
+    // job started by hand on a ready or stopped window never starts the watch. A stopped job
+    // ends a watch.
+    const int before = host.restingRunMode;
     if (stopflag) {
         host.stopFlag = true;
-        host.SetRunMode(watching ? 1 : 0);
+        host.SetRunMode(watching ? std::min(before, 1) : 0);
     } else if (host.singlePass) {
         host.SetRunMode(watching ? 1 : 0);
     } else {
-        host.SetRunMode(watching ? 2 : 0);
+        host.SetRunMode(watching ? before : 0);
     }
 }
 
@@ -252,13 +259,13 @@ bool PDFProcessor::CheckUserStop(bool ok) {
         LogJob("the job was stopped because its window is closing; nothing was written.");
         return false;
     }
-    if (host.userstop || fw::UserCancelled()) {
-        // The cancel keys are a latched press: the question answers it either way.
-        fw::SetUserCancelled(false);
+    if (host.userstop || host.HostWindow().TakeCancelKeyPress()) {
         auto dialog = fw::Window::Create<StandardDialog>();
         const int answer = dialog->DoDialog(
             "Stop Job?", "The workflow '" + host.HostWindow().Title() + "' is processing a job. Stop it now?",
             "Stop", "No", "", 3);
+        // The question answered every press made before it.
+        host.HostWindow().TakeCancelKeyPress();
         if (answer == 1) {
             stopflag = true;
             LogJob("the job was stopped by the user; nothing was written.");

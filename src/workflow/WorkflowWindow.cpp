@@ -33,6 +33,7 @@ void WorkflowWindow::SetRunMode(int mode) {
     }
     currunmode = mode;
     if (mode < RunModeStopped || mode > RunModeProcessing) return;
+    if (mode != RunModeProcessing) restingRunMode = mode;
 
     ChasingArrows1->SetVisible(mode == RunModeWatching);
     ProgressBar1->SetVisible(mode == RunModeProcessing);

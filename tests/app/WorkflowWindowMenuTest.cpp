@@ -85,6 +85,33 @@ TEST_F(WorkflowWindowMenuTest, TheItemsFollowTheRunModeThePageAndTheSelection) {
     EXPECT_TRUE(Enabled("FileStopWorkflow"));
 }
 
+// The window behind a file dialog must not change under it (closing it ended the program).
+TEST_F(WorkflowWindowMenuTest, WhileAFileDialogIsUpTheMenuKeysDoNotAct) {
+    const struct {
+        const char* dialog;
+        const char* shortcut;
+    } dialogs[] = {{"Open", "Cmd+O"}, {"Process File", "Cmd+Shift+O"}, {"Process Folder", "Cmd+Alt+O"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog);
+        const int windows = fw::WindowCount();
+        std::vector<fw::String> taken;
+        session.User().RespondToFileDialog(d.dialog, [&]() -> fw::Ref<fw::FolderItem> {
+            for (const char* key : {"Cmd+W", "Cmd+O", "Cmd+N", "Cmd+Shift+O", "Cmd+Q"})
+                if (app->PressShortcut(key)) taken.push_back(key);
+            return nullptr;
+        });
+        EXPECT_TRUE(app->PressShortcut(d.shortcut));
+        EXPECT_EQ(taken, std::vector<fw::String>{});
+        EXPECT_EQ(fw::WindowCount(), windows);
+        EXPECT_FALSE(window->IsClosed());
+        EXPECT_EQ(session.User().Transcript().size(), 1u) << "no second dialog";
+        session.User().Reset();
+    }
+    // Once the dialog is gone the keys act again.
+    app->PressShortcut("Cmd+W");
+    EXPECT_TRUE(window->IsClosed());
+}
+
 TEST_F(WorkflowWindowMenuTest, SavingNamesTheWindowAndItsEntryAndOpenLoadsTheFileInANewWindow) {
     window->ListBox2->SetProperty("outputname", "$F-edited");
     session.User().AnswerFileDialog("Save Workflow", Item("docs/Mine.pwf"));

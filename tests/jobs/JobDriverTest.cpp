@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "framework/runtime/Scheduler.h"
-#include "framework/runtime/Yield.h"
 #include "pdf/PDFEditor.h"
 #include "shared/CommonLib.h"
 #include "support/JobFixture.h"
@@ -71,11 +70,18 @@ TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
         bool watching;
         bool folderRun;
         bool stopped;
+        int modeBefore;  // the window's mode when the job was handed over
         int mode;
     } cases[] = {
-        {"manual", false, false, false, 0},          {"watching", true, false, false, 2},
-        {"folder run", false, true, false, 0},       {"watching, folder run", true, true, false, 1},
-        {"stopped, watching", true, false, true, 1}, {"stopped, manual", false, false, true, 0},
+        {"manual", false, false, false, 0, 0},
+        {"watching", true, false, false, 2, 2},
+        {"by hand, a ready watching window", true, false, false, 1, 1},
+        {"by hand, a stopped watching window", true, false, false, 0, 0},
+        {"folder run", false, true, false, 0, 0},
+        {"watching, folder run", true, true, false, 1, 1},
+        {"stopped, watching", true, false, true, 2, 1},
+        {"stopped, by hand, a stopped watching window", true, false, true, 0, 0},
+        {"stopped, manual", false, false, true, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +89,8 @@ TEST_F(JobDriverTest, TheRunModeAfterAJobFollowsHowItEndedAndTheKindOfRun) {
         UseOutputFolder();
         window->Set("outputname", "$f-$i.pdf");
         if (c.watching) window->Set("inputtype", "Watching folder");
+        window->SetRunMode(c.modeBefore);
+        window->runModes.clear();
         window->singlePass = c.folderRun;
         if (c.stopped) {
             window->userstop = true;
@@ -116,6 +124,7 @@ TEST_F(JobDriverTest, TheNextJobOfAWindowSeesTheInputAndOutputSettingsChangedSin
         SCOPED_TRACE(j.value);
         window->Set(j.key, j.value);
         if (*names[i] != '\0') window->Set("outputname", names[i]);
+        window->SetRunMode(j.mode);  // watching once the input type is
         window->runModes.clear();
         RunJob(WriteInput("a.pdf", TestPdf::Simple()));
         EXPECT_EQ(Listing("out"), j.outputs);
@@ -140,19 +149,59 @@ TEST_F(JobDriverTest, TheStopQuestionStopsOrLetsTheJobGoOn) {
     EXPECT_EQ(asked.title, "Stop Job?");
     EXPECT_EQ(asked.texts.at(0), "The workflow 'Workflow' is processing a job. Stop it now?");
 
-    // "No" clears userstop and asks no more; the cancel keys ask too, once.
+    // "No" clears userstop and asks no more.
     window = fw::Window::Create<JobWindow>();
     UseOutputFolder();
     window->userstop = true;
     session.User().AnswerModal("Stop Job?", "No");
     RunJob(WriteInput("b.pdf", TestPdf::Simple()));
-    fw::SetUserCancelled(true);
-    session.User().AnswerModal("Stop Job?", "No");
-    RunJob(WriteInput("c.pdf", TestPdf::Simple()));
-    EXPECT_FALSE(fw::UserCancelled());
     EXPECT_FALSE(window->userstop);
-    EXPECT_EQ(Listing("out"), "b.pdf c.pdf");
-    EXPECT_EQ(session.User().Transcript().size(), 3u);
+    EXPECT_EQ(Listing("out"), "b.pdf");
+    EXPECT_EQ(session.User().Transcript().size(), 2u);
+}
+
+// The cancel keys stop a job only when pressed in the job's own window while it runs: pressed on
+// a question or in another window they act there; the stop question takes the press, so it asks
+// once; a press before or after a job is not the next job's.
+TEST_F(JobDriverTest, ACancelKeyCountsInTheJobsWindowDuringTheJobAndOnlyOnce) {
+    UseOutputFolder();
+    app.prefs->Set("scripterrors", true);
+    window->SetInfo(0, "=Nope(1)");  // the question comes in the middle of the job
+    auto other = fw::Window::Create();
+    fw::ScriptedUser::TypeKeys(*window, "\x1b");  // before the job
+    session.User().AnswerModal("Error in Expression", [&](fw::Window& question) {
+        fw::ScriptedUser::TypeKeys(*other, "\x1b");
+        fw::ScriptedUser::TypeKeys(question, "\x1b");
+        EXPECT_FALSE(window->TakeCancelKeyPress()) << "pressed elsewhere";
+        fw::ScriptedUser::TypeKeys(*window, "\x1b");
+        fw::ScriptedUser::TypeKeys(*window, "\x1b");
+        if (question.Visible()) fw::ScriptedUser::Press(question, "Ignore");
+    });
+    session.User().AnswerModal("Stop Job?", "No");
+    RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+    EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+    ASSERT_EQ(session.User().Transcript().size(), 2u);
+    EXPECT_EQ(session.User().Transcript().at(1).title, "Stop Job?");
+    EXPECT_EQ(Listing("out"), "a.pdf");
+
+    // Pressed after the job: the next job does not ask.
+    fw::ScriptedUser::TypeKeys(*window, "\x1b");
+    window->SetInfo(0, "");
+    RunJob(WriteInput("b.pdf", TestPdf::Simple()));
+    EXPECT_EQ(session.User().Transcript().size(), 2u);
+    EXPECT_EQ(Listing("out"), "a.pdf b.pdf");
+
+    // "Stop" stops the job that asked, and marks a watched input.
+    window->sourcePath = ColonFolder(scratch.PathOf("in"));
+    session.User().AnswerModal("Error in Expression", [&](fw::Window& question) {
+        fw::ScriptedUser::TypeKeys(*window, "\x1b");
+        fw::ScriptedUser::Press(question, "Ignore");
+    });
+    session.User().AnswerModal("Stop Job?", "Stop");
+    window->SetInfo(0, "=Nope(1)");
+    RunJob(WriteInput("c.pdf", TestPdf::Simple()));
+    EXPECT_EQ(Listing("out"), "a.pdf b.pdf");
+    EXPECT_EQ(Listing("in"), "a.pdf b.pdf c.pdf.err");
 }
 
 TEST_F(JobDriverTest, AClosingWindowEndsTheJobWithoutAQuestion) {

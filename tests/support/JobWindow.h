@@ -29,6 +29,7 @@ public:
     void SetRunMode(int mode) override {
         currunmode = mode;
         runModes.push_back(mode);
+        if (mode >= 0 && mode < 3) restingRunMode = mode;
         if (mode == 0) userstop = false;
     }
 

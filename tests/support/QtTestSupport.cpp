@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -122,8 +123,9 @@ void QtFixture::LookAtNextFileDialog(std::function<void(QFileDialog&)> look) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             if (!dialog || !dialog->isVisible()) continue;
             fileDialogPoller_->stop();
+            QPointer<QFileDialog> still(dialog);
             look(*dialog);
-            dialog->reject();
+            if (still) still->reject();
             return;
         }
     });

@@ -60,7 +60,7 @@ protected:
     // Answers the next popup menu once it is up (polled: the menu opens inside the loop of the
     // click that raises it): Down `downPresses` times, then Return.
     void ChooseFromNextPopup(int downPresses);
-    // Hands the next file dialog to `look` once it is up, then cancels it.
+    // Hands the next file dialog to `look` once it is up, then cancels it (if it is still there).
     void LookAtNextFileDialog(std::function<void(QFileDialog&)> look);
     // Saves what the widget shows as a PNG in screenshots/ beside the test program; the path.
     static std::string SaveScreenshot(QWidget* widget, const std::string& name);

@@ -1,5 +1,6 @@
 // Run modes and handing files to jobs: what each mode shows and switches, who sets which mode,
 // threaded and inline jobs, the job lock's order, and Stop while a job runs.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,15 +125,19 @@ TEST_F(RunModesTest, TheInputTypeRuleSetsStoppedOrReady) {
     EXPECT_EQ(window->currunmode, 0);
 }
 
-TEST_F(RunModesTest, AThreadedJobStartsAfterProcessFileReturnsAndEndsInWatchingOrStopped) {
-    WritePdf("in/a.pdf");
+TEST_F(RunModesTest, AThreadedJobStartsAfterProcessFileReturnsAndHandsBackTheModeTheWindowHad) {
     OutputTo("out");
     Configure({{"outputtype", "Destination folder"}});
-    for (bool watching : {false, true}) {
-        SCOPED_TRACE(watching ? "watching input type" : "manual input type");
-        window->loadmode = true;
-        window->ListBox2->SetProperty("inputtype", watching ? "Watching folder" : "Choosing manually");
-        window->loadmode = false;
+    window->sourcePath = Colon(scratch.PathOf("watch"), true);
+    const struct {
+        const char* inputType;
+        int modeBefore;
+    } cases[] = {{"Choosing manually", 0}, {"Watching folder", 0}, {"Watching folder", 1}, {"Watching folder", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.inputType) + ", mode " + std::to_string(c.modeBefore));
+        Configure({{"inputtype", c.inputType}});
+        window->SetRunMode(c.modeBefore);
+        WritePdf("in/a.pdf");  // a watched run's job marks it done
         std::filesystem::remove_all(scratch.PathOf("out"));
         std::filesystem::create_directories(scratch.PathOf("out"));
         window->ProcessFile(Item("in/a.pdf"), "");
@@ -141,8 +146,61 @@ TEST_F(RunModesTest, AThreadedJobStartsAfterProcessFileReturnsAndEndsInWatchingO
         EXPECT_FALSE(Exists("out/a.pdf"));
         session.RunUntilIdle();
         EXPECT_TRUE(Exists("out/a.pdf"));
-        EXPECT_EQ(window->currunmode, watching ? 2 : 0);
+        EXPECT_EQ(window->currunmode, c.modeBefore);
         EXPECT_FALSE(window->processingJob);
+    }
+}
+
+// A job started by hand on a window that watches a folder but is not running leaves it as it
+// was: nothing in the watched folder is touched until the user presses Run.
+TEST_F(RunModesTest, AFileProcessedByHandNeverStartsTheWatch) {
+    const struct {
+        const char* name;
+        int modeBefore;
+        bool stopped;
+        std::function<void()> start;
+    } cases[] = {
+        {"Process File... on a ready window", 1, false,
+         [&] {
+             session.User().AnswerFileDialog("Process File", Item("in/mine.pdf"));
+             window->_FileProcessFile_Action();
+         }},
+        {"Open... on a ready window", 1, false,
+         [&] {
+             session.User().AnswerFileDialog("Open", Item("in/mine.pdf"));
+             window->_FileOpen_Action();
+         }},
+        {"Process File... on a stopped window", 0, false,
+         [&] {
+             session.User().AnswerFileDialog("Process File", Item("in/mine.pdf"));
+             window->_FileProcessFile_Action();
+         }},
+        {"a stopped job on a stopped window", 0, true,
+         [&] {
+             session.User().AnswerModal("Stop Job?", "Stop");
+             session.User().AnswerFileDialog("Process File", Item("in/mine.pdf"));
+             window->_FileProcessFile_Action();
+             window->userstop = true;  // Stop, pressed before the job's thread first runs
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(scratch.PathOf("out"));
+        std::filesystem::remove_all(scratch.PathOf("watch"));
+        WritePdf("in/mine.pdf");  // a job of a window with a watched folder marks it done
+        WritePdf("watch/theirs.pdf");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder("Delete input file");
+        std::filesystem::create_directories(scratch.PathOf("out"));
+        window->SetRunMode(c.modeBefore);
+        c.start();
+        session.RunUntilIdle();
+        EXPECT_EQ(Exists("out/mine.pdf"), !c.stopped);
+        EXPECT_EQ(window->currunmode, c.modeBefore);
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_TRUE(Exists("watch/theirs.pdf")) << "the watched folder was processed unasked";
+        EXPECT_FALSE(Exists("out/theirs.pdf"));
+        EXPECT_EQ(window->currunmode, c.modeBefore);
     }
 }
 

@@ -372,11 +372,14 @@ TEST_F(FolderRunTest, AStoppedJobEndsTheRunAndTheModeFollowsTheInputType) {
         WritePdf("in/a.pdf");
         WritePdf("in/b.pdf");
         if (watching) window->sourcePath = Colon(scratch.PathOf("watch"), true);
-        Configure({{"inputtype", watching ? "Watching folder" : "Choosing manually"}});
-        window->userstop = false;
-        // The first job is asked to stop at its first check.
+        Configure({{"inputtype", watching ? "Watching folder" : "Choosing manually"}, {"cbox", "=Nope(1)"}});
+        // The first job is asked to stop: Escape in its window while it asks about the expression.
+        app.prefs->Set("scripterrors", true);
+        session.User().AnswerModal("Error in Expression", [&](fw::Window& question) {
+            fw::ScriptedUser::TypeKeys(*window, "\x1b");
+            fw::ScriptedUser::Press(question, "Ignore");
+        });
         session.User().AnswerModal("Stop Job?", "Stop");
-        fw::SetUserCancelled(true);
         session.User().AnswerFileDialog("Process Folder", Item("in"));
         window->_FileProcessFolder_Action();
         EXPECT_EQ(Listing("out"), "") << "no job after the stopped one";

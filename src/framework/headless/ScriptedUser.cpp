@@ -73,7 +73,11 @@ void ScriptedUser::HoldModal(std::string_view title) { modalAnswers_.push_back({
 void ScriptedUser::ChooseFromMenu(std::string_view itemText) { menuChoices_.emplace_back(itemText); }
 
 void ScriptedUser::AnswerFileDialog(std::string_view title, Ref<FolderItem> item) {
-    fileAnswers_.push_back({String(title), std::move(item)});
+    fileAnswers_.push_back({String(title), [item = std::move(item)] { return item; }});
+}
+
+void ScriptedUser::RespondToFileDialog(std::string_view title, std::function<Ref<FolderItem>()> respond) {
+    fileAnswers_.push_back({String(title), std::move(respond)});
 }
 
 bool ScriptedUser::Press(Window& window, std::string_view caption) {
@@ -147,13 +151,15 @@ String ScriptedUser::ReplaceQuestion(std::string_view name) {
 
 Ref<FolderItem> ScriptedUser::FileDialogShown(FolderItemDialog& dialog) {
     transcript_.push_back({Shown::Kind::FileDialog, dialog.Title(), {dialog.PromptText()}});
+    const std::size_t shownAt = transcript_.size() - 1;  // a response may show more meanwhile
     for (auto it = fileAnswers_.begin(); it != fileAnswers_.end(); ++it) {
         if (!Equals(it->title, dialog.Title())) continue;
-        Ref<FolderItem> item = dialog.WithDefaultExtension(it->item);
+        auto respond = std::move(it->respond);
         fileAnswers_.erase(it);
+        Ref<FolderItem> item = dialog.WithDefaultExtension(respond());
         // The question a save dialog asks about an existing file; choosing the file answers it.
         if (item && dialog.DialogKind() == FolderItemDialog::Kind::Save && dialog.ConfirmsReplace() && item->Exists())
-            transcript_.back().texts.push_back(ReplaceQuestion(item->Name()));
+            transcript_[shownAt].texts.push_back(ReplaceQuestion(item->Name()));
         return item;
     }
     throw std::logic_error("scripted user: a file dialog titled \"" + dialog.Title() +

@@ -56,6 +56,8 @@ public:
     // the dialog's texts in the transcript (choosing the file answered it).
     void AnswerFileDialog(std::string_view title, Ref<FolderItem> item);
     static String ReplaceQuestion(std::string_view fileName);
+    // Acts while the dialog is up (presses keys elsewhere, say), then answers with the result.
+    void RespondToFileDialog(std::string_view title, std::function<Ref<FolderItem>()> respond);
 
     const std::vector<Shown>& Transcript() const { return transcript_; }
     int Beeps() const { return beeps_; }
@@ -99,7 +101,7 @@ private:
     };
     struct FileAnswer {
         String title;
-        Ref<FolderItem> item;
+        std::function<Ref<FolderItem>()> respond;
     };
 
     std::deque<ModalAnswer> modalAnswers_;

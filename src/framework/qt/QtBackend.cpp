@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPalette>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <chrono>
@@ -336,9 +337,17 @@ Ref<FolderItem> QtBackend::RunFileDialog(FolderItemDialog& dialog, Window* paren
         if (state->waiter) Scheduler::Instance().Wake(state->waiter);
         WakeNestedLoops();
     });
+    // The window it was shown over may close meanwhile and take the dialog with it: that ends it
+    // as cancelled.
+    connect(fileDialog, &QObject::destroyed, this, [this, state] {
+        if (state->result < 0) state->result = QDialog::Rejected;
+        if (state->waiter) Scheduler::Instance().Wake(state->waiter);
+        WakeNestedLoops();
+    });
     struct Dispose {
-        QFileDialog* dialog;
+        QPointer<QFileDialog> dialog;
         ~Dispose() {
+            if (!dialog) return;
             QObject::disconnect(dialog, nullptr, nullptr, nullptr);
             dialog->hide();
             dialog->deleteLater();
@@ -346,7 +355,7 @@ Ref<FolderItem> QtBackend::RunFileDialog(FolderItemDialog& dialog, Window* paren
     } dispose{fileDialog};
     fileDialog->show();  // not open(): that would make it window-modal
     WaitFor([state] { return state->result >= 0; });
-    if (state->result != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) return nullptr;
+    if (!dispose.dialog || state->result != QDialog::Accepted || fileDialog->selectedFiles().isEmpty()) return nullptr;
     const QByteArray path = fileDialog->selectedFiles().first().toUtf8();
     return FolderItem::FromPosixPath(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
 }

@@ -11,7 +11,6 @@
 #include "framework/ui/Application.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/ui/Window.h"
-#include "framework/runtime/Yield.h"
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtKeys.h"
 #include "framework/qt/QtWindowView.h"
@@ -39,12 +38,6 @@ bool IsUserInput(QEvent::Type type) {
         return false;
     }
 }
-
-bool AnyModalWindow() {
-    for (int i = 0; i < WindowCount(); ++i)
-        if (WindowAt(i)->IsModal()) return true;
-    return false;
-}
 }  // namespace
 
 QtInputGate::QtInputGate(QtBackend& backend) : backend_(backend) {
@@ -62,15 +55,18 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
     const bool atWindow = watched->isWindowType();
     if (type == QEvent::KeyPress && atWindow) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool jobRunning = holding_ || Scheduler::Instance().LiveCount() > 0;
-        if (QtKeys::IsCancelKey(*key) && jobRunning) {
-            SetUserCancelled(true);
-            if (holding_) return true;
+        // A cancel key counts for a job only in the job's own window: pressed elsewhere (a file
+        // dialog's list, a question) it acts there.
+        if (QtKeys::IsCancelKey(*key)) {
+            if (auto window = ProgramWindowOf(watched); window && window->CancelKeysWatched()) {
+                window->UserCancelKey();
+                return true;
+            }
         }
         if (!holding_) {
             const String shortcut = QtKeys::ShortcutText(*key);
             Application* app = Application::Instance();
-            if (!shortcut.empty() && app && !AnyModalWindow() && app->PressShortcut(shortcut)) return true;
+            if (!shortcut.empty() && app && app->PressShortcut(shortcut)) return true;
         }
     }
     if (!holding_ || !atWindow || !IsUserInput(type) || !IsProgramWindow(watched))
@@ -80,13 +76,16 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-bool QtInputGate::IsProgramWindow(const QObject* watched) const {
+Ref<Window> QtInputGate::ProgramWindowOf(const QObject* watched) const {
     for (int i = 0, n = WindowCount(); i < n; ++i) {
-        QWidget* widget = backend_.WidgetOf(*WindowAt(i));
-        if (widget && widget->windowHandle() == watched) return true;
+        auto window = WindowAt(i);
+        QWidget* widget = backend_.WidgetOf(*window);
+        if (widget && widget->windowHandle() == watched) return window;
     }
-    return false;
+    return nullptr;
 }
+
+bool QtInputGate::IsProgramWindow(const QObject* watched) const { return ProgramWindowOf(watched) != nullptr; }
 
 bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();

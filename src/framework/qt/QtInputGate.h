@@ -1,5 +1,5 @@
-// The application-wide filter of user input. Always: the cancel keys (Escape, Ctrl+period) raise
-// UserCancelled while a job runs, and menu shortcuts go to the application's menus (after a menu
+// The application-wide filter of user input. Always: the cancel keys (Escape, Ctrl+period) pressed
+// in the window of a running job go to that job (Window::UserCancelKey), and menu shortcuts go to the application's menus (after a menu
 // update, so that disabled entries never run). While the event thread yields inside an inline job,
 // it also holds back the user's input to the program's windows: clicks on the enabled buttons of
 // the front window (Stop) pass, closing first any popup that would take them; the cancel keys stop
@@ -15,6 +15,12 @@
 #include <QTimer>
 #include <memory>
 #include <vector>
+
+#include "framework/core/Ref.h"
+
+namespace fw {
+class Window;
+}
 
 namespace fw::qt {
 
@@ -39,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Ref<Window> ProgramWindowOf(const QObject* watched) const;
     bool IsProgramWindow(const QObject* watched) const;
     bool PassesWhileHolding(QObject* watched, QEvent* event);
     void Hold(QObject* watched, QEvent* event);

@@ -28,7 +28,7 @@ public:
     // event thread): look at TimeToNextWork() again. May be called from inside a fiber.
     virtual void WorkScheduled() = 0;
     // Yield() on the event thread found its slice over (an inline job runs): repaint what
-    // changed and look for the cancel keys (SetUserCancelled); dispatch no other input.
+    // changed and take the cancel keys (Window::UserCancelKey); dispatch no other input.
     virtual void EventThreadYield() {}
 };
 

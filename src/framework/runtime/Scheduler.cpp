@@ -21,7 +21,6 @@ namespace fw {
 
 namespace detail {
 std::atomic<bool> sliceTick{true};  // up until the scheduler has chosen its mode
-std::atomic<bool> userCancelled{false};
 
 void SliceCheck() { Scheduler::Instance().SliceCheck(); }
 }  // namespace detail

@@ -1,6 +1,5 @@
-// The two checks every loop of the program makes: Yield() gives the cooperative scheduler a chance
-// to switch threads, and UserCancelled() tells whether the user pressed the cancel keys (a latched
-// flag that the backend raises and the job clears).
+// The check every loop of the program makes: Yield() gives the cooperative scheduler a chance to
+// switch threads. (The cancel keys are the job window's: Window::TakeCancelKeyPress.)
 //
 // When no switch is due, Yield() is one load of a flag and a branch: never a clock read, and no
 // counter in memory either, whose decrement on every call would chain each call to the previous
@@ -15,17 +14,11 @@ namespace fw {
 
 namespace detail {
 extern std::atomic<bool> sliceTick;         // up: the next Yield() asks the scheduler
-extern std::atomic<bool> userCancelled;
 void SliceCheck();                          // decides whether to switch; may take the flag down
 }  // namespace detail
 
 inline void Yield() {
     if (detail::sliceTick.load(std::memory_order_relaxed)) detail::SliceCheck();
-}
-
-inline bool UserCancelled() { return detail::userCancelled.load(std::memory_order_relaxed); }
-inline void SetUserCancelled(bool pressed) {
-    detail::userCancelled.store(pressed, std::memory_order_relaxed);
 }
 
 }  // namespace fw

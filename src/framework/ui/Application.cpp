@@ -1,6 +1,7 @@
 #include "framework/ui/Application.h"
 
 #include "framework/runtime/EventLoop.h"
+#include "framework/ui/FolderItemDialog.h"
 #include "framework/menus/QuitMenuItem.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/menus/ShortcutKey.h"
@@ -95,6 +96,13 @@ void Application::WaitForThreads() {
     }
 }
 
+bool Application::ModalShowing() {
+    if (FolderItemDialog::AnyShowing()) return true;
+    for (int i = 0; i < WindowCount(); ++i)
+        if (WindowAt(i)->IsModal()) return true;
+    return false;
+}
+
 void Application::UpdateMenus() {
     if (!menuBar_) return;
     // The menus themselves (the bar's children) stay as they are; their entries start disabled
@@ -149,7 +157,7 @@ bool Application::ChooseMenuItem(const Ref<MenuItem>& item) {
 }
 
 bool Application::PressShortcut(std::string_view shortcut) {
-    if (!menuBar_) return false;
+    if (!menuBar_ || ModalShowing()) return false;
     const String wanted = ShortcutKey::Normalize(shortcut);
     if (wanted.empty()) return false;
     UpdateMenus();

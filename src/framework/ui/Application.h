@@ -56,8 +56,11 @@ public:
     // The same for one item of the tree (Window-menu entries share names).
     bool ChooseMenuItem(const Ref<MenuItem>& item);
     // Updates the menus and dispatches the first enabled item with that shortcut (either a
-    // KeyboardShortcut text or Cmd with a CommandKey); false when none takes it.
+    // KeyboardShortcut text or Cmd with a CommandKey); false when none takes it, and always while
+    // a modal window or a file dialog is up: the windows behind it must not change under it.
     bool PressShortcut(std::string_view shortcut);
+    // A modal window or a file dialog is up.
+    static bool ModalShowing();
     // The show-preferences and other Apple events, raised by tests or by the platform glue.
     bool RaiseAppleEvent(std::string_view eventClass, std::string_view eventID);
 

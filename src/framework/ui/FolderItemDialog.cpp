@@ -7,11 +7,23 @@
 
 namespace fw {
 
-Ref<FolderItem> FolderItemDialog::ShowModal() { return UiBackend::Current().RunFileDialog(*this, nullptr); }
+namespace {
+int showing = 0;
 
-Ref<FolderItem> FolderItemDialog::ShowModalWithin(const Ref<Window>& parent) {
-    return UiBackend::Current().RunFileDialog(*this, parent.Get());
+Ref<FolderItem> Run(FolderItemDialog& dialog, Window* parent) {
+    struct Showing {
+        Showing() { ++showing; }
+        ~Showing() { --showing; }
+    } up;
+    return UiBackend::Current().RunFileDialog(dialog, parent);
 }
+}  // namespace
+
+Ref<FolderItem> FolderItemDialog::ShowModal() { return Run(*this, nullptr); }
+
+Ref<FolderItem> FolderItemDialog::ShowModalWithin(const Ref<Window>& parent) { return Run(*this, parent.Get()); }
+
+bool FolderItemDialog::AnyShowing() { return showing > 0; }
 
 Ref<FolderItem> FolderItemDialog::WithDefaultExtension(const Ref<FolderItem>& chosen) const {
     if (!chosen || defaultExtension_.empty() || kind_ != Kind::Save) return chosen;

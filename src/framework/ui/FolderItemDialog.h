@@ -51,6 +51,8 @@ public:
 
     Ref<FolderItem> ShowModal();
     Ref<FolderItem> ShowModalWithin(const Ref<Window>& parent);
+    // Whether a file dialog is up: it is modal, as a modal window is.
+    static bool AnyShowing();
 
     // The registered types the filter names; names that are not registered are left out.
     std::vector<FileType> FilterTypes() const;

@@ -382,6 +382,8 @@ void Window::UserMoved(int left, int top) {
 bool Window::UserKey(std::string_view key) {
     if (closed_ || key.empty()) return false;
     auto self = shared_from_this();
+    // Escape in the window of a running job is the job's, whatever has the focus.
+    if (cancelKeysWatched_ && key == "\x1b") return UserCancelKey();
     if (RectControl* focus = focus_) {
         if (focus->UserKey(key)) return true;
         if (closed_) return true;
@@ -411,10 +413,25 @@ void Window::UserActivated() {
 
 bool Window::UserCancelKey() {
     if (closed_) return false;
+    if (cancelKeysWatched_) {
+        cancelKeyPressed_ = true;
+        return true;
+    }
     auto button = CancelButton();
     if (!button || !button->AcceptsInput()) return false;
     button->UserPress();
     return true;
+}
+
+void Window::WatchCancelKeys(bool on) {
+    cancelKeysWatched_ = on;
+    cancelKeyPressed_ = false;
+}
+
+bool Window::TakeCancelKeyPress() {
+    const bool pressed = cancelKeyPressed_;
+    cancelKeyPressed_ = false;
+    return pressed;
 }
 
 void Window::MoveFocus(FocusDirection direction) {

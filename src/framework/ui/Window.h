@@ -189,8 +189,16 @@ public:
     // A key the focused control left alone: Tab moves the focus on, Return and Enter press the
     // default button, Escape the cancel button.
     bool UserUnhandledKey(std::string_view key);
-    // The cancel key combination (Ctrl+period): the cancel button, if any.
+    // A cancel key (Escape, Ctrl+period) pressed in this window. While a job of the window
+    // watches for them it is the job's: latched until the job takes it. Otherwise Ctrl+period
+    // presses the cancel button, if any. True when something took the key.
     bool UserCancelKey();
+    // A job of the window watches for the cancel keys from now on; off also forgets a press
+    // the job did not take, so that nothing of it reaches a later job.
+    void WatchCancelKeys(bool on);
+    bool CancelKeysWatched() const { return cancelKeysWatched_; }
+    // Whether a cancel key was pressed here since the last call (or since watching began).
+    bool TakeCancelKeyPress();
     // The user brought the window to the front.
     void UserActivated();
     void SetFocusControl(RectControl* control);
@@ -261,6 +269,8 @@ private:
     bool closed_ = false;
     bool closing_ = false;
     int modalDepth_ = 0;
+    bool cancelKeysWatched_ = false;
+    bool cancelKeyPressed_ = false;
     std::weak_ptr<Window> modalParent_;
     std::vector<std::uint32_t> modalWaiters_;  // fibers waiting in ShowModal
 

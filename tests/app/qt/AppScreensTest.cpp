@@ -219,5 +219,42 @@ TEST_F(AppScreensTest, SaveDialogsSuggestRealNamesAndAskOnlyWhenAFileWouldBeRepl
     }
 }
 
+// Menu keys pressed in a file dialog do not reach the window behind it (Ctrl+W closed it, and
+// the program ended as the dialog went with it); a window that closes all the same ends its
+// dialog as cancelled.
+TEST_F(AppScreensTest, MenuKeysInAFileDialogLeaveTheWindowBehindItAlone) {
+    auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
+    ASSERT_TRUE(workflow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*workflow)));
+    const std::vector<std::pair<const char*, std::function<void()>>> dialogs = {
+        {"Open", [&] { workflow->_FileOpen_Action(); }},
+        {"Process File", [&] { workflow->_FileProcessFile_Action(); }},
+        {"Process Folder", [&] { workflow->_FileProcessFolder_Action(); }},
+    };
+    for (const auto& [name, show] : dialogs) {
+        SCOPED_TRACE(name);
+        const int windows = fw::WindowCount();
+        int dialogsUp = 0;
+        LookAtNextFileDialog([&](QFileDialog& dialog) {
+            for (Qt::Key key : {Qt::Key_W, Qt::Key_O, Qt::Key_N}) QTest::keyClick(dialog.windowHandle(), key, Qt::ControlModifier);
+            QTest::qWait(20);
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (qobject_cast<QFileDialog*>(widget) && widget->isVisible()) ++dialogsUp;
+            EXPECT_FALSE(workflow->IsClosed());
+            EXPECT_EQ(fw::WindowCount(), windows);
+        });
+        show();
+        EXPECT_EQ(dialogsUp, 1);
+        EXPECT_FALSE(workflow->IsClosed());
+    }
+
+    LookAtNextFileDialog([&](QFileDialog&) {
+        workflow->CloseWithoutAsking();
+        QTest::qWait(20);
+    });
+    workflow->_FileOpen_Action();
+    EXPECT_TRUE(workflow->IsClosed());
+}
+
 }  // namespace
 }  // namespace quillark::test

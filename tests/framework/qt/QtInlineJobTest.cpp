@@ -50,31 +50,34 @@ TEST_F(QtInlineJobTest, YieldsPassStopAndCancelKeysAndHoldOtherInput) {
 
     // The job: yields until the Stop button or a cancel key stops it. The input for each job is
     // queued before it starts; one click each, as a person would give it.
+    bool cancelled = false;
     auto runJob = [&] {
         stopPressed = false;
-        fw::SetUserCancelled(false);
+        cancelled = false;
+        window->WatchCancelKeys(true);
         int passes = 0;
-        while (!stopPressed && !fw::UserCancelled() && passes < 100000) {
+        while (!stopPressed && !cancelled && passes < 100000) {
             ++passes;
             fw::Yield();
+            cancelled = window->TakeCancelKeyPress();
         }
+        window->WatchCancelKeys(false);
     };
 
     QueueClick(WidgetOf(*box), QPoint(8, 10));  // on the box itself
     QCoreApplication::postEvent(NativeWindow(*window), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     const int ticksBefore = ticks;
     runJob();
-    EXPECT_TRUE(fw::UserCancelled()) << "Escape stops the job";
+    EXPECT_TRUE(cancelled) << "Escape stops the job";
     EXPECT_FALSE(box->Value()) << "other input waits";
     EXPECT_EQ(ticks, ticksBefore) << "no timer fires inside the job";
-    fw::SetUserCancelled(false);
     EXPECT_TRUE(WaitFor([&] { return box->Value(); })) << "held input arrives once the job is over";
     EXPECT_TRUE(WaitFor([&] { return ticks > ticksBefore; }));
 
     QueueClick(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
     runJob();
     EXPECT_TRUE(stopPressed) << "the Stop button takes clicks during the job";
-    EXPECT_FALSE(fw::UserCancelled());
+    EXPECT_FALSE(cancelled);
 }
 
 }  // namespace

@@ -166,4 +166,44 @@ TEST_F(QtInputGateTest, AClickOnStopWhileACompletionListIsOpenStopsTheJob) {
     EXPECT_FALSE(popup->isVisible());
 }
 
+// The cancel keys are a running job's only in the job's own window: in Qt's own windows (a file
+// dialog's completion list) and in the program's other windows (a question) Escape acts there.
+TEST_F(QtInputGateTest, ACancelKeyCountsForAJobOnlyInItsOwnWindow) {
+    auto jobWindow = fw::Window::Create();
+    jobWindow->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
+    jobWindow->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*jobWindow)));
+    jobWindow->WatchCancelKeys(true);
+
+    OpenCompletionList();
+    QTest::keyClick(field->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !popup->isVisible(); })) << "Escape closed the completion list";
+    QTest::qWait(0);
+    EXPECT_FALSE(jobWindow->TakeCancelKeyPress());
+    field.reset();
+
+    auto question = fw::Window::Create();
+    question->ApplyAttributes({{"Title", "Question"}, {"Width", 300}, {"Height", 100}});
+    auto no = question->AddControl<fw::PushButton>("PushButton2", {{"Left", 10}, {"Top", 10}, {"Caption", "No"}, {"Cancel", true}});
+    int noPresses = 0;
+    no->Action = [&] { ++noPresses; };
+    question->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*question)));
+    QTest::keyClick(NativeWindow(*question), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return noPresses == 1; })) << "Escape answered the question";
+    EXPECT_FALSE(jobWindow->TakeCancelKeyPress());
+
+    for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        const Qt::Key key = modifiers ? Qt::Key_Period : Qt::Key_Escape;
+        QTest::keyClick(NativeWindow(*jobWindow), key, modifiers);
+        EXPECT_TRUE(jobWindow->TakeCancelKeyPress()) << "in the job's window";
+        EXPECT_FALSE(jobWindow->TakeCancelKeyPress()) << "taken once";
+    }
+    QTest::keyClick(NativeWindow(*jobWindow), Qt::Key_Escape);
+    jobWindow->WatchCancelKeys(false);
+    EXPECT_FALSE(jobWindow->TakeCancelKeyPress()) << "nothing of it outlives the job";
+    QTest::keyClick(NativeWindow(*jobWindow), Qt::Key_Escape);
+    EXPECT_FALSE(jobWindow->TakeCancelKeyPress()) << "no job, no press";
+}
+
 }  // namespace
