@@ -133,6 +133,8 @@ private:
     void MoveInput();
 
     // Catalog sections.
+    // The five flags and, with full screen, the mode outside it; the document's other keys stay.
+    bool WriteViewerPreferences(fw::String& catalog, PropertyListBox& viewer, bool fullScreen);
     bool WriteOpenAction(fw::String& catalog, PropertyListBox& viewer);
     bool WritePageLabels(fw::String& catalog, fw::Listbox& labels);
     bool WriteOutlines(fw::String& catalog, fw::Listbox& list);
@@ -203,9 +205,11 @@ private:
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
-    // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
-    // only when a code asks for a box, or when no page pass follows (-1: none pending).
+    // The page whose boxes the $ codes see until the page pass reads its own (the first page, or
+    // the open action's): read only when a code asks for a box, or, for the open action's page,
+    // when no page pass follows (-1: none pending).
     int pendingBoxPage_ = -1;
+    bool openActionBoxes_ = false;  // the pending page is the open action's
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
 };

@@ -21,7 +21,8 @@ DollarValues PDFProcessor::CodeValues() const {
             varauthor,
             varsubject,
             varboxes,
-            varpage,
+            // A document without pages has no page for $vpage to name: it gives 0.
+            lmfo && lmfo->GetPageCount() == 0 ? -1 : varpage,
             lmfo && lmfo->encrypted};
 }
 

@@ -228,10 +228,15 @@ void PDFProcessor::RenameInput(std::string_view newName) {
 
 void PDFProcessor::MoveInput() {
     JobHost& host = Host();
+    // Only a watched run marks an input it could not move, as after a failed job.
+    const bool watchedRun = !host.sourcePath.empty() && !host.singlePass;
     fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.inputDisposition);
     if (!folder || !folder->Directory()) {
-        LogJob("could not move; specified destination invalid. File has been renamed at the source.");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        const fw::String name = srcfile->Name();
+        if (watchedRun) MarkInput(Marking::Err);
+        // The line says what became of the input.
+        LogJob(srcfile->Name() != name ? "could not move; specified destination invalid. File has been renamed at the source."
+                                       : "could not move; specified destination invalid. The input was left as it was.");
         return;
     }
     if (!SyncToDisk(destfile->PosixPath())) {
@@ -245,11 +250,12 @@ void PDFProcessor::MoveInput() {
     const fw::String movedAs = FreeFileName::Take(
         *folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->MoveFileTo(target); });
     if (movedAs.empty()) {
-        LogJob("could not move the input to " + host.inputDisposition + ".");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        LogJob("could not move the input to " + folder->PosixPath() + ".");
+        if (watchedRun) MarkInput(Marking::Err);
     } else if (movedAs != name) {
-        LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" + movedAs +
-               "'.");
+        const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs);
+        LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
+               (moved ? moved->PosixName() : movedAs) + "'.");
     }
 }
 

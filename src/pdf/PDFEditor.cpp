@@ -562,6 +562,7 @@ bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
 }
 
 bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+    writeErrorCode = 0;
     // A closed document reads every object as empty: writing it would give an empty shell.
     if (!fileOK) return false;
     const bool inPlace = !destination;
@@ -571,7 +572,10 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     // over it), so a failed write leaves the old file, and writing in place never loses the
     // source: this document goes on reading the source's bytes through its open stream.
     fw::Ref<fw::BinaryStream> out = target->CreateBinaryFile("application/pdf");
-    if (!out) return false;
+    if (!out) {
+        writeErrorCode = target->LastErrorCode();
+        return false;
+    }
     PDFWriter writer(*this);
     // A refused write (the table points at other bytes than an object's) leaves the stream
     // without error: it is discarded, so that the new file replaces nothing.
@@ -580,7 +584,10 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     else out->Discard();
     // A stream that fails to close has put nothing in place; whatever stands at the target now
     // is someone else's file.
-    if (!closed) return false;
+    if (!closed) {
+        writeErrorCode = out->ErrorCode();
+        return false;
+    }
     if (inPlace) AdoptWrittenFile(writer.NewOffsets(), writer.TableOffset());
     return true;
 }

@@ -60,6 +60,9 @@ public:
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
     bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);
+    // After WritePDF failed: the system's error number that made it fail, 0 when it was not
+    // the system (the document could not be written as it stands).
+    int writeErrorCode = 0;
     // The same bytes into any stream (in-memory output for tests); the stream is not closed.
     bool WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar);
     void ClosePDF();

@@ -86,7 +86,7 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
         }
         return answer != 2;
     });
-    const bool result = reader.Read(*stream, name);
+    const bool result = reader.Read(*stream, file->PosixName());
 
     // Saving writes workflow text: a file that was none (a PDF opened as a workflow) must not be
     // replaced by it, so the window asks for a name, as an untitled one does.

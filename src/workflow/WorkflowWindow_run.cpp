@@ -17,7 +17,7 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
         job = nullptr;
     }
     if (!job) {
-        App().WriteLog(file->Name() + ": could not create new processor; there may not be enough memory.");
+        App().WriteLog(file->PosixName() + ": could not create new processor; there may not be enough memory.");
         return;
     }
     job->srcfile = file;

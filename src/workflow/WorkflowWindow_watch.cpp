@@ -69,8 +69,9 @@ void WorkflowWindow::Timer1_Action() {
     // Polling goes on while the folder is away (renamed, unmounted): said once each way.
     if (present == watchFolderMissing_) {
         watchFolderMissing_ = !present;
-        const fw::String name = folder ? folder->Name() : sourcePath;
-        App().WriteLog(name + ": the watched folder " + sourcePath +
+        const fw::String path = folder ? fw::String(folder->PosixPath()) : sourcePath;
+        const fw::String name = folder ? folder->PosixName() : sourcePath;
+        App().WriteLog(name + ": the watched folder " + path +
                        (present ? " is back; watching resumes." : " is missing; watching resumes when it is back."));
     }
     if (present) ScanWatchFolder(folder, "");
@@ -79,7 +80,7 @@ void WorkflowWindow::Timer1_Action() {
 bool WorkflowWindow::IsOwnOutput(const fw::FolderItem& item) {
     bool firstTime = false;
     if (!writtenOutputs.RefusesAsInput(item, firstTime)) return false;
-    if (firstTime) App().WriteLog(item.Name() + ": is an output of this workflow; it is not taken as an input.");
+    if (firstTime) App().WriteLog(item.PosixName() + ": is an output of this workflow; it is not taken as an input.");
     return true;
 }
 
@@ -94,7 +95,7 @@ void WorkflowWindow::NoteFailedDisposal() {
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
-        App().WriteLog(item->Name() +
+        App().WriteLog(item->PosixName() +
                        ": was not renamed, moved or deleted after processing; it is skipped while this folder is watched.");
     }
 }

@@ -106,7 +106,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              "a.pdf: page label start \"" + huge + "\" is not a whole number; that range starts at 1.\n"
              "a.pdf: page label index \"" + huge + "\" is not a page index; that range was not written.\n"
              "a.pdf: bookmark \"Deep\": Y \"" + huge + "\" is not a number; written as null.\n"
-             "a.pdf: MediaBox \"0 0 612 " + huge + "\" is not a list of numbers; not written.\n"
+             "a.pdf: MediaBox \"0 0 612 " + huge + "\" is not four numbers; not written.\n"
              "a.pdf: info key Big: \"" + huge + "\" is not a number; not written.\n"
              "a.pdf: info key Far: \"-400000000000000000000000000000000000000.0\" is not a number; not written.\n",
          [&huge](const std::string& out, const std::string&) {

@@ -271,7 +271,7 @@ TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack)
     Tick();
     std::filesystem::rename(scratch.PathOf("watch"), scratch.PathOf("away"));
     for (int i = 0; i < 3; ++i) Tick();
-    const std::string folder = "watch: the watched folder " + Colon(scratch.PathOf("watch"), true);
+    const std::string folder = "watch: the watched folder " + scratch.PathOf("watch");
     const std::string missing = folder + " is missing; watching resumes when it is back.";
     const std::string back = folder + " is back; watching resumes.";
     EXPECT_EQ(CountLines(LogLines(), missing), 1);
