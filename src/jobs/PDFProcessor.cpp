@@ -222,7 +222,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
                 ++varpage;
                 ok = CheckUserStop(ok);
             }
-        } else if (!stopflag && !ee->stopSignal) {
+        } else if (!Ending() && !ee->stopSignal) {
             LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
         }
         // The bar moves by whole steps: a large document repaints it only when one is reached.
@@ -266,7 +266,7 @@ void PDFProcessor::EndJob() {
 
 bool PDFProcessor::CheckUserStop(bool ok) {
     if (!ok) return false;
-    if (stopflag) return false;
+    if (Ending()) return false;
     JobHost& host = Host();
     if (host.systemStop) {
         // Ended as the user's Stop ends a job: should the window stay open after all, its watching

@@ -69,7 +69,8 @@ public:
     // none does, or when the chain leads back into itself.
     fw::String GetValueFromParent(int objNum, std::string_view key);
     // The setting text with its $ codes replaced, or the value of the expression it then is.
-    fw::String EvaluateString(std::string_view text);
+    // `setting` names it, as the window shows it, in the message of an error in its expression.
+    fw::String EvaluateString(std::string_view text, std::string_view setting = {});
 
     fw::Ref<fw::Window> parentwin;
     fw::Ref<fw::FolderItem> srcfile;
@@ -86,6 +87,9 @@ public:
     fw::String pageObj;
     bool updatedPage = false;
     bool stopflag = false;  // this job is to stop (the window's stopFlag is another thing)
+    // An expression failed and nobody was asked: this job fails, as on any other error, and a
+    // watch or a folder run goes on with the next input.
+    bool expressionFailed = false;
     fw::String subFolder;
 
     // The page count from which the page pass prepares pages ahead on worker threads (by default
@@ -116,6 +120,8 @@ private:
     void SetStatus(std::string_view text);
     // Logs the input's name, ": " and the message, once per job for a repeated message.
     void LogJob(std::string_view message);
+    // The job is to end at its next check: stopped, or failed by an expression.
+    bool Ending() const { return stopflag || expressionFailed; }
 
     // Output file and disposal.
     const JobHost::JobMemo::IoSettings& CurrentIoSettings();
@@ -143,7 +149,9 @@ private:
     StepPage CurrentStepPage();
     DollarValues CodeValues() const;
     // What the page steps ask of the job.
-    fw::String Evaluate(std::string_view setting) override { return EvaluateString(setting); }
+    fw::String Evaluate(std::string_view setting, std::string_view name) override {
+        return EvaluateString(setting, name);
+    }
     bool ExpressionStopped() const override { return ee->stopSignal; }
     void Log(std::string_view message) override { LogJob(message); }
     std::int64_t Microseconds() override { return microseconds(); }

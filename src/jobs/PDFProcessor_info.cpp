@@ -41,8 +41,9 @@ bool PDFProcessor::ProcessInfoDict() {
     // The PDF text of a row's value, or "" when the value is not the token its type needs;
     // `expanded` receives the value with its codes replaced.
     auto pdfValue = [this](const InfoRow& row, fw::String& expanded) -> fw::String {
-        expanded = EvaluateString(row.value);
+        expanded = EvaluateString(row.value, row.key);
         if (IsTextType(row.type)) return PDFTextString::MakePDFString(expanded);
+        if (Ending()) return {};  // its expression failed, and said so
         const fw::String token = fw::Trim(expanded);
         bool valid = false;
         std::string_view needs;
@@ -103,11 +104,11 @@ bool PDFProcessor::ProcessInfoDict() {
             }
         }
         fw::Yield();
-        if (stopflag) break;
+        if (Ending()) break;
     }
     dict += ">>";
     lmfo->infoObjID = lmfo->AddObject(dict);
-    return !stopflag;
+    return !Ending();
 }
 
 }  // namespace quillark

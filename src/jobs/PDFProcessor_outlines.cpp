@@ -170,8 +170,12 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     }
 
     const int pageCount = lmfo->GetPageCount();
-    for (Mark& mark : marks) {
-        const fw::String title = EvaluateString(mark.title);
+    for (std::size_t r = 0; r < marks.size(); ++r) {
+        Mark& mark = marks[r];
+        // As the list numbers its rows for the user.
+        const fw::String bookmark = "Bookmark " + fw::Str(static_cast<std::int64_t>(r) + 1);
+        const fw::String title = EvaluateString(mark.title, bookmark + ": Title");
+        if (Ending()) return false;  // its expression failed, and said so
         text.assign("<< /Title ");
         text += PDFEditor::MakePDFString(title);
         text += " /Parent ";
@@ -194,7 +198,8 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         }
         // A page text with a fraction names the page it lies on. Within a document, a destination
         // names the page's object: readers resolve no bare page number there.
-        const std::int64_t page = IntegerOf(EvaluateString(mark.page));
+        const std::int64_t page = IntegerOf(EvaluateString(mark.page, bookmark + ": Page"));
+        if (Ending()) return false;
         if (page >= 1 && page <= pageCount) {
             const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
             text += "/Dest [";

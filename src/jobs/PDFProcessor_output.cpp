@@ -59,12 +59,17 @@ const JobHost::JobMemo::IoSettings& PDFProcessor::CurrentIoSettings() {
 fw::String PDFProcessor::OutputName() {
     const fw::String setting = CurrentIoSettings().outputName;
     if (setting.empty()) return srcfile->Name();
-    return CommonLib::MakeSafeFilename(EvaluateString(setting), "-");
+    return CommonLib::MakeSafeFilename(EvaluateString(setting, "Save as"), "-");
 }
 
 bool PDFProcessor::SettleDestination(bool& ok) {
     ok = true;
     const fw::String name = OutputName();
+    if (Ending()) {
+        // Its expression failed, and said so.
+        ok = false;
+        return true;
+    }
     if (!IsFileName(name)) {
         // Fails the job rather than leaving the input, so a watched folder does not retry it.
         LogJob("the output name \"" + name + "\" is not a file name; nothing was written.");
@@ -189,8 +194,15 @@ void PDFProcessor::DisposeOfInput(bool ok) {
         }
     } else if (fw::Equals(afterproc, "Rename input file")) {
         const fw::String pattern = io.afterFolder;
-        if (!pattern.empty()) RenameInput(CommonLib::MakeSafeFilename(EvaluateString(pattern), "-"));
-        else if (!folderRun) MarkInput(Marking::Done);
+        if (pattern.empty()) {
+            if (!folderRun) MarkInput(Marking::Done);
+        } else if (const fw::String name = CommonLib::MakeSafeFilename(EvaluateString(pattern, "Move/rename to"), "-");
+                   !Ending()) {
+            RenameInput(name);
+        } else if (watchSet && !folderRun) {
+            // Its expression failed: the input is marked as after any failure.
+            MarkInput(Marking::Err);
+        }
     } else if (fw::Equals(afterproc, "Move input file")) {
         MoveInput();
     } else if (watchSet && !folderRun) {
@@ -216,14 +228,26 @@ void PDFProcessor::RenameInput(std::string_view newName) {
         return;
     }
     const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
-    const fw::Ref<fw::FolderItem> target = folder ? folder->Child(newName) : nullptr;
-    if (target && target->Exists()) {
-        LogJob("could not rename the input to '" + fw::String(newName) +
-               "': a file of that name exists; the input was left as it was.");
+    // A taken name gives way to a free one, as moves do: an input left under its name would be
+    // taken again by a watch.
+    const fw::String oldName = srcfile->PosixName();
+    const auto [stem, extension] = FreeFileName::StemAndExtension(newName);
+    const fw::String renamedAs =
+        folder ? FreeFileName::Take(*folder, stem, extension,
+                                    [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->SetName(target->Name()); })
+               : fw::String();
+    if (renamedAs.empty()) {
+        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
         return;
     }
-    if (!srcfile->SetName(newName))
-        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
+    const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs);
+    if (renamedAs != newName) {
+        // Under the name it had: the line is about that file.
+        const fw::Ref<fw::FolderItem> asked = folder->Child(newName);
+        App().WriteLog(oldName + ": a file named '" + (asked ? asked->PosixName() : fw::String(newName)) +
+                       "' exists; the input was renamed '" + (renamed ? renamed->PosixName() : renamedAs) + "'.");
+    }
+    if (renamed) Host().writtenOutputs.RecordDisposedInput(*renamed);
 }
 
 void PDFProcessor::MoveInput() {
@@ -252,10 +276,13 @@ void PDFProcessor::MoveInput() {
     if (movedAs.empty()) {
         LogJob("could not move the input to " + folder->PosixPath() + ".");
         if (watchedRun) MarkInput(Marking::Err);
-    } else if (movedAs != name) {
+    } else {
         const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs);
-        LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
-               (moved ? moved->PosixName() : movedAs) + "'.");
+        if (movedAs != name) {
+            LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
+                   (moved ? moved->PosixName() : movedAs) + "'.");
+        }
+        if (moved) host.writtenOutputs.RecordDisposedInput(*moved);
     }
 }
 

@@ -139,7 +139,8 @@ bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& 
 }
 
 bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer) {
-    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"))));
+    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"), "Open to page")));
+    if (Ending()) return false;  // its expression failed, and said so
     // A document without pages has no page to open at.
     if (page < 1 || page > lmfo->GetPageCount()) {
         LogJob("page specified in OpenAction out of range; OpenAction not written to this file.");
@@ -151,7 +152,8 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer)
     pendingBoxPage_ = page - 1;
     openActionBoxes_ = true;
     varpage = page - 1;
-    fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
+    fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"), "Parameters");
+    if (Ending()) return false;
     const fw::String setting = viewer.GetProperty("oadest");
     // A workflow file may bring any text; PDF names are case-sensitive, so the format's spelling
     // is written.

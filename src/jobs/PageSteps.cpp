@@ -93,7 +93,7 @@ bool PageSteps::RecordBoxesAndRotation(const PageSettings& settings, StepPage& p
         if (!ok) break;
         const fw::String& setting = settings.boxes[b];
         if (setting.empty()) continue;
-        const fw::String value = host.Evaluate(setting);
+        const fw::String value = host.Evaluate(setting, box.key.substr(1));
         if (value.empty()) {
             if (host.ExpressionStopped()) ok = false;
             continue;
@@ -202,7 +202,7 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
     const int position = settings.transitionIndex;
     if (position >= PageSettings::kTransitionDontChange) return true;
     bool ok = true;
-    const fw::String displayText = host.Evaluate(settings.duration);
+    const fw::String displayText = host.Evaluate(settings.duration, "Time between slides");
     const double display = fw::Val(displayText);
     if (!IsDurationInRange(display)) host.Log(OutOfRange("Time between slides", displayText));
     else if (display == 0) edits.Delete("/Dur");
@@ -212,7 +212,7 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
         if (position == PageSettings::kTransitionNoneRemove) {
             edits.Delete("/Trans");
         } else {
-            const fw::String length = host.Evaluate(settings.transitionDuration);
+            const fw::String length = host.Evaluate(settings.transitionDuration, "Duration");
             PageSettings::Style drawnStyle;
             const PageSettings::Style& style = Style(settings, drawnStyle, host);
             if (!style.valid)

@@ -246,8 +246,9 @@ private:
     // Judged by the name and the Mac type, given what one look at the item found it to be.
     bool IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const;
     void NoteFailedDisposal();
-    // An output of this window found among the inputs: logged the first time it is passed over.
-    bool IsOwnOutput(const fw::FolderItem& item);
+    // A file of this window (an output, or an input it renamed or moved) found among the inputs:
+    // logged the first time it is passed over.
+    bool IsOwnFile(const fw::FolderItem& item);
     void WaitForJobToEnd();
 
     // The watching run's memory of inputs whose disposal failed: skipped until watching starts

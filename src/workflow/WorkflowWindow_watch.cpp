@@ -77,10 +77,15 @@ void WorkflowWindow::Timer1_Action() {
     if (present) ScanWatchFolder(folder, "");
 }
 
-bool WorkflowWindow::IsOwnOutput(const fw::FolderItem& item) {
+bool WorkflowWindow::IsOwnFile(const fw::FolderItem& item) {
     bool firstTime = false;
-    if (!writtenOutputs.RefusesAsInput(item, firstTime)) return false;
-    if (firstTime) App().WriteLog(item.PosixName() + ": is an output of this workflow; it is not taken as an input.");
+    const auto kind = writtenOutputs.RefusesAsInput(item, firstTime);
+    if (!kind) return false;
+    if (firstTime) {
+        App().WriteLog(item.PosixName() + (*kind == WrittenOutputs::Kind::Output
+                                               ? ": is an output of this workflow; it is not taken as an input."
+                                               : ": was renamed or moved by this workflow; it is not taken as an input again."));
+    }
     return true;
 }
 
@@ -111,7 +116,7 @@ bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
             // A folder is never an input itself; a link to one is not followed.
             if (recurse && !item->IsSymbolicLink() && ScanWatchFolder(item, path + item->Name() + ":")) return true;
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
-                   !IsOwnOutput(*item)) {
+                   !IsOwnFile(*item)) {
             checkingFile = true;
             fileToWatch = item;
             lastFileSize = item->Length();
@@ -159,7 +164,7 @@ bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw:
         } else {
             const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");
             ShowFolderRunStatus("Processing the " + CommonLib::GetFriendlyPathName(itemPath));
-            if (IsCandidatePDF(*item, kind) && !IsOwnOutput(*item)) {
+            if (IsCandidatePDF(*item, kind) && !IsOwnFile(*item)) {
                 ++overallDocCount;
                 ++curDocCount;
                 ProcessFile(item, path);

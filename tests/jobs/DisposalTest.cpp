@@ -150,9 +150,12 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
     window->Set("afterproc", "Rename input file");
     window->Set("afterfldr", "taken.pdf");
     scratch.WriteFile("in/taken.pdf", "older");
+    scratch.WriteFile("in/taken 2.pdf", "older");
     RunJob(WriteInput("b.pdf", TestPdf::Simple()));
     EXPECT_EQ(scratch.ReadFile("in/taken.pdf"), "older");
-    EXPECT_EQ(scratch.ReadFile("in/b.pdf"), TestPdf::Simple());
+    EXPECT_EQ(scratch.ReadFile("in/taken 2.pdf"), "older");
+    EXPECT_EQ(scratch.ReadFile("in/taken 3.pdf"), TestPdf::Simple()) << "a taken name gives way to a free one";
+    EXPECT_FALSE(std::filesystem::exists(InPath("b.pdf")));
 
     std::filesystem::create_directories(scratch.PathOf("moved"));
     scratch.WriteFile("moved/c.pdf", "older");
@@ -164,7 +167,7 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
     EXPECT_EQ(scratch.ReadFile("moved/c 2.pdf"), "older");
     EXPECT_EQ(scratch.ReadFile("moved/c 3.pdf"), TestPdf::Simple());
     EXPECT_FALSE(std::filesystem::exists(InPath("c.pdf")));
-    EXPECT_EQ(Log(), "b.pdf: could not rename the input to 'taken.pdf': a file of that name exists; the input was left as it was.\n"
+    EXPECT_EQ(Log(), "b.pdf: a file named 'taken.pdf' exists; the input was renamed 'taken 3.pdf'.\n"
                      "c.pdf: a file of that name exists in " + scratch.PathOf("moved") +
                          "; the input was moved there as 'c 3.pdf'.\n");
 }

@@ -1,5 +1,5 @@
 // The $ codes of setting texts under a fixed clock and locale, and expressions with their errors
-// routed by "scripterrors": a silent stop, or the "Error in Expression" question.
+// routed by "scripterrors": the job fails with a log line, or the "Error in Expression" question.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -155,12 +155,15 @@ TEST_F(DollarCodeTest, AReplacedTextThatBeginsWithEqualsIsAnExpression) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(DollarCodeTest, ExpressionErrorsStopSilentlyByDefault) {
+TEST_F(DollarCodeTest, ExpressionErrorsFailTheJobWithoutAQuestionByDefault) {
     auto job = Job();
     EXPECT_EQ(job->EvaluateString("=\"ok\""), "ok");
-    EXPECT_EQ(job->EvaluateString("=Len("), "");
-    EXPECT_TRUE(job->stopflag);
-    EXPECT_EQ(Log(), "Report.PDF: an error in the setting expression \"=Len(\" stopped the job.\n");
+    EXPECT_EQ(job->EvaluateString("=Len(", "Title"), "");
+    EXPECT_TRUE(job->expressionFailed);
+    EXPECT_FALSE(job->stopflag) << "not the user's stop";
+    EXPECT_FALSE(job->CheckUserStop(true));
+    EXPECT_EQ(Log(), "Report.PDF: error in \"Title\" at column 5: Syntax error: expected a value after '(', at the end "
+                     "of the line; the job failed, nothing was written.\n");
     EXPECT_TRUE(session.User().Transcript().empty());
 }
 
@@ -177,12 +180,14 @@ TEST_F(DollarCodeTest, WithScriptErrorsOnTheUserChoosesStopOrIgnore) {
     const auto& shown = session.User().Transcript()[1];
     EXPECT_EQ(shown.title, "Error in Expression");
     ASSERT_FALSE(shown.texts.empty());
-    EXPECT_EQ(shown.texts[0].rfind("Error: ", 0), 0u) << shown.texts[0];
+    EXPECT_EQ(shown.texts[0], "Error in the expression at column 2: Unknown function 'Nope'");
+    EXPECT_FALSE(job->expressionFailed);
     // The preference is read afresh for every expression.
     app.prefs->Set("scripterrors", false);
     job->stopflag = false;
     EXPECT_EQ(job->EvaluateString("=Nope(2)"), "");
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_FALSE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
     EXPECT_EQ(session.User().Transcript().size(), 2u);
 }
 

@@ -107,9 +107,10 @@ TEST_F(InfoStepTest, AFailedExpressionEndsTheNewDictionaryAtItsRow) {
     window->SetInfo(1, "Ann");
     auto job = OpenedJob(WithInfo(""));
     EXPECT_FALSE(job->ProcessInfoDict());
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
     EXPECT_EQ(job->lmfo->GetObject(job->lmfo->infoObjID), "4 0 obj\r<</Title ()\r>>\rendobj\r");
-    EXPECT_EQ(Log(), "a.pdf: an error in the setting expression \"=Len(\" stopped the job.\n");
+    EXPECT_EQ(Log(), "a.pdf: error in \"Title\" at column 5: Syntax error: expected a value after '(', at the end of "
+                     "the line; the job failed, nothing was written.\n");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(PageStepTest, RotationsThatAreNoMultipleOf90AndFailedExpressionsAreRefuse
     window->Set("pagerot", "don't change");
     window->Set("mbox", "=Len(");
     EXPECT_EQ(PageAfterSteps(*job, 0, /*expectOk*/ false), "<< /Type /Page /Parent 2 0 R >>");
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
 }
 
 TEST_F(PageStepTest, OnlyRealPageSettingsStartThePagePass) {

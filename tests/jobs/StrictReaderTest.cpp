@@ -150,14 +150,15 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
                        std::string::npos)
                  << labels;
          }},
-        {"the stop line shows the expression's first 200 characters", TestPdf::Simple(1),
+        {"an expression too long fails the job with a short line", TestPdf::Simple(1),
          [&longExpression](JobWindow& w) { w.SetInfo(0, longExpression); }, "",
-         "a.pdf: an error in the setting expression \"" + longExpression.substr(0, 200) +
-             "\xE2\x80\xA6\" stopped the job.\n",
-         [](const std::string&, const std::string& log) { EXPECT_LT(log.size(), 300u); }},
-        {"the stop line stays one line when the expression has line ends", TestPdf::Simple(1),
+         "a.pdf: error in \"Title\": Too long: the expression has 200,005 bytes; at most 65,483 are allowed; the job "
+         "failed, nothing was written.\n",
+         nullptr},
+        {"the failure line stays one line when the expression has line ends", TestPdf::Simple(1),
          [](JobWindow& w) { w.SetInfo(0, "=\"a\r\nb\" +"); }, "",
-         "a.pdf: an error in the setting expression \"=\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\" +\" stopped the job.\n",
+         "a.pdf: error in \"Title\" at line 2, column 4: Syntax error: expected a value after '+', at the end of the "
+         "line; the job failed, nothing was written.\n",
          nullptr},
         {"bookmarks name their pages; one past the last has no destination", TestPdf::Simple(2),
          [](JobWindow& w) {

@@ -238,6 +238,51 @@ TEST_F(WatchTest, OutputsWrittenIntoTheWatchedFolderAreNotTakenAsInputsUnlessCha
     EXPECT_FALSE(Exists("watch/a-q-q-q.pdf"));
 }
 
+// An input the window renamed or moved where the watch sees it again is its own file, like its
+// outputs, where it put it; moved on by the user, it is a file to take again.
+TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
+    const struct {
+        const char* name;
+        const char* afterproc;
+        const char* afterfldr;
+        const char* disposed;  // where the input ends, in watch/
+        const char* listing;   // watch/ once the user's copy of it was taken too
+    } cases[] = {
+        {"renamed", "Rename input file", "$f-seen.pdf", "a-seen.pdf", "Done again-seen.pdf"},
+        {"moved into a subfolder", "Move input file", "", "Done/a.pdf", "Done Done/again.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        std::filesystem::create_directories(scratch.PathOf("watch/Done"));
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        window->inputDisposition = Colon(scratch.PathOf("watch/Done"), true);
+        WatchFolder(c.afterproc);
+        Configure({{"recursefldr", "1"}, {"afterfldr", c.afterfldr}, {"outputname", "$f-out.pdf"}});
+        WritePdf("watch/a.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 1);
+        EXPECT_TRUE(Exists(std::string("watch/") + c.disposed));
+        EXPECT_EQ(Listing("out"), "a-out.pdf");
+        const std::string refused = std::filesystem::path(c.disposed).filename().string() +
+                                    ": was renamed or moved by this workflow; it is not taken as an input again.";
+        EXPECT_EQ(CountLines(LogLines(), refused), 1) << "said once, not at every poll";
+
+        // The user puts it back under another name: a file to take.
+        std::filesystem::rename(scratch.PathOf(std::string("watch/") + c.disposed), scratch.PathOf("watch/again.pdf"));
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 2);
+        EXPECT_EQ(Listing("watch"), c.listing);
+        EXPECT_EQ(Listing("out"), "a-out.pdf again-out.pdf");
+        window->BevelButton4_Action();
+    }
+}
+
 TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSameName) {
     WatchFolder();
     Configure({{"outputname", "$F"}});
@@ -263,6 +308,48 @@ TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSa
     Tick();
     Tick();
     EXPECT_EQ(Listing("out"), "a 2.pdf a 3.pdf a.pdf");
+}
+
+// A file name with a quote breaks an expression that puts the name in quotes. Unasked, the error
+// fails that job alone: its input gets ".err", the log names the file, the setting and the error,
+// and the watch takes the next file. A user who answers Stop to the error stops the watch.
+TEST_F(WatchTest, AFailedExpressionFailsItsOwnJobAndTheWatchGoesOnUnlessTheUserStopsIt) {
+    const std::string failed =
+        "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected ',' or ')', found "
+        "the name 'b'; the job ";
+    const struct {
+        const char* name;
+        bool asked;
+        const char* watchAfter;
+        const char* out;
+        int mode;
+        std::string log;
+    } cases[] = {
+        {"nobody asked", false, "a\"b.pdf.err c.pdf.done", "c.pdf", 2, failed + "failed, nothing was written."},
+        {"the user answers Stop", true, "a\"b.pdf.err c.pdf", "", 1, failed + "was stopped, nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        app.prefs->Set("scripterrors", c.asked);
+        if (c.asked) session.User().AnswerModal("Error in Expression", "Stop");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+        WritePdf("watch/a\"b.pdf");
+        WritePdf("watch/c.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), c.watchAfter);
+        EXPECT_EQ(Listing("out"), c.out);
+        EXPECT_EQ(window->currunmode, c.mode);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{c.log});
+        window->BevelButton4_Action();  // the next case's window watches alone
+    }
 }
 
 TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack) {
@@ -431,6 +518,19 @@ TEST_F(FolderRunTest, ADestinationInsideTheWalkedTreeIsNotWalkedAsInput) {
     EXPECT_EQ(Listing("in"), "a.pdf out out/a.pdf");
     EXPECT_EQ(window->curDocCount, 1);
     EXPECT_EQ(CountLines(LogLines(), "a.pdf: "), 1);
+}
+
+TEST_F(FolderRunTest, AFailedExpressionFailsItsOwnJobAndTheRunGoesOnWithTheNextFile) {
+    WritePdf("in/a\"b.pdf");
+    WritePdf("in/c.pdf");
+    Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+    window->ProcessFolders(Item("in"), "");
+    EXPECT_EQ(Listing("out"), "c.pdf");
+    EXPECT_EQ(Listing("in"), "a\"b.pdf c.pdf") << "a folder run marks no input";
+    EXPECT_FALSE(window->stopFlag);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{
+                              "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected "
+                              "',' or ')', found the name 'b'; the job failed, nothing was written."});
 }
 
 TEST_F(FolderRunTest, InputsOfOneRunThatMapToOneOutputNameEachKeepTheirOutput) {
