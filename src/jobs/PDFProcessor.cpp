@@ -124,8 +124,8 @@ bool PDFProcessor::OpenInput() {
     bar.SetValue(0);
     lmfo->ProducerName = App().namestring;
     stopflag = false;
-    if (lmfo->infoObjID != 0) {
-        const fw::String info = lmfo->GetObject(lmfo->infoObjID);
+    if (lmfo->infoObjID != 0 || !lmfo->infoDict.empty()) {
+        const fw::String info = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : lmfo->infoDict;
         varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
         vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
         varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));
@@ -151,6 +151,8 @@ bool PDFProcessor::RunSteps(bool ok) {
         if (ok) {
             wroteOutput_ = true;
             Host().writtenOutputs.Record(*destfile);
+        } else if (lmfo->damagedObject != 0) {
+            damagedObject_ = lmfo->damagedObject;  // said when the input is marked
         } else {
             fw::String line = "could not write the output file " + destfile->PosixPath();
             if (lmfo->writeErrorCode != 0) line += fw::String(" (") + std::strerror(lmfo->writeErrorCode) + ")";

@@ -225,6 +225,9 @@ private:
     bool openActionBoxes_ = false;  // the pending page is the open action's
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
+    // The write was refused because the input's table leads object n elsewhere (0: it was not):
+    // the input is then marked failed as an input that does not open is.
+    int damagedObject_ = 0;
 };
 
 }  // namespace quillark

@@ -62,7 +62,11 @@ bool PDFProcessor::ProcessInfoDict() {
         return {};
     };
 
-    fw::String existing = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : fw::String();
+    // A dictionary written in the trailer itself is edited there.
+    const bool inTrailer = lmfo->infoObjID == 0 && !lmfo->infoDict.empty();
+    fw::String existing = inTrailer ? lmfo->infoDict
+                          : lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID)
+                                                 : fw::String();
     // A trailer naming a missing object gets a new dictionary, as a document without one does.
     if (!existing.empty()) {
         std::vector<std::pair<fw::String, fw::String>> entries;
@@ -77,6 +81,10 @@ bool PDFProcessor::ProcessInfoDict() {
         for (const auto& [key, value] : entries) {
             PDFEditor::SetDictValue(existing, key, value);
             fw::Yield();
+        }
+        if (inTrailer) {
+            lmfo->infoDict = std::move(existing);
+            return true;
         }
         if (lmfo->UpdateObject(lmfo->infoObjID, existing)) return true;
         LogJob("could not update the info dictionary in this file (terminal).");

@@ -181,7 +181,16 @@ void PDFProcessor::DisposeOfInput(bool ok) {
     const bool watchSet = !host.sourcePath.empty();
     const bool folderRun = host.singlePass;
     if (!ok) {
-        if (watchSet && !folderRun) MarkInput(Marking::Err);
+        // A table that leads an object elsewhere is found only while writing: the input fails
+        // as one whose table is found damaged at opening does, and the line says so under its new name.
+        if (damagedObject_ != 0) {
+            MarkInput(Marking::Err);
+            LogJob("could not write the output file because of a file error in the input. Reason: " +
+                   fw::String(DescribeOpenFailure(PDFOpenFailure::DamagedCrossReference)) + " (object " +
+                   fw::Str(damagedObject_) + " is not where the table says); nothing was written.");
+        } else if (watchSet && !folderRun) {
+            MarkInput(Marking::Err);
+        }
         return;
     }
     const JobHost::JobMemo::IoSettings& io = CurrentIoSettings();

@@ -229,6 +229,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
     infoObjID = trailer.infoObjID;
+    infoDict = trailer.infoDict;
     fileIDArray = trailer.fileIDArray;
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
@@ -560,6 +561,15 @@ bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::s
     return true;
 }
 
+bool PDFEditor::RemoveObject(int n) {
+    if (n < 1 || n > objectCount) return false;
+    if (!lengthObjects_.empty()) lengthObjects_.erase(n);
+    // An empty text: the writer writes no object for it, so the table lists the number as free.
+    if (!updatedObjs.Put(n, {})) return false;
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    return true;
+}
+
 int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
@@ -577,12 +587,14 @@ int PDFEditor::AddObject(std::string_view body) {
 }
 
 bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
+    damagedObject = 0;
     if (!fileOK) return false;
     PDFWriter writer(*this);
     return writer.Write(out, bar);
 }
 
 bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+    damagedObject = 0;
     writeErrorCode = 0;
     // A closed document reads every object as empty: writing it would give an empty shell.
     if (!fileOK) return false;

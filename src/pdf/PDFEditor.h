@@ -57,6 +57,9 @@ public:
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored.
     int AddObject(std::string_view body);
+    // Object n is left out of the written file and reads as empty from now on, as a free number
+    // does; false when n is no object's number or the change could not be stored.
+    bool RemoveObject(int n);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
     bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);
@@ -130,6 +133,9 @@ public:
     // a PDF file (or with a start of "%PDF-") but its end has no end-of-file marker, or no
     // cross-reference table was found.
     bool cutShort = false;
+    // After a refused write: the object whose row in the table leads to no such object (its
+    // bytes are another object's, or none), so the table is damaged; 0 otherwise.
+    int damagedObject = 0;
     PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;
@@ -139,13 +145,16 @@ public:
     int objectCount = 0;
     int rootObjID = 0;
     int infoObjID = 0;
+    // The information dictionary when the trailer holds it in place ("<< ... >>") rather than by
+    // reference; "" otherwise. Written back there unless infoObjID names one by then.
+    fw::String infoDict;
     int originalObjectCount = 0;
     fw::String PDFheader;
     std::int64_t lowestOffset = 0;
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
-    fw::String fileIDArray;
+    fw::String fileIDArray;                         // the trailer's /ID: its array, or "n g R"
     fw::String ProducerName;
     std::vector<int> pagelist{0};
     bool flag13 = false;
