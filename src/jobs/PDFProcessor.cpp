@@ -103,7 +103,12 @@ bool PDFProcessor::OpenInput() {
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (!lmfo->fileOK) {
         const PDFOpenFailure reason = lmfo->openFailure;
+        const bool cutShort = lmfo->cutShort;
         lmfo.reset();
+        if (cutShort && cutShortInput == CutShortInput::Leave) {
+            Host().inputLeftCutShort = true;
+            return false;
+        }
         MarkInput(Marking::Err);
         // Under the name it has now.
         LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +

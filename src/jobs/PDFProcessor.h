@@ -91,6 +91,11 @@ public:
     // watch or a folder run goes on with the next input.
     bool expressionFailed = false;
     fw::String subFolder;
+    // What becomes of an input that does not open because it looks cut short: a watch that has
+    // not yet seen it stand still long enough leaves it under its name, as its writer may still
+    // be at work, and says so through the window's inputLeftCutShort.
+    enum class CutShortInput { MarkFailed, Leave };
+    CutShortInput cutShortInput = CutShortInput::MarkFailed;
 
     // The page count from which the page pass prepares pages ahead on worker threads (by default
     // only when the machine has cores to spare); tests set it.

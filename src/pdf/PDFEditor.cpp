@@ -106,6 +106,7 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
     if (!OpenDocument()) {
         // Bytes that could not be read explain whatever else went wrong.
         if (source_->ReadFailed() || openFailure == PDFOpenFailure::None) openFailure = PDFOpenFailure::Unreadable;
+        cutShort = openFailure != PDFOpenFailure::Unreadable && LooksCutShort();
         Fail();
     }
 }
@@ -160,6 +161,26 @@ bool PDFEditor::OpenDocument() {
     PDFheader.resize(static_cast<std::size_t>(headerLength));
     PDFheader.resize(static_cast<std::size_t>(source_->ReadAt(0, PDFheader.data(), headerLength)));
     return true;
+}
+
+bool PDFEditor::LooksCutShort() {
+    static constexpr std::string_view kHeader = "%PDF-";
+    static constexpr std::string_view kEndMarker = "%%EOF";
+    // A writer writes the header first: anything else is no PDF file on its way.
+    const std::int64_t length = source_->Length();
+    char head[kHeader.size()];
+    const std::int64_t headLength = source_->ReadAt(0, head, std::min<std::int64_t>(length, sizeof head));
+    if (headLength < 0 || std::string_view(head, static_cast<std::size_t>(headLength)) !=
+                              kHeader.substr(0, static_cast<std::size_t>(headLength)))
+        return false;
+    if (headLength < static_cast<std::int64_t>(kHeader.size()) || openFailure == PDFOpenFailure::NoCrossReference)
+        return true;
+    // The marker closes the last section; writers may follow it with a line end or a few bytes.
+    char tail[1024];
+    const std::int64_t tailStart = std::max<std::int64_t>(0, length - static_cast<std::int64_t>(sizeof tail));
+    const std::int64_t tailLength = source_->ReadAt(tailStart, tail, length - tailStart);
+    if (tailLength < 0) return false;
+    return std::string_view(tail, static_cast<std::size_t>(tailLength)).find(kEndMarker) == std::string_view::npos;
 }
 
 std::int64_t PDFEditor::FindLastStartXRef() {

@@ -129,6 +129,10 @@ public:
     bool fileOK = false;
     // Why opening failed (None when it did not); DescribeOpenFailure puts it in words.
     PDFOpenFailure openFailure = PDFOpenFailure::None;
+    // The open failed and the file looks cut short, as one still being written does: it starts as
+    // a PDF file (or with a start of "%PDF-") but its end has no end-of-file marker, or no
+    // cross-reference table was found.
+    bool cutShort = false;
     // After a refused write: the object whose row in the table leads to no such object (its
     // bytes are another object's, or none), so the table is damaged; 0 otherwise.
     int damagedObject = 0;
@@ -175,6 +179,7 @@ private:
     void ComputeEndOffsets();
     void AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset);
     std::int64_t FindLastStartXRef();
+    bool LooksCutShort();
     void Fail();
 
     // Where object n's text lies in the source. `scanner` (null when the object has no text there)

@@ -23,6 +23,7 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
     job->srcfile = file;
     job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
     if (ListBox2->GetBooleanProperty("hierfldr")) job->subFolder = subfolderPath;
+    if (leaveCutShortInput_) job->cutShortInput = PDFProcessor::CutShortInput::Leave;
 
     // A file handed over outside a folder run and a watching session is a run of its own.
     if (!singlePass && currunmode != RunModeWatching) writtenOutputs.StartRun();

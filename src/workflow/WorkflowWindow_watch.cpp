@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "framework/runtime/Clock.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
@@ -60,7 +61,12 @@ void WorkflowWindow::Timer1_Action() {
         ++curDocCount;
         handedToJob_ = fileToWatch->PosixPath();
         handedToJobStamp_ = FileStamp(handedToJob_);
+        // Cut short, it is left to its writer until it has stood still for a while.
+        const auto waited = cutShortInputs_.find(handedToJob_);
+        leaveCutShortInput_ = waited == cutShortInputs_.end() || waited->second.stamp != handedToJobStamp_ ||
+                              fw::Microseconds() - waited->second.sinceMicroseconds < kCutShortStandStillMicroseconds;
         ProcessFile(fileToWatch, pathToWatch);
+        leaveCutShortInput_ = false;
         return;
     }
     if (sourcePath.empty()) return;
@@ -97,6 +103,19 @@ void WorkflowWindow::NoteFailedDisposal() {
     if (handedToJob_.empty()) return;
     const fw::String path = handedToJob_;
     handedToJob_.clear();
+    if (inputLeftCutShort) {
+        // Not taken after all: no document counted, and the time it has stood still as it is
+        // runs from when it was first seen so.
+        inputLeftCutShort = false;
+        --overallDocCount;
+        --curDocCount;
+        const fw::String stamp = FileStamp(path);
+        std::erase_if(cutShortInputs_, [](const auto& entry) { return FileStamp(entry.first).empty(); });
+        CutShortInput& waiting = cutShortInputs_[path];
+        if (waiting.stamp != stamp || waiting.sinceMicroseconds == 0) waiting = CutShortInput{stamp, fw::Microseconds()};
+        return;
+    }
+    cutShortInputs_.erase(path);
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {

@@ -107,6 +107,46 @@ TEST_F(WatchTest, AWatchedFileIsProcessedOnlyOnceItsLengthHoldsStillAndGetsDone)
     EXPECT_EQ(window->curDocCount, 2);
 }
 
+// A copy that pauses looks cut short: it stays under its name, to be tried again, until it has
+// stood still for ten seconds; only then is it marked failed.
+TEST_F(WatchTest, AnInputCutShortIsLeftUnderItsNameUntilItHasStoodStillForTenSeconds) {
+    const std::string whole = test::TestPdf::Simple(2);
+    const auto append = [&](std::size_t from, std::size_t count) {
+        std::ofstream more(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
+        more << whole.substr(from, count);
+    };
+    for (bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "completed after pauses" : "never completed");
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        scratch.WriteFile("watch/a.pdf", whole.substr(0, 3));  // a header not yet whole
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "a.pdf");
+        append(3, 200);
+        for (int i = 0; i < 9; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "a.pdf") << "nine seconds since it last changed";
+        EXPECT_EQ(Listing("out"), "");
+        if (completed) append(203, std::string::npos);
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), completed ? "a.pdf.done" : "a.pdf.err");
+        EXPECT_EQ(Listing("out"), completed ? "a.pdf" : "");
+        EXPECT_EQ(window->curDocCount, 1) << "the tries that left it count no document";
+        EXPECT_EQ(window->currunmode, 2);
+        const std::vector<std::string> log = LogLines();
+        EXPECT_EQ(log.size(), completed ? 0u : 1u) << "nothing said while it was waited for";
+        if (!completed && !log.empty()) {
+            EXPECT_EQ(log[0].rfind("a.pdf.err: could not open", 0), 0u) << log[0];
+        }
+        window->BevelButton4_Action();
+    }
+}
+
 TEST_F(WatchTest, TicksDuringAJobChangeNothing) {
     WatchFolder();
     window->SetRunMode(2);
@@ -350,6 +390,24 @@ TEST_F(WatchTest, AFailedExpressionFailsItsOwnJobAndTheWatchGoesOnUnlessTheUserS
         EXPECT_EQ(LogLines(), std::vector<std::string>{c.log});
         window->BevelButton4_Action();  // the next case's window watches alone
     }
+}
+
+TEST_F(WatchTest, AnInputThatDoesNotOpenDoesNotStartANewWatchingSession) {
+    WatchFolder();
+    Configure({{"outputname", "$F"}});
+    window->BevelButton2_Action();
+    WritePdf("watch/a.pdf");
+    Tick();
+    Tick();
+    scratch.WriteFile("watch/junk.pdf", "not a PDF");
+    Tick();
+    Tick();
+    ASSERT_TRUE(Exists("watch/junk.pdf.err"));
+    std::filesystem::remove(scratch.PathOf("watch/a.pdf.done"));
+    WritePdf("watch/a.pdf", 2);
+    Tick();
+    Tick();
+    EXPECT_EQ(Listing("out"), "a 2.pdf a.pdf") << "the session's first output was written over";
 }
 
 TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack) {
