@@ -37,6 +37,7 @@ bool WorkflowWindow::SaveWorkflow(fw::Ref<fw::FolderItem>& file) {
     }
     file = target;
     myFile = target;
+    KeepOwnFiles();  // under the workflow's new file
     dataDirty = false;
     App().ChangeChildWindowName(this, target->Name());
     SetTitle(target->Name());
@@ -78,6 +79,7 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
     const bool result = reader.Read(*stream, file->PosixName());
 
     myFile = file;
+    RecallOwnFiles();  // before a workflow that runs when opened starts watching
     SetTitle(name);
     if (fw::Equals(ListBox2->GetProperty("inputtype"), "Choosing manually")) SetRunMode(RunModeStopped);
     else SetRunMode(ListBox2->GetBooleanProperty("autorun") ? RunModeWatching : RunModeReady);
