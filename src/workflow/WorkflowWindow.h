@@ -237,6 +237,9 @@ protected:
 private:
     // The save dialog for a workflow file; nil when the user cancels it.
     fw::Ref<fw::FolderItem> AskWhereToSave();
+    // The name the save dialog offers: the title, or for a window read from a file that is no
+    // workflow, that name with ".pwf" in place of its extension.
+    fw::String SuggestedSaveName() const;
     // Asks before removing the selected rows of a list; true when they were removed.
     bool RemoveSelectedRows(fw::Listbox& list, const char* title, const char* message);
     bool WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
