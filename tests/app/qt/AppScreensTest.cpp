@@ -18,6 +18,7 @@
 #include "framework/ui/CheckBox.h"
 #include "framework/ui/EditField.h"
 #include "framework/ui/PopupMenu.h"
+#include "framework/ui/PushButton.h"
 #include "workflow/AddInfoDialog.h"
 #include "framework/files/SpecialFolder.h"
 #include "framework/ui/WindowRegistry.h"
@@ -188,7 +189,14 @@ TEST_F(AppScreensTest, TabSpaceAndEscapeWorkInTheDialogsAndTheWorkflowWindow) {
     EXPECT_TRUE(second->HasFocus());
     EXPECT_NE(WidgetOf(*second)->grab().toImage(), unmarked) << "the focus shows a mark";
     SaveScreenshot(top, "keys-preferences-second-box");
-    Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
+    // A button that is not the default one shows it too.
+    auto cancel = prefs->ControlNamed<fw::PushButton>("PushButton2");
+    const QImage cancelUnmarked = WidgetOf(*cancel)->grab().toImage();
+    Key(top, Qt::Key_Tab);
+    Key(top, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*cancel)->hasFocus(); }));
+    EXPECT_NE(WidgetOf(*cancel)->grab().toImage(), cancelUnmarked) << "the button shows the focus";
+    for (int i = 0; i < 3; ++i) Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(WaitFor([&] { return WidgetOf(*first)->hasFocus(); }));
     EXPECT_EQ(WidgetOf(*second)->grab().toImage(), unmarked) << "and takes it along";
     Key(top, Qt::Key_Space);
