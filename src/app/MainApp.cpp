@@ -258,6 +258,8 @@ bool MainApp::_FileLogfile_Action() {
     dialog.SetActionButtonCaption("Save");
     dialog.SetTitle("Save Logfile");
     dialog.SetSuggestedFileName(kLogFileName);
+    // An existing log is added to, never replaced: asking to replace it would say otherwise.
+    dialog.SetConfirmsReplace(false);
     fw::Ref<fw::FolderItem> chosen = dialog.ShowModal();
     if (!chosen) return false;
     if (logfile && logfile->Exists()) logfile->MoveFileTo(chosen);

@@ -61,7 +61,19 @@ bool DollarCodes::IsExpression(std::string_view expanded) {
     return false;
 }
 
-fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values, Hooks& hooks) {
+DollarCodes::TextPlace DollarCodes::InText(const std::vector<CodeSpan>& spans, std::size_t offset) {
+    std::size_t textEnd = 0, resultEnd = 0;  // of the span before
+    for (const CodeSpan& span : spans) {
+        if (offset < span.resultBegin) break;
+        if (offset < span.resultEnd) return {span.textBegin, &span};
+        textEnd = span.textEnd;
+        resultEnd = span.resultEnd;
+    }
+    return {textEnd + (offset - resultEnd), nullptr};
+}
+
+fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values, Hooks& hooks,
+                               std::vector<CodeSpan>* spans) {
     fw::String out;
     // No reservation: most results (a box side, a number) fit the string itself.
     std::size_t i = 0;
@@ -74,7 +86,12 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
             i = dollar;
             continue;
         }
-        if (i + 1 == text.size()) break;  // a "$" at the end is dropped
+        if (i + 1 == text.size()) {
+            // A "$" at the end is dropped.
+            if (spans) spans->push_back({i, i + 1, out.size(), out.size()});
+            break;
+        }
+        const std::size_t resultBegin = out.size();
         const char code = text[i + 1];
         std::size_t next = i + 2;
         const fw::String& openName = values.openName;
@@ -151,6 +168,7 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
             next = i + 1;  // the "$" is dropped; the character after it is read as text
             break;
         }
+        if (spans) spans->push_back({i, next, resultBegin, out.size()});
         i = next;
     }
     return out;

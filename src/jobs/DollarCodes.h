@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "framework/text/Date.h"
 #include "framework/text/Text.h"
@@ -50,7 +52,22 @@ public:
     static constexpr std::string_view kWithheldText =
         "file encrypted; $vtitle, $vauthor and $vsubject can't be read and give empty text";
 
-    static fw::String Expand(std::string_view text, const DollarValues& values, Hooks& hooks);
+    // Where one code stood in the text, and the part of the result it gave.
+    struct CodeSpan {
+        std::size_t textBegin, textEnd;
+        std::size_t resultBegin, resultEnd;
+    };
+
+    // With `spans`, it also receives each code's span, in order.
+    static fw::String Expand(std::string_view text, const DollarValues& values, Hooks& hooks,
+                             std::vector<CodeSpan>* spans = nullptr);
+    // Where the byte at `offset` in a result came from in its text, by the spans Expand gave: a
+    // byte that a code gave is at its code's "$"; the result's end is the text's.
+    struct TextPlace {
+        std::size_t offset;
+        const CodeSpan* code;  // the code that gave the byte; nullptr for the text's own
+    };
+    static TextPlace InText(const std::vector<CodeSpan>& spans, std::size_t offset);
     // Whether the text has a date or time code (they read the clock).
     static bool HasDateCode(std::string_view text);
     // Whether an expanded text is an expression: "=" first, past blanks and tabs.

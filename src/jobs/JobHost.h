@@ -53,6 +53,9 @@ public:
     // The run mode a job hands the window back in: the last one set other than processing, so
     // that a job started by hand on a ready window leaves it ready rather than watching.
     int restingRunMode = 0;
+    // The last job left its watched input under its name because it looked cut short (the
+    // window tries it again later); the window clears it.
+    bool inputLeftCutShort = false;
     std::int32_t curDocCount = 0;
     std::int32_t overallDocCount = 0;
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none

@@ -1,6 +1,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "framework/core/NilObjectException.h"
@@ -54,7 +55,7 @@ PropertyListBox& PDFProcessor::Panel(std::string_view name) const { return Named
 fw::Listbox& PDFProcessor::List(std::string_view name) const { return Named<fw::Listbox>(name); }
 
 void PDFProcessor::LogJob(std::string_view message) {
-    fw::String line = srcfile ? srcfile->Name() : fw::String();
+    fw::String line = srcfile ? srcfile->PosixName() : fw::String();
     line += ": ";
     line += message;
     // A setting that is wrong on every page says so once.
@@ -102,7 +103,12 @@ bool PDFProcessor::OpenInput() {
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (!lmfo->fileOK) {
         const PDFOpenFailure reason = lmfo->openFailure;
+        const bool cutShort = lmfo->cutShort;
         lmfo.reset();
+        if (cutShort && cutShortInput == CutShortInput::Leave) {
+            Host().inputLeftCutShort = true;
+            return false;
+        }
         MarkInput(Marking::Err);
         // Under the name it has now.
         LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +
@@ -118,13 +124,15 @@ bool PDFProcessor::OpenInput() {
     bar.SetValue(0);
     lmfo->ProducerName = App().namestring;
     stopflag = false;
-    if (lmfo->infoObjID != 0) {
-        const fw::String info = lmfo->GetObject(lmfo->infoObjID);
+    if (lmfo->infoObjID != 0 || !lmfo->infoDict.empty()) {
+        const fw::String info = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : lmfo->infoDict;
         varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
         vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
         varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));
     }
     varopenname = srcfile->Name();
+    // Until the open action or the page pass names another, the page codes describe the first page.
+    pendingBoxPage_ = 0;
     return true;
 }
 
@@ -143,8 +151,12 @@ bool PDFProcessor::RunSteps(bool ok) {
         if (ok) {
             wroteOutput_ = true;
             Host().writtenOutputs.Record(*destfile);
+        } else if (lmfo->damagedObject != 0) {
+            damagedObject_ = lmfo->damagedObject;  // said when the input is marked
         } else {
-            LogJob("could not write the output file " + destfile->AbsolutePath() + "; nothing was written.");
+            fw::String line = "could not write the output file " + destfile->PosixPath();
+            if (lmfo->writeErrorCode != 0) line += fw::String(" (") + std::strerror(lmfo->writeErrorCode) + ")";
+            LogJob(line + "; nothing was written.");
         }
     }
     lmfo->ClosePDF();
@@ -159,10 +171,20 @@ void PDFProcessor::LoadPendingBoxes() {
 }
 
 bool PDFProcessor::RunPagePass(bool ok) {
-    if (!ThereArePageEdits()) {
+    const bool pageEdits = ThereArePageEdits();
+    if (pageEdits && ok && lmfo->GetPageCount() == 0) {
+        // A tree that counts pages the engine could not list (pages written in place of their
+        // references, a tree past the depth it walks) is not said to be empty.
+        const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
+        const bool counted = fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
+        LogJob(counted ? "the document's pages could not be found in its page tree; the page and presentation settings "
+                         "were not applied."
+                       : "the document has no pages; the page and presentation settings were not applied.");
+    }
+    if (!pageEdits || lmfo->GetPageCount() == 0) {
         // The information step's codes see the open action's page, and its boxes count towards
         // the document's version, as when they were read with the open action.
-        if (ok) LoadPendingBoxes();
+        if (ok && openActionBoxes_) LoadPendingBoxes();
         ShowProgress(60);
         return ok;
     }
@@ -175,8 +197,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
         PDFProcessor& job;
         ~RunsEnd() { job.EndPreparedRuns(); }
     } runsEnd{*this};
-    // The bar's page count is the page list's length: 1 for a document without pages.
-    const int barPages = static_cast<int>(lmfo->pagelist.size());
+    const int barPages = lmfo->GetPageCount();
     int shownProgress = -1;
     varpage = 0;
     while (ok && varpage < barPages) {
@@ -208,7 +229,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
                 ++varpage;
                 ok = CheckUserStop(ok);
             }
-        } else if (!stopflag && !ee->stopSignal) {
+        } else if (!Ending() && !ee->stopSignal) {
             LogJob("could not update page " + fw::Str(varpage + 1) + " in this file (terminal).");
         }
         // The bar moves by whole steps: a large document repaints it only when one is reached.
@@ -219,6 +240,8 @@ bool PDFProcessor::RunPagePass(bool ok) {
         }
         fw::Yield();
     }
+    // The later settings' page codes describe the last page the pass read, never the one after.
+    varpage = std::min(varpage, barPages - 1);
     return ok;
 }
 
@@ -250,7 +273,7 @@ void PDFProcessor::EndJob() {
 
 bool PDFProcessor::CheckUserStop(bool ok) {
     if (!ok) return false;
-    if (stopflag) return false;
+    if (Ending()) return false;
     JobHost& host = Host();
     if (host.systemStop) {
         // Ended as the user's Stop ends a job: should the window stay open after all, its watching

@@ -69,7 +69,8 @@ public:
     // none does, or when the chain leads back into itself.
     fw::String GetValueFromParent(int objNum, std::string_view key);
     // The setting text with its $ codes replaced, or the value of the expression it then is.
-    fw::String EvaluateString(std::string_view text);
+    // `setting` names it, as the window shows it, in the message of an error in its expression.
+    fw::String EvaluateString(std::string_view text, std::string_view setting = {});
 
     fw::Ref<fw::Window> parentwin;
     fw::Ref<fw::FolderItem> srcfile;
@@ -86,7 +87,15 @@ public:
     fw::String pageObj;
     bool updatedPage = false;
     bool stopflag = false;  // this job is to stop (the window's stopFlag is another thing)
+    // An expression failed and nobody was asked: this job fails, as on any other error, and a
+    // watch or a folder run goes on with the next input.
+    bool expressionFailed = false;
     fw::String subFolder;
+    // What becomes of an input that does not open because it looks cut short: a watch that has
+    // not yet seen it stand still long enough leaves it under its name, as its writer may still
+    // be at work, and says so through the window's inputLeftCutShort.
+    enum class CutShortInput { MarkFailed, Leave };
+    CutShortInput cutShortInput = CutShortInput::MarkFailed;
 
     // The page count from which the page pass prepares pages ahead on worker threads (by default
     // only when the machine has cores to spare); tests set it.
@@ -116,6 +125,8 @@ private:
     void SetStatus(std::string_view text);
     // Logs the input's name, ": " and the message, once per job for a repeated message.
     void LogJob(std::string_view message);
+    // The job is to end at its next check: stopped, or failed by an expression.
+    bool Ending() const { return stopflag || expressionFailed; }
 
     // Output file and disposal.
     const JobHost::JobMemo::IoSettings& CurrentIoSettings();
@@ -133,6 +144,8 @@ private:
     void MoveInput();
 
     // Catalog sections.
+    // The five flags and, with full screen, the mode outside it; the document's other keys stay.
+    bool WriteViewerPreferences(fw::String& catalog, PropertyListBox& viewer, bool fullScreen);
     bool WriteOpenAction(fw::String& catalog, PropertyListBox& viewer);
     bool WritePageLabels(fw::String& catalog, fw::Listbox& labels);
     bool WriteOutlines(fw::String& catalog, fw::Listbox& list);
@@ -141,7 +154,9 @@ private:
     StepPage CurrentStepPage();
     DollarValues CodeValues() const;
     // What the page steps ask of the job.
-    fw::String Evaluate(std::string_view setting) override { return EvaluateString(setting); }
+    fw::String Evaluate(std::string_view setting, std::string_view name) override {
+        return EvaluateString(setting, name);
+    }
     bool ExpressionStopped() const override { return ee->stopSignal; }
     void Log(std::string_view message) override { LogJob(message); }
     std::int64_t Microseconds() override { return microseconds(); }
@@ -203,11 +218,16 @@ private:
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
-    // The open action's page, whose boxes the $ codes see until the page pass reads its own: read
-    // only when a code asks for a box, or when no page pass follows (-1: none pending).
+    // The page whose boxes the $ codes see until the page pass reads its own (the first page, or
+    // the open action's): read only when a code asks for a box, or, for the open action's page,
+    // when no page pass follows (-1: none pending).
     int pendingBoxPage_ = -1;
+    bool openActionBoxes_ = false;  // the pending page is the open action's
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
+    // The write was refused because the input's table leads object n elsewhere (0: it was not):
+    // the input is then marked failed as an input that does not open is.
+    int damagedObject_ = 0;
 };
 
 }  // namespace quillark

@@ -2,12 +2,12 @@
 #include "jobs/PDFProcessor.h"
 
 #include <optional>
+#include <vector>
 
 #include "framework/runtime/Yield.h"
 #include "framework/text/Date.h"
 #include "jobs/DollarCodes.h"
 #include "pdf/PDFEditor.h"
-#include "shared/MessageText.h"
 
 namespace quillark {
 
@@ -21,11 +21,12 @@ DollarValues PDFProcessor::CodeValues() const {
             varauthor,
             varsubject,
             varboxes,
-            varpage,
+            // A document without pages has no page for $vpage to name: it gives 0.
+            lmfo && lmfo->GetPageCount() == 0 ? -1 : varpage,
             lmfo && lmfo->encrypted};
 }
 
-fw::String PDFProcessor::EvaluateString(std::string_view text) {
+fw::String PDFProcessor::EvaluateString(std::string_view text, std::string_view setting) {
     if (text.empty()) return {};
     struct JobHooks final : DollarCodes::Hooks {
         explicit JobHooks(PDFProcessor& job) : job(job) {}
@@ -46,13 +47,32 @@ fw::String PDFProcessor::EvaluateString(std::string_view text) {
     // Only a text that begins with "=" after its blanks and tabs (what Trim removes) is an
     // expression; most are not, and need no trimmed copy.
     if (!DollarCodes::IsExpression(out)) return out;
-    fw::String result = ee->EvalExpression(out);
-    if (result.empty() && ee->stopSignal && !stopflag) {
-        stopflag = true;
-        // A setting may be any length, and hold line ends: the line shows its first 200 characters.
-        constexpr int kShown = 200;
-        LogJob("an error in the setting expression \"" + MessageText::UserText(fw::Trim(out), kShown + 1) +
-               "\" stopped the job.");
+    // Where the codes stood is needed only to place an error: the text is expanded again then,
+    // to the same result (the same values, the same moment).
+    struct CodeFinder {
+        const std::vector<DollarCodes::CodeSpan>& operator()() {
+            if (!found) {
+                found = true;
+                DollarCodes::Expand(text, job.CodeValues(), hooks, &codes);
+            }
+            return codes;
+        }
+        PDFProcessor& job;
+        std::string_view text;
+        JobHooks& hooks;
+        bool found = false;
+        std::vector<DollarCodes::CodeSpan> codes;
+    } finder{*this, text, hooks, false, {}};
+    // One reference: the function keeps it without allocating, for every page's expression.
+    const ExprEval::Origin origin{setting, text, [&finder]() -> const auto& { return finder(); }};
+    fw::String result = ee->EvalExpression(out, origin);
+    if (result.empty() && ee->stopSignal && !Ending()) {
+        // The user's answer "Stop" stops the job as Stop does; an error nobody was asked about
+        // fails this job alone.
+        if (ee->userStopped) stopflag = true;
+        else expressionFailed = true;
+        LogJob("error in " + ee->errorText + (stopflag ? "; the job was stopped" : "; the job failed") +
+               (wroteOutput_ ? " after the output file was written." : ", nothing was written."));
     }
     return result;
 }

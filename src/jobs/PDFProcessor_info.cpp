@@ -41,8 +41,9 @@ bool PDFProcessor::ProcessInfoDict() {
     // The PDF text of a row's value, or "" when the value is not the token its type needs;
     // `expanded` receives the value with its codes replaced.
     auto pdfValue = [this](const InfoRow& row, fw::String& expanded) -> fw::String {
-        expanded = EvaluateString(row.value);
+        expanded = EvaluateString(row.value, row.key);
         if (IsTextType(row.type)) return PDFTextString::MakePDFString(expanded);
+        if (Ending()) return {};  // its expression failed, and said so
         const fw::String token = fw::Trim(expanded);
         bool valid = false;
         std::string_view needs;
@@ -61,7 +62,11 @@ bool PDFProcessor::ProcessInfoDict() {
         return {};
     };
 
-    fw::String existing = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : fw::String();
+    // A dictionary written in the trailer itself is edited there.
+    const bool inTrailer = lmfo->infoObjID == 0 && !lmfo->infoDict.empty();
+    fw::String existing = inTrailer ? lmfo->infoDict
+                          : lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID)
+                                                 : fw::String();
     // A trailer naming a missing object gets a new dictionary, as a document without one does.
     if (!existing.empty()) {
         std::vector<std::pair<fw::String, fw::String>> entries;
@@ -76,6 +81,10 @@ bool PDFProcessor::ProcessInfoDict() {
         for (const auto& [key, value] : entries) {
             PDFEditor::SetDictValue(existing, key, value);
             fw::Yield();
+        }
+        if (inTrailer) {
+            lmfo->infoDict = std::move(existing);
+            return true;
         }
         if (lmfo->UpdateObject(lmfo->infoObjID, existing)) return true;
         LogJob("could not update the info dictionary in this file (terminal).");
@@ -103,11 +112,11 @@ bool PDFProcessor::ProcessInfoDict() {
             }
         }
         fw::Yield();
-        if (stopflag) break;
+        if (Ending()) break;
     }
     dict += ">>";
     lmfo->infoObjID = lmfo->AddObject(dict);
-    return !stopflag;
+    return !Ending();
 }
 
 }  // namespace quillark

@@ -65,7 +65,10 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog, fw::Listbox& labels) {
         if (!prefix.empty()) {
             if (lmfo->encrypted) {
                 prefixSkipped = true;
-            } else if (const fw::String text = EvaluateString(prefix); !text.empty()) {
+            } else if (const fw::String text = EvaluateString(prefix, "Page label " + fw::Str(i + 1) + ": Prefix");
+                       Ending()) {
+                return false;  // its expression failed, and said so
+            } else if (!text.empty()) {
                 // An empty result (an ignored expression error, ="") labels by number alone.
                 entry += "/P ";
                 entry += PDFEditor::MakePDFString(text);

@@ -1,6 +1,6 @@
 // The bookmark list written as a new outline tree: a root object, then one item per row, linked
-// by object numbers. The links are also left in the list's hidden columns 21 to 27, as the window
-// keeps them.
+// by object numbers, in place of the outline the document had, whose objects are left out. The
+// links are also left in the list's hidden columns 21 to 27, as the window keeps them.
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
 
 namespace quillark {
 namespace {
@@ -131,6 +132,43 @@ void KeepLinks(fw::Listbox& list, const std::vector<Mark>& marks) {
     }
 }
 
+// The objects of the outline that the catalog names: its root, and the items reached from it by
+// /First and /Next. Only what has an outline's shape is taken and followed (dictionaries without
+// a /Type other than /Outlines; the root typed so or with a /First, items with a /Title), never
+// the catalog or the information dictionary, so that a broken link cannot take a page or another
+// object with them; each is taken once, so a cycle of links ends.
+std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
+    std::vector<int> objects;
+    // A root written in the catalog itself goes with the catalog's edit; its items are followed.
+    const int root = PDFEditor::GetIndirectRefFromKey(catalog, "/Outlines");
+    const int first = root > 0 ? root : PDFEditor::GetIndirectRefFromKey(PDFEditor::GetDictValue(catalog, "/Outlines"), "/First");
+    if (first <= 0 || first > doc.objectCount) return objects;
+    std::vector<bool> taken(static_cast<std::size_t>(doc.objectCount) + 1, false);
+    std::vector<int> pending{first};
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        if (n <= 0 || n > doc.objectCount || taken[static_cast<std::size_t>(n)] || n == doc.rootObjID ||
+            n == doc.infoObjID)
+            continue;
+        const fw::String text = doc.GetObject(n);
+        const int body = PDFEditor::FindTokenAfter(1, text, "obj");
+        if (body == 0 || PDFLexer::Scan(text, static_cast<std::size_t>(body) - 1).kind != PDFLexer::Kind::Dictionary)
+            continue;
+        const fw::String type = PDFEditor::GetDictValue(text, "/Type");
+        if (!type.empty() && !PDFLexer::KeywordEquals(type, "/Outlines")) continue;
+        const bool shaped = n == root ? !type.empty() || !PDFEditor::GetDictValue(text, "/First").empty()
+                                      : !PDFEditor::GetDictValue(text, "/Title").empty();
+        if (!shaped) continue;
+        taken[static_cast<std::size_t>(n)] = true;
+        objects.push_back(n);
+        pending.push_back(PDFEditor::GetIndirectRefFromKey(text, "/Next"));
+        pending.push_back(PDFEditor::GetIndirectRefFromKey(text, "/First"));
+        fw::Yield();
+    }
+    return objects;
+}
+
 }  // namespace
 
 bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
@@ -142,6 +180,8 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     }
     std::vector<Mark> marks = ReadMarks(list);
     if (marks.empty()) return true;
+    // The outline replaced: nothing refers to its objects once the catalog names the new one.
+    const std::vector<int> oldOutline = OutlineObjects(*lmfo, catalog);
     const int root = lmfo->AddObject("");
     std::size_t row = 0;
     const LinkedRun top = LinkRun(marks, row, root, root);
@@ -170,8 +210,12 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     }
 
     const int pageCount = lmfo->GetPageCount();
-    for (Mark& mark : marks) {
-        const fw::String title = EvaluateString(mark.title);
+    for (std::size_t r = 0; r < marks.size(); ++r) {
+        Mark& mark = marks[r];
+        // As the list numbers its rows for the user.
+        const fw::String bookmark = "Bookmark " + fw::Str(static_cast<std::int64_t>(r) + 1);
+        const fw::String title = EvaluateString(mark.title, bookmark + ": Title");
+        if (Ending()) return false;  // its expression failed, and said so
         text.assign("<< /Title ");
         text += PDFEditor::MakePDFString(title);
         text += " /Parent ";
@@ -194,7 +238,8 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         }
         // A page text with a fraction names the page it lies on. Within a document, a destination
         // names the page's object: readers resolve no bare page number there.
-        const std::int64_t page = IntegerOf(EvaluateString(mark.page));
+        const std::int64_t page = IntegerOf(EvaluateString(mark.page, bookmark + ": Page"));
+        if (Ending()) return false;
         if (page >= 1 && page <= pageCount) {
             const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
             text += "/Dest [";
@@ -214,6 +259,10 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         }
         text += ">>";
         lmfo->AddObject(text);
+        fw::Yield();
+    }
+    for (const int n : oldOutline) {
+        lmfo->RemoveObject(n);
         fw::Yield();
     }
     return true;

@@ -59,12 +59,17 @@ const JobHost::JobMemo::IoSettings& PDFProcessor::CurrentIoSettings() {
 fw::String PDFProcessor::OutputName() {
     const fw::String setting = CurrentIoSettings().outputName;
     if (setting.empty()) return srcfile->Name();
-    return CommonLib::MakeSafeFilename(EvaluateString(setting), "-");
+    return CommonLib::MakeSafeFilename(EvaluateString(setting, "Save as"), "-");
 }
 
 bool PDFProcessor::SettleDestination(bool& ok) {
     ok = true;
     const fw::String name = OutputName();
+    if (Ending()) {
+        // Its expression failed, and said so.
+        ok = false;
+        return true;
+    }
     if (!IsFileName(name)) {
         // Fails the job rather than leaving the input, so a watched folder does not retry it.
         LogJob("the output name \"" + name + "\" is not a file name; nothing was written.");
@@ -176,7 +181,16 @@ void PDFProcessor::DisposeOfInput(bool ok) {
     const bool watchSet = !host.sourcePath.empty();
     const bool folderRun = host.singlePass;
     if (!ok) {
-        if (watchSet && !folderRun) MarkInput(Marking::Err);
+        // A table that leads an object elsewhere is found only while writing: the input fails
+        // as one whose table is found damaged at opening does, and the line says so under its new name.
+        if (damagedObject_ != 0) {
+            MarkInput(Marking::Err);
+            LogJob("could not write the output file because of a file error in the input. Reason: " +
+                   fw::String(DescribeOpenFailure(PDFOpenFailure::DamagedCrossReference)) + " (object " +
+                   fw::Str(damagedObject_) + " is not where the table says); nothing was written.");
+        } else if (watchSet && !folderRun) {
+            MarkInput(Marking::Err);
+        }
         return;
     }
     const JobHost::JobMemo::IoSettings& io = CurrentIoSettings();
@@ -189,8 +203,15 @@ void PDFProcessor::DisposeOfInput(bool ok) {
         }
     } else if (fw::Equals(afterproc, "Rename input file")) {
         const fw::String pattern = io.afterFolder;
-        if (!pattern.empty()) RenameInput(CommonLib::MakeSafeFilename(EvaluateString(pattern), "-"));
-        else if (!folderRun) MarkInput(Marking::Done);
+        if (pattern.empty()) {
+            if (!folderRun) MarkInput(Marking::Done);
+        } else if (const fw::String name = CommonLib::MakeSafeFilename(EvaluateString(pattern, "Move/rename to"), "-");
+                   !Ending()) {
+            RenameInput(name);
+        } else if (watchSet && !folderRun) {
+            // Its expression failed: the input is marked as after any failure.
+            MarkInput(Marking::Err);
+        }
     } else if (fw::Equals(afterproc, "Move input file")) {
         MoveInput();
     } else if (watchSet && !folderRun) {
@@ -216,22 +237,39 @@ void PDFProcessor::RenameInput(std::string_view newName) {
         return;
     }
     const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
-    const fw::Ref<fw::FolderItem> target = folder ? folder->Child(newName) : nullptr;
-    if (target && target->Exists()) {
-        LogJob("could not rename the input to '" + fw::String(newName) +
-               "': a file of that name exists; the input was left as it was.");
+    // A taken name gives way to a free one, as moves do: an input left under its name would be
+    // taken again by a watch.
+    const fw::String oldName = srcfile->PosixName();
+    const auto [stem, extension] = FreeFileName::StemAndExtension(newName);
+    const fw::String renamedAs =
+        folder ? FreeFileName::Take(*folder, stem, extension,
+                                    [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->SetName(target->Name()); })
+               : fw::String();
+    if (renamedAs.empty()) {
+        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
         return;
     }
-    if (!srcfile->SetName(newName))
-        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
+    const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs);
+    if (renamedAs != newName) {
+        // Under the name it had: the line is about that file.
+        const fw::Ref<fw::FolderItem> asked = folder->Child(newName);
+        App().WriteLog(oldName + ": a file named '" + (asked ? asked->PosixName() : fw::String(newName)) +
+                       "' exists; the input was renamed '" + (renamed ? renamed->PosixName() : renamedAs) + "'.");
+    }
+    if (renamed) Host().writtenOutputs.RecordDisposedInput(*renamed);
 }
 
 void PDFProcessor::MoveInput() {
     JobHost& host = Host();
+    // Only a watched run marks an input it could not move, as after a failed job.
+    const bool watchedRun = !host.sourcePath.empty() && !host.singlePass;
     fw::Ref<fw::FolderItem> folder = fw::FolderItem::FromAbsolutePath(host.inputDisposition);
     if (!folder || !folder->Directory()) {
-        LogJob("could not move; specified destination invalid. File has been renamed at the source.");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
+        const fw::String name = srcfile->Name();
+        if (watchedRun) MarkInput(Marking::Err);
+        // The line says what became of the input.
+        LogJob(srcfile->Name() != name ? "could not move; specified destination invalid. File has been renamed at the source."
+                                       : "could not move; specified destination invalid. The input was left as it was.");
         return;
     }
     if (!SyncToDisk(destfile->PosixPath())) {
@@ -245,11 +283,15 @@ void PDFProcessor::MoveInput() {
     const fw::String movedAs = FreeFileName::Take(
         *folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->MoveFileTo(target); });
     if (movedAs.empty()) {
-        LogJob("could not move the input to " + host.inputDisposition + ".");
-        if (!host.sourcePath.empty()) MarkInput(Marking::Err);
-    } else if (movedAs != name) {
-        LogJob("a file of that name exists in " + host.inputDisposition + "; the input was moved there as '" + movedAs +
-               "'.");
+        LogJob("could not move the input to " + folder->PosixPath() + ".");
+        if (watchedRun) MarkInput(Marking::Err);
+    } else {
+        const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs);
+        if (movedAs != name) {
+            LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
+                   (moved ? moved->PosixName() : movedAs) + "'.");
+        }
+        if (moved) host.writtenOutputs.RecordDisposedInput(*moved);
     }
 }
 

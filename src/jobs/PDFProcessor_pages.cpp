@@ -52,7 +52,7 @@ const fw::String& PDFProcessor::InheritedBox(int parent, std::size_t box) {
 }
 
 void PDFProcessor::ReadPageBoxVals(int page) {
-    if (page < 0 || static_cast<std::size_t>(page) >= lmfo->pagelist.size()) {
+    if (page < 0 || page >= lmfo->GetPageCount()) {
         for (int i = 0; i < 20; ++i) {
             varboxes[static_cast<std::size_t>(i)] = "0";
             fw::Yield();

@@ -2,6 +2,9 @@
 // page labels and the outline tree, stored back as one catalog.
 #include "jobs/PDFProcessor.h"
 
+#include <utility>
+#include <vector>
+
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
@@ -21,11 +24,31 @@ constexpr Choice kPageLayouts[] = {{"Single", "/SinglePage"},
                                    {"1 Column", "/OneColumn"},
                                    {"2 Column (odd pages left)", "/TwoColumnLeft"},
                                    {"2 Column (odd pages right)", "/TwoColumnRight"}};
-constexpr Choice kViewerFlags[] = {{"hidetb", " /HideToolbar true"},
-                                   {"hidemb", " /HideMenubar true"},
-                                   {"hidewui", " /HideWindowUI true"},
-                                   {"fitwin", " /FitWindow true"},
-                                   {"centwin", " /CenterWindow true"}};
+constexpr Choice kViewerFlags[] = {{"hidetb", "/HideToolbar"},
+                                   {"hidemb", "/HideMenubar"},
+                                   {"hidewui", "/HideWindowUI"},
+                                   {"fitwin", "/FitWindow"},
+                                   {"centwin", "/CenterWindow"}};
+constexpr Choice kNonFullScreenModes[] = {{"Normal", "/UseNone"}, {"Outlines", "/UseOutlines"}, {"Thumbs", "/UseThumbs"}};
+constexpr std::string_view kNonFullScreenKey = "/NonFullScreenPageMode";
+
+// The explicit destinations and their operands after the page.
+struct Destination {
+    std::string_view name;
+    int operands;
+    PdfToken::Null null;        // Allowed: an operand may be null, and missing ones are written so
+    std::string_view operandText;  // for the log
+};
+constexpr Destination kDestinations[] = {
+    {"Fit", 0, PdfToken::Null::Allowed, "none"},
+    {"FitH", 1, PdfToken::Null::Allowed, "one number or null"},
+    {"FitV", 1, PdfToken::Null::Allowed, "one number or null"},
+    {"FitR", 4, PdfToken::Null::Refused, "four numbers"},
+    {"FitB", 0, PdfToken::Null::Allowed, "none"},
+    {"FitBH", 1, PdfToken::Null::Allowed, "one number or null"},
+    {"FitBV", 1, PdfToken::Null::Allowed, "one number or null"},
+    {"XYZ", 3, PdfToken::Null::Allowed, "three numbers or null"},
+};
 
 template <std::size_t N>
 std::string_view ValueFor(const Choice (&table)[N], std::string_view setting) {
@@ -54,13 +77,7 @@ bool PDFProcessor::ProcessViewerSettings() {
         }
     }
     if (ok) {
-        fw::String prefs;
-        prefs.reserve(96);
-        prefs += "<< ";
-        for (const Choice& flag : kViewerFlags)
-            if (viewer.GetBooleanProperty(flag.setting)) prefs += flag.value;
-        prefs += ">>\r";
-        ok = PDFEditor::SetDictValue(catalog, "/ViewerPreferences", prefs);
+        ok = WriteViewerPreferences(catalog, viewer, mode == ValueFor(kPageModes, "Fullscreen"));
         if (!ok) LogJob("could not update ViewerPreferences in this file (terminal).");
     }
     if (ok && viewer.GetBooleanProperty("openact")) ok = WriteOpenAction(catalog, viewer);
@@ -79,8 +96,51 @@ bool PDFProcessor::ProcessViewerSettings() {
     return ok;
 }
 
+bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& viewer, bool fullScreen) {
+    // The entries the program has settings for: a flag that is off is not written (nor kept as
+    // the document had it); the mode outside full screen only goes with full screen.
+    std::vector<std::pair<std::string_view, std::string_view>> entries;
+    for (const Choice& flag : kViewerFlags)
+        entries.emplace_back(flag.value, viewer.GetBooleanProperty(flag.setting) ? "true" : "");
+    const std::string_view nonFullScreen =
+        fullScreen ? ValueFor(kNonFullScreenModes, viewer.GetProperty("nonfsmode")) : std::string_view();
+    if (!nonFullScreen.empty()) entries.emplace_back(kNonFullScreenKey, nonFullScreen);
+    // Every other key is the document's and stays: in the object that holds the preferences, or
+    // in the catalog's own dictionary.
+    const auto merge = [&entries](fw::String& dictionary) {
+        bool ok = true;
+        for (const auto& [key, value] : entries) {
+            if (value.empty()) PDFEditor::DeleteDictKey(dictionary, key);
+            else ok = PDFEditor::SetDictValue(dictionary, key, value) && ok;
+        }
+        return ok;
+    };
+    const auto isDictionary = [](std::string_view value) { return value.substr(0, 2) == "<<"; };
+    const int object = PDFEditor::GetIndirectRefFromKey(catalog, "/ViewerPreferences");
+    if (object > 0 && object != lmfo->rootObjID) {
+        fw::String text = lmfo->GetObject(object);
+        int position = PDFEditor::FindTokenAfter(1, text, "obj");
+        if (position > 0 && isDictionary(PDFEditor::NextToken(position, text, false)))
+            return merge(text) && lmfo->UpdateObject(object, text);
+    }
+    fw::String prefs = object > 0 ? fw::String() : PDFEditor::GetDictValue(catalog, "/ViewerPreferences");
+    if (isDictionary(prefs)) {
+        if (!merge(prefs)) return false;
+    } else {
+        prefs.assign("<< ");
+        for (const auto& [key, value] : entries) {
+            if (value.empty()) continue;
+            prefs.append(" ").append(key).append(" ").append(value);
+        }
+        prefs += ">>";
+    }
+    prefs += '\r';
+    return PDFEditor::SetDictValue(catalog, "/ViewerPreferences", prefs);
+}
+
 bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer) {
-    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"))));
+    const std::int32_t page = fw::ToInteger(fw::Val(EvaluateString(viewer.GetProperty("oapage"), "Open to page")));
+    if (Ending()) return false;  // its expression failed, and said so
     // A document without pages has no page to open at.
     if (page < 1 || page > lmfo->GetPageCount()) {
         LogJob("page specified in OpenAction out of range; OpenAction not written to this file.");
@@ -90,26 +150,47 @@ bool PDFProcessor::WriteOpenAction(fw::String& catalog, PropertyListBox& viewer)
     // The page's boxes are read when a code asks for one (the parameters seldom do), or before
     // the information step when no page pass reads them.
     pendingBoxPage_ = page - 1;
+    openActionBoxes_ = true;
     varpage = page - 1;
-    const fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"));
-    const fw::String destination = viewer.GetProperty("oadest");
-    if (destination.empty() || !PdfToken::IsName("/" + destination)) {
-        LogJob("the OpenAction destination \"" + destination + "\" is not a name; OpenAction not written to this file.");
+    fw::String parameters = EvaluateString(viewer.GetProperty("oaparam"), "Parameters");
+    if (Ending()) return false;
+    const fw::String setting = viewer.GetProperty("oadest");
+    // A workflow file may bring any text; PDF names are case-sensitive, so the format's spelling
+    // is written.
+    const Destination* destination = nullptr;
+    for (const Destination& known : kDestinations)
+        if (fw::Equals(known.name, setting)) destination = &known;
+    if (!destination) {
+        LogJob("the OpenAction destination \"" + setting +
+               "\" is not one of Fit, FitH, FitV, FitR, FitB, FitBH, FitBV and XYZ; OpenAction not written to this file.");
         return true;
     }
-    if (!PdfToken::IsNumberList(parameters, PdfToken::Null::Allowed, 0)) {
+    if (PdfToken::CountNumbers(parameters, PdfToken::Null::Allowed) < 0) {
         LogJob("the OpenAction parameters \"" + parameters +
                "\" are not numbers or null; OpenAction not written to this file.");
         return true;
     }
+    const int count = PdfToken::CountNumbers(parameters, destination->null);
+    if (count < 0 || count > destination->operands ||
+        (count < destination->operands && destination->null == PdfToken::Null::Refused)) {
+        LogJob("the OpenAction parameters \"" + parameters + "\" do not fit the destination " +
+               fw::String(destination->name) + ", which takes " + fw::String(destination->operandText) +
+               "; OpenAction not written to this file.");
+        return true;
+    }
+    // Readers differ on a destination that lacks operands; null is the format's "unchanged".
+    for (int missing = destination->operands - count; missing > 0; --missing) {
+        while (!parameters.empty() && PdfToken::IsWhite(parameters.back())) parameters.pop_back();
+        parameters += parameters.empty() ? "null" : " null";
+    }
     fw::String value;
-    value.reserve(destination.size() + parameters.size() + 24);
+    value.reserve(destination->name.size() + parameters.size() + 24);
     value += "[ ";
     value += fw::Str(pageObject);
     value += ' ';
     value += fw::Str(lmfo->GenerationOf(pageObject));
     value += " R /";
-    value += destination;
+    value += destination->name;
     value += ' ';
     value += parameters;
     value += ']';

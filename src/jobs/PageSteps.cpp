@@ -23,6 +23,13 @@ fw::String Duration(double seconds) {
     return lastText;
 }
 
+// Seconds that readers hold: from 0 to the largest real of the format.
+bool IsDurationInRange(double seconds) { return seconds >= 0 && seconds <= 3.403e38; }
+
+fw::String OutOfRange(std::string_view setting, std::string_view text) {
+    return fw::String(setting) + " \"" + fw::String(text) + "\" is not a number of seconds from 0 to 3.403e38; not written.";
+}
+
 }  // namespace
 
 void PageSteps::ReadBoxes(StepPage& page, PageStepHost& host) {
@@ -86,13 +93,14 @@ bool PageSteps::RecordBoxesAndRotation(const PageSettings& settings, StepPage& p
         if (!ok) break;
         const fw::String& setting = settings.boxes[b];
         if (setting.empty()) continue;
-        const fw::String value = host.Evaluate(setting);
+        const fw::String value = host.Evaluate(setting, box.key.substr(1));
         if (value.empty()) {
             if (host.ExpressionStopped()) ok = false;
             continue;
         }
-        if (!PdfToken::IsNumberList(value, PdfToken::Null::Refused, 1)) {
-            host.Log(fw::String(box.key.substr(1)) + " \"" + value + "\" is not a list of numbers; not written.");
+        // Readers take a box of fewer or more numbers each in their own way.
+        if (PdfToken::CountNumbers(value, PdfToken::Null::Refused) != 4) {
+            host.Log(fw::String(box.key.substr(1)) + " \"" + value + "\" is not four numbers; not written.");
             continue;
         }
         // Built in the thread's own buffer: a box's value is too long for a string's own room.
@@ -126,7 +134,15 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
     if (last.valid && last.length == length && last.style == style) return last.text;
     bool logged = false;
     fw::String trans = "<< /Type /Trans\r";
-    if (!length.empty() && fw::Val(length) != 1) trans += "/D " + Duration(fw::Val(length)) + "\r";
+    if (!length.empty()) {
+        const double seconds = fw::Val(length);
+        if (!IsDurationInRange(seconds)) {
+            host.Log(OutOfRange("Duration", length));
+            logged = true;
+        } else if (seconds != 1) {
+            trans += "/D " + Duration(seconds) + "\r";
+        }
+    }
     trans += "/S " + style + "\r";
     if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Blinds")) && settings.dimension == 2) trans += "/Dm /V\r";
     if ((fw::Equals(style, "/Split") || fw::Equals(style, "/Box")) && settings.motion == 2) trans += "/M /O\r";
@@ -186,15 +202,17 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
     const int position = settings.transitionIndex;
     if (position >= PageSettings::kTransitionDontChange) return true;
     bool ok = true;
-    const double display = fw::Val(host.Evaluate(settings.duration));
-    if (display == 0) edits.Delete("/Dur");
+    const fw::String displayText = host.Evaluate(settings.duration, "Time between slides");
+    const double display = fw::Val(displayText);
+    if (!IsDurationInRange(display)) host.Log(OutOfRange("Time between slides", displayText));
+    else if (display == 0) edits.Delete("/Dur");
     else ok = edits.Set("/Dur", Duration(display));
 
     if (ok) {
         if (position == PageSettings::kTransitionNoneRemove) {
             edits.Delete("/Trans");
         } else {
-            const fw::String length = host.Evaluate(settings.transitionDuration);
+            const fw::String length = host.Evaluate(settings.transitionDuration, "Duration");
             PageSettings::Style drawnStyle;
             const PageSettings::Style& style = Style(settings, drawnStyle, host);
             if (!style.valid)

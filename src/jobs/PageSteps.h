@@ -17,7 +17,8 @@ class PDFDictEdits;
 
 class PageStepHost {
 public:
-    virtual fw::String Evaluate(std::string_view setting) = 0;
+    // `name`: the setting's, as the window shows it, for a message about its expression.
+    virtual fw::String Evaluate(std::string_view setting, std::string_view name) = 0;
     // An expression stopped the job while it was evaluated.
     virtual bool ExpressionStopped() const = 0;
     virtual void Log(std::string_view message) = 0;

@@ -103,7 +103,7 @@ bool PageWorker::KeepEdited(Page& page) {
     return true;
 }
 
-fw::String PageWorker::Evaluate(std::string_view setting) {
+fw::String PageWorker::Evaluate(std::string_view setting, std::string_view) {
     // The snapshot's values, but the page's own boxes and number.
     const DollarValues& job = *snapshot_.values;
     const DollarValues own{job.documentIndex, job.documentCount, job.pageCount, job.openName, job.saveName,

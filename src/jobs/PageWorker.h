@@ -78,7 +78,7 @@ private:
     // Puts the edited text into that piece; false when it has no room left for it.
     bool KeepEdited(Page& page);
 
-    fw::String Evaluate(std::string_view setting) override;
+    fw::String Evaluate(std::string_view setting, std::string_view name) override;
     bool ExpressionStopped() const override { return snapshot_.expressionStopped; }
     void Log(std::string_view message) override;
     std::int64_t Microseconds() override;

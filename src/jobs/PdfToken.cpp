@@ -76,6 +76,11 @@ bool PdfToken::IsUnsignedInteger(std::string_view text) {
 }
 
 bool PdfToken::IsNumberList(std::string_view text, Null null, int minCount) {
+    const int count = CountNumbers(text, null);
+    return count >= 0 && count >= minCount;
+}
+
+int PdfToken::CountNumbers(std::string_view text, Null null) {
     int count = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -84,11 +89,11 @@ bool PdfToken::IsNumberList(std::string_view text, Null null, int minCount) {
         std::size_t end = i;
         while (end < text.size() && !IsWhite(text[end])) ++end;
         const std::string_view token = text.substr(i, end - i);
-        if (!IsNumber(token) && !(null == Null::Allowed && token == "null")) return false;
+        if (!IsNumber(token) && !(null == Null::Allowed && token == "null")) return -1;
         ++count;
         i = end;
     }
-    return count >= minCount;
+    return count;
 }
 
 bool PdfToken::IsName(std::string_view text) {

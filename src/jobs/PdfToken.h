@@ -19,6 +19,9 @@ public:
     // One or more white-space separated tokens, each a number, or also "null" when allowed.
     enum class Null { Refused, Allowed };
     static bool IsNumberList(std::string_view text, Null null, int minCount = 1);
+    // How many white-space separated tokens the text holds, each a number (or "null" when
+    // allowed); -1 when one is neither.
+    static int CountNumbers(std::string_view text, Null null);
     // "/" and then regular characters (no white space or delimiter; "#" only before two hex
     // digits). The name "/" alone counts.
     static bool IsName(std::string_view text);

@@ -6,11 +6,11 @@
 
 namespace quillark {
 
-void WrittenOutputs::Record(const fw::FolderItem& output) {
-    const auto identity = output.Identity();
+void WrittenOutputs::Record(const fw::FolderItem& file, Kind kind) {
+    const auto identity = file.Identity();
     if (!identity) return;
     entries_[Key{identity->device, identity->inode}] =
-        Entry{identity->length, identity->writtenNanoseconds, run_, output.PosixPath(), false};
+        Entry{identity->length, identity->writtenNanoseconds, run_, file.PosixPath(), false, kind};
     if (entries_.size() >= pruneAt_) {
         Prune();
         pruneAt_ = std::max(kPruneFloor, 2 * entries_.size());
@@ -28,6 +28,8 @@ WrittenOutputs::Entry* WrittenOutputs::Match(const fw::FolderItem& file) {
         entries_.erase(found);
         return nullptr;
     }
+    // An input put elsewhere since is the user's again; the entry stays for where it was put.
+    if (entry.kind == Kind::DisposedInput && file.PosixPath() != entry.posixPath) return nullptr;
     return &entry;
 }
 
@@ -37,12 +39,12 @@ WrittenOutputs::Origin WrittenOutputs::OriginOf(const fw::FolderItem& file) {
     return entry->run == run_ ? Origin::ThisRun : Origin::EarlierRun;
 }
 
-bool WrittenOutputs::RefusesAsInput(const fw::FolderItem& file, bool& firstTime) {
+std::optional<WrittenOutputs::Kind> WrittenOutputs::RefusesAsInput(const fw::FolderItem& file, bool& firstTime) {
     Entry* entry = Match(file);
     firstTime = entry && !entry->refusedAsInput;
-    if (!entry) return false;
+    if (!entry) return std::nullopt;
     entry->refusedAsInput = true;
-    return true;
+    return entry->kind;
 }
 
 void WrittenOutputs::Prune() {

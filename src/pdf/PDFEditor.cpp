@@ -106,6 +106,7 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
     if (!OpenDocument()) {
         // Bytes that could not be read explain whatever else went wrong.
         if (source_->ReadFailed() || openFailure == PDFOpenFailure::None) openFailure = PDFOpenFailure::Unreadable;
+        cutShort = openFailure != PDFOpenFailure::Unreadable && LooksCutShort();
         Fail();
     }
 }
@@ -162,6 +163,26 @@ bool PDFEditor::OpenDocument() {
     return true;
 }
 
+bool PDFEditor::LooksCutShort() {
+    static constexpr std::string_view kHeader = "%PDF-";
+    static constexpr std::string_view kEndMarker = "%%EOF";
+    // A writer writes the header first: anything else is no PDF file on its way.
+    const std::int64_t length = source_->Length();
+    char head[kHeader.size()];
+    const std::int64_t headLength = source_->ReadAt(0, head, std::min<std::int64_t>(length, sizeof head));
+    if (headLength < 0 || std::string_view(head, static_cast<std::size_t>(headLength)) !=
+                              kHeader.substr(0, static_cast<std::size_t>(headLength)))
+        return false;
+    if (headLength < static_cast<std::int64_t>(kHeader.size()) || openFailure == PDFOpenFailure::NoCrossReference)
+        return true;
+    // The marker closes the last section; writers may follow it with a line end or a few bytes.
+    char tail[1024];
+    const std::int64_t tailStart = std::max<std::int64_t>(0, length - static_cast<std::int64_t>(sizeof tail));
+    const std::int64_t tailLength = source_->ReadAt(tailStart, tail, length - tailStart);
+    if (tailLength < 0) return false;
+    return std::string_view(tail, static_cast<std::size_t>(tailLength)).find(kEndMarker) == std::string_view::npos;
+}
+
 std::int64_t PDFEditor::FindLastStartXRef() {
     // Nine-byte windows from ten bytes before the end towards the start; the last match wins.
     static constexpr std::string_view kKeyword = "startxref";
@@ -208,6 +229,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
     infoObjID = trailer.infoObjID;
+    infoDict = trailer.infoDict;
     fileIDArray = trailer.fileIDArray;
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
@@ -539,6 +561,15 @@ bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::s
     return true;
 }
 
+bool PDFEditor::RemoveObject(int n) {
+    if (n < 1 || n > objectCount) return false;
+    if (!lengthObjects_.empty()) lengthObjects_.erase(n);
+    // An empty text: the writer writes no object for it, so the table lists the number as free.
+    if (!updatedObjs.Put(n, {})) return false;
+    updateFlag[static_cast<std::size_t>(n)] = true;
+    return true;
+}
+
 int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
@@ -556,12 +587,15 @@ int PDFEditor::AddObject(std::string_view body) {
 }
 
 bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
+    damagedObject = 0;
     if (!fileOK) return false;
     PDFWriter writer(*this);
     return writer.Write(out, bar);
 }
 
 bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+    damagedObject = 0;
+    writeErrorCode = 0;
     // A closed document reads every object as empty: writing it would give an empty shell.
     if (!fileOK) return false;
     const bool inPlace = !destination;
@@ -571,7 +605,10 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     // over it), so a failed write leaves the old file, and writing in place never loses the
     // source: this document goes on reading the source's bytes through its open stream.
     fw::Ref<fw::BinaryStream> out = target->CreateBinaryFile("application/pdf");
-    if (!out) return false;
+    if (!out) {
+        writeErrorCode = target->LastErrorCode();
+        return false;
+    }
     PDFWriter writer(*this);
     // A refused write (the table points at other bytes than an object's) leaves the stream
     // without error: it is discarded, so that the new file replaces nothing.
@@ -580,7 +617,10 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
     else out->Discard();
     // A stream that fails to close has put nothing in place; whatever stands at the target now
     // is someone else's file.
-    if (!closed) return false;
+    if (!closed) {
+        writeErrorCode = out->ErrorCode();
+        return false;
+    }
     if (inPlace) AdoptWrittenFile(writer.NewOffsets(), writer.TableOffset());
     return true;
 }

@@ -57,9 +57,15 @@ public:
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored.
     int AddObject(std::string_view body);
+    // Object n is left out of the written file and reads as empty from now on, as a free number
+    // does; false when n is no object's number or the change could not be stored.
+    bool RemoveObject(int n);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null.
     bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);
+    // After WritePDF failed: the system's error number that made it fail, 0 when it was not
+    // the system (the document could not be written as it stands).
+    int writeErrorCode = 0;
     // The same bytes into any stream (in-memory output for tests); the stream is not closed.
     bool WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar);
     void ClosePDF();
@@ -123,6 +129,13 @@ public:
     bool fileOK = false;
     // Why opening failed (None when it did not); DescribeOpenFailure puts it in words.
     PDFOpenFailure openFailure = PDFOpenFailure::None;
+    // The open failed and the file looks cut short, as one still being written does: it starts as
+    // a PDF file (or with a start of "%PDF-") but its end has no end-of-file marker, or no
+    // cross-reference table was found.
+    bool cutShort = false;
+    // After a refused write: the object whose row in the table leads to no such object (its
+    // bytes are another object's, or none), so the table is damaged; 0 otherwise.
+    int damagedObject = 0;
     PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;
@@ -132,13 +145,16 @@ public:
     int objectCount = 0;
     int rootObjID = 0;
     int infoObjID = 0;
+    // The information dictionary when the trailer holds it in place ("<< ... >>") rather than by
+    // reference; "" otherwise. Written back there unless infoObjID names one by then.
+    fw::String infoDict;
     int originalObjectCount = 0;
     fw::String PDFheader;
     std::int64_t lowestOffset = 0;
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
-    fw::String fileIDArray;
+    fw::String fileIDArray;                         // the trailer's /ID: its array, or "n g R"
     fw::String ProducerName;
     std::vector<int> pagelist{0};
     bool flag13 = false;
@@ -163,6 +179,7 @@ private:
     void ComputeEndOffsets();
     void AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset);
     std::int64_t FindLastStartXRef();
+    bool LooksCutShort();
     void Fail();
 
     // Where object n's text lies in the source. `scanner` (null when the object has no text there)

@@ -15,6 +15,7 @@
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFProgressSink.h"
 #include "pdf/PDFSource.h"
+#include "pdf/PDFValueReader.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
@@ -320,7 +321,13 @@ bool PDFWriter::CopySourceObject(int n) {
         extent = *known;
     } else {
         const PDFEditor::SourceObject found = doc_.MeasureSourceObject(n);
-        if (!found.scanner) return !found.extent.damaged && !doc_.source_->ReadFailed();
+        if (!found.scanner) {
+            // A free number has no bytes; an object in use always has some. Without them the
+            // table leads elsewhere (or the source failed): refuse rather than lose the object.
+            if (offset <= 0) return true;
+            if (!doc_.source_->ReadFailed()) doc_.damagedObject = n;
+            return false;
+        }
         offset = found.offset;
         extent = found.extent;
         doc_.EndMeasure(n);
@@ -535,7 +542,7 @@ void PDFWriter::WriteTrailer() {
     const int count = doc_.objectCount;
     fw::String trailer;
     // Room for the fixed text and its numbers, so that it is built in one allocation.
-    trailer.reserve(160 + doc_.encryptDict.size() + doc_.fileIDArray.size());
+    trailer.reserve(160 + doc_.encryptDict.size() + doc_.infoDict.size() + doc_.fileIDArray.size());
     trailer += "trailer\r<<\r/Size ";
     AppendNumber(trailer, std::int64_t{count} + 1);
     trailer += "\r/Root ";
@@ -548,10 +555,15 @@ void PDFWriter::WriteTrailer() {
     appendRef(doc_.rootObjID);
     // A document without an information dictionary (or naming one it lacks) gets no entry: a
     // reference to object 0 is no reference.
+    auto written = [&](int number) { return number > 0 && number <= count && newOffsets_[static_cast<std::size_t>(number)] != 0; };
     const int info = doc_.infoObjID;
-    if (info > 0 && info <= count && newOffsets_[static_cast<std::size_t>(info)] != 0) {
+    if (written(info)) {
         trailer += "/Info ";
         appendRef(info);
+    } else if (!doc_.infoDict.empty()) {
+        trailer += "/Info ";
+        trailer += doc_.infoDict;
+        trailer += "\r";
     }
     if (doc_.encrypted) {
         trailer += "/Encrypt ";
@@ -562,7 +574,15 @@ void PDFWriter::WriteTrailer() {
             appendRef(doc_.encryptObjID);
         }
     }
-    if (!doc_.fileIDArray.empty()) {
+    // An identifier given by reference stays one while its object is written.
+    int position = 1;
+    const int idObject = PDFValueReader::GetIndirectRef(position, doc_.fileIDArray, PDFLexer::Advance::Stay);
+    if (idObject > 0) {
+        if (written(idObject)) {
+            trailer += "/ID ";
+            appendRef(idObject);
+        }
+    } else if (!doc_.fileIDArray.empty()) {
         trailer += "/ID ";
         trailer += doc_.fileIDArray;
         trailer += "\r";

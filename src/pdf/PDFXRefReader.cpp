@@ -85,7 +85,8 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
 
 }  // namespace
 
-PDFXRefReader::PDFXRefReader(PDFSource& source) : source_(source), offsets_(1), lowestOffset_(source.Length()) {}
+PDFXRefReader::PDFXRefReader(PDFSource& source)
+    : source_(source), offsets_(1), freed_(1), lowestOffset_(source.Length()) {}
 
 bool PDFXRefReader::Read(std::int64_t offset) {
     failure_ = PDFOpenFailure::None;
@@ -159,12 +160,14 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
         if (last > objectCount_) {
             objectCount_ = static_cast<int>(last);
             offsets_.resize(static_cast<std::size_t>(last) + 1);
+            freed_.resize(static_cast<std::size_t>(last) + 1);
         }
         // Once entries of another form turn up, the rest of the subsection is read line by line.
         bool together = true;
         for (std::int64_t i = first; i <= last; ++i) {
             if (together && last - i + 1 >= kEntriesTogether) {
                 const std::int64_t read = ReadStandardEntries(reader, i, last - i + 1);
+                if (read < 0) return false;
                 together = read > 0;
                 if (together) {
                     i += read - 1;
@@ -176,16 +179,12 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
             if (standard < 0) {
                 if (!reader.ReadTrimmedLine(line)) return false;  // the file ended inside the section
                 if (!EntryShaped(line)) return false;
-                if (PDFLexer::KeywordEquals(Field(line, 3), "f")) continue;
-                offset = PDFValueReader::Int64Value(Field(line, 1));
+                offset = PDFLexer::KeywordEquals(Field(line, 3), "f") ? kFree
+                                                                     : PDFValueReader::Int64Value(Field(line, 1));
             } else if (standard == 0) {
-                continue;
+                offset = kFree;
             }
-            // The newest section's entry stands.
-            if (offsets_[static_cast<std::size_t>(i)] == 0) {
-                offsets_.Set(static_cast<std::size_t>(i), offset);
-                if (offset < lowestOffset_) lowestOffset_ = offset;
-            }
+            if (!Take(static_cast<std::size_t>(i), offset)) return false;
             PDFYield();
         }
         if (!reader.ReadTrimmedLine(line)) return false;
@@ -214,19 +213,27 @@ std::int64_t PDFXRefReader::ReadStandardEntries(PDFLineReader& reader, std::int6
         }
     });
     if (odd.load()) return 0;
-    // As the reading line by line takes them: the newest section's entry stands.
+    // As the reading line by line takes them.
     for (std::int64_t k = 0; k < entries; ++k) {
         const std::int64_t offset = offsets[static_cast<std::size_t>(k)];
-        if (offset < 0) continue;
-        const auto number = static_cast<std::size_t>(first + k);
-        if (offsets_[number] == 0) {
-            offsets_.Set(number, offset);
-            if (offset < lowestOffset_) lowestOffset_ = offset;
-        }
+        if (!Take(static_cast<std::size_t>(first + k), offset < 0 ? kFree : offset)) return -1;
         PDFYield();
     }
     reader.Seek(start + entries * kEntryBytes);
     return entries;
+}
+
+bool PDFXRefReader::Take(std::size_t n, std::int64_t offset) {
+    // The newest section is read first: a number it (or any section since) gave an entry is decided.
+    if (offsets_[n] != 0 || freed_[n]) return true;
+    if (offset == kFree) {
+        freed_[n] = true;
+        return true;
+    }
+    if (offset <= 0 || offset >= source_.Length()) return false;
+    offsets_.Set(n, offset);
+    if (offset < lowestOffset_) lowestOffset_ = offset;
+    return true;
 }
 
 bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev) {
@@ -250,8 +257,16 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     PDFValueReader::AfterKeys(trailer, kKeys, after);
     auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
     trailer_.rootObjID = PDFValueReader::IntValue(value(0));
-    trailer_.infoObjID = PDFValueReader::IntValue(value(1));
+    fw::String info = value(1);
+    if (info.compare(0, 2, "<<") == 0) trailer_.infoDict = std::move(info);
+    else trailer_.infoObjID = PDFValueReader::IntValue(info);
+    // An identifier given by reference is kept as the reference: its first token alone is a number.
     fw::String id = value(2);
+    if (PDFValueReader::IndirectRefAt(trailer, after[2]) > 0) {
+        const PDFLexer::Span number = PDFLexer::Scan(trailer, after[2]);
+        const PDFLexer::Span generation = PDFLexer::Scan(trailer, number.next);
+        id = fw::String(number.Raw(trailer)) + " " + fw::String(generation.Raw(trailer)) + " R";
+    }
     if (!id.empty()) trailer_.fileIDArray = std::move(id);
     fw::String encrypt = value(3);
     if (!encrypt.empty()) {

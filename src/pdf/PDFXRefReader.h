@@ -1,8 +1,9 @@
 // Reads the classic cross-reference sections of a PDF file, newest first and then each older one
 // through /Prev, into a table of object offsets, together with the newest trailer's entries.
+// The newest entry of a number decides: one that a later update freed has no object.
 // Hostile input is bounded: a /Prev chain that comes back to a section fails the reading, section
 // and object counts are capped, and a section that runs into the end of the file, or whose lines
-// are not entries, fails it too.
+// are not entries, fails it too; so does an in-use entry that stands and leads outside the file.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ class PDFSource;
 struct PDFTrailerValues {
     int rootObjID = 0;
     int infoObjID = 0;
-    fw::String fileIDArray;
+    fw::String infoDict;     // /Info written in place
+    fw::String fileIDArray;  // the array, or the reference "n g R" to it
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
@@ -60,12 +62,20 @@ private:
     // Up to `count` entries of a long subsection from entry `first` on, read on the worker pool
     // when every one of them has the standard form of exactly twenty bytes (their places are then
     // known without reading them in turn); the number read, 0 when they are left to the reading
-    // line by line.
+    // line by line, -1 when one of them may not be taken (Take).
     std::int64_t ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count);
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
+    // Takes the entry of number n (an offset, or kFree) unless a newer section decided n. False
+    // when it stands, in use, with an offset that cannot lead to an object: 0 (the file's own
+    // header) or at or past the end of the file. Writing such a document would lose the object
+    // without a word.
+    static constexpr std::int64_t kFree = -1;
+    bool Take(std::size_t n, std::int64_t offset);
 
     PDFSource& source_;
     PDFOffsetTable offsets_;
+    // By number: a newer section's entry is free, so older ones of that number do not count.
+    std::vector<bool> freed_;
     int objectCount_ = 0;
     std::int64_t lowestOffset_ = 0;
     PDFTrailerValues trailer_;

@@ -3,6 +3,7 @@
 #include "framework/core/NilObjectException.h"
 #include "framework/files/TextOutputStream.h"
 #include "framework/text/Date.h"
+#include "shared/MessageText.h"
 
 namespace quillark {
 
@@ -31,7 +32,9 @@ void AppServices::WriteLog(const fw::String& message) {
     if (!logfile) return;
     fw::Ref<fw::TextOutputStream> out = logfile->AppendToTextFile();
     if (!out) return;
-    out->WriteLine(now.ShortDate() + " " + now.ShortTime() + ":" + message);
+    // One line per message, whatever file names or values it quotes: control characters show as
+    // the dialogs show them.
+    out->WriteLine(now.ShortDate() + " " + now.ShortTime() + ":" + MessageText::UserText(message, MessageText::kWhole));
     out->Close();
 }
 

@@ -28,7 +28,8 @@ public:
     fw::Ref<fw::FolderItem> logfile;
 
     // Appends "<short date> <short time>:<message>" to the log file, opening and closing it for
-    // this one line; a log that cannot be opened loses the line silently.
+    // this one line, the message's control characters and invalid bytes shown as "�"; a log that
+    // cannot be opened loses the line silently. Paths in messages are in the system's form.
     void WriteLog(const fw::String& message);
 
     // Opens a workflow file in a new window (the window's own Open command calls it).

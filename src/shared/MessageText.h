@@ -2,6 +2,7 @@
 // quote is readable UTF-8 of a bounded length, so a dialog never shows a screenful of binary.
 #pragma once
 
+#include <limits>
 #include <string_view>
 
 #include "framework/text/Text.h"
@@ -12,6 +13,8 @@ class MessageText {
 public:
     // Characters a quote keeps, the "…" included.
     static constexpr int kReadableLength = 40;
+    // No cut: for texts whose length the caller bounds (a log line).
+    static constexpr int kWhole = std::numeric_limits<int>::max();
 
     // `text` with each byte that is not valid UTF-8 and each control character (C0, DEL, C1 and
     // the Unicode line and paragraph separators) shown as "�", and, when longer than

@@ -154,13 +154,14 @@ bool PrefsManager::PlaceWindow(std::string_view name, const fw::Ref<fw::Window>&
     if (i == 0) return false;
     const WindowRect stored = thePrefs[i].WindowRectValue();
     const fw::Screen screen = fw::MainScreen();
-    // Only these four bounds apply: a window may still reach past the bottom or right edge.
-    window->SetTop(std::max<int>(stored.top, screen.AvailableTop));
-    window->SetLeft(std::max<int>(stored.left, screen.AvailableLeft));
     if (resize) {
         window->SetHeight(std::min<int>(stored.height, screen.AvailableHeight));
         window->SetWidth(std::min<int>(stored.width, screen.AvailableWidth));
     }
+    // The whole window within the screen's area, as a new window is placed: preferences saved on
+    // a larger screen must not open it out of reach.
+    window->SetTop(screen.TopWithin(stored.top, window->Height()));
+    window->SetLeft(screen.LeftWithin(stored.left, window->Width()));
     return true;
 }
 

@@ -60,8 +60,8 @@ public:
 
     // Stores the window's top, left, height and width (a nil window raises the nil-object exception).
     virtual void Set(std::string_view name, const fw::Ref<fw::Window>& window);
-    // Moves and sizes the window from a window-rectangle entry, within the main screen's available
-    // top, left, height and width; false and the window untouched without such an entry.
+    // Moves and sizes the window from a window-rectangle entry, no larger than the main screen's
+    // available area and wholly inside it; false and the window untouched without such an entry.
     virtual bool GetWindow(std::string_view name, const fw::Ref<fw::Window>& window) const;
 
     virtual void Delete(std::string_view name);

@@ -3,8 +3,10 @@
 #include <array>
 
 #include "framework/runtime/Yield.h"
+#include "framework/ui/Screen.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
+#include "workflow/ListLineFields.h"
 #include "workflow/WorkflowWindow.h"
 
 namespace quillark {
@@ -114,7 +116,8 @@ bool WorkflowFileReader::Read(fw::TextInputStream& stream, const fw::String& fil
     fw::String header = stream.ReadLine();
     if (header.starts_with("\xEF\xBB\xBF")) header.erase(0, 3);
     bool result = true;
-    if (!fw::Equals(header, "Quillark") && !fw::Equals(header, "LumenFolio") && !fw::Equals(header, "Lumen Folio")) {
+    headerMatched_ = fw::Equals(header, "Quillark") || fw::Equals(header, "LumenFolio") || fw::Equals(header, "Lumen Folio");
+    if (!headerMatched_) {
         FinishBookmarks();
         result = ask_(Question::IncorrectFileFormat, "");
     }
@@ -123,6 +126,13 @@ bool WorkflowFileReader::Read(fw::TextInputStream& stream, const fw::String& fil
         fw::Yield();
     }
     FinishBookmarks();
+    if (positionRead_) {
+        // A position saved on a larger screen (or typed) still opens the window on this one; the
+        // window's height is final only now ("HideDetails").
+        WorkflowWindow& w = window_;
+        w.SetLeft(fw::MainScreen().LeftWithin(w.Left(), w.Width()));
+        w.SetTop(fw::MainScreen().TopWithin(w.Top(), w.Height()));
+    }
     return result;
 }
 
@@ -184,9 +194,11 @@ bool WorkflowFileReader::ApplyLine(const fw::String& line) {
     } else if (keyword == "WINDOWX") {
         w.Show();
         w.SetLeft(Number(value));
+        positionRead_ = true;
     } else if (keyword == "WINDOWY") {
         w.Show();
         w.SetTop(Number(value));
+        positionRead_ = true;
     } else if (keyword == "HIDEDETAILS") {
         w.Show();
         w.DisclosureTriangle1->SetValue(false);
@@ -220,16 +232,17 @@ void WorkflowFileReader::ApplyInfoEntry(fw::String value) {
     list.SetCell(row, 3, "...");
 }
 
-void WorkflowFileReader::ApplyBookmark(fw::String value) {
+void WorkflowFileReader::ApplyBookmark(std::string_view value) {
     fw::Listbox& list = *window_.ListBox6;
     if (!RoomForRow(list.ListCount(), "bookmarks")) return;
+    const std::vector<fw::String> fields = ListLineFields::Split(value, 5);
     list.AddRow("");
     const int row = list.LastIndex();
-    list.SetCell(row, WorkflowWindow::BookmarkLevelColumn, CutField(value));
-    list.SetCellCheck(row, WorkflowWindow::BookmarkOpenColumn, CommonLib::String2Bool(CutField(value)));
-    list.SetCell(row, WorkflowWindow::BookmarkPageColumn, CutField(value));
-    list.SetCell(row, WorkflowWindow::BookmarkYColumn, CutField(value));
-    list.SetCell(row, WorkflowWindow::BookmarkTitleColumn, value);
+    list.SetCell(row, WorkflowWindow::BookmarkLevelColumn, fields[0]);
+    list.SetCellCheck(row, WorkflowWindow::BookmarkOpenColumn, CommonLib::String2Bool(fields[1]));
+    list.SetCell(row, WorkflowWindow::BookmarkPageColumn, fields[2]);
+    list.SetCell(row, WorkflowWindow::BookmarkYColumn, fields[3]);
+    list.SetCell(row, WorkflowWindow::BookmarkTitleColumn, fields[4]);
     // The fix-up orders the levels of the whole list from the top down, each row by the one
     // above, so running it once after a run of bookmark lines gives what running it after each
     // line gives, without going over the list again per line.
@@ -242,19 +255,20 @@ void WorkflowFileReader::FinishBookmarks() {
     window_.FixBookmarkList();
 }
 
-void WorkflowFileReader::ApplyPageLabel(fw::String value) {
+void WorkflowFileReader::ApplyPageLabel(std::string_view value) {
     fw::Listbox& list = *window_.ListBox7;
     if (!RoomForRow(list.ListCount(), "page labels")) return;
+    // Index, style code, start, prefix.
+    const std::vector<fw::String> fields = ListLineFields::Split(value, 4);
     list.AddRow("");
     const int row = list.LastIndex();
-    list.SetCell(row, 0, CutField(value));
-    const fw::String code = CutField(value);
+    list.SetCell(row, 0, fields[0]);
     fw::String style;
     for (const StyleName& entry : kStyleNames)
-        if (fw::Equals(code, entry.code)) style = entry.style;
+        if (fw::Equals(fields[1], entry.code)) style = entry.style;
     list.SetCell(row, 1, style);
-    list.SetCell(row, 3, CutField(value));
-    list.SetCell(row, 2, value);
+    list.SetCell(row, 3, fields[2]);
+    list.SetCell(row, 2, fields[3]);
 }
 
 bool WorkflowFileReader::RoomForRow(int rowCount, std::string_view what) {

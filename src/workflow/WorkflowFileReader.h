@@ -3,8 +3,9 @@
 //     KEYWORD            a flag (its whole text is also its value), or
 //     KEYWORD=value      the value running from the first "=" to the line's end, untrimmed.
 // Keywords match whole and without regard to case. Lines end in CR, LF or CR LF; a UTF-8 byte
-// order mark before the header is dropped. Multi-field values (InfoDictKey, Bookmark, Pagelabel)
-// are cut at single blanks, their last field taking the rest of the line. Each setting goes
+// order mark before the header is dropped. InfoDictKey's fields are cut at single blanks, the
+// last taking the rest of the line; Bookmark's and Pagelabel's come in either form of
+// ListLineFields. Each setting goes
 // through the panels' own setters, so their rules run as after an edit.
 #pragma once
 
@@ -37,17 +38,21 @@ public:
     bool ApplyLine(const fw::String& line);
     // Runs the bookmark fix-up owed for rows added since the last one.
     void FinishBookmarks();
+    // Whether Read found a workflow file's header line.
+    bool HeaderMatched() const { return headerMatched_; }
 
 private:
     void ApplyInfoEntry(fw::String value);
-    void ApplyBookmark(fw::String value);
-    void ApplyPageLabel(fw::String value);
+    void ApplyBookmark(std::string_view value);
+    void ApplyPageLabel(std::string_view value);
     bool RoomForRow(int rowCount, std::string_view what);
 
     WorkflowWindow& window_;
     Ask ask_;
     fw::String fileName_;
     bool askedUnknown_ = false;
+    bool headerMatched_ = false;
+    bool positionRead_ = false;
     bool bookmarksToFix_ = false;
     bool loggedOverflow_ = false;
 };

@@ -3,6 +3,7 @@
 #include "framework/files/TextOutputStream.h"
 #include "framework/runtime/Yield.h"
 #include "shared/CommonLib.h"
+#include "workflow/ListLineFields.h"
 #include "workflow/WorkflowWindow.h"
 
 namespace quillark {
@@ -129,25 +130,24 @@ std::vector<fw::String> WorkflowFileWriter::Lines() {
         line("TransDuration=" + slides.GetProperty("transdur"));
     }
 
+    // Every row, each cell as it stands: what the list shows is what a reading gives back, and
+    // what the job would use. Line ends become blanks before the fields are joined, so that the
+    // blanks they become are quoted where they must be.
+    auto cell = [](const fw::Listbox& list, int row, int column) { return WithoutLineEnds(list.Cell(row, column)); };
     fw::Listbox& bookmarks = *w.ListBox6;
     for (int row = 0; row < bookmarks.ListCount(); ++row) {
-        const fw::String title = bookmarks.Cell(row, WorkflowWindow::BookmarkTitleColumn);
-        if (!title.empty()) {
-            line("Bookmark=" + bookmarks.Cell(row, WorkflowWindow::BookmarkLevelColumn) + " " +
-                 CommonLib::Bool2String(bookmarks.CellCheck(row, WorkflowWindow::BookmarkOpenColumn), 4) + " " +
-                 fw::Trim(bookmarks.Cell(row, WorkflowWindow::BookmarkPageColumn)) + " " +
-                 fw::Trim(bookmarks.Cell(row, WorkflowWindow::BookmarkYColumn)) + " " + title);
-        }
+        line("Bookmark=" + ListLineFields::Join({cell(bookmarks, row, WorkflowWindow::BookmarkLevelColumn),
+                                                 CommonLib::Bool2String(bookmarks.CellCheck(row, WorkflowWindow::BookmarkOpenColumn), 4),
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkPageColumn),
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkYColumn),
+                                                 cell(bookmarks, row, WorkflowWindow::BookmarkTitleColumn)}));
         fw::Yield();
     }
 
     fw::Listbox& labels = *w.ListBox7;
     for (int row = 0; row < labels.ListCount(); ++row) {
-        const fw::String index = labels.Cell(row, 0);
-        if (!index.empty()) {
-            line("Pagelabel=" + fw::Trim(index) + " " + PageLabelStyleCode(labels.Cell(row, 1)) + " " +
-                 fw::Trim(labels.Cell(row, 3)) + " " + labels.Cell(row, 2));
-        }
+        line("Pagelabel=" + ListLineFields::Join({cell(labels, row, 0), PageLabelStyleCode(labels.Cell(row, 1)),
+                                                  cell(labels, row, 3), cell(labels, row, 2)}));
         fw::Yield();
     }
 

@@ -24,9 +24,9 @@ void WorkflowWindow::Event_Close() {
 }
 
 void WorkflowWindow::SetRunMode(int mode) {
-    // Watching that starts afresh (not the return from a job) gives stuck inputs another chance,
-    // and is a new run.
-    if (mode == RunModeWatching && currunmode != RunModeProcessing) {
+    // Watching that starts afresh gives stuck inputs another chance, and is a new run: not the
+    // return from a job, also from one whose input did not open and that never processed.
+    if (mode == RunModeWatching && currunmode != RunModeProcessing && currunmode != RunModeWatching) {
         failedDisposals_.clear();
         watchFolderMissing_ = false;
         writtenOutputs.StartRun();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -235,6 +236,9 @@ protected:
 private:
     // The save dialog for a workflow file; nil when the user cancels it.
     fw::Ref<fw::FolderItem> AskWhereToSave();
+    // The name the save dialog offers: the title, or for a window read from a file that is no
+    // workflow, that name with ".pwf" in place of its extension.
+    fw::String SuggestedSaveName() const;
     // Asks before removing the selected rows of a list; true when they were removed.
     bool RemoveSelectedRows(fw::Listbox& list, const char* title, const char* message);
     bool WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
@@ -243,8 +247,9 @@ private:
     // Judged by the name and the Mac type, given what one look at the item found it to be.
     bool IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const;
     void NoteFailedDisposal();
-    // An output of this window found among the inputs: logged the first time it is passed over.
-    bool IsOwnOutput(const fw::FolderItem& item);
+    // A file of this window (an output, or an input it renamed or moved) found among the inputs:
+    // logged the first time it is passed over.
+    bool IsOwnFile(const fw::FolderItem& item);
     void WaitForJobToEnd();
 
     // The watching run's memory of inputs whose disposal failed: skipped until watching starts
@@ -252,6 +257,16 @@ private:
     std::set<fw::String> failedDisposals_;
     fw::String handedToJob_;  // the watched input last handed to a job (its POSIX path)
     fw::String handedToJobStamp_;  // and its length and time of writing then
+    // Watched inputs left under their names because they looked cut short, as a file still being
+    // written does: each with its length and time of writing and since when the window has seen
+    // them so. One that stands still this long is cut short for good, and marked failed.
+    struct CutShortInput {
+        fw::String stamp;
+        std::int64_t sinceMicroseconds = 0;
+    };
+    static constexpr std::int64_t kCutShortStandStillMicroseconds = 10'000'000;
+    std::map<fw::String, CutShortInput> cutShortInputs_;
+    bool leaveCutShortInput_ = false;  // the job being handed over leaves such an input
     bool watchFolderMissing_ = false;  // the last poll found no watched folder (and said so)
     // The jobs started on threads of their own, for closing and quitting to wait on.
     std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;

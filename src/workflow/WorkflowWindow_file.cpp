@@ -18,8 +18,19 @@ fw::Ref<fw::FolderItem> WorkflowWindow::AskWhereToSave() {
     dialog.SetPromptText("Save workflow as:");
     dialog.SetActionButtonCaption("Save");
     dialog.SetTitle("Save Workflow");
-    dialog.SetSuggestedFileName(Title());
+    dialog.SetSuggestedFileName(SuggestedSaveName());
+    // Without it the Open dialog, which offers workflows by their extension, would not show the file.
+    dialog.SetDefaultExtension(".pwf");
     return dialog.ShowModalWithin(fw::Ref<fw::Window>(shared_from_this()));
+}
+
+fw::String WorkflowWindow::SuggestedSaveName() const {
+    const fw::String title = Title();
+    // A window read from a file that is no workflow is titled with that file's name: the
+    // suggestion is a workflow beside it, never the file itself.
+    const std::size_t dot = title.rfind('.');
+    if (myFile || dot == fw::String::npos || dot == 0 || fw::Equals(title.substr(dot), ".pwf")) return title;
+    return title.substr(0, dot) + ".pwf";
 }
 
 bool WorkflowWindow::SaveWorkflow(fw::Ref<fw::FolderItem>& file) {
@@ -75,9 +86,11 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
         }
         return answer != 2;
     });
-    const bool result = reader.Read(*stream, name);
+    const bool result = reader.Read(*stream, file->PosixName());
 
-    myFile = file;
+    // Saving writes workflow text: a file that was none (a PDF opened as a workflow) must not be
+    // replaced by it, so the window asks for a name, as an untitled one does.
+    myFile = reader.HeaderMatched() ? file : nullptr;
     SetTitle(name);
     if (fw::Equals(ListBox2->GetProperty("inputtype"), "Choosing manually")) SetRunMode(RunModeStopped);
     else SetRunMode(ListBox2->GetBooleanProperty("autorun") ? RunModeWatching : RunModeReady);

@@ -17,12 +17,13 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
         job = nullptr;
     }
     if (!job) {
-        App().WriteLog(file->Name() + ": could not create new processor; there may not be enough memory.");
+        App().WriteLog(file->PosixName() + ": could not create new processor; there may not be enough memory.");
         return;
     }
     job->srcfile = file;
     job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
     if (ListBox2->GetBooleanProperty("hierfldr")) job->subFolder = subfolderPath;
+    if (leaveCutShortInput_) job->cutShortInput = PDFProcessor::CutShortInput::Leave;
 
     // A file handed over outside a folder run and a watching session is a run of its own.
     if (!singlePass && currunmode != RunModeWatching) writtenOutputs.StartRun();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "framework/runtime/Clock.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
@@ -60,7 +61,12 @@ void WorkflowWindow::Timer1_Action() {
         ++curDocCount;
         handedToJob_ = fileToWatch->PosixPath();
         handedToJobStamp_ = FileStamp(handedToJob_);
+        // Cut short, it is left to its writer until it has stood still for a while.
+        const auto waited = cutShortInputs_.find(handedToJob_);
+        leaveCutShortInput_ = waited == cutShortInputs_.end() || waited->second.stamp != handedToJobStamp_ ||
+                              fw::Microseconds() - waited->second.sinceMicroseconds < kCutShortStandStillMicroseconds;
         ProcessFile(fileToWatch, pathToWatch);
+        leaveCutShortInput_ = false;
         return;
     }
     if (sourcePath.empty()) return;
@@ -69,17 +75,23 @@ void WorkflowWindow::Timer1_Action() {
     // Polling goes on while the folder is away (renamed, unmounted): said once each way.
     if (present == watchFolderMissing_) {
         watchFolderMissing_ = !present;
-        const fw::String name = folder ? folder->Name() : sourcePath;
-        App().WriteLog(name + ": the watched folder " + sourcePath +
+        const fw::String path = folder ? fw::String(folder->PosixPath()) : sourcePath;
+        const fw::String name = folder ? folder->PosixName() : sourcePath;
+        App().WriteLog(name + ": the watched folder " + path +
                        (present ? " is back; watching resumes." : " is missing; watching resumes when it is back."));
     }
     if (present) ScanWatchFolder(folder, "");
 }
 
-bool WorkflowWindow::IsOwnOutput(const fw::FolderItem& item) {
+bool WorkflowWindow::IsOwnFile(const fw::FolderItem& item) {
     bool firstTime = false;
-    if (!writtenOutputs.RefusesAsInput(item, firstTime)) return false;
-    if (firstTime) App().WriteLog(item.Name() + ": is an output of this workflow; it is not taken as an input.");
+    const auto kind = writtenOutputs.RefusesAsInput(item, firstTime);
+    if (!kind) return false;
+    if (firstTime) {
+        App().WriteLog(item.PosixName() + (*kind == WrittenOutputs::Kind::Output
+                                               ? ": is an output of this workflow; it is not taken as an input."
+                                               : ": was renamed or moved by this workflow; it is not taken as an input again."));
+    }
     return true;
 }
 
@@ -91,10 +103,23 @@ void WorkflowWindow::NoteFailedDisposal() {
     if (handedToJob_.empty()) return;
     const fw::String path = handedToJob_;
     handedToJob_.clear();
+    if (inputLeftCutShort) {
+        // Not taken after all: no document counted, and the time it has stood still as it is
+        // runs from when it was first seen so.
+        inputLeftCutShort = false;
+        --overallDocCount;
+        --curDocCount;
+        const fw::String stamp = FileStamp(path);
+        std::erase_if(cutShortInputs_, [](const auto& entry) { return FileStamp(entry.first).empty(); });
+        CutShortInput& waiting = cutShortInputs_[path];
+        if (waiting.stamp != stamp || waiting.sinceMicroseconds == 0) waiting = CutShortInput{stamp, fw::Microseconds()};
+        return;
+    }
+    cutShortInputs_.erase(path);
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
-        App().WriteLog(item->Name() +
+        App().WriteLog(item->PosixName() +
                        ": was not renamed, moved or deleted after processing; it is skipped while this folder is watched.");
     }
 }
@@ -110,7 +135,7 @@ bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
             // A folder is never an input itself; a link to one is not followed.
             if (recurse && !item->IsSymbolicLink() && ScanWatchFolder(item, path + item->Name() + ":")) return true;
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
-                   !IsOwnOutput(*item)) {
+                   !IsOwnFile(*item)) {
             checkingFile = true;
             fileToWatch = item;
             lastFileSize = item->Length();
@@ -158,7 +183,7 @@ bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw:
         } else {
             const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");
             ShowFolderRunStatus("Processing the " + CommonLib::GetFriendlyPathName(itemPath));
-            if (IsCandidatePDF(*item, kind) && !IsOwnOutput(*item)) {
+            if (IsCandidatePDF(*item, kind) && !IsOwnFile(*item)) {
                 ++overallDocCount;
                 ++curDocCount;
                 ProcessFile(item, path);

@@ -109,6 +109,23 @@ TEST_F(WindowMenuTest, ChooseLogfileMovesTheLogWrittenSoFar) {
     EXPECT_EQ(a.logfile->PosixPath(), scratch.PathOf("docs/run.log"));
 }
 
+// The chosen log is added to, never replaced, so the dialog does not ask to replace it; the log
+// written so far stays where it was rather than take its place.
+TEST_F(WindowMenuTest, ChooseLogfileOnAnExistingFileAddsToItWithoutAskingToReplaceIt) {
+    LightMainApp& a = Start();
+    a.WriteLog("a.pdf: first");
+    scratch.WriteFile("docs/run.log", "earlier line\n");
+    session.User().AnswerFileDialog("Save Logfile", Item("docs/run.log"));
+    a.ChooseMenuItem("FileLogfile");
+    ASSERT_EQ(session.User().Transcript().size(), 1u);
+    EXPECT_EQ(session.User().Transcript()[0].texts, (std::vector<fw::String>{"Save logfile as:"}));
+    a.WriteLog("b.pdf: second");
+    const std::string chosen = scratch.ReadFile("docs/run.log");
+    EXPECT_EQ(chosen.rfind("earlier line\n", 0), 0u) << chosen;
+    EXPECT_NE(chosen.find("b.pdf: second"), std::string::npos);
+    EXPECT_NE(scratch.ReadFile("app/Quillark Logfile").find("a.pdf: first"), std::string::npos);
+}
+
 TEST_F(WindowMenuTest, ChooseLogfileBeforeAnyLineMovesNothing) {
     LightMainApp& a = Start();
     session.User().AnswerFileDialog("Save Logfile", Item("docs/later.log"));

@@ -1,8 +1,6 @@
 // Fuzz entry point of the workflow file reader: any bytes read into a new workflow window (every
 // question answered "Yes"), which is written out, read into another window and written again.
-// Writing what was read must settle: a bookmark without a title is not written, so the row that
-// becomes the first one can get its level repaired on the next reading; from then on reading and
-// writing again gives the same lines.
+// What was written reads back as it was: the second writing gives the lines of the first.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,7 +41,6 @@ QUILLARK_FUZZ_TARGET(WorkflowFileFuzz) {
         return text;
     };
     const std::vector<fw::String> first = ReadThenWrite(std::string(reinterpret_cast<const char*>(data), size));
-    const std::vector<fw::String> second = ReadThenWrite(joined(first));
-    if (ReadThenWrite(joined(second)) != second) std::abort();
+    if (ReadThenWrite(joined(first)) != first) std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/JobFixture.h"
@@ -29,18 +30,18 @@ TEST_F(CatalogStepTest, ViewerSettingsReplaceOrInsertTheirEntries) {
     } cases[] = {
         {"defaults still write all three", {}, "<< /Type /Catalog /Pages 2 0 R >>",
          "<< /Type /Catalog /Pages 2 0 R  /PageMode /UseNone  /PageLayout /SinglePage  /ViewerPreferences << >>\r >>"},
-        {"flags in their order, old entries replaced whole",
+        {"flags in their order, old entries replaced, other preferences kept",
          {{"pagemode", "Outlines"}, {"pagelayout", "2 Column (odd pages right)"}, {"fitwin", "1"}, {"hidetb", "1"}},
          "<< /Type /Catalog /PageMode /UseThumbs /ViewerPreferences << /Direction /R2L >> /Pages 2 0 R >>",
-         "<< /Type /Catalog /PageMode /UseOutlines  /ViewerPreferences <<  /HideToolbar true /FitWindow true>>\r  "
-         "/Pages 2 0 R  /PageLayout /TwoColumnRight >>"},
+         "<< /Type /Catalog /PageMode /UseOutlines  /ViewerPreferences << /Direction /R2L  /HideToolbar true  "
+         "/FitWindow true >>\r  /Pages 2 0 R  /PageLayout /TwoColumnRight >>"},
         {"a mode outside the table leaves the entry", {{"pagemode", "Sideways"}, {"pagelayout", "1 column"}},
          "<< /Type /Catalog /PageMode /UseThumbs /Pages 2 0 R >>",
          "<< /Type /Catalog /PageMode /UseThumbs /Pages 2 0 R  /PageLayout /OneColumn  /ViewerPreferences << >>\r >>"},
         {"full screen", {{"pagemode", "fullscreen"}, {"hidemb", "1"}, {"hidewui", "1"}, {"centwin", "1"}},
          "<</Type/Catalog/Pages 2 0 R>>",
          "<</Type/Catalog/Pages 2 0 R /PageMode /FullScreen  /PageLayout /SinglePage  /ViewerPreferences <<  "
-         "/HideMenubar true /HideWindowUI true /CenterWindow true>>\r >>"},
+         "/HideMenubar true /HideWindowUI true /CenterWindow true /NonFullScreenPageMode /UseNone>>\r >>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,6 +55,57 @@ TEST_F(CatalogStepTest, ViewerSettingsReplaceOrInsertTheirEntries) {
         EXPECT_EQ(Dict(CatalogAfterStep(pdf.Bytes())), c.expected);
     }
     EXPECT_EQ(Log(), "");
+}
+
+// The five flags are the program's; every other viewer preference is the document's and stays,
+// whether the catalog holds the dictionary or refers to it.
+TEST_F(CatalogStepTest, ViewerPreferencesKeepTheDocumentsOtherKeys) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> settings;
+        const char* preferences;  // the catalog's /ViewerPreferences value
+        const char* object5;      // an object it may refer to
+        const char* expected;     // the output's preferences as mutool shows them, one line each
+    } cases[] = {
+        {"direct: other keys kept, the flags replaced", {{"fitwin", "1"}},
+         "<< /Direction /R2L /HideToolbar true /PrintScaling /None /FitWindow false >>", "<< /Unused true >>",
+         "/Direction /R2L|/PrintScaling /None|/FitWindow true"},
+        {"indirect: kept in its object", {{"hidemb", "1"}},
+         "5 0 R", "<< /DisplayDocTitle true /Duplex /DuplexFlipLongEdge /HideMenubar false /CenterWindow true >>",
+         "/DisplayDocTitle true|/Duplex /DuplexFlipLongEdge|/HideMenubar true"},
+        {"indirect to something else than a dictionary", {{"centwin", "1"}}, "5 0 R", "[ 1 2 ]", "/CenterWindow true"},
+        {"full screen names the mode outside it", {{"pagemode", "Fullscreen"}, {"nonfsmode", "Outlines"}},
+         "<< /Direction /R2L /NonFullScreenPageMode /UseThumbs >>", "<< /Unused true >>",
+         "/Direction /R2L|/NonFullScreenPageMode /UseOutlines"},
+        {"full screen, new preferences", {{"pagemode", "Fullscreen"}, {"nonfsmode", "Thumbs"}, {"hidetb", "1"}}, "",
+         "<< /Unused true >>", "/HideToolbar true|/NonFullScreenPageMode /UseThumbs"},
+        {"another mode leaves the document's", {{"pagemode", "Thumbs"}, {"nonfsmode", "Outlines"}},
+         "<< /NonFullScreenPageMode /UseNone >>", "<< /Unused true >>", "/NonFullScreenPageMode /UseNone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        for (const auto& [key, value] : c.settings) window->Set(key, value);
+        TestPdf pdf;
+        const std::string preferences = *c.preferences ? std::string(" /ViewerPreferences ") + c.preferences : "";
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R" + preferences + " >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(5, c.object5);
+        pdf.Section("/Size 6 /Root 1 0 R");
+        RunJob(WriteInput("a.pdf", pdf.Bytes()));
+        EXPECT_EQ(Log(), "");
+        ExpectQpdfCheckPasses(OutPath("a.pdf"));
+        const CommandResult shown = RunCommand("mutool show " + Quoted(OutPath("a.pdf")) + " trailer/Root/ViewerPreferences");
+        std::string entries;
+        std::istringstream lines(shown.out);
+        for (std::string line; std::getline(lines, line);) {
+            line.erase(0, line.find_first_not_of(" \t"));
+            if (line.empty() || line[0] != '/') continue;
+            entries += (entries.empty() ? "" : "|") + line;
+        }
+        EXPECT_EQ(entries, c.expected) << shown.out;
+    }
 }
 
 TEST_F(CatalogStepTest, OpenActionNamesThePageObjectAndChecksItsValues) {
@@ -74,7 +126,31 @@ TEST_F(CatalogStepTest, OpenActionNamesThePageObjectAndChecksItsValues) {
         {"parameters that are not numbers", "1", "FitH", "top >> /JS (x)", "",
          "a.pdf: the OpenAction parameters \"top >> /JS (x)\" are not numbers or null; OpenAction not written to this file.\n"},
         {"a destination that is not a name", "1", "Fit H", "", "",
-         "a.pdf: the OpenAction destination \"Fit H\" is not a name; OpenAction not written to this file.\n"},
+         "a.pdf: the OpenAction destination \"Fit H\" is not one of Fit, FitH, FitV, FitR, FitB, FitBH, FitBV and XYZ; "
+         "OpenAction not written to this file.\n"},
+        {"a name that is no destination", "1", "Zoom", "2", "",
+         "a.pdf: the OpenAction destination \"Zoom\" is not one of Fit, FitH, FitV, FitR, FitB, FitBH, FitBV and XYZ; "
+         "OpenAction not written to this file.\n"},
+        {"a destination in another case, as a workflow file may hold it", "1", "fitbh", "10", "[ 4 0 R /FitBH 10]", ""},
+        // Missing operands are null where the format allows it; too many are refused.
+        {"FitH without its top", "1", "FitH", "", "[ 4 0 R /FitH null]", ""},
+        {"XYZ without its zoom", "1", "XYZ", "10 20", "[ 4 0 R /XYZ 10 20 null]", ""},
+        {"FitR with its four sides", "1", "FitR", "1 2 3 4", "[ 4 0 R /FitR 1 2 3 4]", ""},
+        {"Fit with a parameter", "1", "Fit", "5", "",
+         "a.pdf: the OpenAction parameters \"5\" do not fit the destination Fit, which takes none; "
+         "OpenAction not written to this file.\n"},
+        {"FitV with two", "1", "FitV", "1 2", "",
+         "a.pdf: the OpenAction parameters \"1 2\" do not fit the destination FitV, which takes one number or null; "
+         "OpenAction not written to this file.\n"},
+        {"XYZ with four", "1", "XYZ", "1 2 3 4", "",
+         "a.pdf: the OpenAction parameters \"1 2 3 4\" do not fit the destination XYZ, which takes three numbers or "
+         "null; OpenAction not written to this file.\n"},
+        {"FitR with three", "1", "FitR", "1 2 3", "",
+         "a.pdf: the OpenAction parameters \"1 2 3\" do not fit the destination FitR, which takes four numbers; "
+         "OpenAction not written to this file.\n"},
+        {"FitR with a null", "1", "FitR", "1 2 3 null", "",
+         "a.pdf: the OpenAction parameters \"1 2 3 null\" do not fit the destination FitR, which takes four numbers; "
+         "OpenAction not written to this file.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,8 @@
 // writes that fail without touching the input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "framework/ui/WindowRegistry.h"
@@ -35,7 +37,7 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
     const std::string refusedLog =
         ": could not open because of a file error. The file maybe locked or not a proper PDF file. "
         "Reason: its end names no cross-reference table (no valid startxref; the file may be cut short).\n";
-    const std::string movedTo = ColonFolder(scratch.PathOf("moved"));
+    const std::string movedTo = scratch.PathOf("moved");
     const struct {
         const char* name;
         std::string input;
@@ -60,9 +62,11 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         {"rename by pattern, folder walk", "a.pdf", Opens, Run::Folder, "Rename input file", "$f:old", "", "a-old", "", ""},
         {"move", "a.pdf", Opens, Run::Manual, "Move input file", "", "", "", "a.pdf", ""},
         {"move to a removed folder, watched", "a.pdf", Opens, Run::Watched, "Move input file", "gone", "", "a.pdf.err", "",
-         "a.pdf: could not move; specified destination invalid. File has been renamed at the source.\n"},
+         "a.pdf.err: could not move; specified destination invalid. File has been renamed at the source.\n"},
         {"move to a removed folder, manual", "a.pdf", Opens, Run::Manual, "Move input file", "gone", "", "a.pdf", "",
-         "a.pdf: could not move; specified destination invalid. File has been renamed at the source.\n"},
+         "a.pdf: could not move; specified destination invalid. The input was left as it was.\n"},
+        {"move to a removed folder, watched folder walk", "a.pdf", Opens, Run::WatchedFolder, "Move input file", "gone",
+         "", "a.pdf", "", "a.pdf: could not move; specified destination invalid. The input was left as it was.\n"},
 
         // A move whose name is taken takes a free one, and the input is not processed again.
         {"move, name taken", "dup.pdf", Opens, Run::Watched, "Move input file", "", "moved/dup.pdf", "",
@@ -75,9 +79,9 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
              std::string(249, 'x') + " 2.pdf'.\n"},
         // No move at all: /proc takes no new files, not even from root.
         {"move refused, watched", "a.pdf", Opens, Run::Watched, "Move input file", "proc", "", "a.pdf.err", "",
-         "a.pdf: could not move the input to Computer:proc:.\n"},
+         "a.pdf: could not move the input to /proc.\n"},
         {"move refused, manual", "a.pdf", Opens, Run::Manual, "Move input file", "proc", "", "a.pdf", "",
-         "a.pdf: could not move the input to Computer:proc:.\n"},
+         "a.pdf: could not move the input to /proc.\n"},
 
         // ".done" and ".err" follow the whole name, cut only at 255 bytes between characters.
         {"long name, watched", longName, Opens, Run::Watched, "Do nothing with input file", "", "", longName + ".done", "", ""},
@@ -146,9 +150,12 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
     window->Set("afterproc", "Rename input file");
     window->Set("afterfldr", "taken.pdf");
     scratch.WriteFile("in/taken.pdf", "older");
+    scratch.WriteFile("in/taken 2.pdf", "older");
     RunJob(WriteInput("b.pdf", TestPdf::Simple()));
     EXPECT_EQ(scratch.ReadFile("in/taken.pdf"), "older");
-    EXPECT_EQ(scratch.ReadFile("in/b.pdf"), TestPdf::Simple());
+    EXPECT_EQ(scratch.ReadFile("in/taken 2.pdf"), "older");
+    EXPECT_EQ(scratch.ReadFile("in/taken 3.pdf"), TestPdf::Simple()) << "a taken name gives way to a free one";
+    EXPECT_FALSE(std::filesystem::exists(InPath("b.pdf")));
 
     std::filesystem::create_directories(scratch.PathOf("moved"));
     scratch.WriteFile("moved/c.pdf", "older");
@@ -160,8 +167,8 @@ TEST_F(DisposalTest, RenamesAndMovesNeverReplaceAFile) {
     EXPECT_EQ(scratch.ReadFile("moved/c 2.pdf"), "older");
     EXPECT_EQ(scratch.ReadFile("moved/c 3.pdf"), TestPdf::Simple());
     EXPECT_FALSE(std::filesystem::exists(InPath("c.pdf")));
-    EXPECT_EQ(Log(), "b.pdf: could not rename the input to 'taken.pdf': a file of that name exists; the input was left as it was.\n"
-                     "c.pdf: a file of that name exists in " + ColonFolder(scratch.PathOf("moved")) +
+    EXPECT_EQ(Log(), "b.pdf: a file named 'taken.pdf' exists; the input was renamed 'taken 3.pdf'.\n"
+                     "c.pdf: a file of that name exists in " + scratch.PathOf("moved") +
                          "; the input was moved there as 'c 3.pdf'.\n");
 }
 
@@ -269,6 +276,36 @@ TEST_F(DisposalTest, TheFolderNameConflictQuotesTheNameReadably) {
     EXPECT_EQ(texts[0].find('\xFF'), std::string::npos);
 }
 
+// The log names files as the system does, on one line whatever their names hold.
+TEST_F(DisposalTest, LogLinesNameFilesAsTheSystemDoesOnOneLine) {
+    const struct {
+        const char* name;
+        std::string input;
+        const char* afterproc;
+        std::string log;
+    } cases[] = {
+        {"a line end in the name", "a\nb.pdf", "Do nothing with input file",
+         "a\xEF\xBF\xBD" "b.pdf.err: could not open because of a file error."},
+        {"a colon in the name, which the program keeps as a slash", "a:b.pdf", "Do nothing with input file",
+         "a:b.pdf.err: could not open because of a file error."},
+        {"the folder a move refers to", "c.pdf", "Move input file",
+         "c.pdf: could not move; specified destination invalid. The input was left as it was."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        scratch.WriteFile("log.txt", "");
+        NewWindowIntoEmptyOutput();
+        window->Set("afterproc", c.afterproc);
+        window->inputDisposition = ColonFolder(scratch.PathOf("gone"));
+        RunJob(WriteInput(c.input, c.input == "c.pdf" ? TestPdf::Simple() : "not a PDF"));
+        const auto lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u) << Log();
+        EXPECT_EQ(lines[0].substr(0, std::string(c.log).size()), c.log);
+    }
+}
+
 TEST_F(DisposalTest, AWriteThatFailsDeletesRenamesAndMovesNothing) {
     for (const char* afterproc : {"Delete input file", "Move input file", "Rename input file"}) {
         for (bool fullDisk : {true, false}) {
@@ -298,8 +335,37 @@ TEST_F(DisposalTest, AWriteThatFailsDeletesRenamesAndMovesNothing) {
             EXPECT_EQ(Listing("out"), "");
             EXPECT_FALSE(std::filesystem::exists("/proc/a.pdf"));
             ASSERT_EQ(LogLines().size(), 1u);
-            EXPECT_EQ(LogLines()[0].rfind("a.pdf: could not write the output file ", 0), 0u) << LogLines()[0];
+            const std::string reason = std::strerror(fullDisk ? EFBIG : ENOENT);
+            EXPECT_EQ(LogLines()[0], "a.pdf: could not write the output file " +
+                                         (fullDisk ? scratch.PathOf("out") : std::string("/proc")) + "/a.pdf (" + reason +
+                                         "); nothing was written.");
         }
+    }
+}
+
+// Each way a write can fail says why, in the system's words.
+TEST_F(DisposalTest, AFailedWriteGivesTheSystemsReason) {
+    const std::string longName = std::string(252, 'x') + ".pdf";
+    const struct {
+        const char* name;
+        std::string outputName;
+        bool removedFolder;
+        int error;
+    } cases[] = {
+        {"the destination folder removed", "a.pdf", true, ENOENT},
+        {"a name past the file system's limit", longName, false, ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.WriteFile("log.txt", "");
+        NewWindowIntoEmptyOutput();
+        window->Set("outputname", c.outputName);
+        if (c.removedFolder) std::filesystem::remove_all(scratch.PathOf("out"));
+        RunJob(WriteInput("a.pdf", TestPdf::Simple()));
+        EXPECT_EQ(Listing("in"), "a.pdf");
+        EXPECT_EQ(Log(), "a.pdf: could not write the output file " + OutPath(c.outputName) + " (" +
+                             std::strerror(c.error) + "); nothing was written.\n");
+        std::filesystem::create_directories(scratch.PathOf("out"));
     }
 }
 

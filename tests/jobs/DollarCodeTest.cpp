@@ -1,8 +1,9 @@
 // The $ codes of setting texts under a fixed clock and locale, and expressions with their errors
-// routed by "scripterrors": a silent stop, or the "Error in Expression" question.
+// routed by "scripterrors": the job fails with a log line, or the "Error in Expression" question.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/JobFixture.h"
 #include "support/TestPdf.h"
@@ -75,6 +76,52 @@ TEST_F(DollarCodeTest, CodesAreReplacedByTheirValues) {
     EXPECT_FALSE(job->stopflag);
 }
 
+// Outside the page settings the page codes name one page of the document, with that page's boxes:
+// the first page, the open action's once it is read, the last after the page settings.
+TEST_F(DollarCodeTest, PageCodesOutsideThePageSettingsNameARealPage) {
+    const struct {
+        const char* name;
+        int pages;
+        std::vector<std::pair<const char*, const char*>> settings;
+        const char* output;  // from "Save as" p$vpage-$vmboxr.pdf
+        const char* title;   // from "page $vpage of $P, $vmboxr"
+        const char* renamed; // from "Move/rename to" $vpage-$vmboxr
+    } cases[] = {
+        {"no page settings: the first page", 3, {}, "p1-600.pdf", "page 1 of 3, 600", "1-600"},
+        {"after the page settings: the last page", 3, {{"pagerot", "90"}}, "p1-600.pdf", "page 3 of 3, 602",
+         "3-602"},
+        {"the open action's page", 3, {{"openact", "1"}, {"oapage", "2"}, {"oadest", "Fit"}}, "p1-600.pdf",
+         "page 2 of 3, 601", "2-601"},
+        {"no pages: no page and no box", 0, {{"pagerot", "90"}}, "p0-0.pdf", "page 0 of 0, 0", "0-0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        window->Set("outputname", "p$vpage-$vmboxr.pdf");
+        window->SetInfo(0, "page $vpage of $P, $vmboxr");
+        window->Set("afterproc", "Rename input file");
+        window->Set("afterfldr", "$vpage-$vmboxr");
+        for (const auto& [key, value] : c.settings) window->Set(key, value);
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        std::string kids;
+        for (int p = 0; p < c.pages; ++p) {
+            kids += std::to_string(3 + p) + " 0 R ";
+            pdf.Object(3 + p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(600 + p) + " 800] >>");
+        }
+        pdf.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(c.pages) + " >>");
+        pdf.Section("/Size " + std::to_string(3 + c.pages) + " /Root 1 0 R");
+        RunJob(WriteInput("a.pdf", pdf.Bytes()));
+        EXPECT_EQ(Listing("out"), c.output);
+        EXPECT_EQ(Listing("in"), c.renamed);
+        // (pdfinfo refuses a document without pages.)
+        EXPECT_EQ(RunCommand("mutool show " + Quoted(OutPath(c.output)) + " trailer/Info/Title").out,
+                  "(" + std::string(c.title) + ")\n");
+    }
+}
+
 TEST_F(DollarCodeTest, FileNameEndingsAndMidnight) {
     auto job = Job();
     for (const auto& [name, stem] : std::vector<std::pair<std::string, std::string>>{
@@ -108,12 +155,15 @@ TEST_F(DollarCodeTest, AReplacedTextThatBeginsWithEqualsIsAnExpression) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(DollarCodeTest, ExpressionErrorsStopSilentlyByDefault) {
+TEST_F(DollarCodeTest, ExpressionErrorsFailTheJobWithoutAQuestionByDefault) {
     auto job = Job();
     EXPECT_EQ(job->EvaluateString("=\"ok\""), "ok");
-    EXPECT_EQ(job->EvaluateString("=Len("), "");
-    EXPECT_TRUE(job->stopflag);
-    EXPECT_EQ(Log(), "Report.PDF: an error in the setting expression \"=Len(\" stopped the job.\n");
+    EXPECT_EQ(job->EvaluateString("=Len(", "Title"), "");
+    EXPECT_TRUE(job->expressionFailed);
+    EXPECT_FALSE(job->stopflag) << "not the user's stop";
+    EXPECT_FALSE(job->CheckUserStop(true));
+    EXPECT_EQ(Log(), "Report.PDF: error in \"Title\" at column 5: Syntax error: expected a value after '(', at the end "
+                     "of the line; the job failed, nothing was written.\n");
     EXPECT_TRUE(session.User().Transcript().empty());
 }
 
@@ -130,12 +180,14 @@ TEST_F(DollarCodeTest, WithScriptErrorsOnTheUserChoosesStopOrIgnore) {
     const auto& shown = session.User().Transcript()[1];
     EXPECT_EQ(shown.title, "Error in Expression");
     ASSERT_FALSE(shown.texts.empty());
-    EXPECT_EQ(shown.texts[0].rfind("Error: ", 0), 0u) << shown.texts[0];
+    EXPECT_EQ(shown.texts[0], "Error in the expression at column 2: Unknown function 'Nope'");
+    EXPECT_FALSE(job->expressionFailed);
     // The preference is read afresh for every expression.
     app.prefs->Set("scripterrors", false);
     job->stopflag = false;
     EXPECT_EQ(job->EvaluateString("=Nope(2)"), "");
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_FALSE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
     EXPECT_EQ(session.User().Transcript().size(), 2u);
 }
 

@@ -90,14 +90,27 @@ TEST_F(InfoStepTest, RowsWithoutValuesAndEncryptedDocumentsAreLeftAlone) {
     EXPECT_EQ(Log(), "a.pdf: file encrypted; can't modify info dictionary\n");
 }
 
+// As the guide says: an empty value leaves the entry; a text whose result comes out empty writes
+// a text entry empty, and is no value at all for a number.
+TEST_F(InfoStepTest, AnEmptyValueLeavesTheEntryAndAnEmptyResultWritesItEmpty) {
+    window->SetInfo(0, "=\"\"");      // Title
+    window->SetInfo(1, "");           // Author
+    window->SetInfo(2, "$vsubject");  // Subject, which the document lacks
+    window->AddInfo("Pages", "#", "=\"\"");
+    auto job = OpenedJob(WithInfo("<< /Title (Old) /Author (Ann) /Pages 3 >>"));
+    EXPECT_TRUE(job->ProcessInfoDict());
+    EXPECT_EQ(Dict(job->lmfo->GetObject(4)), "<< /Title ()  /Author (Ann) /Pages 3  /Subject () >>");
+}
+
 TEST_F(InfoStepTest, AFailedExpressionEndsTheNewDictionaryAtItsRow) {
     window->SetInfo(0, "=Len(");
     window->SetInfo(1, "Ann");
     auto job = OpenedJob(WithInfo(""));
     EXPECT_FALSE(job->ProcessInfoDict());
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
     EXPECT_EQ(job->lmfo->GetObject(job->lmfo->infoObjID), "4 0 obj\r<</Title ()\r>>\rendobj\r");
-    EXPECT_EQ(Log(), "a.pdf: an error in the setting expression \"=Len(\" stopped the job.\n");
+    EXPECT_EQ(Log(), "a.pdf: error in \"Title\" at column 5: Syntax error: expected a value after '(', at the end of "
+                     "the line; the job failed, nothing was written.\n");
 }
 
 }  // namespace

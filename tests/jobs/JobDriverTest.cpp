@@ -43,8 +43,9 @@ TEST_F(JobDriverTest, AFailedPageEndsThePassWithTheBarWhereItStood) {
     EXPECT_EQ(Listing("out"), "");
     EXPECT_EQ(Listing("in"), "a.pdf");
     ASSERT_EQ(LogLines().size(), 1u);
-    EXPECT_EQ(LogLines()[0].rfind("a.pdf: an error in the setting expression", 0), 0u) << LogLines()[0];
-    EXPECT_TRUE(window->stopFlag);
+    EXPECT_EQ(LogLines()[0], "a.pdf: error in \"MediaBox\" at column 8: Division by zero: the right side of '\\' is 0; "
+                             "the job failed, nothing was written.");
+    EXPECT_FALSE(window->stopFlag) << "a failed job, not a stopped one";
     EXPECT_EQ(window->runModes, (std::vector<int>{3, 0}));
 }
 

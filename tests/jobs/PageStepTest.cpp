@@ -92,6 +92,7 @@ TEST_F(PageStepTest, BoxesAndRotationAreWrittenIntoThePagesOwnDictionary) {
     window->Set("mbox", "0 0 500 700");
     window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
     window->Set("bbox", "10 10 500");
+    window->Set("tbox", "=$vmboxr - 36");
     window->Set("abox", "$vtitle");
     window->Set("pagerot", "90");
     auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] /Rotate 180 >>",
@@ -99,15 +100,18 @@ TEST_F(PageStepTest, BoxesAndRotationAreWrittenIntoThePagesOwnDictionary) {
     job->vartitle = "four words of title";
     EXPECT_TRUE(job->ThereArePageEdits());
     EXPECT_EQ(PageAfterSteps(*job, 0),
-              "<< /Type /Page /Parent 2 0 R /MediaBox  [ 0 0 500 700 ]    /CropBox  [ 0 0 595 842 ]   "
-              "/BleedBox  [ 10 10 500 ]   /Rotate 90 >>");
+              "<< /Type /Page /Parent 2 0 R /MediaBox  [ 0 0 500 700 ]    /CropBox  [ 0 0 595 842 ]   /Rotate 90 >>");
     EXPECT_TRUE(job->updatedPage);
     // The second page's crop box comes from the box it inherits, as read before this page's edits.
     EXPECT_EQ(PageAfterSteps(*job, 1),
-              "<< /Type /Page /Parent 2 0 R  /MediaBox  [ 0 0 500 700 ]   /CropBox  [ 0 0 612 792 ]   "
-              "/BleedBox  [ 10 10 500 ]   /Rotate 90 >>");
-    EXPECT_TRUE(job->lmfo->flag13);
-    EXPECT_EQ(Log(), "a.pdf: ArtBox \"four words of title\" is not a list of numbers; not written.\n");
+              "<< /Type /Page /Parent 2 0 R  /MediaBox  [ 0 0 500 700 ]   /CropBox  [ 0 0 612 792 ]   /Rotate 90 >>");
+    // A box is four numbers: readers take fewer or more each in their own way.
+    EXPECT_FALSE(job->lmfo->flag13);
+    EXPECT_EQ(Log(),
+              "a.pdf: BleedBox \"10 10 500\" is not four numbers; not written.\n"
+              "a.pdf: TrimBox \"559\" is not four numbers; not written.\n"
+              "a.pdf: ArtBox \"four words of title\" is not four numbers; not written.\n"
+              "a.pdf: TrimBox \"576\" is not four numbers; not written.\n");
 }
 
 TEST_F(PageStepTest, RotationsThatAreNoMultipleOf90AndFailedExpressionsAreRefused) {
@@ -121,7 +125,7 @@ TEST_F(PageStepTest, RotationsThatAreNoMultipleOf90AndFailedExpressionsAreRefuse
     window->Set("pagerot", "don't change");
     window->Set("mbox", "=Len(");
     EXPECT_EQ(PageAfterSteps(*job, 0, /*expectOk*/ false), "<< /Type /Page /Parent 2 0 R >>");
-    EXPECT_TRUE(job->stopflag);
+    EXPECT_TRUE(job->expressionFailed);
 }
 
 TEST_F(PageStepTest, OnlyRealPageSettingsStartThePagePass) {
@@ -183,6 +187,79 @@ TEST_F(PageStepTest, TransitionsAndDurations) {
     auto unchanged = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Dur 5 >>", "<< >>"));
     EXPECT_EQ(PageAfterSteps(*unchanged, 0), "<< /Type /Page /Dur 5 >>");
     EXPECT_FALSE(unchanged->updatedPage);
+}
+
+// A document without pages (which readers accept) has nothing for the page settings to change:
+// the rest of the job goes on.
+TEST_F(PageStepTest, ADocumentWithoutPagesSkipsThePageSettingsOnly) {
+    const struct {
+        const char* name;
+        const char* tree;
+        int pages;  // as qpdf counts them
+        int check;  // qpdf --check: 3 warns of the page in place of its reference, as in the input
+        const char* log;
+    } cases[] = {
+        {"an empty tree", "<< /Type /Pages /Kids [] /Count 0 >>", 0, 0,
+         "a.pdf: the document has no pages; the page and presentation settings were not applied.\n"},
+        // Readers take a page written in place of its reference; the job cannot edit it.
+        {"a page the job does not find", "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 10 10] >>] /Count 1 >>", 1, 3,
+         "a.pdf: the document's pages could not be found in its page tree; the page and presentation settings were "
+         "not applied.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.WriteFile("log.txt", "");
+        NewWindowIntoEmptyOutput();
+        window->Set("mbox", "0 0 612 792");
+        window->Set("transtype", "Fade");
+        window->SetInfo(0, "Empty");
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, c.tree);
+        pdf.Section("/Size 3 /Root 1 0 R");
+        RunJob(WriteInput("a.pdf", pdf.Bytes()));
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(RunCommand("qpdf --check " + Quoted(OutPath("a.pdf"))).status, c.check);
+        EXPECT_EQ(QpdfPageCount(OutPath("a.pdf")), c.pages);
+        // (pdfinfo refuses a document without pages.)
+        EXPECT_EQ(RunCommand("mutool show " + Quoted(OutPath("a.pdf")) + " trailer/Info/Title").out, "(Empty)\n");
+    }
+}
+
+// Durations are seconds from 0 to the largest real readers hold; others leave the page's own.
+TEST_F(PageStepTest, DurationsOutsideTheirRangeAreNotWritten) {
+    const std::string huge = "1" + std::string(39, '0');
+    const struct {
+        const char* name;
+        std::string dur;
+        std::string transdur;
+        const char* durEntry;
+        const char* transition;
+        std::string log;
+    } cases[] = {
+        {"in range", "0.5", "0", "0.5", "<< /Type /Trans\r/D 0.0\r/S /Fade\r>>", ""},
+        {"a display time below 0", "-1", "2", "5", "<< /Type /Trans\r/D 2.0\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"-1\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a display time past the largest real", huge, "", "5", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"" + huge + "\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a transition duration below 0", "", "=-2", "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"-2\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a transition duration past the largest real", "", "-" + huge, "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"-" + huge + "\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<JobWindow>();
+        window->Set("transtype", "Fade");
+        window->Set("dur", c.dur);
+        window->Set("transdur", c.transdur);
+        auto job = OpenedJob(Tree("<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /Dur 5 >>", "<< >>"));
+        const std::string page = PageAfterSteps(*job, 0);
+        EXPECT_EQ(PDFEditor::GetDictValue(page, "/Dur"), c.durEntry) << page;
+        EXPECT_EQ(PDFEditor::GetDictValue(page, "/Trans"), c.transition) << page;
+        EXPECT_EQ(Log(), c.log);
+    }
 }
 
 // A code that reads the open action's page for the first time loads that page's text: the steps

@@ -80,11 +80,16 @@ protected:
                 ++written;
                 EXPECT_EQ(Listing("in"), name);
                 EXPECT_EQ(Listing("out"), name);
-                // Only skipped strings of encrypted documents, and boxes built from a media box that
-                // is no array (given by reference), may be logged.
+                // Only skipped strings of encrypted documents, boxes built from a media box that is no
+                // array (given by reference), and, in a document whose pages the job does not
+                // find, the settings that name a page, may be logged.
+                const bool withoutPages = log.find("the page and presentation settings were not applied") != std::string::npos;
                 for (const auto& line : LogLines())
                     EXPECT_TRUE(line.find("file encrypted") != std::string::npos ||
-                                line.find("CropBox \"   \" is not a list of numbers") != std::string::npos)
+                                line.find("CropBox \"   \" is not four numbers") != std::string::npos ||
+                                (withoutPages && (line.find("the page and presentation settings were not applied") != std::string::npos ||
+                                                  line.find("page specified in OpenAction out of range") != std::string::npos ||
+                                                  line.find("is not in this document") != std::string::npos)))
                         << line;
                 fs::rename(OutPath(name), scratch.PathOf("checked-" + std::to_string(i) + ".pdf"));
             } else if (Listing("in") == name + ".err") {

@@ -5,6 +5,7 @@
 // refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <regex>
@@ -36,6 +37,38 @@ protected:
         pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         pdf.Object(2, "<< /Type /Pages /Kids [3 1 R] /Count 1 >>");
         pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", 1);
+        pdf.Section("/Root 1 0 R");
+        return pdf.Bytes();
+    }
+
+    // Two pages, the second's row in the table replaced by `row`.
+    static std::string SecondPageRow(const std::function<std::string(const TestPdf&)>& row) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Section("/Root 1 0 R");
+        std::string bytes = pdf.Bytes();
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(4)));
+        bytes.replace(bytes.find(entry), std::string(entry).size(), row(pdf) + " 00000 n");
+        return bytes;
+    }
+
+    // An outline of three items, whose last /Next leads back to the first and whose child's
+    // /Next names the page; its root is object 4, or written in the catalog.
+    static std::string WithOutline(bool rootInCatalog = false) {
+        const std::string root = "<< /Type /Outlines /First 5 0 R /Last 6 0 R /Count 3 >>";
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Outlines " + (rootInCatalog ? root : "4 0 R") + " >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, rootInCatalog ? "<< /Note (Old root) >>" : root);
+        pdf.Object(5, "<< /Title (Old one) /Parent 4 0 R /Next 6 0 R /First 7 0 R /Last 7 0 R /Count 1 "
+                      "/Dest [3 0 R /Fit] >>");
+        pdf.Object(6, "<< /Title (Old two) /Parent 4 0 R /Prev 5 0 R /Next 5 0 R /Dest [3 0 R /Fit] >>");
+        pdf.Object(7, "<< /Title (Old child) /Parent 5 0 R /Next 3 0 R /Dest [3 0 R /Fit] >>");
         pdf.Section("/Root 1 0 R");
         return pdf.Bytes();
     }
@@ -106,7 +139,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              "a.pdf: page label start \"" + huge + "\" is not a whole number; that range starts at 1.\n"
              "a.pdf: page label index \"" + huge + "\" is not a page index; that range was not written.\n"
              "a.pdf: bookmark \"Deep\": Y \"" + huge + "\" is not a number; written as null.\n"
-             "a.pdf: MediaBox \"0 0 612 " + huge + "\" is not a list of numbers; not written.\n"
+             "a.pdf: MediaBox \"0 0 612 " + huge + "\" is not four numbers; not written.\n"
              "a.pdf: info key Big: \"" + huge + "\" is not a number; not written.\n"
              "a.pdf: info key Far: \"-400000000000000000000000000000000000000.0\" is not a number; not written.\n",
          [&huge](const std::string& out, const std::string&) {
@@ -150,14 +183,15 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
                        std::string::npos)
                  << labels;
          }},
-        {"the stop line shows the expression's first 200 characters", TestPdf::Simple(1),
+        {"an expression too long fails the job with a short line", TestPdf::Simple(1),
          [&longExpression](JobWindow& w) { w.SetInfo(0, longExpression); }, "",
-         "a.pdf: an error in the setting expression \"" + longExpression.substr(0, 200) +
-             "\xE2\x80\xA6\" stopped the job.\n",
-         [](const std::string&, const std::string& log) { EXPECT_LT(log.size(), 300u); }},
-        {"the stop line stays one line when the expression has line ends", TestPdf::Simple(1),
+         "a.pdf: error in \"Title\": Too long: the expression has 200,005 bytes; at most 65,483 are allowed; the job "
+         "failed, nothing was written.\n",
+         nullptr},
+        {"the failure line stays one line when the expression has line ends", TestPdf::Simple(1),
          [](JobWindow& w) { w.SetInfo(0, "=\"a\r\nb\" +"); }, "",
-         "a.pdf: an error in the setting expression \"=\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\" +\" stopped the job.\n",
+         "a.pdf: error in \"Title\" at line 2, column 4: Syntax error: expected a value after '+', at the end of the "
+         "line; the job failed, nothing was written.\n",
          nullptr},
         {"bookmarks name their pages; one past the last has no destination", TestPdf::Simple(2),
          [](JobWindow& w) {
@@ -176,6 +210,61 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_EQ(outline.status, 0) << outline.out;
              EXPECT_NE(outline.out.find("\"C\""), std::string::npos) << outline.out;
              EXPECT_EQ(outline.out.find("cannot"), std::string::npos) << outline.out;
+         }},
+        {"a page whose row points past the end of the file: refused at opening, the input kept",
+         SecondPageRow([](const TestPdf&) { return "0999999999"; }),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged.\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"a page whose row leads to another object: refused at writing, the input kept",
+         SecondPageRow([](const TestPdf& pdf) {
+             char offset[16];
+             std::snprintf(offset, sizeof offset, "%010lld", static_cast<long long>(pdf.OffsetOf(3)));
+             return std::string(offset);
+         }),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not write the output file because of a file error in the input. Reason: its "
+         "cross-reference table is damaged (object 4 is not where the table says); nothing was written.\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"an information dictionary written in the trailer is read, kept and edited",
+         [] {
+             TestPdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+             pdf.Section("/Root 1 0 R /Info << /Title (Direct title) /Author (Ann) >>");
+             return pdf.Bytes();
+         }(),
+         [](JobWindow& w) {
+             w.Set("outputname", "$vtitle.pdf");
+             w.SetInfo(2, "About $vauthor");
+         },
+         "Direct title.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +Direct title\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About Ann\n"))) << info;
+         }},
+        {"a replaced outline leaves none of its items behind", WithOutline(),
+         [](JobWindow& w) { w.AddBookmark(1, true, "New", "1", ""); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"New", "1"}}));
+             const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+             EXPECT_EQ(json.find("Old "), std::string::npos) << json;
+             EXPECT_EQ(QpdfPageCount(out), 1);
+             EXPECT_NE(QpdfShowObject(out, 3).find("/Type /Page "), std::string::npos);
+         }},
+        {"a replaced outline whose root is in the catalog leaves none of its items behind", WithOutline(true),
+         [](JobWindow& w) { w.AddBookmark(1, true, "New", "1", ""); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             EXPECT_EQ(DestinationPages(out), (std::map<std::string, std::string>{{"New", "1"}}));
+             const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+             EXPECT_EQ(json.find("Old one"), std::string::npos) << json;
+             EXPECT_EQ(json.find("Old two"), std::string::npos) << json;
+             EXPECT_EQ(json.find("Old child"), std::string::npos) << json;
+             EXPECT_NE(json.find("Old root"), std::string::npos) << json;  // no outline's: kept
          }},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"

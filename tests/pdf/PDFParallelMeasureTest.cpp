@@ -138,10 +138,8 @@ const OddFile kOddFiles[] = {
              if (i % 9 == 6) return std::string("<< /Type (Page) /Kids [3 0 R] >>");
              return std::string("<< /Type /Page >>");
          };
-         return Build(layout, [](TestPdf& pdf) {
-             pdf.Free(1404);
-             pdf.Entry(1405, 0);
-         });
+         // 1404 is free; 1405 is past the table's numbers.
+         return Build(layout, [](TestPdf& pdf) { pdf.Free(1404); });
      }},
     {"odd headers, generations, comments and line ends",
      [] {
@@ -422,7 +420,6 @@ std::string LongTable(int objects, std::string_view lineEnd, const std::function
     pdf.Object(3, "<< /Type /Page >>");
     for (int n = 4; n <= objects; ++n) {
         if (n % 1000 == 7) pdf.Free(n);
-        else if (n % 1000 == 8) pdf.Entry(n, 0);
         else pdf.Object(n, "<< /N " + std::to_string(n) + " >>");
     }
     pdf.Section("/Root 1 0 R");
@@ -473,6 +470,11 @@ TEST(ParallelMeasure, CrossReferenceTablesReadAsLineByLine) {
          LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry + "\r\n", entry + "  \n"); })},
         {"one entry out of step",
          LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry, "00000x0000 00000 n"); })},
+        // Entries that lead to no object: the table is damaged.
+        {"one entry in use at offset 0",
+         LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry, "0000000000 00000 n"); })},
+        {"one entry past the end",
+         LongTable(kObjects, "\r\n", [&](std::string& t) { ReplaceEntry(t, entry, "9999999999 00000 n"); })},
         {"upper-case kinds", LongTable(kObjects, " \n", [](std::string& t) {
              for (std::size_t at = t.find(" n \n"); at != std::string::npos; at = t.find(" n \n", at)) t[++at] = 'N';
          })},
@@ -484,7 +486,9 @@ TEST(ParallelMeasure, CrossReferenceTablesReadAsLineByLine) {
             const HelperLimit limit(0);
             alone = PDFEditor::FromBytes(file.bytes);
         }
-        EXPECT_EQ(alone->fileOK, std::string_view(file.what) != "one entry out of step");
+        EXPECT_EQ(alone->fileOK, std::string_view(file.what).find("one entry ") != 0 ||
+                                     std::string_view(file.what) == "one entry of nineteen bytes" ||
+                                     std::string_view(file.what) == "one entry of another form");
         for (const unsigned helpers : {1u, 7u}) {
             SCOPED_TRACE(helpers);
             const HelperLimit limit(helpers);

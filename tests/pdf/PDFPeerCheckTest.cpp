@@ -198,6 +198,50 @@ INSTANTIATE_TEST_SUITE_P(Peer, PageTrees,
                                          TreeCase{"OnePageListedThrice", OnePageListedThrice, 3}),
                          [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
 
+TEST(Peer, UpdatesAndTheTrailerAsPeersReadThem) {
+    if (!HaveTools()) GTEST_SKIP() << "qpdf and mutool are needed";
+    // An update takes page 4 out of the tree and deletes it with the title text 6 it refers
+    // to; the trailer names its identifier by reference, at generation 1.
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(5, "<< /Title 6 0 R /Author (Ann) >>");
+    pdf.Object(6, "(Withdrawn title)");
+    pdf.Object(7, "[<0A0B> <0C0D>]", 1);
+    pdf.Section("/Root 1 0 R /Info 5 0 R /ID 7 1 R");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Free(4);
+    pdf.Free(6);
+    pdf.Section("/Root 1 0 R /Info 5 0 R /ID 7 1 R");
+    test::ScratchFolder scratch;
+    const fs::path in = scratch.PathOf("in.pdf"), out = scratch.PathOf("out.pdf");
+    Put(in, pdf.Bytes());
+    PDFEditor doc(fw::FolderItem::FromPosixPath(in.string()));
+    ASSERT_TRUE(doc.fileOK);
+    ASSERT_TRUE(doc.WritePDF(fw::FolderItem::FromPosixPath(out.string()), nullptr));
+    const std::string outQ = CorpusRunner::Quote(out.string());
+    std::string check;
+    EXPECT_EQ(CorpusRunner::Shell("qpdf --check " + outQ, &check), 0) << check;
+    EXPECT_EQ(QpdfPages(out), 1);
+    EXPECT_EQ(MutoolPages(out), 1);
+    std::string json;
+    CorpusRunner::Shell("qpdf --json " + outQ + " 2>&1", &json);
+    EXPECT_EQ(json.find("\"obj:4 0 R\""), std::string::npos);
+    EXPECT_EQ(json.find("Withdrawn"), std::string::npos);
+    std::string info;
+    CorpusRunner::Shell("pdfinfo " + outQ, &info);
+    EXPECT_EQ(info.find("Withdrawn"), std::string::npos) << info;
+    EXPECT_NE(info.find("Ann"), std::string::npos) << info;
+    std::string trailer;
+    CorpusRunner::Shell("mutool show " + outQ + " trailer", &trailer);
+    EXPECT_NE(trailer.find("/ID 7 1 R"), std::string::npos) << trailer;
+    std::string id;
+    CorpusRunner::Shell("qpdf --show-object=7,1 " + outQ, &id);
+    EXPECT_NE(id.find("<0a0b>"), std::string::npos) << id;
+}
+
 TEST(Peer, AVeryHighObjectNumberMakesASmallFileAndNoHigherOne) {
     if (!HaveTools()) GTEST_SKIP() << "qpdf and mutool are needed";
     constexpr int kHigh = 8388606;

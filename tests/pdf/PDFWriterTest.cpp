@@ -96,6 +96,24 @@ TEST(Writer, TrailerEntries) {
     EXPECT_NE(Written(*withId).find("\r/ID [<0A><0B>]\r>>\r"), std::string::npos);
     EXPECT_EQ(Written(*noInfo).find("/ID"), std::string::npos);
 
+    // An identifier given by reference stays one, with its object's generation; one naming a
+    // free number is left out, as a reference to nothing.
+    auto idByRef = FiveWithAGap("%PDF-1.4\n", " /ID 5 0 R");
+    EXPECT_EQ(idByRef->fileIDArray, "5 0 R");
+    EXPECT_NE(Written(*idByRef).find("\r/ID 5 0 R\r>>\r"), std::string::npos);
+    EXPECT_EQ(Written(*FiveWithAGap("%PDF-1.4\n", " /ID 3 0 R")).find("/ID"), std::string::npos);
+
+    // An information dictionary written in the trailer is kept there.
+    TestPdf directInfo;
+    directInfo.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    directInfo.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    directInfo.Section("/Root 1 0 R /Info << /Title (Direct) >>");
+    auto withDirectInfo = PDFEditor::FromBytes(directInfo.Bytes());
+    ASSERT_TRUE(withDirectInfo->fileOK);
+    EXPECT_EQ(withDirectInfo->infoObjID, 0);
+    EXPECT_EQ(withDirectInfo->infoDict, "<< /Title (Direct) >>");
+    EXPECT_NE(Written(*withDirectInfo).find("\r/Info << /Title (Direct) >>\r"), std::string::npos);
+
     auto byRef = FiveWithAGap("%PDF-1.4\n", " /Encrypt 4 0 R");
     EXPECT_NE(Written(*byRef).find("\r/Encrypt 4 0 R\r"), std::string::npos);
     auto direct = FiveWithAGap("%PDF-1.4\n", " /Encrypt << /Filter /Standard >>");
@@ -423,6 +441,8 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
     EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
     EXPECT_TRUE(doc.fileOK);
+    // The first object the copy cannot find whole: 2, whose bytes end where 3 is said to begin.
+    EXPECT_EQ(doc.damagedObject, 2);
 }
 
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {

@@ -228,7 +228,9 @@ protected:
     fw::Screen saved;
 };
 
-TEST_F(PrefsWindowPlacement, GetWindowBoundsTopLeftHeightAndWidthOnly) {
+// A window placed from the preferences lies inside the screen's available area, as a new window
+// does, even when the preferences were saved on a larger screen.
+TEST_F(PrefsWindowPlacement, AWindowPlacedFromThePreferencesLiesOnTheScreen) {
     struct Case {
         const char* name;
         std::vector<int> stored;  // top, left, height, width
@@ -237,7 +239,9 @@ TEST_F(PrefsWindowPlacement, GetWindowBoundsTopLeftHeightAndWidthOnly) {
     };
     const Case cases[] = {
         {"off the top left and too big", {10, -50, 2000, 3000}, {22, 0, 746, 1024}, {22, 0, 7, 8}},
-        {"low on the screen is left as it is", {300, 100, 700, 500}, {300, 100, 700, 500}, {300, 100, 7, 8}},
+        {"fitting as stored", {100, 100, 300, 500}, {100, 100, 300, 500}, {100, 100, 7, 8}},
+        {"low on the screen comes up to fit", {300, 100, 700, 500}, {68, 100, 700, 500}, {300, 100, 7, 8}},
+        {"off the bottom right", {900, 1500, 100, 200}, {668, 824, 100, 200}, {761, 1016, 7, 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

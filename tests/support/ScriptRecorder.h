@@ -18,6 +18,7 @@ struct ScriptEvent {
     int line;
     int number;
     std::string message;
+    int column;  // as ErrorPlace gives it
 };
 
 class ScriptRecorder : public RbScript {
@@ -37,10 +38,10 @@ public:
 protected:
     void Event_Print(const String& msg) override { printed.push_back(msg); }
     void Event_CompilerError(int line, int errorNumber, const String& errorMsg) override {
-        errors.push_back({ScriptEvent::Kind::Compile, line, errorNumber, errorMsg});
+        errors.push_back({ScriptEvent::Kind::Compile, line, errorNumber, errorMsg, ErrorPlace().column});
     }
     void Event_RuntimeError(int line, RuntimeException& error) override {
-        errors.push_back({ScriptEvent::Kind::Runtime, line, error.ErrorNumber, error.Message});
+        errors.push_back({ScriptEvent::Kind::Runtime, line, error.ErrorNumber, error.Message, ErrorPlace().column});
     }
 };
 

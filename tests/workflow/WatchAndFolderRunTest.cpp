@@ -107,6 +107,46 @@ TEST_F(WatchTest, AWatchedFileIsProcessedOnlyOnceItsLengthHoldsStillAndGetsDone)
     EXPECT_EQ(window->curDocCount, 2);
 }
 
+// A copy that pauses looks cut short: it stays under its name, to be tried again, until it has
+// stood still for ten seconds; only then is it marked failed.
+TEST_F(WatchTest, AnInputCutShortIsLeftUnderItsNameUntilItHasStoodStillForTenSeconds) {
+    const std::string whole = test::TestPdf::Simple(2);
+    const auto append = [&](std::size_t from, std::size_t count) {
+        std::ofstream more(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
+        more << whole.substr(from, count);
+    };
+    for (bool completed : {true, false}) {
+        SCOPED_TRACE(completed ? "completed after pauses" : "never completed");
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        scratch.WriteFile("watch/a.pdf", whole.substr(0, 3));  // a header not yet whole
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "a.pdf");
+        append(3, 200);
+        for (int i = 0; i < 9; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "a.pdf") << "nine seconds since it last changed";
+        EXPECT_EQ(Listing("out"), "");
+        if (completed) append(203, std::string::npos);
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), completed ? "a.pdf.done" : "a.pdf.err");
+        EXPECT_EQ(Listing("out"), completed ? "a.pdf" : "");
+        EXPECT_EQ(window->curDocCount, 1) << "the tries that left it count no document";
+        EXPECT_EQ(window->currunmode, 2);
+        const std::vector<std::string> log = LogLines();
+        EXPECT_EQ(log.size(), completed ? 0u : 1u) << "nothing said while it was waited for";
+        if (!completed && !log.empty()) {
+            EXPECT_EQ(log[0].rfind("a.pdf.err: could not open", 0), 0u) << log[0];
+        }
+        window->BevelButton4_Action();
+    }
+}
+
 TEST_F(WatchTest, TicksDuringAJobChangeNothing) {
     WatchFolder();
     window->SetRunMode(2);
@@ -238,6 +278,51 @@ TEST_F(WatchTest, OutputsWrittenIntoTheWatchedFolderAreNotTakenAsInputsUnlessCha
     EXPECT_FALSE(Exists("watch/a-q-q-q.pdf"));
 }
 
+// An input the window renamed or moved where the watch sees it again is its own file, like its
+// outputs, where it put it; moved on by the user, it is a file to take again.
+TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
+    const struct {
+        const char* name;
+        const char* afterproc;
+        const char* afterfldr;
+        const char* disposed;  // where the input ends, in watch/
+        const char* listing;   // watch/ once the user's copy of it was taken too
+    } cases[] = {
+        {"renamed", "Rename input file", "$f-seen.pdf", "a-seen.pdf", "Done again-seen.pdf"},
+        {"moved into a subfolder", "Move input file", "", "Done/a.pdf", "Done Done/again.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        std::filesystem::create_directories(scratch.PathOf("watch/Done"));
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        window->inputDisposition = Colon(scratch.PathOf("watch/Done"), true);
+        WatchFolder(c.afterproc);
+        Configure({{"recursefldr", "1"}, {"afterfldr", c.afterfldr}, {"outputname", "$f-out.pdf"}});
+        WritePdf("watch/a.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 1);
+        EXPECT_TRUE(Exists(std::string("watch/") + c.disposed));
+        EXPECT_EQ(Listing("out"), "a-out.pdf");
+        const std::string refused = std::filesystem::path(c.disposed).filename().string() +
+                                    ": was renamed or moved by this workflow; it is not taken as an input again.";
+        EXPECT_EQ(CountLines(LogLines(), refused), 1) << "said once, not at every poll";
+
+        // The user puts it back under another name: a file to take.
+        std::filesystem::rename(scratch.PathOf(std::string("watch/") + c.disposed), scratch.PathOf("watch/again.pdf"));
+        for (int i = 0; i < 8; ++i) Tick();
+        EXPECT_EQ(window->curDocCount, 2);
+        EXPECT_EQ(Listing("watch"), c.listing);
+        EXPECT_EQ(Listing("out"), "a-out.pdf again-out.pdf");
+        window->BevelButton4_Action();
+    }
+}
+
 TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSameName) {
     WatchFolder();
     Configure({{"outputname", "$F"}});
@@ -265,13 +350,73 @@ TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSa
     EXPECT_EQ(Listing("out"), "a 2.pdf a 3.pdf a.pdf");
 }
 
+// A file name with a quote breaks an expression that puts the name in quotes. Unasked, the error
+// fails that job alone: its input gets ".err", the log names the file, the setting and the error,
+// and the watch takes the next file. A user who answers Stop to the error stops the watch.
+TEST_F(WatchTest, AFailedExpressionFailsItsOwnJobAndTheWatchGoesOnUnlessTheUserStopsIt) {
+    const std::string failed =
+        "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected ',' or ')', found "
+        "the name 'b'; the job ";
+    const struct {
+        const char* name;
+        bool asked;
+        const char* watchAfter;
+        const char* out;
+        int mode;
+        std::string log;
+    } cases[] = {
+        {"nobody asked", false, "a\"b.pdf.err c.pdf.done", "c.pdf", 2, failed + "failed, nothing was written."},
+        {"the user answers Stop", true, "a\"b.pdf.err c.pdf", "", 1, failed + "was stopped, nothing was written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"watch", "out"}) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+        scratch.WriteFile("log.txt", "");
+        app.prefs->Set("scripterrors", c.asked);
+        if (c.asked) session.User().AnswerModal("Error in Expression", "Stop");
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+        WritePdf("watch/a\"b.pdf");
+        WritePdf("watch/c.pdf");
+        window->BevelButton2_Action();
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), c.watchAfter);
+        EXPECT_EQ(Listing("out"), c.out);
+        EXPECT_EQ(window->currunmode, c.mode);
+        EXPECT_EQ(LogLines(), std::vector<std::string>{c.log});
+        window->BevelButton4_Action();  // the next case's window watches alone
+    }
+}
+
+TEST_F(WatchTest, AnInputThatDoesNotOpenDoesNotStartANewWatchingSession) {
+    WatchFolder();
+    Configure({{"outputname", "$F"}});
+    window->BevelButton2_Action();
+    WritePdf("watch/a.pdf");
+    Tick();
+    Tick();
+    scratch.WriteFile("watch/junk.pdf", "not a PDF");
+    Tick();
+    Tick();
+    ASSERT_TRUE(Exists("watch/junk.pdf.err"));
+    std::filesystem::remove(scratch.PathOf("watch/a.pdf.done"));
+    WritePdf("watch/a.pdf", 2);
+    Tick();
+    Tick();
+    EXPECT_EQ(Listing("out"), "a 2.pdf a.pdf") << "the session's first output was written over";
+}
+
 TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack) {
     WatchFolder();
     window->BevelButton2_Action();
     Tick();
     std::filesystem::rename(scratch.PathOf("watch"), scratch.PathOf("away"));
     for (int i = 0; i < 3; ++i) Tick();
-    const std::string folder = "watch: the watched folder " + Colon(scratch.PathOf("watch"), true);
+    const std::string folder = "watch: the watched folder " + scratch.PathOf("watch");
     const std::string missing = folder + " is missing; watching resumes when it is back.";
     const std::string back = folder + " is back; watching resumes.";
     EXPECT_EQ(CountLines(LogLines(), missing), 1);
@@ -431,6 +576,19 @@ TEST_F(FolderRunTest, ADestinationInsideTheWalkedTreeIsNotWalkedAsInput) {
     EXPECT_EQ(Listing("in"), "a.pdf out out/a.pdf");
     EXPECT_EQ(window->curDocCount, 1);
     EXPECT_EQ(CountLines(LogLines(), "a.pdf: "), 1);
+}
+
+TEST_F(FolderRunTest, AFailedExpressionFailsItsOwnJobAndTheRunGoesOnWithTheNextFile) {
+    WritePdf("in/a\"b.pdf");
+    WritePdf("in/c.pdf");
+    Configure({{"outputname", "=Left(\"$f\", 3) & \".pdf\""}});
+    window->ProcessFolders(Item("in"), "");
+    EXPECT_EQ(Listing("out"), "c.pdf");
+    EXPECT_EQ(Listing("in"), "a\"b.pdf c.pdf") << "a folder run marks no input";
+    EXPECT_FALSE(window->stopFlag);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{
+                              "a\"b.pdf: error in \"Save as\" at column 8 (in the text of $f): Syntax error: expected "
+                              "',' or ')', found the name 'b'; the job failed, nothing was written."});
 }
 
 TEST_F(FolderRunTest, InputsOfOneRunThatMapToOneOutputNameEachKeepTheirOutput) {

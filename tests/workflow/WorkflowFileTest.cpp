@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/runtime/Timer.h"
+#include "framework/ui/Screen.h"
 #include "shared/CommonLib.h"
 #include "support/WorkflowRunFixture.h"
 #include "workflow/WorkflowFileReader.h"
@@ -104,7 +105,8 @@ TEST_F(WorkflowFileTest, WritingWhatWasReadGivesTheSameBytes) {
     AddPageLabel(*window, "0", "Decimal (123)", "1", "");
     AddPageLabel(*window, "4", "", "5", "App ");
     window->PopupMenu2->SetListIndex(5);
-    window->SetLeft(-20);
+    // A position on the screen: one off it is brought onto the screen when read.
+    window->SetLeft(30);
     window->DisclosureTriangle1->SetValue(false);
     const std::string first = Saved(window, "first.pwf");
     // The rows of a file whose transitions are the legacy "None" read and write alike too.
@@ -125,6 +127,90 @@ TEST_F(WorkflowFileTest, LineEndsInsideValuesAreWrittenAsBlanks) {
     EXPECT_NE(bytes.find("\nInfoDictKey=Title s one two three four\n"), std::string::npos) << bytes;
     auto loaded = Loaded(bytes);
     EXPECT_EQ(loaded->ListBox1->Cell(0, 1), "one two three four");
+
+    // In a list's field before the last, the blank that a line end becomes stays in its field.
+    auto w = fw::Window::Create<WorkflowWindow>();
+    w->SetTitle("untitled");
+    AddBookmark(*w, "1", true, "=$P\n- 1", "null", "T");
+    auto again = Loaded(Saved(w));
+    ASSERT_EQ(again->ListBox6->ListCount(), 1);
+    EXPECT_EQ(again->ListBox6->Cell(0, WorkflowWindow::BookmarkPageColumn), "=$P - 1");
+    EXPECT_EQ(again->ListBox6->Cell(0, WorkflowWindow::BookmarkTitleColumn), "T");
+}
+
+// What a person types into the bookmark and page-label lists comes back from the saved file as
+// typed; lines of files written before read as they always did, and come back alike once saved.
+TEST_F(WorkflowFileTest, WhatIsTypedInTheListsComesBackFromTheFile) {
+    enum class List { Bookmarks, PageLabels };
+    struct Case {
+        const char* name;
+        List list;
+        const char* oldLine;  // nullptr: the cells are typed
+        // Bookmarks: title, page, Y. Page labels: index, prefix, start, and the style shown.
+        std::vector<std::string> cells;
+    };
+    const std::vector<Case> cases = {
+        {"an expression with blanks as page", List::Bookmarks, nullptr, {"Untitled", "=$P - 1", "null"}},
+        {"blanks around and inside", List::Bookmarks, nullptr, {"  Intro  ", " 5 ", "0 700"}},
+        {"quotes", List::Bookmarks, nullptr, {"\"Quoted\" \"\"", "=Val(\"3\")", "\""}},
+        {"empty cells", List::Bookmarks, nullptr, {"", "", ""}},
+        {"a page label added and left", List::PageLabels, nullptr, {"???", "", "1", "Decimal (123)"}},
+        {"an expression as prefix", List::PageLabels, nullptr, {"4", "=\"App \" & \"x\"", "2", "Decimal (123)"}},
+        {"blanks everywhere", List::PageLabels, nullptr, {" 1 2 ", "  ", " 3", "Decimal (123)"}},
+        {"an empty index and start", List::PageLabels, nullptr, {"", "x", "", "Decimal (123)"}},
+        {"old bookmark", List::Bookmarks, "Bookmark=1 1 5 null Chapter one", {"Chapter one", "5", "null"}},
+        {"old bookmark, empty page", List::Bookmarks, "Bookmark=1 0  null  Two blanks ", {" Two blanks ", "", "null"}},
+        {"old bookmark, quoted page", List::Bookmarks, "Bookmark=1 1 \"5\" \"n\" \"T\"", {"\"T\"", "\"5\"", "\"n\""}},
+        {"old bookmark cut short", List::Bookmarks, "Bookmark=1 1 =$P - 1 null Untitled", {"1 null Untitled", "=$P", "-"}},
+        {"old page label, empty prefix", List::PageLabels, "Pagelabel=0 D 1 ", {"0", "", "1", "Decimal (123)"}},
+        {"old page label, unknown style", List::PageLabels, "Pagelabel=2 Q 3 y z", {"2", "y z", "3", ""}},
+        {"old page label, quoted index", List::PageLabels, "Pagelabel=\"1\" R \"1\" \"A\"", {"\"1\"", "\"A\"", "\"1\"", "ROMAN (III)"}},
+    };
+    auto cellsOf = [](WorkflowWindow& w, List list) {
+        std::vector<std::string> cells;
+        if (list == List::Bookmarks) {
+            fw::Listbox& l = *w.ListBox6;
+            if (l.ListCount() != 1) return cells;
+            for (int column : {WorkflowWindow::BookmarkTitleColumn, WorkflowWindow::BookmarkPageColumn,
+                               WorkflowWindow::BookmarkYColumn})
+                cells.push_back(l.Cell(0, column));
+        } else {
+            fw::Listbox& l = *w.ListBox7;
+            if (l.ListCount() != 1) return cells;
+            for (int column : {0, 2, 3, 1}) cells.push_back(l.Cell(0, column));
+        }
+        return cells;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fw::Ref<WorkflowWindow> first;
+        if (c.oldLine) {
+            first = Loaded(std::string("Quillark\n") + c.oldLine + "\n");
+        } else {
+            first = fw::Window::Create<WorkflowWindow>();
+            first->SetTitle("untitled");
+            fw::Listbox& list = c.list == List::Bookmarks ? *first->ListBox6 : *first->ListBox7;
+            first->PopupMenu2->UserChoose(c.list == List::Bookmarks ? WorkflowWindow::PageBookmarks
+                                                                   : WorkflowWindow::PagePageLabels);
+            (c.list == List::Bookmarks ? first->BevelButton5 : first->BevelButton9)->UserPress();
+            // "+" opens the first cell's editor with its text selected; Tab goes on to the next.
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (i > 0) list.UserType("\t");
+                if (c.cells[i] == "???") continue;
+                list.UserType(c.cells[i].empty() ? std::string("\x08") : c.cells[i]);
+            }
+            list.CommitEdit();
+        }
+        EXPECT_EQ(cellsOf(*first, c.list), c.cells) << "before saving";
+        const std::string bytes = Saved(first);
+        auto again = Loaded(bytes);
+        EXPECT_EQ(cellsOf(*again, c.list), c.cells) << bytes;
+    }
+    // The line of the first case, as a person or a script reads it.
+    auto w = fw::Window::Create<WorkflowWindow>();
+    w->SetTitle("untitled");
+    AddBookmark(*w, "1", true, "=$P - 1", "null", "Untitled");
+    EXPECT_NE(Saved(w).find("\nBookmark=\"1\" \"1\" \"=$P - 1\" \"null\" \"Untitled\"\n"), std::string::npos);
 }
 
 TEST_F(WorkflowFileTest, TheWriterFollowsItsConditions) {
@@ -158,12 +244,13 @@ TEST_F(WorkflowFileTest, TheWriterFollowsItsConditions) {
          {"Duration="}},
         {"None (Remove) is an ordinary type", set({{"transtype", "None (Remove)"}}),
          {"\nTransitions=None (Remove)\nDuration="}, {}},
-        {"a page label added and not edited",
-         [](WorkflowWindow& w) { AddPageLabel(w, "???", "Decimal (123)", "1", ""); }, {"\nPagelabel=??? D 1 \n"}, {}},
+        {"a page label added and not edited shows its empty prefix",
+         [](WorkflowWindow& w) { AddPageLabel(w, "???", "Decimal (123)", "1", ""); },
+         {"\nPagelabel=\"???\" \"D\" \"1\" \"\"\n"}, {}},
         {"an unknown page-label style keeps the fields apart",
          [](WorkflowWindow& w) { AddPageLabel(w, "3", "", "2", "x"); }, {"\nPagelabel=3 ? 2 x\n"}, {}},
-        {"a bookmark without a title is skipped",
-         [](WorkflowWindow& w) { AddBookmark(w, "1", false, "1", "null", ""); }, {}, {"Bookmark="}},
+        {"a bookmark without a title is kept",
+         [](WorkflowWindow& w) { AddBookmark(w, "1", false, "1", "null", ""); }, {"\nBookmark=\"1\" \"0\" \"1\" \"null\" \"\"\n"}, {}},
         {"a user key", [](WorkflowWindow& w) { w.ListBox1->AddRow(std::vector<fw::String>{"Dept:", "Sales", "n", "..."}); },
          {"\nInfoDictKey=Dept n Sales\n"}, {}},
         {"a collapsed details area", [](WorkflowWindow& w) { w.DisclosureTriangle1->SetValue(false); },
@@ -324,10 +411,24 @@ TEST_F(WorkflowFileTest, EveryKeywordHasItsEffect) {
              EXPECT_EQ(w.tabpanel1->Value(), 5);
          }},
         {"OpenPanel=99\nOpenPanel=-3", [&](WorkflowWindow& w) { EXPECT_EQ(w.tabpanel1->Value(), 0); }},
+        // Positions saved on a larger screen, or typed, still open the window on this one.
         {"WindowX=-20\nWindowY=99999999999999999999", [&](WorkflowWindow& w) {
              EXPECT_TRUE(w.Visible());
-             EXPECT_EQ(w.Left(), -20);
-             EXPECT_GT(w.Top(), 0) << "saturated, not wrapped";
+             EXPECT_EQ(w.Left(), fw::MainScreen().AvailableLeft);
+             EXPECT_EQ(w.Top(), fw::MainScreen().AvailableTop + fw::MainScreen().AvailableHeight - w.Height())
+                 << "saturated, not wrapped, then within the screen";
+         }},
+        {"WindowX=3000\nWindowY=-400", [&](WorkflowWindow& w) {
+             EXPECT_EQ(w.Left(), fw::MainScreen().AvailableLeft + fw::MainScreen().AvailableWidth - w.Width());
+             EXPECT_EQ(w.Top(), fw::MainScreen().AvailableTop);
+         }},
+        {"WindowY=700\nHideDetails", [&](WorkflowWindow& w) {
+             ASSERT_LE(700 + w.Height(), fw::MainScreen().AvailableTop + fw::MainScreen().AvailableHeight);
+             EXPECT_EQ(w.Top(), 700) << "kept where the folded window fits";
+         }},
+        {"WindowX=150\nWindowY=90", [&](WorkflowWindow& w) {
+             EXPECT_EQ(w.Left(), 150);
+             EXPECT_EQ(w.Top(), 90);
          }},
         {"WindowX=left", [&](WorkflowWindow& w) { EXPECT_EQ(w.Left(), 0); }},
         {"HideDetails", [&](WorkflowWindow& w) {
@@ -439,6 +540,58 @@ TEST_F(WorkflowFileTest, AMissingOrUnreadableFileIsRefusedQuietly) {
     EXPECT_FALSE(w->LoadWorkflow(Item("in")));  // a folder
     EXPECT_EQ(w->Title(), "Workflow");
     EXPECT_FALSE(w->loadmode);
+}
+
+// A name typed without an extension is saved with ".pwf", so the Open dialog shows the file; a
+// name with an extension of its own keeps it.
+TEST_F(WorkflowFileTest, SaveAndSaveAsAddTheWorkflowExtensionToANameWithoutOne) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const std::vector<Case> cases = {{"plain", "plain.pwf"}, {"two words", "two words.pwf"},
+                                     {"kept.pwf", "kept.pwf"}, {"other.wf", "other.wf"}};
+    for (const bool saveAs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(saveAs ? "Save As " : "Save ") + c.typed);
+            auto w = fw::Window::Create<WorkflowWindow>();
+            w->SetTitle("untitled");
+            session.User().AnswerFileDialog("Save Workflow", Item(c.typed));
+            if (saveAs) w->_FileSaveAs_Action();
+            else w->_FileSave_Action();
+            EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+            EXPECT_EQ(w->Title(), c.written);
+            EXPECT_TRUE(Exists(c.written));
+            if (std::string(c.typed) != c.written) {
+                EXPECT_FALSE(Exists(c.typed));
+            }
+            std::filesystem::remove(scratch.PathOf(c.written));
+            w->CloseWithoutAsking();
+        }
+    }
+}
+
+// A file that is not a workflow, opened after both questions were answered Yes, is never
+// replaced by a save: the window asks for a name as an untitled one does.
+TEST_F(WorkflowFileTest, AWindowLoadedFromAFileThatIsNoWorkflowAsksForANameWhenSaved) {
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n%%EOF\n";
+    session.User().AnswerModal("Incorrect File Format", "Yes");
+    session.User().AnswerModal("Unknown Keyword", "Yes");
+    auto w = Loaded(pdf, nullptr, "x.pdf");
+    EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+    EXPECT_EQ(w->Title(), "x.pdf");
+    EXPECT_FALSE(w->myFile);
+    session.User().AnswerFileDialog("Save Workflow", Item("x"));
+    w->_FileSave_Action();
+    EXPECT_EQ(scratch.ReadFile("x.pdf"), pdf);
+    EXPECT_EQ(scratch.ReadFile("x.pwf").rfind("Quillark\n", 0), 0u);
+    EXPECT_EQ(w->Title(), "x.pwf");
+    // A workflow file with a keyword this version does not know is still a workflow file.
+    session.User().AnswerModal("Unknown Keyword", "Yes");
+    auto newer = Loaded("Quillark\nLaterKeyword=1\n", nullptr, "newer.pwf");
+    ASSERT_TRUE(newer->myFile);
+    newer->_FileSave_Action();
+    EXPECT_EQ(scratch.ReadFile("newer.pwf").find("LaterKeyword"), std::string::npos);
 }
 
 TEST_F(WorkflowFileTest, ACancelledSaveDialogChangesNothing) {

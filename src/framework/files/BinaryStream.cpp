@@ -144,6 +144,8 @@ void BinaryStream::SetPosition(std::int64_t pos) { impl_->SetPosition(pos); }
 std::int64_t BinaryStream::Length() const { return impl_->Length(); }
 bool BinaryStream::EOF() const { return impl_->EOF(); }
 bool BinaryStream::Error() const { return impl_->Error(); }
+
+int BinaryStream::ErrorCode() const { return impl_->ErrorCode(); }
 bool BinaryStream::Close() { return impl_->Close(); }
 void BinaryStream::Discard() { impl_->Discard(); }
 const String& BinaryStream::Bytes() const { return impl_->Bytes(); }

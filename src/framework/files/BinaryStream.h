@@ -61,6 +61,9 @@ public:
     std::int64_t Length() const;
     bool EOF() const;                   // Position() >= Length()
     bool Error() const;
+    // The system's error number of the failure that set Error(); 0 when none, or when the failure
+    // was not the system's (a write to a closed stream, memory).
+    int ErrorCode() const;
     // Flushes and closes. For a file made by CreateBinaryFile the new file replaces the old one
     // only here, and only when no error occurred; returns false (and keeps the old file) otherwise.
     bool Close();

@@ -118,7 +118,7 @@ std::int64_t BinaryStream::Impl::ReadFully(std::int64_t offset, char* dest, std:
 std::int64_t BinaryStream::Impl::ReadDirect(char* dest, std::int64_t count) {
     bool failed = false;
     const std::int64_t total = ReadFully(bufferOffset_, dest, count, failed);
-    if (failed) error_ = true;
+    if (failed) FailWith(errno);
     return total;
 }
 
@@ -216,7 +216,8 @@ bool BinaryStream::Impl::WriteAt(const char* bytes, std::size_t count, std::int6
                                                        : ::pwrite(fd_, bytes, count, offset);
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
-            error_ = true;
+            // A write that takes nothing without a reason means the device has no room.
+            FailWith(done < 0 ? errno : ENOSPC);
             return false;
         }
         bytes += done;
@@ -224,6 +225,11 @@ bool BinaryStream::Impl::WriteAt(const char* bytes, std::size_t count, std::int6
         offset += done;
     }
     return true;
+}
+
+void BinaryStream::Impl::FailWith(int code) {
+    if (!error_) errorCode_ = code;
+    error_ = true;
 }
 
 bool BinaryStream::Impl::Flush() {
@@ -261,12 +267,12 @@ bool BinaryStream::Impl::Close() {
         }
         if (replacement_) {
             if (error_ || !replacement_->Commit()) {
-                error_ = true;
+                FailWith(errno);
                 replacement_->Discard();
             }
             replacement_.reset();
         } else if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR && access_ != Access::ReadOnly) {
-            error_ = true;
+            FailWith(errno);
         }
         fd_ = -1;
         StreamWindowCache::Give(std::move(window_));

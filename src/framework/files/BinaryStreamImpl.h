@@ -46,6 +46,7 @@ public:
     std::int64_t Length() const;
     bool EOF() const { return closed_ || error_ || Position() >= Length(); }
     bool Error() const { return error_; }
+    int ErrorCode() const { return errorCode_; }
     bool Close();
     void Discard();
     // A stream released without Close: closed as Close would, except while an exception unwinds
@@ -66,6 +67,8 @@ private:
     // pread until `count` bytes, the end of the file or an error (`failed`), from `offset`.
     std::int64_t ReadFully(std::int64_t offset, char* dest, std::int64_t count, bool& failed) const;
     bool WriteAt(const char* bytes, std::size_t count, std::int64_t offset);
+    // Sets the sticky error with the system's reason, unless an earlier failure gave one.
+    void FailWith(int code);
 
     bool inMemory_;
     int fd_;
@@ -85,6 +88,7 @@ private:
     std::int64_t fileLength_ = 0;
     std::int64_t reserved_ = 0;  // the file's room on disk from Reserve; given back past its end on Close
     bool error_ = false;
+    int errorCode_ = 0;
     bool closed_ = false;
     bool closeResult_ = false;
     int uncaughtAtCreation_;

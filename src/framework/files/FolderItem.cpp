@@ -168,6 +168,11 @@ String FolderItem::Name() const {
     return SwapSeparators(LastPosixName(posixPath_));
 }
 
+String FolderItem::PosixName() const {
+    if (posixPath_ == "/") return String("/");
+    return LastPosixName(posixPath_);
+}
+
 Ref<FolderItem> FolderItem::Parent() const {
     if (posixPath_ == "/") return nullptr;
     const auto slash = posixPath_.rfind('/');

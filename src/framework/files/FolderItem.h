@@ -45,6 +45,8 @@ public:
     String AbsolutePath() const;        // ":" form; a folder's ends in ":"
     const std::string& PosixPath() const { return posixPath_; }
     String Name() const;
+    // The name as the system writes it (a ":" in it is a ":"), for what people read.
+    String PosixName() const;
     // Renames in place, and the item follows; fails (false) when the new name is taken (never
     // replacing it) or names no single child ("", ".", "..", or one with a ":").
     bool SetName(std::string_view newName);

@@ -145,13 +145,22 @@ int ScriptedUser::MenuShown(ContextualMenu& menu) {
     throw std::logic_error("scripted user: the contextual menu has no item \"" + choice + "\"");
 }
 
+String ScriptedUser::ReplaceQuestion(std::string_view name) {
+    return String(name) + " already exists. Do you want to replace it?";
+}
+
 Ref<FolderItem> ScriptedUser::FileDialogShown(FolderItemDialog& dialog) {
     transcript_.push_back({Shown::Kind::FileDialog, dialog.Title(), {dialog.PromptText()}});
+    const std::size_t shownAt = transcript_.size() - 1;  // a response may show more meanwhile
     for (auto it = fileAnswers_.begin(); it != fileAnswers_.end(); ++it) {
         if (!Equals(it->title, dialog.Title())) continue;
         auto respond = std::move(it->respond);
         fileAnswers_.erase(it);
-        return respond();
+        Ref<FolderItem> item = dialog.WithDefaultExtension(respond());
+        // The question a save dialog asks about an existing file; choosing the file answers it.
+        if (item && dialog.DialogKind() == FolderItemDialog::Kind::Save && dialog.ConfirmsReplace() && item->Exists())
+            transcript_[shownAt].texts.push_back(ReplaceQuestion(item->Name()));
+        return item;
     }
     throw std::logic_error("scripted user: a file dialog titled \"" + dialog.Title() +
                            "\" was shown and no answer was queued for it");

@@ -51,8 +51,11 @@ public:
 
     // Contextual menus: the next menu chooses the item with this text; "" dismisses it.
     void ChooseFromMenu(std::string_view itemText);
-    // File dialogs: nil cancels.
+    // File dialogs: nil cancels. The item is the name the user chose: a save dialog adds its
+    // default extension, and when it asks before replacing an existing file, the question joins
+    // the dialog's texts in the transcript (choosing the file answered it).
     void AnswerFileDialog(std::string_view title, Ref<FolderItem> item);
+    static String ReplaceQuestion(std::string_view fileName);
     // Acts while the dialog is up (presses keys elsewhere, say), then answers with the result.
     void RespondToFileDialog(std::string_view title, std::function<Ref<FolderItem>()> respond);
 

@@ -305,6 +305,10 @@ Ref<FolderItem> QtBackend::RunFileDialog(FolderItemDialog& dialog, Window* paren
         fileDialog->setAcceptMode(QFileDialog::AcceptSave);
         fileDialog->setFileMode(QFileDialog::AnyFile);
         if (!dialog.SuggestedFileName().empty()) fileDialog->selectFile(QString::fromStdString(dialog.SuggestedFileName()));
+        // Qt adds it before it looks for a file to replace, as the headless dialog does.
+        if (!dialog.DefaultExtension().empty())
+            fileDialog->setDefaultSuffix(QString::fromStdString(dialog.DefaultExtension()).remove(0, 1));
+        fileDialog->setOption(QFileDialog::DontConfirmOverwrite, !dialog.ConfirmsReplace());
         break;
     case FolderItemDialog::Kind::SelectFolder:
         fileDialog->setFileMode(QFileDialog::Directory);

@@ -8,7 +8,13 @@ QStringList QtFileDialogFilters::NameFilters(const FolderItemDialog& dialog) {
     QStringList filters;
     for (const FolderItemDialog::FilterEntry& entry : dialog.FilterEntries()) {
         QStringList patterns;
-        for (const String& extension : entry.extensions) patterns << CaseBlindPattern(extension);
+        for (const String& extension : entry.extensions) {
+            // A save dialog gives a typed or suggested name the extension of its filter's first
+            // pattern: that one is the extension as written, never a letter-case pattern.
+            const QString plain = "*" + QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
+            const QString caseBlind = CaseBlindPattern(extension);
+            patterns << (caseBlind == plain ? plain : plain + " " + caseBlind);
+        }
         filters << QString::fromStdString(entry.description) + " (" + patterns.join(' ') + ")";
     }
     return filters;

@@ -57,15 +57,6 @@ thread_local int RbScript::EngineKeep::count = 0;
 thread_local bool RbScript::EngineKeep::threadEnding = false;
 thread_local RbScript::EngineKeep RbScript::EngineKeep::keeper;
 
-namespace {
-
-String WithLocation(const script::ScriptError& error, const script::ScriptLocation& where) {
-    if (error.number == script::ScriptErrorNumber::SourceTooLong) return error.message;
-    return error.message + " (line " + Str(where.line) + ", column " + Str(where.column) + ")";
-}
-
-}  // namespace
-
 RbScript::RbScript() : engine_(EngineKeep::Take()) {
     engine_->print = [this](const String& text) { Event_Print(text); };
 }
@@ -100,7 +91,8 @@ void RbScript::Run() {
         }
         if (failure) {
             const auto where = script::ScriptLocation::Of(Source, failure->offset);
-            Event_CompilerError(where.line, static_cast<int>(failure->number), WithLocation(*failure, where));
+            errorPlace_ = {where.line, where.column, failure->offset};
+            Event_CompilerError(where.line, static_cast<int>(failure->number), failure->message);
             return;
         }
         compiled_ = true;
@@ -113,7 +105,8 @@ void RbScript::Run() {
     }
     if (failure) {
         const auto where = script::ScriptLocation::Of(engine.program.source, failure->offset);
-        RuntimeException exception(WithLocation(*failure, where), static_cast<int>(failure->number));
+        errorPlace_ = {where.line, where.column, failure->offset};
+        RuntimeException exception(std::move(failure->message), static_cast<int>(failure->number));
         Event_RuntimeError(where.line, exception);
     }
 }

@@ -7,6 +7,7 @@
 // grammar is in ScriptParser.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "framework/text/Text.h"
@@ -33,8 +34,19 @@ public:
 protected:
     // What a print statement prints, with no line end added.
     virtual void Event_Print(const String& msg);
+    // The messages say what is wrong, not where: ErrorPlace says that, so that a handler can point
+    // into the text its user wrote rather than into the script made of it.
     virtual void Event_CompilerError(int line, int errorNumber, const String& errorMsg);
     virtual void Event_RuntimeError(int line, RuntimeException& error);
+
+    // Where the error being raised stands in Source, during its event: line and column from 1
+    // (columns count characters), and the byte offset.
+    struct Place {
+        int line = 1;
+        int column = 1;
+        std::uint32_t offset = 0;
+    };
+    const Place& ErrorPlace() const { return errorPlace_; }
 
 private:
     struct Engine;
@@ -43,6 +55,7 @@ private:
     std::unique_ptr<Engine> engine_;
     bool compiled_ = false;
     bool running_ = false;
+    Place errorPlace_;
 };
 
 }  // namespace fw

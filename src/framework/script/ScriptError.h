@@ -1,6 +1,6 @@
 // The engine's internal error: what went wrong, its number and the byte offset in the source
-// where it went wrong. RbScript turns it into a CompilerError or RuntimeError event, adding the
-// line and column. It is never thrown past RbScript::Run.
+// where it went wrong. RbScript turns it into a CompilerError or RuntimeError event, and tells the
+// handler the line and column. It is never thrown past RbScript::Run.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
 
     ScriptErrorNumber number;
     std::uint32_t offset;  // byte offset in the source
-    String message;        // without the location
+    String message;        // what is wrong, without where
 };
 
 }  // namespace fw::script

@@ -404,7 +404,7 @@ void ScriptParser::FailNoValue() const {
 
 void ScriptParser::FailUnknownName(const ScriptToken& name) const {
     Fail(ScriptErrorNumber::UnknownName, name.offset,
-         "Unknown name: " + ScriptLexer::Quote(lexer_.Spelling(name)) + " is not declared; declare it with dim");
+         "Unknown name " + ScriptLexer::Quote(lexer_.Spelling(name)));
 }
 
 // Expects the ")" that closes `open`. When the script goes on with a new statement instead,
@@ -460,7 +460,7 @@ std::uint32_t ScriptParser::FinishCall(const ScriptFunctionInfo& info, std::uint
 
 void ScriptParser::FailUnknownFunction(const ScriptToken& name) const {
     Fail(ScriptErrorNumber::UnknownFunction, name.offset,
-         "Unknown function: " + ScriptLexer::Quote(lexer_.Spelling(name)));
+         "Unknown function " + ScriptLexer::Quote(lexer_.Spelling(name)));
 }
 
 void ScriptParser::FailArgumentCount(const ScriptFunctionInfo& info, std::uint32_t nameOffset, int count) const {

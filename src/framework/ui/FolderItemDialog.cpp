@@ -25,6 +25,16 @@ Ref<FolderItem> FolderItemDialog::ShowModalWithin(const Ref<Window>& parent) { r
 
 bool FolderItemDialog::AnyShowing() { return showing > 0; }
 
+Ref<FolderItem> FolderItemDialog::WithDefaultExtension(const Ref<FolderItem>& chosen) const {
+    if (!chosen || defaultExtension_.empty() || kind_ != Kind::Save) return chosen;
+    const String name = chosen->Name();
+    if (name.find('.') != String::npos) return chosen;
+    Ref<FolderItem> parent = chosen->Parent();
+    if (!parent) return chosen;
+    Ref<FolderItem> named = parent->Child(name + defaultExtension_);
+    return named ? named : chosen;
+}
+
 std::vector<FileType> FolderItemDialog::FilterTypes() const {
     std::vector<FileType> types;
     const int count = CountFields(filter_, ";");

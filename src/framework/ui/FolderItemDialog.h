@@ -37,6 +37,17 @@ public:
     void SetFilter(std::string_view filter) { filter_ = String(filter); }
     Ref<FolderItem> InitialDirectory() const { return initialDirectory_; }
     void SetInitialDirectory(const Ref<FolderItem>& folder) { initialDirectory_ = folder; }
+    // Save dialogs: the extension (".pwf") given to a chosen name that has none, before the
+    // dialog looks whether that file exists.
+    const String& DefaultExtension() const { return defaultExtension_; }
+    void SetDefaultExtension(std::string_view extension) { defaultExtension_ = String(extension); }
+    // Save dialogs: whether choosing an existing file asks before replacing it. Off for a caller
+    // that adds to the file rather than replacing it.
+    bool ConfirmsReplace() const { return confirmsReplace_; }
+    void SetConfirmsReplace(bool confirm) { confirmsReplace_ = confirm; }
+    // The chosen file as a save dialog hands it back: with the default extension when its name
+    // has no "." at all.
+    Ref<FolderItem> WithDefaultExtension(const Ref<FolderItem>& chosen) const;
 
     Ref<FolderItem> ShowModal();
     Ref<FolderItem> ShowModalWithin(const Ref<Window>& parent);
@@ -68,6 +79,8 @@ private:
     String suggestedFileName_;
     String filter_;
     Ref<FolderItem> initialDirectory_;
+    String defaultExtension_;
+    bool confirmsReplace_ = true;
 };
 
 class OpenDialog : public FolderItemDialog {

@@ -2,6 +2,7 @@
 // and run-button pictures, the preferences dialog and the About box, each saved as a screenshot
 // beside the test program; and the menus' shortcuts and enabling as the user meets them.
 #include <QDir>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QWidget>
@@ -24,6 +25,7 @@
 #include "framework/ui/WindowRegistry.h"
 #include "support/QtTestSupport.h"
 #include "support/ScratchFolder.h"
+#include "support/TestPdf.h"
 #include "workflow/WorkflowWindow.h"
 
 #ifndef QUILLARK_RESOURCES
@@ -132,7 +134,7 @@ TEST_F(AppScreensTest, EveryWindowsWindowMenuListsEveryOpenWindow) {
 TEST_F(AppScreensTest, FileDialogsOfferTheirKindsOfFileByNameInAnyLetterCase) {
     auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
     ASSERT_TRUE(workflow);
-    const QString pwf = "*.[pP][wW][fF]", pdf = "*.[pP][dD][fF]", log = "*.[lL][oO][gG]";
+    const QString pwf = "*.pwf *.[pP][wW][fF]", pdf = "*.pdf *.[pP][dD][fF]", log = "*.log *.[lL][oO][gG]";
     struct Case {
         const char* dialog;
         std::function<void()> show;
@@ -246,7 +248,56 @@ TEST_F(AppScreensTest, TabSpaceAndEscapeWorkInTheDialogsAndTheWorkflowWindow) {
     Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_TRUE(WaitFor([&] { return WidgetOf(*workflow->DisclosureTriangle1)->hasFocus(); }));
     SaveScreenshot(top, "keys-workflow-window-triangle-focus");
+}
 
+// A save dialog suggests a name a person would type: the filter's letter-case pattern never takes
+// the place of the suggestion's extension, and a window loaded from a file that is no workflow
+// suggests a workflow's name beside it rather than the file itself. A workflow typed without an
+// extension gets ".pwf" before the dialog looks for a file to replace; the log, which is added
+// to, is chosen without a question about replacing it.
+TEST_F(AppScreensTest, SaveDialogsSuggestRealNamesAndAskOnlyWhenAFileWouldBeReplaced) {
+    auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
+    ASSERT_TRUE(workflow);
+    scratch.WriteFile("in.pdf", TestPdf::Simple());
+    struct Case {
+        const char* dialog;
+        std::function<void()> show;
+        std::function<bool()> done;
+        const char* suggested;
+        const char* defaultSuffix;
+        bool asksBeforeReplacing;
+    };
+    fw::Ref<WorkflowWindow> loaded;
+    const std::vector<Case> cases = {
+        {"Save PDF with Save as $F",
+         [&] { workflow->ProcessFile(fw::FolderItem::FromPosixPath(scratch.PathOf("in.pdf")), ""); },
+         [&] { return !workflow->processingJob; }, "in.pdf", "", true},
+        {"Save of a window loaded from a PDF",
+         [&] {
+             // As loading leaves it (the workflow tests load one): the file's name, no file.
+             loaded = fw::Window::Create<WorkflowWindow>();
+             loaded->SetTitle("x.pdf");
+             loaded->_FileSave_Action();
+         },
+         [] { return true; }, "x.pwf", "pwf", true},
+        {"Save As of a new window", [&] { workflow->_FileSaveAs_Action(); }, [] { return true; }, "untitled", "pwf",
+         true},
+        {"Choose Logfile", [&] { app->_FileLogfile_Action(); }, [] { return true; }, "Quillark Logfile", "", false},
+    };
+    for (const Case& c : cases) {
+        QString shown, suffix;
+        bool asks = false;
+        LookAtNextFileDialog([&](QFileDialog& dialog) {
+            if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) shown = name->text();
+            suffix = dialog.defaultSuffix();
+            asks = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
+        });
+        c.show();
+        EXPECT_TRUE(WaitFor([&] { return !shown.isEmpty() && c.done(); })) << c.dialog;
+        EXPECT_EQ(shown.toStdString(), c.suggested) << c.dialog;
+        EXPECT_EQ(suffix.toStdString(), c.defaultSuffix) << c.dialog;
+        EXPECT_EQ(asks, c.asksBeforeReplacing) << c.dialog;
+    }
 }
 
 // Menu keys pressed in a file dialog do not reach the window behind it (Ctrl+W closed it, and

@@ -1,7 +1,7 @@
 // A dialog's filter as Qt's name filters: several types are offered together first, named in
 // words, then each alone; types without extensions and unknown names are left out; each
-// extension's pattern matches its names in any letter case and nothing else, even where Qt's
-// matching heeds case.
+// extension comes first as written (a save dialog's suggested name takes it), then as a pattern
+// that matches its names in any letter case and nothing else, even where Qt's matching heeds case.
 #include <QRegularExpression>
 #include <string>
 #include <vector>
@@ -35,12 +35,14 @@ TEST_F(QtFileDialogFiltersTest, SeveralTypesComeTogetherFirstThenEachAlone) {
     };
     const std::vector<Case> cases = {
         {"LmFoWorkflow;application/pdf",
-         "Workflows and PDF files (*.[pP][wW][fF] *.[pP][dD][fF]) | Workflows (*.[pP][wW][fF]) | PDF files (*.[pP][dD][fF])"},
+         "Workflows and PDF files (*.pwf *.[pP][wW][fF] *.pdf *.[pP][dD][fF]) | Workflows (*.pwf *.[pP][wW][fF]) | "
+         "PDF files (*.pdf *.[pP][dD][fF])"},
         {"application/pdf;LmFoWorkflow;archive",
-         "PDF files, Workflows and archive (*.[pP][dD][fF] *.[pP][wW][fF] *.[tT][aA][rR].[gG][zZ] *.[tT][gG][zZ]) | "
-         "PDF files (*.[pP][dD][fF]) | Workflows (*.[pP][wW][fF]) | archive (*.[tT][aA][rR].[gG][zZ] *.[tT][gG][zZ])"},
-        {"application/pdf", "PDF files (*.[pP][dD][fF])"},
-        {"LmFoWorkflow;prefs;unknown", "Workflows (*.[pP][wW][fF])"},  // nothing to offer with it
+         "PDF files, Workflows and archive (*.pdf *.[pP][dD][fF] *.pwf *.[pP][wW][fF] *.tar.gz *.[tT][aA][rR].[gG][zZ] "
+         "*.tgz *.[tT][gG][zZ]) | PDF files (*.pdf *.[pP][dD][fF]) | Workflows (*.pwf *.[pP][wW][fF]) | "
+         "archive (*.tar.gz *.[tT][aA][rR].[gG][zZ] *.tgz *.[tT][gG][zZ])"},
+        {"application/pdf", "PDF files (*.pdf *.[pP][dD][fF])"},
+        {"LmFoWorkflow;prefs;unknown", "Workflows (*.pwf *.[pP][wW][fF])"},  // nothing to offer with it
         {"prefs", ""},
         {"", ""},
     };

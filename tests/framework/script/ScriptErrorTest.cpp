@@ -1,12 +1,14 @@
 // The script engine's errors: each is raised as one CompilerError or RuntimeError event with its
-// number, its line and a plain-English message that says where (line and column), never a crash.
-// The limits (source length, nesting, text length, steps) end in such errors too.
+// number, its line and a plain-English message, with the place (line and column) beside the
+// message for the handler, never a crash. The limits (source length, nesting, text length, steps)
+// end in such errors too.
 #include "framework/script/RbScript.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "framework/script/ScriptError.h"
 #include "support/ScriptRecorder.h"
 
 namespace quillark::test {
@@ -22,8 +24,16 @@ struct ErrorCase {
     Kind kind;
     int number;
     int line;
-    std::string message;
+    std::string message;  // followed by the place, " (line 2, column 12)", where the engine gives one
 };
+
+// The message as the table writes it: the engine's own words, then where the error stands. The
+// words themselves never say where.
+std::string Located(const ScriptEvent& got) {
+    EXPECT_EQ(got.message.find("(line "), std::string::npos) << got.message;
+    if (got.number == static_cast<int>(fw::script::ScriptErrorNumber::SourceTooLong)) return got.message;
+    return got.message + " (line " + std::to_string(got.line) + ", column " + std::to_string(got.column) + ")";
+}
 
 void ExpectError(const ErrorCase& c) {
     SCOPED_TRACE(c.name);
@@ -34,7 +44,7 @@ void ExpectError(const ErrorCase& c) {
     EXPECT_EQ(got.kind, c.kind);
     EXPECT_EQ(got.number, c.number);
     EXPECT_EQ(got.line, c.line);
-    EXPECT_EQ(got.message, c.message);
+    EXPECT_EQ(Located(got), c.message);
 }
 
 std::string Expr(const std::string& expression) { return ExpressionScript(expression); }
@@ -70,13 +80,13 @@ TEST(ScriptErrors, CompileErrors) {
         {"columns count characters, not bytes", Expr("= \"\xC3\xA9\xC3\xA9\" $"), Kind::Compile, 1, 2,
          "Syntax error: unexpected character '$' (line 2, column 18)"},
         {"an undeclared name", Expr("= foo & 1"), Kind::Compile, 2, 2,
-         "Unknown name: 'foo' is not declared; declare it with dim (line 2, column 13)"},
+         "Unknown name 'foo' (line 2, column 13)"},
         {"an assignment to an undeclared name", "x = 1", Kind::Compile, 2, 1,
-         "Unknown name: 'x' is not declared; declare it with dim (line 1, column 1)"},
+         "Unknown name 'x' (line 1, column 1)"},
         {"a name used after its block ended", "if true then\ndim t as string\nend if\nprint t", Kind::Compile, 2, 4,
-         "Unknown name: 't' is not declared; declare it with dim (line 4, column 7)"},
+         "Unknown name 't' (line 4, column 7)"},
         {"an unknown function", Expr("= Foo(1)"), Kind::Compile, 3, 2,
-         "Unknown function: 'Foo' (line 2, column 13)"},
+         "Unknown function 'Foo' (line 2, column 13)"},
         {"too few arguments", Expr("= Left(\"a\")"), Kind::Compile, 4, 2,
          "Wrong number of arguments: Left takes 2 arguments, not 1 (line 2, column 13)"},
         {"too many arguments", Expr("= Len(\"a\", 2)"), Kind::Compile, 4, 2,
@@ -121,9 +131,9 @@ TEST(ScriptErrors, CompileErrors) {
         {"junk after a statement", "dim a as string junk", Kind::Compile, 1, 1,
          "Syntax error: expected an operator or the end of the line, found the name 'junk' (line 1, column 17)"},
         {"a long name is cut short in the message", "x" + std::string(40, 'y') + " = 1", Kind::Compile, 2, 1,
-         "Unknown name: 'x" + std::string(31, 'y') + "...' is not declared; declare it with dim (line 1, column 1)"},
+         "Unknown name 'x" + std::string(31, 'y') + "...' (line 1, column 1)"},
         {"a long function name is cut short too", Expr("= " + std::string(5000, 'f') + "(1)"), Kind::Compile, 3, 2,
-         "Unknown function: '" + std::string(32, 'f') + "...' (line 2, column 13)"},
+         "Unknown function '" + std::string(32, 'f') + "...' (line 2, column 13)"},
     };
     for (const ErrorCase& c : cases) ExpectError(c);
 }
@@ -199,7 +209,7 @@ TEST(ScriptErrors, RunTimeErrorLineIsWhereTheOperatorStands) {
     ASSERT_EQ(script.errors.size(), 1u);
     EXPECT_EQ(script.errors[0].kind, Kind::Runtime);
     EXPECT_EQ(script.errors[0].line, 3);  // the second "+", at the end of the expression's second line
-    EXPECT_EQ(script.errors[0].message,
+    EXPECT_EQ(Located(script.errors[0]),
               "Type mismatch: '+' cannot add text and a number; use '&' to join them, or Val to read the number "
               "(line 3, column 4)");
 }
