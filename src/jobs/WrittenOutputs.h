@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "framework/files/FolderItem.h"
 
@@ -38,6 +39,25 @@ public:
 
     std::size_t Size() const { return entries_.size(); }
 
+    // An entry as a state file keeps it, so that a window of the same workflow knows its files
+    // after a restart.
+    struct Remembered {
+        Kind kind = Kind::Output;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = 0;
+        std::int64_t writtenNanoseconds = 0;
+        std::string posixPath;
+        friend bool operator==(const Remembered&, const Remembered&) = default;
+    };
+    // Counts each change of what is remembered: a saved copy is current while it is the same.
+    std::uint64_t Revision() const { return revision_; }
+    // The `most` newest entries whose files are still as they were written or put, newest first.
+    std::vector<Remembered> Newest(std::size_t most);
+    // Takes entries as an earlier run's, newest first, each as old as any recorded so far;
+    // entries already known stay as they are.
+    void Restore(const std::vector<Remembered>& files);
+
 private:
     struct Entry {
         std::int64_t length = 0;
@@ -46,6 +66,7 @@ private:
         std::string posixPath;  // where it was written: where pruning looks for it
         bool refusedAsInput = false;
         Kind kind = Kind::Output;
+        std::uint64_t sequence = 0;  // the order of recording: larger is newer
     };
     using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
 
@@ -58,6 +79,8 @@ private:
     static constexpr std::size_t kPruneFloor = 1024;
     std::map<Key, Entry> entries_;
     std::uint64_t run_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::uint64_t revision_ = 0;
     std::size_t pruneAt_ = kPruneFloor;
 };
 

@@ -20,6 +20,7 @@ void WorkflowWindow::Event_Open() {
 }
 
 void WorkflowWindow::Event_Close() {
+    KeepOwnFiles();
     if (AppServices* app = AppServices::Installed()) app->CloseChildWindow(this);
 }
 
@@ -51,6 +52,8 @@ void WorkflowWindow::SetRunMode(int mode) {
     else if (mode == RunModeProcessing) Timer1->SetMode(fw::Timer::ModeOff);
     ChangeControlState(mode < RunModeWatching);
     if (mode == RunModeStopped) userstop = false;
+    // A job's end outside a folder run (the run keeps them at its own end).
+    if (mode != RunModeProcessing && !singlePass) KeepOwnFiles();
 }
 
 void WorkflowWindow::ChangeControlState(bool enable) {

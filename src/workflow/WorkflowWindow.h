@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "framework/core/Ref.h"
@@ -251,6 +252,11 @@ private:
     // logged the first time it is passed over.
     bool IsOwnFile(const fw::FolderItem& item);
     void WaitForJobToEnd();
+    // The window's own files across restarts, kept for its workflow file in the state file: read
+    // when the workflow is loaded, written when they changed and a job or a folder run has ended,
+    // when the workflow gets a file of its own, and when the window closes.
+    void RecallOwnFiles();
+    void KeepOwnFiles();
 
     // The watching run's memory of inputs whose disposal failed: skipped until watching starts
     // again, so that one stuck file is neither processed nor logged at every poll.
@@ -268,6 +274,9 @@ private:
     std::map<fw::String, CutShortInput> cutShortInputs_;
     bool leaveCutShortInput_ = false;  // the job being handed over leaves such an input
     bool watchFolderMissing_ = false;  // the last poll found no watched folder (and said so)
+    std::uint64_t keptOwnFilesRevision_ = 0;  // writtenOutputs' revision the state file holds
+    std::string keptOwnFilesFor_;             // and the workflow file it holds it for
+    bool ownFilesNotKeptSaid_ = false;        // a failed write of the state file was logged
     // The jobs started on threads of their own, for closing and quitting to wait on.
     std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;
 

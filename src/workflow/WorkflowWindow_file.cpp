@@ -48,6 +48,7 @@ bool WorkflowWindow::SaveWorkflow(fw::Ref<fw::FolderItem>& file) {
     }
     file = target;
     myFile = target;
+    KeepOwnFiles();  // under the workflow's new file
     dataDirty = false;
     App().ChangeChildWindowName(this, target->Name());
     SetTitle(target->Name());
@@ -91,6 +92,7 @@ bool WorkflowWindow::LoadWorkflow(const fw::Ref<fw::FolderItem>& file) {
     // Saving writes workflow text: a file that was none (a PDF opened as a workflow) must not be
     // replaced by it, so the window asks for a name, as an untitled one does.
     myFile = reader.HeaderMatched() ? file : nullptr;
+    RecallOwnFiles();  // before a workflow that runs when opened starts watching
     SetTitle(name);
     if (fw::Equals(ListBox2->GetProperty("inputtype"), "Choosing manually")) SetRunMode(RunModeStopped);
     else SetRunMode(ListBox2->GetBooleanProperty("autorun") ? RunModeWatching : RunModeReady);

@@ -9,6 +9,7 @@
 
 #include "framework/runtime/Clock.h"
 #include "framework/ui/FolderItemDialog.h"
+#include "jobs/WrittenOutputsFile.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
 
@@ -160,6 +161,31 @@ void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const
     writtenOutputs.StartRun();
     WalkFolder(folder, path);
     singlePass = false;
+    KeepOwnFiles();
+}
+
+void WorkflowWindow::RecallOwnFiles() {
+    if (!myFile) return;
+    keptOwnFilesFor_ = myFile->PosixPath();
+    writtenOutputs.Restore(WrittenOutputsFile::Read(keptOwnFilesFor_));
+    keptOwnFilesRevision_ = writtenOutputs.Revision();
+}
+
+void WorkflowWindow::KeepOwnFiles() {
+    if (!myFile) return;  // an untitled workflow's files are known while its window is open
+    const std::string workflow = myFile->PosixPath();
+    const bool sameFile = workflow == keptOwnFilesFor_;
+    if (sameFile ? writtenOutputs.Revision() == keptOwnFilesRevision_ : writtenOutputs.Size() == 0) return;
+    const bool kept =
+        WrittenOutputsFile::Write(workflow, writtenOutputs.Newest(WrittenOutputsFile::kMaxFilesPerWorkflow));
+    keptOwnFilesFor_ = workflow;
+    keptOwnFilesRevision_ = writtenOutputs.Revision();
+    if (!kept && !ownFilesNotKeptSaid_) {
+        ownFilesNotKeptSaid_ = true;
+        App().WriteLog(myFile->PosixName() +
+                       ": the files this workflow wrote could not be noted in the state folder; after a restart they "
+                       "may be taken as inputs.");
+    }
 }
 
 // True when a job ended stopped, which ends the whole run.

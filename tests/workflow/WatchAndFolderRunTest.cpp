@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/files/SpecialFolder.h"
 #include "framework/runtime/Timer.h"
 #include "framework/ui/ControlView.h"
 #include "support/WorkflowRunFixture.h"
@@ -321,6 +322,50 @@ TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
         EXPECT_EQ(Listing("out"), "a-out.pdf again-out.pdf");
         window->BevelButton4_Action();
     }
+}
+
+// The window of a workflow file still knows its files after a restart: the destination may be
+// the watched folder, and an input renamed there stays done.
+TEST_F(WatchTest, AWorkflowsOwnFilesAreNotTakenAsInputsAfterARestart) {
+    fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("state"));
+    struct ResetState {
+        ~ResetState() { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, nullptr); }
+    } resetState;
+    std::filesystem::create_directories(scratch.PathOf("state"));
+    WatchFolder("Rename input file");
+    OutputTo("watch");
+    Configure({{"outputname", "$f-out.pdf"}, {"afterfldr", "$f-seen.pdf"}});
+    fw::Ref<fw::FolderItem> workflow = Item("flow.pwf");
+    ASSERT_TRUE(window->SaveWorkflow(workflow));
+    WritePdf("watch/q1.pdf");
+    window->BevelButton2_Action();
+    for (int i = 0; i < 4; ++i) Tick();
+    ASSERT_EQ(Listing("watch"), "q1-out.pdf q1-seen.pdf");
+    window->BevelButton4_Action();
+    window->dataDirty = false;
+    window->Close();
+
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        window = fw::Window::Create<WorkflowWindow>();
+        ASSERT_TRUE(window->LoadWorkflow(workflow));
+        window->BevelButton2_Action();
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "q1-out.pdf q1-seen.pdf") << "an earlier session's file was taken as an input";
+        EXPECT_EQ(window->curDocCount, 0);
+        window->BevelButton4_Action();
+        window->dataDirty = false;
+        window->Close();
+    }
+    // Another workflow has files of its own: these are inputs to it.
+    window = fw::Window::Create<WorkflowWindow>();
+    WatchFolder("Rename input file");
+    OutputTo("out");
+    Configure({{"afterfldr", "$f.done"}});
+    window->BevelButton2_Action();
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_EQ(Listing("out"), "q1-out.pdf q1-seen.pdf");
 }
 
 TEST_F(WatchTest, AnOutputOfThisWatchingSessionIsNotReplacedByALaterInputOfTheSameName) {

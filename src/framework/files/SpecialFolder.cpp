@@ -16,7 +16,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::size_t kKinds = 4;
+constexpr std::size_t kKinds = 5;
 
 struct Overrides {
     std::mutex lock;
@@ -72,6 +72,21 @@ std::string ExecutableFolder() {
     return folder;
 }
 
+// The folder an XDG variable names, else the one below the home folder; made when missing. A
+// relative path in the variable is invalid and is ignored.
+Ref<FolderItem> XdgFolder(const char* variable, const char* belowHome) {
+    std::string path;
+    if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') {
+        path = value;
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty()) return nullptr;
+        path = home + belowHome;
+    }
+    if (!MakeFolders(path)) return nullptr;
+    return FolderAt(path);
+}
+
 }  // namespace
 
 Ref<FolderItem> SpecialFolder::Temporary() {
@@ -85,17 +100,12 @@ Ref<FolderItem> SpecialFolder::Temporary() {
 
 Ref<FolderItem> SpecialFolder::Preferences() {
     if (auto folder = OverrideFor(Kind::Preferences)) return *folder;
-    std::string path;
-    // A relative XDG_CONFIG_HOME is invalid and is ignored.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/') {
-        path = config;
-    } else {
-        const std::string home = HomeFolder();
-        if (home.empty()) return nullptr;
-        path = home + "/.config";
-    }
-    if (!MakeFolders(path)) return nullptr;
-    return FolderAt(path);
+    return XdgFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+Ref<FolderItem> SpecialFolder::State() {
+    if (auto folder = OverrideFor(Kind::State)) return *folder;
+    return XdgFolder("XDG_STATE_HOME", "/.local/state");
 }
 
 Ref<FolderItem> SpecialFolder::ApplicationFolder() {
@@ -116,6 +126,7 @@ Ref<FolderItem> SpecialFolder::Get(Kind kind) {
         case Kind::Preferences: return Preferences();
         case Kind::ApplicationFolder: return ApplicationFolder();
         case Kind::Resources: return Resources();
+        case Kind::State: return State();
     }
     return nullptr;
 }

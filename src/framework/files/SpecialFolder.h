@@ -1,6 +1,7 @@
 // The folders the system keeps for the application: temporary files ($TMPDIR, else /tmp),
-// preferences ($XDG_CONFIG_HOME, else ~/.config), the application's own folder (the executable's)
-// and its resources (resources/ beside the executable). Each is nil when unavailable. Tests point
+// preferences ($XDG_CONFIG_HOME, else ~/.config), state kept between sessions ($XDG_STATE_HOME,
+// else ~/.local/state), the application's own folder (the executable's) and its resources
+// (resources/ beside the executable). Each is nil when unavailable. Tests point
 // any of them at folders of their own.
 #pragma once
 
@@ -11,11 +12,13 @@ namespace fw {
 
 class SpecialFolder {
 public:
-    enum class Kind { Temporary, Preferences, ApplicationFolder, Resources };
+    enum class Kind { Temporary, Preferences, ApplicationFolder, Resources, State };
 
     static Ref<FolderItem> Temporary();
     // Created (for this user only) when it is missing, as a new account may not have it yet.
     static Ref<FolderItem> Preferences();
+    // Created as Preferences is.
+    static Ref<FolderItem> State();
     static Ref<FolderItem> ApplicationFolder();
     static Ref<FolderItem> Resources();
     static Ref<FolderItem> Get(Kind kind);

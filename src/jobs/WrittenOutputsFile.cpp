@@ -1,0 +1,213 @@
+// The state file of the files each workflow's windows wrote, as text lines:
+//   file    := header LF section*
+//   header  := "quillark written files 1"
+//   section := "workflow " path LF entry*
+//   entry   := kind " " device " " inode " " length " " nanoseconds " " path LF
+//   kind    := "o" (an output) | "i" (an input renamed or moved)
+//   device, inode := decimal, 0 to 2^64-1; length, nanoseconds := decimal, optionally "-"
+//   path    := an absolute POSIX path; "%", the bytes below 32 and 127 written "%XX" (hex)
+// Another header is another format, read as nothing. A line that does not parse, an entry
+// outside a section, a workflow named twice and whatever passes the bounds are passed over.
+#include "jobs/WrittenOutputsFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <set>
+
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/SpecialFolder.h"
+
+namespace quillark {
+
+namespace {
+
+constexpr std::string_view kHeader = "quillark written files 1";
+constexpr std::string_view kSectionStart = "workflow ";
+// A path longer than the system's limit on one is no path of a file.
+constexpr std::size_t kMaxPathBytes = 4096;
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Escaped(unsigned char byte) { return byte < 32 || byte == 127 || byte == '%'; }
+
+std::string EscapePath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (Escaped(byte)) {
+            text += '%';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+// Nothing for a path that is not absolute, too long, or holds a byte that should be escaped.
+std::optional<std::string> UnescapePath(std::string_view text) {
+    std::string path;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '%') {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (Escaped(byte)) {
+            return std::nullopt;
+        } else {
+            path += text[i];
+        }
+    }
+    if (path.empty() || path.front() != '/' || path.size() > kMaxPathBytes) return std::nullopt;
+    return path;
+}
+
+// The next field up to a blank, which it consumes; false when there is none.
+template <class Number>
+bool TakeNumber(std::string_view& text, Number& value) {
+    const auto blank = text.find(' ');
+    if (blank == std::string_view::npos || blank == 0) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + blank, value);
+    if (error != std::errc() || end != text.data() + blank) return false;
+    text.remove_prefix(blank + 1);
+    return true;
+}
+
+std::optional<WrittenOutputs::Remembered> ParseEntry(std::string_view line) {
+    WrittenOutputs::Remembered file;
+    if (line.size() < 2 || line[1] != ' ') return std::nullopt;
+    if (line[0] == 'o') file.kind = WrittenOutputs::Kind::Output;
+    else if (line[0] == 'i') file.kind = WrittenOutputs::Kind::DisposedInput;
+    else return std::nullopt;
+    line.remove_prefix(2);
+    if (!TakeNumber(line, file.device) || !TakeNumber(line, file.inode) || !TakeNumber(line, file.length) ||
+        !TakeNumber(line, file.writtenNanoseconds))
+        return std::nullopt;
+    auto path = UnescapePath(line);
+    if (!path) return std::nullopt;
+    file.posixPath = std::move(*path);
+    return file;
+}
+
+std::string EntryLine(const WrittenOutputs::Remembered& file) {
+    std::string line = file.kind == WrittenOutputs::Kind::Output ? "o " : "i ";
+    line += std::to_string(file.device) + ' ' + std::to_string(file.inode) + ' ' + std::to_string(file.length) + ' ' +
+            std::to_string(file.writtenNanoseconds) + ' ' + EscapePath(file.posixPath) + '\n';
+    return line;
+}
+
+fw::Ref<fw::FolderItem> StateFile(bool create) {
+    fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State();
+    if (!state) return nullptr;
+    fw::Ref<fw::FolderItem> folder = state->Child(WrittenOutputsFile::kFolderName);
+    if (!folder) return nullptr;
+    if (!folder->Directory()) {
+        if (!create || folder->Exists() || !folder->CreateAsFolder()) return nullptr;
+    }
+    return folder->Child(WrittenOutputsFile::kFileName);
+}
+
+std::vector<WrittenOutputsFile::Section> ReadSections() {
+    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    if (!file || !file->IsPlainFile()) return {};
+    const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
+    if (!stream) return {};
+    // A file past the bound is read as far as the bound: its last line, cut, is passed over.
+    const fw::String text = stream->Read(static_cast<std::int64_t>(WrittenOutputsFile::kMaxFileBytes));
+    stream->Close();
+    return WrittenOutputsFile::Parse(text);
+}
+
+}  // namespace
+
+std::vector<WrittenOutputsFile::Section> WrittenOutputsFile::Parse(std::string_view text) {
+    std::vector<Section> sections;
+    if (text.size() > kMaxFileBytes) text = text.substr(0, kMaxFileBytes);
+    std::set<std::string> named;
+    bool headerRead = false;
+    Section* current = nullptr;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        if (end == std::string_view::npos) break;  // a line cut short
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (!headerRead) {
+            if (line != kHeader) return {};
+            headerRead = true;
+        } else if (line.substr(0, kSectionStart.size()) == kSectionStart) {
+            current = nullptr;
+            auto path = UnescapePath(line.substr(kSectionStart.size()));
+            if (!path || sections.size() >= kMaxWorkflows || !named.insert(*path).second) continue;
+            sections.push_back(Section{std::move(*path), {}});
+            current = &sections.back();
+        } else if (current && current->files.size() < kMaxFilesPerWorkflow) {
+            if (auto file = ParseEntry(line)) current->files.push_back(std::move(*file));
+        }
+    }
+    return sections;
+}
+
+std::string WrittenOutputsFile::Format(const std::vector<Section>& sections) {
+    std::string text(kHeader);
+    text += '\n';
+    std::set<std::string> named;
+    std::size_t written = 0;
+    for (const Section& section : sections) {
+        if (written >= kMaxWorkflows) break;
+        if (!UnescapePath(EscapePath(section.workflowPath)) || !named.insert(section.workflowPath).second) continue;
+        const std::string start = std::string(kSectionStart) + EscapePath(section.workflowPath) + '\n';
+        if (text.size() + start.size() > kMaxFileBytes) break;
+        text += start;
+        ++written;
+        std::size_t files = 0;
+        for (const auto& file : section.files) {
+            if (files >= kMaxFilesPerWorkflow) break;
+            if (!UnescapePath(EscapePath(file.posixPath))) continue;
+            const std::string line = EntryLine(file);
+            if (text.size() + line.size() > kMaxFileBytes) return text;
+            text += line;
+            ++files;
+        }
+    }
+    return text;
+}
+
+std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::string& workflowPath) {
+    for (Section& section : ReadSections())
+        if (section.workflowPath == workflowPath) return std::move(section.files);
+    return {};
+}
+
+bool WrittenOutputsFile::Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files) {
+    std::vector<Section> sections;
+    sections.push_back(Section{workflowPath, files});
+    // The others as they are, but for workflows whose file is gone.
+    for (Section& section : ReadSections()) {
+        if (section.workflowPath == workflowPath) continue;
+        if (!fw::FolderItem(section.workflowPath).IsPlainFile()) continue;
+        sections.push_back(std::move(section));
+    }
+    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ true);
+    if (!file) return false;
+    const fw::Ref<fw::BinaryStream> stream = file->CreateBinaryFile("");
+    if (!stream) return false;
+    stream->Write(Format(sections));
+    // The new file takes the old one's place only when every byte reached it.
+    return stream->Close();
+}
+
+}  // namespace quillark

@@ -1,0 +1,17 @@
+// Fuzz entry point of the state file of a workflow's own files: any bytes parsed, formatted,
+// parsed again and formatted again. Formatting what was read must be a fixed point.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "jobs/WrittenOutputsFile.h"
+#include "support/FuzzRegistry.h"
+
+QUILLARK_FUZZ_TARGET(WrittenOutputsFileFuzz) {
+    using quillark::WrittenOutputsFile;
+    const auto first = WrittenOutputsFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string written = WrittenOutputsFile::Format(first);
+    if (written.size() > WrittenOutputsFile::kMaxFileBytes) std::abort();
+    if (WrittenOutputsFile::Format(WrittenOutputsFile::Parse(written)) != written) std::abort();
+    return 0;
+}

@@ -1,0 +1,140 @@
+// The state file of a workflow's own files: damaged or foreign text read as what of it makes
+// sense, paths with any bytes kept whole, the bounds, and the file written whole or not at all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/files/SpecialFolder.h"
+#include "jobs/WrittenOutputsFile.h"
+#include "support/ScratchFolder.h"
+
+namespace quillark::test {
+namespace {
+
+using Remembered = WrittenOutputs::Remembered;
+using Kind = WrittenOutputs::Kind;
+const std::string kHeader = "quillark written files 1\n";
+
+// Each section as "<workflow>: <count>".
+std::vector<std::string> Summary(const std::vector<WrittenOutputsFile::Section>& sections) {
+    std::vector<std::string> summary;
+    for (const auto& section : sections)
+        summary.push_back(section.workflowPath + ": " + std::to_string(section.files.size()));
+    return summary;
+}
+
+TEST(WrittenOutputsFileTest, DamagedOrForeignTextReadsAsWhatOfItMakesSense) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> sections;
+    } cases[] = {
+        {"empty", "", {}},
+        {"another format", "quillark written files 2\nworkflow /w\no 1 2 3 4 /a\n", {}},
+        {"binary noise", std::string("\0\xFF\n\x01", 4), {}},
+        {"a header alone", kHeader, {}},
+        {"one of each kind", kHeader + "workflow /w\no 1 2 3 4 /a\ni 1 3 3 -4 /b c\n", {"/w: 2"}},
+        {"an entry before any section", kHeader + "o 1 2 3 4 /a\nworkflow /w\n", {"/w: 0"}},
+        {"a last line cut short", kHeader + "workflow /w\no 1 2 3 4 /a\no 1 2 3", {"/w: 1"}},
+        {"lines out of shape",
+         kHeader + "workflow /w\nx 1 2 3 4 /a\no 1 2 3 /a\no  1 2 3 4 /a\no 1 2 3 4 a\no -1 2 3 4 /a\n"
+                   "o 1 2 3 99999999999999999999 /a\no 1 2 3 4 /a%zz\no 1 2 3 4 /a%4\no 1 2 3 4 /a\tb\n",
+         {"/w: 0"}},
+        {"a relative workflow path", kHeader + "workflow w\no 1 2 3 4 /a\nworkflow /v\n", {"/v: 0"}},
+        {"a workflow named twice", kHeader + "workflow /w\no 1 2 3 4 /a\nworkflow /w\no 1 2 3 4 /b\n", {"/w: 1"}},
+        {"a path past the limit", kHeader + "workflow /w\no 1 2 3 4 /" + std::string(4096, 'a') + "\n", {"/w: 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Summary(WrittenOutputsFile::Parse(c.text)), c.sections);
+    }
+}
+
+TEST(WrittenOutputsFileTest, AnyPathReadsBackAsWritten) {
+    const std::vector<WrittenOutputsFile::Section> sections = {
+        {"/home/ana/flow 100%.pwf",
+         {{Kind::Output, 18446744073709551615u, 7, 1234, -5, "/home/ana/In/a\nb%41\x7F\r.pdf"},
+          {Kind::DisposedInput, 2, 9, 0, 1'700'000'000'123'456'789, "/home/ana/In/\xC3\xA9t\xC3\xA9 seen.pdf"}}},
+        {"/w", {}},
+    };
+    const std::string text = WrittenOutputsFile::Format(sections);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const auto read = WrittenOutputsFile::Parse(text);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].workflowPath, sections[0].workflowPath);
+    EXPECT_EQ(read[0].files, sections[0].files);
+    EXPECT_EQ(read[1].workflowPath, "/w");
+    EXPECT_EQ(WrittenOutputsFile::Format(read), text);
+}
+
+TEST(WrittenOutputsFileTest, WhatPassesTheBoundsIsLeftOut) {
+    std::vector<WrittenOutputsFile::Section> sections;
+    for (std::size_t w = 0; w < WrittenOutputsFile::kMaxWorkflows + 3; ++w) {
+        WrittenOutputsFile::Section section{"/w" + std::to_string(w), {}};
+        const std::size_t files = w == 0 ? WrittenOutputsFile::kMaxFilesPerWorkflow + 5 : 1;
+        for (std::size_t f = 0; f < files; ++f)
+            section.files.push_back({Kind::Output, 1, f, 1, 1, "/out/" + std::to_string(f)});
+        sections.push_back(std::move(section));
+    }
+    const auto read = WrittenOutputsFile::Parse(WrittenOutputsFile::Format(sections));
+    ASSERT_EQ(read.size(), WrittenOutputsFile::kMaxWorkflows) << "the workflows saved last";
+    EXPECT_EQ(read[0].files.size(), WrittenOutputsFile::kMaxFilesPerWorkflow) << "the newest files";
+    EXPECT_EQ(read[0].files.back().inode, WrittenOutputsFile::kMaxFilesPerWorkflow - 1);
+    EXPECT_EQ(read.back().workflowPath, "/w" + std::to_string(WrittenOutputsFile::kMaxWorkflows - 1));
+
+    // Files of long names fill the byte bound first: the text stays within it, and whole.
+    WrittenOutputsFile::Section wide{"/wide", {}};
+    for (std::size_t f = 0; f < WrittenOutputsFile::kMaxFilesPerWorkflow; ++f)
+        wide.files.push_back({Kind::Output, 1, f, 1, 1, "/" + std::string(4000, '%')});
+    const std::string text = WrittenOutputsFile::Format({wide});
+    EXPECT_LE(text.size(), WrittenOutputsFile::kMaxFileBytes);
+    EXPECT_EQ(text.back(), '\n');
+    const auto wideRead = WrittenOutputsFile::Parse(text);
+    ASSERT_EQ(wideRead.size(), 1u);
+    EXPECT_GT(wideRead[0].files.size(), 0u);
+    EXPECT_LT(wideRead[0].files.size(), WrittenOutputsFile::kMaxFilesPerWorkflow);
+}
+
+class WrittenOutputsStateTest : public ::testing::Test {
+protected:
+    WrittenOutputsStateTest() {
+        std::filesystem::create_directories(scratch.PathOf("state"));
+        fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, fw::FolderItem::FromPosixPath(scratch.PathOf("state")));
+    }
+    ~WrittenOutputsStateTest() override { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, nullptr); }
+    std::string Workflow(const std::string& name) {
+        scratch.WriteFile(name, "workflow");
+        return scratch.PathOf(name);
+    }
+    std::string StatePath() const { return scratch.PathOf("state/quillark/written-files"); }
+    ScratchFolder scratch;
+};
+
+TEST_F(WrittenOutputsStateTest, EachWorkflowKeepsItsFilesAndAGoneWorkflowTakesItsWith) {
+    const std::string a = Workflow("a.pwf"), b = Workflow("b.pwf");
+    const std::vector<Remembered> files = {{Kind::Output, 1, 2, 3, 4, "/out/x.pdf"}};
+    EXPECT_TRUE(WrittenOutputsFile::Read(a).empty()) << "no state file yet";
+    ASSERT_TRUE(WrittenOutputsFile::Write(a, files));
+    ASSERT_TRUE(WrittenOutputsFile::Write(b, {}));
+    EXPECT_EQ(WrittenOutputsFile::Read(a), files);
+    EXPECT_EQ(std::filesystem::directory_iterator(scratch.PathOf("state/quillark"))->path().filename(),
+              "written-files")
+        << "no temporary file left beside it";
+    std::filesystem::remove(a);
+    ASSERT_TRUE(WrittenOutputsFile::Write(b, files));
+    EXPECT_TRUE(WrittenOutputsFile::Read(a).empty());
+    EXPECT_EQ(WrittenOutputsFile::Read(b), files);
+}
+
+TEST_F(WrittenOutputsStateTest, AFileThatCannotBeReplacedStaysAsItWas) {
+    const std::string a = Workflow("a.pwf");
+    std::filesystem::create_directories(StatePath());  // a folder where the file belongs
+    EXPECT_FALSE(WrittenOutputsFile::Write(a, {{Kind::Output, 1, 2, 3, 4, "/out/x.pdf"}}));
+    EXPECT_TRUE(std::filesystem::is_directory(StatePath()));
+    EXPECT_TRUE(WrittenOutputsFile::Read(a).empty());
+}
+
+}  // namespace
+}  // namespace quillark::test
