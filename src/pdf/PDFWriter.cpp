@@ -577,16 +577,18 @@ void PDFWriter::WriteTrailer() {
         }
     }
     // An identifier given by reference stays one while its object is written.
+    const fw::String& id = doc_.fileIDArray;
     int position = 1;
-    const int idObject = PDFValueReader::GetIndirectRef(position, doc_.fileIDArray, PDFLexer::Advance::Stay);
+    const int idObject =
+        id.empty() || id.front() == '[' ? 0 : PDFValueReader::GetIndirectRef(position, id, PDFLexer::Advance::Stay);
     if (idObject > 0) {
         if (isWritten(idObject)) {
             trailer += "/ID ";
             appendRef(idObject);
         }
-    } else if (!doc_.fileIDArray.empty()) {
+    } else if (!id.empty()) {
         trailer += "/ID ";
-        trailer += doc_.fileIDArray;
+        trailer += id;
         trailer += "\r";
     }
     trailer += ">>\rstartxref\r";
