@@ -99,6 +99,12 @@ void PDFProcessor::DoRun() {
     EndJob();
 }
 
+void PDFProcessor::LogRefusal(std::string_view reason) {
+    // Under the name the input has now.
+    LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +
+           fw::String(reason) + ".");
+}
+
 bool PDFProcessor::OpenInput() {
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (!lmfo->fileOK) {
@@ -110,9 +116,7 @@ bool PDFProcessor::OpenInput() {
             return false;
         }
         MarkInput(Marking::Err);
-        // Under the name it has now.
-        LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +
-               fw::String(DescribeOpenFailure(reason)) + ".");
+        LogRefusal(DescribeOpenFailure(reason));
         return false;
     }
     Host().SetRunMode(3);

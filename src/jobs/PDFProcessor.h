@@ -118,6 +118,8 @@ private:
 
     // The driver's parts.
     bool OpenInput();
+    // The line of an input refused as no proper PDF file (marked ".err" first): the reason given.
+    void LogRefusal(std::string_view reason);
     bool RunSteps(bool ok);
     bool RunPagePass(bool ok);
     void EndJob();
@@ -226,7 +228,7 @@ private:
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
     // The write was refused because the input's table leads object n elsewhere (0: it was not):
-    // the input is then marked failed as an input that does not open is.
+    // the input is then refused as one whose table is found damaged at opening is.
     int damagedObject_ = 0;
 };
 

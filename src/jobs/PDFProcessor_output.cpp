@@ -181,13 +181,12 @@ void PDFProcessor::DisposeOfInput(bool ok) {
     const bool watchSet = !host.sourcePath.empty();
     const bool folderRun = host.singlePass;
     if (!ok) {
-        // A table that leads an object elsewhere is found only while writing: the input fails
-        // as one whose table is found damaged at opening does, and the line says so under its new name.
+        // A table that leads an object elsewhere is found only while writing: the input is
+        // refused as one whose table is found damaged at opening is, with the same line.
         if (damagedObject_ != 0) {
             MarkInput(Marking::Err);
-            LogJob("could not write the output file because of a file error in the input. Reason: " +
-                   fw::String(DescribeOpenFailure(PDFOpenFailure::DamagedCrossReference)) + " (object " +
-                   fw::Str(damagedObject_) + " is not where the table says); nothing was written.");
+            LogRefusal(fw::String(DescribeOpenFailure(PDFOpenFailure::DamagedCrossReference)) + " (object " +
+                       fw::Str(damagedObject_) + " is not where the table says)");
         } else if (watchSet && !folderRun) {
             MarkInput(Marking::Err);
         }

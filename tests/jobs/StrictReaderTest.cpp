@@ -224,8 +224,8 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              return std::string(offset);
          }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not write the output file because of a file error in the input. Reason: its "
-         "cross-reference table is damaged (object 4 is not where the table says); nothing was written.\n",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged (object 4 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"an information dictionary written in the trailer is read, kept and edited",
          [] {
