@@ -65,7 +65,7 @@ protected:
         ApplyFullWorkflow(*window);
         std::vector<Checked> before(files.size());
         Parallel(files.size(), [&](std::size_t i) { before[i] = Check(files[i].string()); });
-        int written = 0, refusedAtOpening = 0, failedLater = 0;
+        int written = 0, refused = 0, failedLater = 0;
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string name = files[i].filename().string();
             SCOPED_TRACE(name);
@@ -93,8 +93,11 @@ protected:
                         << line;
                 fs::rename(OutPath(name), scratch.PathOf("checked-" + std::to_string(i) + ".pdf"));
             } else if (Listing("in") == name + ".err") {
-                ++refusedAtOpening;
-                EXPECT_EQ(log.rfind(name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: ", 0), 0u) << log;
+                ++refused;
+                // Last: a table found damaged only while writing is refused after the steps' lines.
+                const std::vector<std::string> lines = LogLines();
+                ASSERT_FALSE(lines.empty());
+                EXPECT_EQ(lines.back().rfind(name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: ", 0), 0u) << log;
             } else {
                 ++failedLater;
                 EXPECT_EQ(Listing("in"), name);
@@ -120,7 +123,7 @@ protected:
         });
         for (std::size_t i = 0; i < files.size(); ++i)
             if (!failures[i].empty()) ADD_FAILURE() << files[i].filename().string() << ": " << failures[i];
-        std::cout << files.size() << " files: written " << written << ", refused at opening " << refusedAtOpening
+        std::cout << files.size() << " files: written " << written << ", refused " << refused
                   << ", failed later " << failedLater << "\n";
     }
 };
