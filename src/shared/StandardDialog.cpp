@@ -139,6 +139,20 @@ void StandardDialog::FillOptionalButtons(std::string_view button2, std::string_v
     };
     fillOrHide("PushButton2", button2);
     fillOrHide("PushButton3", button3);
+    // Escape answers with the button that declines; a notice of one button it dismisses.
+    const char* const buttons[] = {"PushButton1", "PushButton2", "PushButton3"};
+    fw::Ref<fw::PushButton> declining;
+    for (const char* caption : {"Cancel", "No", "Ignore"}) {
+        for (const char* name : buttons) {
+            auto button = ControlNamed<fw::PushButton>(name);
+            if (!declining && button->Visible() && button->Caption() == caption) declining = button;
+        }
+    }
+    if (!declining && button2.empty() && button3.empty()) declining = ControlNamed<fw::PushButton>("PushButton1");
+    for (const char* name : buttons) {
+        auto button = ControlNamed<fw::PushButton>(name);
+        button->SetCancel(button == declining);
+    }
     iconNum = icon;
     ControlNamed<fw::Canvas>("Canvas1")->Refresh();
 }

@@ -43,11 +43,12 @@ TEST_F(AboutBoxTest, TheBoxShowsTheVersionAndTheBadgeThroughItsMask) {
     EXPECT_EQ(session.User().PendingModalAnswers(), 0);
     EXPECT_EQ(fw::FrontmostWindowOf<AboutBox>(), nullptr) << "OK closes the box";
 
-    // Again: a fresh box with the same shared pictures.
+    // Again: a fresh box with the same shared pictures. Escape closes it too.
     auto badgeBefore = BundlePictures::badge();
-    session.User().AnswerModal("About Quillark", "OK");
+    session.User().AnswerModal("About Quillark", [](fw::Window& box) { box.UserKey("\x1b"); });
     a.ChooseMenuItem("AppleAboutLumenFolio");
     EXPECT_EQ(BundlePictures::badge(), badgeBefore);
+    EXPECT_EQ(fw::FrontmostWindowOf<AboutBox>(), nullptr) << "Escape closes the box";
 }
 
 TEST_F(AboutBoxTest, AMissingPictureIsNilAndLookedForAgainLater) {

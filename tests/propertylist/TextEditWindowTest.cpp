@@ -46,7 +46,7 @@ TEST_F(TextEditWindowTest, TheFormIsALargeFieldAboveCancelAndOK) {
     EXPECT_EQ(editor->PushButton1->Caption(), "OK");
     EXPECT_TRUE(editor->PushButton1->Default());
     EXPECT_EQ(editor->PushButton2->Caption(), "Cancel");
-    EXPECT_FALSE(editor->PushButton2->Cancel()) << "Escape presses nothing";
+    EXPECT_FALSE(editor->PushButton2->Cancel()) << "Escape does what the close box does";
     EXPECT_LT(editor->PushButton2->Left(), editor->PushButton1->Left());
     EXPECT_EQ(editor->EditField1->Width(), 558);
     EXPECT_EQ(editor->EditField1->Height(), 318);
@@ -75,14 +75,15 @@ TEST_F(TextEditWindowTest, OnlyOKAcceptsTheText) {
         << "the line ends a caller put in stay";
 }
 
-TEST_F(TextEditWindowTest, ReturnBeepsAndTabAndEscapeEnterNothing) {
+TEST_F(TextEditWindowTest, ReturnBeepsTabEntersNothingAndEscapeCancels) {
     const auto result = Edit("abc", [](TextEditWindow& w) {
-        fw::ScriptedUser::TypeKeys(w, "x\r\t\x1b");
+        fw::ScriptedUser::TypeKeys(w, "x\r\t");
         EXPECT_TRUE(w.Visible()) << "Return pressed no button";
         EXPECT_EQ(w.EditField1->Text(), "abcx");
-        fw::ScriptedUser::Press(w, "OK");
+        EXPECT_FALSE(w.EditField1->HasFocus()) << "Tab moved on";
+        fw::ScriptedUser::TypeKeys(w, "\x1b");
     });
-    EXPECT_EQ(result, (std::pair<bool, fw::String>{true, "abcx"}));
+    EXPECT_EQ(result, (std::pair<bool, fw::String>{false, "abcx"}));
     EXPECT_EQ(user.Beeps(), 1);
 }
 

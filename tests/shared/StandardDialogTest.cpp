@@ -65,6 +65,35 @@ TEST_F(StandardDialogTest, ButtonsStandRightToLeftAndEmptyCaptionsHideButtonsTwo
     EXPECT_EQ(fw::Window::Create<StandardDialog>()->DoDialog("Three", "m", "Right", "Middle", "Left", 2), 3);
 }
 
+// Escape answers with the button that declines; a notice of one button it dismisses; three
+// buttons none of which declines keep it.
+TEST_F(StandardDialogTest, EscapeAnswersWithTheButtonThatDeclines) {
+    const struct {
+        const char* title;
+        const char* buttons[3];
+        int answer;  // 0: Escape left the question up
+    } cases[] = {
+        {"Stop Job?", {"Stop", "No", ""}, 2},
+        {"Error in Expression", {"Stop", "Ignore", ""}, 2},
+        {"Save Workflow?", {"Save", "No", "Cancel"}, 3},
+        {"Unknown Keyword", {"Yes", "No", ""}, 2},
+        {"Confirm Delete", {"Delete", "Cancel", ""}, 2},
+        {"Workflow Not Saved", {"OK", "", ""}, 1},
+        {"Folder Name Conflict", {"Skip", "Replace", "Stop"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        bool stayed = false;
+        user.AnswerModal(c.title, [&](fw::Window& window) {
+            window.UserKey("\x1b");
+            stayed = window.Visible();
+            if (stayed) window.Hide();
+        });
+        const int answer = StandardDialog::Instance()->DoDialog(c.title, "m", c.buttons[0], c.buttons[1], c.buttons[2], 1);
+        EXPECT_EQ(stayed ? 0 : answer, c.answer);
+    }
+}
+
 TEST_F(StandardDialogTest, AnEmptyFirstCaptionStillGivesADefaultButtonThatAnswersOne) {
     user.AnswerModal("Blank", [](fw::Window& window) {
         auto one = window.ControlNamed<fw::PushButton>("PushButton1");

@@ -217,7 +217,7 @@ TEST_F(AddInfoDialogTest, TheKeyFieldTakesOnlyPrintableCharactersWithoutTheBlank
     const std::vector<Case> cases = {
         {"letter", "a", true},        {"slash", "/", true},         {"hash", "#", true},
         {"parenthesis", "(", true},   {"tilde", "~", true},         {"exclamation", "!", true},
-        {"blank", " ", false},        {"tab", "\t", false},         {"accented", "\xC3\xA9", false},
+        {"blank", " ", false},        {"accented", "\xC3\xA9", false},
         {"up arrow", "\x1E", false},  {"down arrow", "\x1F", false}, {"forward delete", "\x7F", false},
     };
     for (const Case& c : cases) {
@@ -290,6 +290,24 @@ TEST_F(AddInfoDialogTest, ReturnAddsAndEscapeCancelsFromTheKeyField) {
         user.AnswerModal(kAddKey, [&](fw::Window& w) { fw::ScriptedUser::TypeKeys(w, std::string("Dept") + c.key); });
         EXPECT_EQ(d->DoDialog(""), c.answer);
     }
+    EXPECT_EQ(user.Beeps(), 0);
+}
+
+// The type can be chosen without the mouse: Tab leaves the key field (no typed character, so no
+// beep), Down chooses in the type menu, Tab goes on to the buttons, and Space presses one.
+TEST_F(AddInfoDialogTest, TabLeavesTheKeyFieldForTheTypeAndTheButtons) {
+    user.AnswerModal(kAddKey, [&](fw::Window& w) {
+        auto& d = static_cast<AddInfoDialog&>(w);
+        fw::ScriptedUser::TypeKeys(w, "Dept\t");
+        EXPECT_TRUE(d.PopupMenu1->HasFocus());
+        fw::ScriptedUser::TypeKeys(w, "\x1f\t");
+        EXPECT_EQ(d.PopupMenu1->Text(), "Date");
+        EXPECT_TRUE(d.PushButton1->HasFocus());
+        fw::ScriptedUser::TypeKeys(w, "\x19\x19");
+        EXPECT_TRUE(d.EditField1->HasFocus()) << "Shift+Tab goes back";
+        fw::ScriptedUser::TypeKeys(w, "\t\t ");
+    });
+    EXPECT_EQ(dialog->DoDialog(""), "dDept:");
     EXPECT_EQ(user.Beeps(), 0);
 }
 

@@ -9,7 +9,7 @@ namespace fw::qt {
 QtBevelButtonView::QtBevelButtonView(const std::shared_ptr<BevelButton>& button, QtWindowView& window, QWidget* parent)
     : QtControlView(button, window), button_(*button) {
     auto* widget = new QToolButton(parent);
-    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setFocusPolicy(Qt::TabFocus);  // in the Tab chain; a click leaves the focus where it is
     widget->setAutoRaise(false);
     connect(widget, &QToolButton::clicked, this, [this] {
         if (updating_) return;

@@ -7,7 +7,7 @@ namespace fw::qt {
 QtCheckBoxView::QtCheckBoxView(const std::shared_ptr<CheckBox>& box, QtWindowView& window, QWidget* parent)
     : QtControlView(box, window), box_(*box) {
     auto* widget = new QCheckBox(parent);
-    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setFocusPolicy(Qt::TabFocus);  // in the Tab chain; a click leaves the focus where it is
     connect(widget, &QCheckBox::clicked, this, [this] {
         if (updating_) return;
         box_.UserToggle();

@@ -57,7 +57,7 @@ void QtControlView::ControlChanged(ControlAspect aspect) {
         widget_->setToolTip(QString::fromStdString(model.HelpTag()));
         break;
     case ControlAspect::Focus:
-        if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(Qt::OtherFocusReason);
+        if (widget_->focusPolicy() != Qt::NoFocus) widget_->setFocus(window_.FocusReason());
         break;
     case ControlAspect::Repaint:
         // Shown at once, also from a job or a yield point; asked for during a paint, it waits for

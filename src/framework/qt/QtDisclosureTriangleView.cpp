@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPainter>
 
+#include "framework/qt/QtFocusMark.h"
+
 namespace fw::qt {
 
 namespace {
@@ -27,6 +29,15 @@ protected:
             triangle << QPointF(w * 0.25, 1) << QPointF(w * 0.25, h - 1) << QPointF(w - 1, h / 2);
         }
         painter.drawPolygon(triangle);
+        if (QtFocusMark::Shows(*this)) QtFocusMark::Draw(painter, *this, rect());
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QAbstractButton::focusOutEvent(event);
+        update();
     }
 
 private:
@@ -38,7 +49,7 @@ QtDisclosureTriangleView::QtDisclosureTriangleView(const std::shared_ptr<Disclos
                                                    QtWindowView& window, QWidget* parent)
     : QtControlView(triangle, window) {
     auto* button = new TriangleButton(*triangle, parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);  // in the Tab chain; a click leaves the focus where it is
     DisclosureTriangle* model = triangle.get();
     connect(button, &QAbstractButton::clicked, this, [this, model] {
         if (updating_) return;

@@ -5,8 +5,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "framework/ui/KeyCodes.h"
 #include "framework/ui/Window.h"
 #include "framework/qt/QtKeys.h"
+#include "framework/qt/QtWindowView.h"
 
 namespace fw::qt {
 
@@ -100,10 +102,11 @@ bool QtEditFieldView::eventFilter(QObject* watched, QEvent* event) {
         if (!key.empty()) {
             if (field_.UserKeyDown(key)) return true;  // swallowed by the handler
             const int code = Asc(key);
-            const bool toWindow = code == 27 || code == 3 || (code == 13 && !field_.Multiline()) ||
-                                  (code == 9 && !field_.AcceptTabs());
+            const bool toWindow = code == keys::kEscape || code == keys::kEnter ||
+                                  (code == keys::kReturn && !field_.Multiline()) || code == keys::kBackTab ||
+                                  (code == keys::kTab && !field_.AcceptTabs());
             if (toWindow) {
-                if (auto window = field_.Window()) window->UserUnhandledKey(key);
+                WindowView().UnhandledKey(key);
                 return true;
             }
         }

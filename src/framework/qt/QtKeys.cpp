@@ -14,7 +14,8 @@ String QtKeys::KeyText(const QKeyEvent& event) {
     case Qt::Key_Return: return OneCharacter(keys::kReturn);
     case Qt::Key_Enter: return OneCharacter(keys::kEnter);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return OneCharacter(keys::kTab);
+        return OneCharacter(event.modifiers().testFlag(Qt::ShiftModifier) ? keys::kBackTab : keys::kTab);
+    case Qt::Key_Backtab: return OneCharacter(keys::kBackTab);
     case Qt::Key_Backspace: return OneCharacter(keys::kBackspace);
     case Qt::Key_Escape: return OneCharacter(keys::kEscape);
     case Qt::Key_Left: return OneCharacter(keys::kLeft);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "framework/runtime/PaintGuard.h"
+#include "framework/qt/QtFocusMark.h"
 #include "framework/qt/QtListboxDelegate.h"
 #include "framework/qt/QtListboxHeader.h"
 #include "framework/qt/QtListboxScrollBar.h"
@@ -61,6 +62,17 @@ void QtListboxTable::paintEvent(QPaintEvent* event) {
                                                 : (count > 0 ? rowViewportPosition(count - 1) + rowHeight : 0);
         painter.fillRect(QRect(0, std::max(0, lineY - 1), viewport()->width(), 2), palette().color(QPalette::Highlight));
     }
+    if (QtFocusMark::Shows(*this)) QtFocusMark::Draw(painter, *this, viewport()->rect());
+}
+
+void QtListboxTable::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void QtListboxTable::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 }  // namespace fw::qt

@@ -1,6 +1,7 @@
 // The table view that shows a list. Beyond QTableView it paints the blank rows below the last
 // row (the list raises its background paint event for them too) and the drop line while rows are
-// dragged. It has no selection or editing of its own: the list does both.
+// dragged, and the keyboard's focus once Tab brought it. It has no selection or editing of its
+// own: the list does both.
 #pragma once
 
 #include <QTableView>
@@ -22,6 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Listbox& list_;

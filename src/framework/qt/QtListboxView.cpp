@@ -9,12 +9,14 @@
 #include <QToolTip>
 
 #include "framework/runtime/PaintGuard.h"
+#include "framework/ui/KeyCodes.h"
 #include "framework/ui/Window.h"
 #include "framework/qt/QtFonts.h"
 #include "framework/qt/QtKeys.h"
 #include "framework/qt/QtListboxDelegate.h"
 #include "framework/qt/QtListboxModel.h"
 #include "framework/qt/QtListboxTable.h"
+#include "framework/qt/QtWindowView.h"
 
 namespace fw::qt {
 
@@ -288,9 +290,7 @@ bool QtListboxView::TableKey(QKeyEvent* event) {
     if (!QtKeys::ShortcutText(*event).empty()) return false;
     const String key = QtKeys::KeyText(*event);
     if (key.empty()) return false;
-    if (!list_.UserKey(key)) {
-        if (auto window = list_.Window()) window->UserUnhandledKey(key);
-    }
+    if (!list_.UserKey(key)) WindowView().UnhandledKey(key);
     return true;
 }
 
@@ -299,8 +299,9 @@ bool QtListboxView::EditorKey(QKeyEvent* event) {
     const String key = QtKeys::KeyText(*event);
     if (key.empty()) return false;
     const int code = Asc(key);
-    // Return, Enter, Tab and Escape end the edit; the list decides what follows.
-    if (code == 13 || code == 3 || code == 9 || code == 27) {
+    // Return, Enter, Tab, Shift+Tab and Escape end the edit; the list decides what follows.
+    if (code == keys::kReturn || code == keys::kEnter || code == keys::kTab || code == keys::kBackTab ||
+        code == keys::kEscape) {
         list_.UserKey(key);
         return true;
     }

@@ -7,7 +7,7 @@ namespace fw::qt {
 QtPopupMenuView::QtPopupMenuView(const std::shared_ptr<PopupMenu>& menu, QtWindowView& window, QWidget* parent)
     : QtControlView(menu, window), menu_(*menu) {
     auto* combo = new QComboBox(parent);
-    combo->setFocusPolicy(Qt::NoFocus);
+    combo->setFocusPolicy(Qt::TabFocus);  // in the Tab chain; a click leaves the focus where it is
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (updating_) return;
         menu_.UserChoose(index);

@@ -9,7 +9,7 @@ QtPushButtonView::QtPushButtonView(const std::shared_ptr<PushButton>& button, Qt
     : QtControlView(button, window), button_(*button) {
     auto* widget = new QPushButton(parent);
     widget->setAutoDefault(false);
-    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setFocusPolicy(Qt::TabFocus);  // in the Tab chain; a click leaves the focus where it is
     connect(widget, &QPushButton::clicked, this, [this] {
         if (!updating_) button_.UserPress();
     });

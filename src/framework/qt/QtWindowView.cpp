@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "framework/ui/Application.h"
+#include "framework/ui/KeyCodes.h"
 #include "framework/runtime/PaintGuard.h"
 #include "framework/ui/RectControl.h"
 #include "framework/ui/Screen.h"
@@ -32,8 +33,13 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override {
         const String key = QtKeys::KeyText(*event);
-        if (view_.attached_ && !key.empty() && view_.Model().UserUnhandledKey(key)) return;
+        if (!key.empty() && view_.UnhandledKey(key)) return;
         QMainWindow::keyPressEvent(event);
+    }
+    // Tab and Shift+Tab, wherever Qt meets them: the model's order decides, and the control it
+    // focuses gets the keyboard's focus, with its mark.
+    bool focusNextPrevChild(bool next) override {
+        return view_.UnhandledKey(String(1, static_cast<char>(next ? keys::kTab : keys::kBackTab)));
     }
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && isActiveWindow() && view_.attached_) view_.Model().UserActivated();
@@ -150,6 +156,16 @@ QRect QtWindowView::PlaceOf(const RectControl& control) const {
     auto found = fitted_.find(&control);
     if (found != fitted_.end()) return found->second;
     return QRect(control.Left(), control.Top(), control.Width(), control.Height());
+}
+
+bool QtWindowView::UnhandledKey(const String& key) {
+    if (!attached_) return false;
+    const bool tab = key.size() == 1 && (key[0] == keys::kTab || key[0] == keys::kBackTab);
+    focusReason_ = !tab ? Qt::OtherFocusReason : key[0] == keys::kTab ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    auto keep = window_;
+    const bool taken = keep->UserUnhandledKey(key);
+    focusReason_ = Qt::OtherFocusReason;
+    return taken;
 }
 
 void QtWindowView::ContentChanged() {

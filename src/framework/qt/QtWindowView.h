@@ -40,6 +40,12 @@ public:
     QRect PlaceOf(const RectControl& control) const;
     // A control's size, text or visibility changed: a fitted dialog fits itself again.
     void ContentChanged();
+    // A key no control took, to the model (Tab and Shift+Tab, Return, Escape), from any of the
+    // window's widgets; true when the model took it.
+    bool UnhandledKey(const String& key);
+    // Why the model is moving the focus: Tab and Shift+Tab give the focus with its mark (and a
+    // field's text selected), as the platform's own Tab does.
+    Qt::FocusReason FocusReason() const { return focusReason_; }
 
     void WindowChanged(WindowAspect aspect) override;
     void ControlAdded(Control& control) override;
@@ -68,6 +74,7 @@ private:
     // Owned; deleted on the next loop pass, since a close may come from one of their own slots.
     std::vector<QtControlView*> controls_;
     std::unique_ptr<QtMenuBarBinder> menuBar_;
+    Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
     bool applying_ = false;  // model -> widget in progress: resize and move events are ours
     bool showPending_ = false;
     bool refitPending_ = false;

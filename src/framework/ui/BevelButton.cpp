@@ -25,6 +25,12 @@ void BevelButton::UserPress() {
     Event_Action();
 }
 
+bool BevelButton::UserKey(std::string_view key) {
+    if (key != " " || !AcceptsInput()) return false;
+    UserPress();
+    return true;
+}
+
 bool BevelButton::ApplyAttribute(std::string_view name, const FormValue& value) {
     auto setStyle = [this](int& field, int v) {
         field = v;

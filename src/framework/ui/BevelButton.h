@@ -32,6 +32,9 @@ public:
     void UserPress();
 
     bool ApplyAttribute(std::string_view name, const FormValue& value) override;
+    bool TakesKeyboardFocus() const override { return true; }
+    // Space presses a focused button.
+    bool UserKey(std::string_view key) override;
 
 protected:
     virtual void Event_Action() { Action(); }

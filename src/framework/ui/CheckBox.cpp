@@ -19,6 +19,12 @@ void CheckBox::UserToggle() {
     Event_Action();
 }
 
+bool CheckBox::UserKey(std::string_view key) {
+    if (key != " " || !AcceptsInput()) return false;
+    UserToggle();
+    return true;
+}
+
 bool CheckBox::ApplyAttribute(std::string_view name, const FormValue& value) {
     if (Equals(name, "Caption")) SetCaption(value.AsText());
     else if (Equals(name, "Value")) SetValue(value.AsBoolean());

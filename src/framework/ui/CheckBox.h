@@ -21,6 +21,9 @@ public:
     void UserToggle();
 
     bool ApplyAttribute(std::string_view name, const FormValue& value) override;
+    bool TakesKeyboardFocus() const override { return true; }
+    // Space toggles a focused box.
+    bool UserKey(std::string_view key) override;
 
 protected:
     virtual void Event_Action() { Action(); }

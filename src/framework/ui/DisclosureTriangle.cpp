@@ -19,6 +19,12 @@ void DisclosureTriangle::UserToggle() {
     Event_Action();
 }
 
+bool DisclosureTriangle::UserKey(std::string_view key) {
+    if (key != " " || !AcceptsInput()) return false;
+    UserToggle();
+    return true;
+}
+
 bool DisclosureTriangle::ApplyAttribute(std::string_view name, const FormValue& value) {
     if (Equals(name, "Value")) SetValue(value.AsBoolean());
     else if (Equals(name, "Facing")) SetFacing(value.AsInteger());

@@ -56,14 +56,20 @@ void EditField::SetAlignment(int alignment) {
     Notify(ControlAspect::Style);
 }
 
+bool EditField::MovesFocus(std::string_view key) const {
+    if (key.size() != 1) return false;
+    const int code = Asc(key);
+    return code == kBackTab || (code == kTab && !acceptTabs_);
+}
+
 bool EditField::UserKey(std::string_view key) {
-    if (!AcceptsInput() || key.empty()) return false;
+    if (!AcceptsInput() || key.empty() || MovesFocus(key)) return false;
     if (Event_KeyDown(String(key))) return true;
     return EditByKey(key);
 }
 
 bool EditField::UserKeyDown(std::string_view key) {
-    if (!AcceptsInput() || key.empty()) return false;
+    if (!AcceptsInput() || key.empty() || MovesFocus(key)) return false;
     return Event_KeyDown(String(key));
 }
 

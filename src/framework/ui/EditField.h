@@ -50,6 +50,7 @@ public:
     // for the default button, Tab for the next control).
     bool UserKey(std::string_view key) override;
     bool TakesKeyboardFocus() const override { return true; }
+    bool TakesTyping() const override { return true; }
     // Only the KeyDown part, for a backend whose native field does its own editing: true when the
     // handler swallowed the key.
     bool UserKeyDown(std::string_view key);
@@ -65,6 +66,9 @@ protected:
     virtual void Event_TextChange() { TextChange(); }
 
 private:
+    // Tab (unless the field takes tabs) and Shift+Tab move the focus: they are no typed
+    // character, not even for a KeyDown handler that filters the keys.
+    bool MovesFocus(std::string_view key) const;
     bool EditByKey(std::string_view key);
     void ReplaceSelection(std::string_view with);
     // Who made the change: a change the native field made is already on screen.

@@ -227,6 +227,7 @@ public:
     void UserHeaderClick(int column);
     bool UserKey(std::string_view key) override;
     bool TakesKeyboardFocus() const override { return true; }
+    bool TakesTyping() const override { return true; }
     // The user dropped the selected rows before row `newPosition` (ListCount: at the end).
     // True when the rows moved.
     bool UserDragRows(int newPosition);

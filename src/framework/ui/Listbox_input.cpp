@@ -180,6 +180,10 @@ bool Listbox::EditorKey(std::string_view key) {
         CancelEdit();
         return true;
     }
+    if (code == kBackTab) {
+        CommitEdit();
+        return true;
+    }
     Ref<EditField> editor = activeCell_;
     editor->UserKey(key);
     return true;

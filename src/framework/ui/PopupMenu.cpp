@@ -1,5 +1,7 @@
 #include "framework/ui/PopupMenu.h"
 
+#include "framework/ui/KeyCodes.h"
+
 namespace fw {
 
 String PopupMenu::List(int index) const {
@@ -60,6 +62,15 @@ void PopupMenu::SetListIndex(int index) {
 void PopupMenu::UserChoose(int index) {
     if (!AcceptsInput()) return;
     SetListIndex(index);
+}
+
+bool PopupMenu::UserKey(std::string_view key) {
+    if (!AcceptsInput() || key.size() != 1) return false;
+    const int code = Asc(key);
+    if (code != keys::kUp && code != keys::kDown) return false;
+    const int index = listIndex_ + (code == keys::kDown ? 1 : -1);
+    if (index >= 0 && index < static_cast<int>(items_.size())) UserChoose(index);
+    return true;
 }
 
 bool PopupMenu::ApplyAttribute(std::string_view name, const FormValue& value) {

@@ -32,6 +32,9 @@ public:
     void UserChoose(int index);
 
     bool ApplyAttribute(std::string_view name, const FormValue& value) override;
+    bool TakesKeyboardFocus() const override { return true; }
+    // Up and Down choose the item before or after the chosen one.
+    bool UserKey(std::string_view key) override;
 
 protected:
     virtual void Event_Change() { Change(); }

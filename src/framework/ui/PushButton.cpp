@@ -22,6 +22,12 @@ void PushButton::UserPress() {
     Event_Action();
 }
 
+bool PushButton::UserKey(std::string_view key) {
+    if (key != " " || !AcceptsInput()) return false;
+    UserPress();
+    return true;
+}
+
 bool PushButton::ApplyAttribute(std::string_view name, const FormValue& value) {
     if (Equals(name, "Caption")) SetCaption(value.AsText());
     else if (Equals(name, "Default")) SetDefault(value.AsBoolean());

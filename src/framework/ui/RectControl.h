@@ -79,8 +79,10 @@ public:
     void WindowResized(int deltaWidth, int deltaHeight);
     // A key typed while the control has the keyboard focus; true when the control took it.
     virtual bool UserKey(std::string_view key) { return false; }
-    // Whether Tab stops at the control (text fields and lists).
+    // Whether Tab stops at the control (fields, lists, buttons, check boxes, popup menus).
     virtual bool TakesKeyboardFocus() const { return false; }
+    // Whether the control is for typing (fields and lists): a window that opens focuses the first.
+    virtual bool TakesTyping() const { return false; }
     // Code gave the control the focus with SetFocus (a list ends its cell edit then).
     virtual void FocusRequested() {}
     // The control gained or lost the keyboard focus (a list commits its cell edit on losing it).

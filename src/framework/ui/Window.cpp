@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/ui/KeyCodes.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/RectControl.h"
 #include "framework/runtime/EventLoop.h"
@@ -228,8 +229,10 @@ void Window::Show() {
     visible_ = true;
     WindowRegistry::BringToFront(this);
     UiBackend::Current().WindowShowing(*this);
-    // A window that opens gives the keyboard to its first control that takes it.
-    if (!focus_) MoveFocus(FocusDirection::Next);
+    // A window that opens gives the keyboard to its first field or list, else to its first
+    // control that takes the keyboard, as the platform does.
+    if (!focus_) MoveFocusTo(FocusDirection::Next, FocusStop::TypingControl);
+    if (!focus_) MoveFocusTo(FocusDirection::Next, FocusStop::AnyControl);
     Notify(WindowAspect::Shown);
 }
 
@@ -395,16 +398,23 @@ bool Window::UserUnhandledKey(std::string_view key) {
     if (closed_ || key.size() != 1) return false;
     auto self = shared_from_this();
     const char c = key[0];
-    if (c == '\t') {
-        MoveFocus(FocusDirection::Next);
+    if (c == keys::kTab || c == keys::kBackTab) {
+        MoveFocus(c == keys::kTab ? FocusDirection::Next : FocusDirection::Previous);
         return true;
     }
     Ref<PushButton> button;
-    if (c == '\r' || c == '\x03') button = DefaultButton();
-    else if (c == '\x1b') button = CancelButton();
-    if (!button || !button->AcceptsInput()) return false;
-    button->UserPress();
-    return true;
+    if (c == keys::kReturn || c == keys::kEnter) button = DefaultButton();
+    else if (c == keys::kEscape) button = CancelButton();
+    if (button && button->AcceptsInput()) {
+        button->UserPress();
+        return true;
+    }
+    // A dialog without a cancel button: Escape does what its close box does.
+    if (c == keys::kEscape && IsModal() && closeButton_) {
+        UserClose();
+        return true;
+    }
+    return false;
 }
 
 void Window::UserActivated() {
@@ -434,7 +444,9 @@ bool Window::TakeCancelKeyPress() {
     return pressed;
 }
 
-void Window::MoveFocus(FocusDirection direction) {
+void Window::MoveFocus(FocusDirection direction) { MoveFocusTo(direction, FocusStop::AnyControl); }
+
+void Window::MoveFocusTo(FocusDirection direction, FocusStop stop) {
     const bool forward = direction == FocusDirection::Next;
     const int n = ControlCount();
     if (n == 0) return;
@@ -442,10 +454,11 @@ void Window::MoveFocus(FocusDirection direction) {
     for (int step = 1; step <= n; ++step) {
         const int i = ((start + (forward ? step : -step)) % n + n) % n;
         auto* rect = dynamic_cast<RectControl*>(controls_[static_cast<std::size_t>(i)].get());
-        if (rect && rect->AcceptFocus() && rect->AcceptsInput() && rect->TakesKeyboardFocus()) {
-            rect->SetFocus();
-            return;
-        }
+        if (!rect || !rect->AcceptFocus() || !rect->AcceptsInput() || !rect->IsShown() || !rect->TakesKeyboardFocus())
+            continue;
+        if (stop == FocusStop::TypingControl && !rect->TakesTyping()) continue;
+        rect->SetFocus();
+        return;
     }
 }
 

@@ -183,11 +183,12 @@ public:
     void UserResized(int width, int height);
     void UserMoved(int left, int top);
     // A key typed into the window: the focused control takes it first (its KeyDown, then its own
-    // handling); otherwise Return and Enter press the default button, Escape the cancel button,
-    // and Tab moves the focus on. True when something took the key.
+    // handling: Space presses a button or toggles a check box); otherwise as UserUnhandledKey.
+    // True when something took the key.
     bool UserKey(std::string_view key);
-    // A key the focused control left alone: Tab moves the focus on, Return and Enter press the
-    // default button, Escape the cancel button.
+    // A key the focused control left alone: Tab and Shift+Tab move the focus on and back, Return
+    // and Enter press the default button, Escape the cancel button; in a dialog without one,
+    // Escape does what the close box does.
     bool UserUnhandledKey(std::string_view key);
     // A cancel key (Escape, Ctrl+period) pressed in this window. While a job of the window
     // watches for them it is the job's: latched until the job takes it. Otherwise Ctrl+period
@@ -241,6 +242,8 @@ private:
     enum class SizeSource { Program, User };
     void ApplySize(int width, int height, SizeSource source);
     void WaitUntilHiddenOrClosed();
+    enum class FocusStop { AnyControl, TypingControl };
+    void MoveFocusTo(FocusDirection direction, FocusStop stop);
     void WakeModalWaiters();
     void FinishClose();
 

@@ -16,6 +16,11 @@
 #include "app/FileTypes.h"
 #include "app/MainApp.h"
 #include "app/PrefsDialog.h"
+#include "framework/ui/CheckBox.h"
+#include "framework/ui/EditField.h"
+#include "framework/ui/PopupMenu.h"
+#include "framework/ui/PushButton.h"
+#include "workflow/AddInfoDialog.h"
 #include "framework/files/SpecialFolder.h"
 #include "framework/ui/WindowRegistry.h"
 #include "support/QtTestSupport.h"
@@ -167,6 +172,82 @@ TEST_F(AppScreensTest, FileDialogsOfferTheirKindsOfFileByNameInAnyLetterCase) {
         const QStringList found = folder.entryList(globs, QDir::Files | QDir::CaseSensitive, QDir::Name);
         EXPECT_EQ(found.join(' ').toStdString(), c.firstFinds.join(' ').toStdString()) << c.dialog;
     }
+}
+
+// The keyboard as on every desktop, with real keys: Tab and Shift+Tab walk the controls and the
+// focused one shows its mark, Space toggles a box, Down chooses a type, Escape cancels.
+TEST_F(AppScreensTest, TabSpaceAndEscapeWorkInTheDialogsAndTheWorkflowWindow) {
+    auto prefs = PrefsDialog::Instance();
+    prefs->Show();
+    QWidget* top = WidgetOf(*prefs);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    auto first = prefs->ControlNamed<fw::CheckBox>("CheckBox1");
+    auto second = prefs->ControlNamed<fw::CheckBox>("CheckBox2");
+    const bool ticked = first->Value();
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*first)->hasFocus(); })) << "the first control has the keyboard";
+    const QImage unmarked = WidgetOf(*second)->grab().toImage();
+    Key(top, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*second)->hasFocus(); }));
+    EXPECT_TRUE(second->HasFocus());
+    EXPECT_NE(WidgetOf(*second)->grab().toImage(), unmarked) << "the focus shows a mark";
+    SaveScreenshot(top, "keys-preferences-second-box");
+    // A button that is not the default one shows it too.
+    auto cancel = prefs->ControlNamed<fw::PushButton>("PushButton2");
+    const QImage cancelUnmarked = WidgetOf(*cancel)->grab().toImage();
+    Key(top, Qt::Key_Tab);
+    Key(top, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*cancel)->hasFocus(); }));
+    EXPECT_NE(WidgetOf(*cancel)->grab().toImage(), cancelUnmarked) << "the button shows the focus";
+    for (int i = 0; i < 3; ++i) Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*first)->hasFocus(); }));
+    EXPECT_EQ(WidgetOf(*second)->grab().toImage(), unmarked) << "and takes it along";
+    Key(top, Qt::Key_Space);
+    EXPECT_TRUE(WaitFor([&] { return first->Value() != ticked; })) << "Space toggled the box";
+    Key(top, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !prefs->Visible(); })) << "Escape cancelled";
+    EXPECT_EQ(first->Value(), ticked) << "and nothing was kept";
+
+    auto info = fw::Window::Create<AddInfoDialog>();
+    info->Show();
+    top = WidgetOf(*info);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*info->EditField1)->hasFocus(); }));
+    QTest::keyClicks(WidgetOf(*info->EditField1), "Dept");
+    const QImage typeUnmarked = WidgetOf(*info->PopupMenu1)->grab().toImage();
+    Key(top, Qt::Key_Tab);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*info->PopupMenu1)->hasFocus(); })) << "Tab left the key field";
+    EXPECT_NE(WidgetOf(*info->PopupMenu1)->grab().toImage(), typeUnmarked) << "the type menu shows the focus";
+    Key(top, Qt::Key_Down);
+    EXPECT_TRUE(WaitFor([&] { return info->PopupMenu1->Text() == "Date"; }));
+    EXPECT_EQ(info->EditField1->Text(), "Dept");
+    SaveScreenshot(top, "keys-add-info-type");
+    Key(top, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !info->Visible(); })) << "Escape cancelled";
+
+    auto workflow = fw::RefCast<WorkflowWindow>(app->wfs.at(1));
+    ASSERT_TRUE(workflow);
+    workflow->Show();
+    top = WidgetOf(*workflow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    // The run buttons are off while the window is stopped; the other pages' controls hide.
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*workflow->ListBox2)->hasFocus(); }));
+    const QImage listUnmarked = WidgetOf(*workflow->ListBox2)->grab().toImage();
+    std::vector<fw::String> walked;
+    for (int i = 0; i < 3; ++i) {
+        Key(top, Qt::Key_Tab);
+        ASSERT_TRUE(WaitFor([&] {
+            auto focus = workflow->Focus();
+            return focus && WidgetOf(*focus) && WidgetOf(*focus)->hasFocus() && focus->Name() != (walked.empty() ? "ListBox2" : walked.back());
+        })) << i;
+        walked.push_back(workflow->Focus()->Name());
+    }
+    EXPECT_EQ(walked, (std::vector<fw::String>{"DisclosureTriangle1", "PopupMenu2", "ListBox2"}));
+    EXPECT_NE(WidgetOf(*workflow->ListBox2)->grab().toImage(), listUnmarked) << "the list shows the focus";
+    SaveScreenshot(top, "keys-workflow-window-list-focus");
+    Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(top, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return WidgetOf(*workflow->DisclosureTriangle1)->hasFocus(); }));
+    SaveScreenshot(top, "keys-workflow-window-triangle-focus");
 }
 
 // A save dialog suggests a name a person would type: the filter's letter-case pattern never takes

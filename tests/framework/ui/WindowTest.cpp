@@ -13,6 +13,7 @@
 #include "framework/ui/EditField.h"
 #include "framework/ui/Listbox.h"
 #include "framework/ui/PagePanel.h"
+#include "framework/ui/PopupMenu.h"
 #include "framework/ui/PushButton.h"
 #include "framework/ui/StaticText.h"
 #include "framework/runtime/Timer.h"
@@ -282,6 +283,97 @@ TEST_F(WindowTest, MultilineFieldTakesReturnAndRefusesTabUnlessAsked) {
     EXPECT_TRUE(other->HasFocus()) << "Tab moves on to the next field";
 }
 
+// Tab and Shift+Tab walk every control that takes input, in form order, past hidden, disabled
+// and refusing ones; Space presses a focused button and toggles a focused box; Up and Down
+// choose in a focused popup menu; a field that filters its keys never sees Tab.
+TEST_F(WindowTest, TheKeyboardReachesEveryControlAsOnEveryDesktop) {
+    auto window = fw::Window::Create();
+    auto field = window->AddControl<fw::EditField>("Name");
+    window->AddControl<fw::StaticText>("Label", {{"Text", "Type:"}});
+    auto box = window->AddControl<fw::CheckBox>("Again", {{"Caption", "Again"}});
+    auto menu = window->AddControl<fw::PopupMenu>("Type", {{"InitialValue", "String\rDate\rNumber"}, {"ListIndex", 0}});
+    window->AddControl<fw::EditField>("Hidden", {{"Visible", false}});
+    window->AddControl<fw::PushButton>("Disabled", {{"Enabled", false}});
+    window->AddControl<fw::CheckBox>("Refuses", {{"AcceptFocus", false}});
+    auto cancel = window->AddControl<fw::PushButton>("Cancel", {{"Caption", "Cancel"}, {"Cancel", true}});
+    auto add = window->AddControl<fw::PushButton>("Add", {{"Caption", "Add"}, {"Default", true}});
+    std::string pressed;
+    add->Action = [&] { pressed += "add "; };
+    cancel->Action = [&] { pressed += "cancel "; };
+    std::vector<std::string> filtered;
+    field->KeyDown = [&](const fw::String& key) {
+        filtered.push_back(key);
+        return key.size() == 1 && (key[0] < 'a' || key[0] > 'z');  // letters only
+    };
+    window->Show();
+    ASSERT_TRUE(field->HasFocus());
+
+    const struct {
+        const char* keys;
+        const char* focus;
+    } walks[] = {
+        {"\t", "Again"}, {"\t\t", "Type"}, {"\t\t\t", "Cancel"}, {"\t\t\t\t", "Add"},
+        {"\t\t\t\t\t", "Name"}, {"\x19", "Add"}, {"\x19\x19\x19\x19", "Again"}, {"\t\x19", "Name"},
+    };
+    for (const auto& walk : walks) {
+        field->SetFocus();
+        fw::ScriptedUser::TypeKeys(*window, walk.keys);
+        auto focus = window->Focus();
+        EXPECT_EQ(focus ? focus->Name() : fw::String(), walk.focus) << fw::ReplaceAll(walk.keys, "\x19", "S");
+    }
+    EXPECT_EQ(filtered, std::vector<std::string>{}) << "Tab is no typed character";
+
+    field->SetFocus();
+    fw::ScriptedUser::TypeKeys(*window, "ab\t \t\x1f\x1f\x1f\x1e\t \t ");
+    EXPECT_EQ(field->Text(), "ab");
+    EXPECT_TRUE(box->Value()) << "Space toggled the box";
+    EXPECT_EQ(menu->Text(), "Date") << "Down three times, the last past the end, then Up";
+    EXPECT_EQ(pressed, "cancel add ");
+    EXPECT_TRUE(add->HasFocus());
+    fw::ScriptedUser::TypeKeys(*window, "\r");
+    EXPECT_EQ(pressed, "cancel add add ");
+}
+
+// Escape cancels a dialog: its cancel button, else what its close box does; a dialog with
+// neither keeps it, and so does a window that is no dialog.
+TEST_F(WindowTest, EscapeCancelsADialog) {
+    const struct {
+        const char* name;
+        bool cancelButton;
+        bool closeBox;
+        bool modal;
+        const char* after;
+    } cases[] = {
+        {"cancel button", true, true, true, "cancel pressed, shown"},
+        {"close box only", false, true, true, "closed"},
+        {"neither", false, false, true, "shown"},
+        {"no dialog", false, true, false, "shown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", "Dialog"}, {"CloseButton", c.closeBox}, {"Frame", c.modal ? 1 : 0}});
+        std::string after;
+        if (c.cancelButton) {
+            auto cancel = window->AddControl<fw::PushButton>("Cancel", {{"Caption", "Cancel"}, {"Cancel", true}});
+            cancel->Action = [&] { after += "cancel pressed, "; };
+        }
+        auto press = [&](fw::Window& w) {
+            fw::ScriptedUser::TypeKeys(w, "\x1b");
+            after += w.IsClosed() ? "closed" : "shown";
+            if (!w.IsClosed()) w.Hide();
+        };
+        if (c.modal) {
+            session.User().AnswerModal("Dialog", press);
+            window->ShowModal();
+        } else {
+            window->Show();
+            press(*window);
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
 TEST_F(WindowTest, AWindowThatOpensFocusesItsFirstControlThatTakesTheKeyboard) {
     struct Case {
         const char* name;
@@ -303,11 +395,15 @@ TEST_F(WindowTest, AWindowThatOpensFocusesItsFirstControlThatTakesTheKeyboard) {
              w.AddControl<fw::EditField>("EditField1");
          },
          "ListBox1"},
-        {"none among buttons, texts and check boxes",
+        {"without a field or list, the first button or box",
          [](fw::Window& w) {
-             w.AddControl<fw::PushButton>("PushButton1", {{"Caption", "OK"}});
+             w.AddControl<fw::StaticText>("StaticText1", {{"Text", "Name:"}});
+             w.AddControl<fw::PushButton>("PushButton1", {{"Caption", "OK"}, {"Visible", false}});
              w.AddControl<fw::CheckBox>("CheckBox1", {{"Caption", "Again"}});
          },
+         "CheckBox1"},
+        {"none without a control that takes the keyboard",
+         [](fw::Window& w) { w.AddControl<fw::StaticText>("StaticText1", {{"Text", "Name:"}}); },
          ""},
         {"the one code chose before the window showed",
          [&](fw::Window& w) {
