@@ -11,6 +11,7 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFValueReader.h"
 
 namespace quillark {
 namespace {
@@ -139,9 +140,15 @@ void KeepLinks(fw::Listbox& list, const std::vector<Mark>& marks) {
 // object with them; each is taken once, so a cycle of links ends.
 std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
     std::vector<int> objects;
+    // Most catalogs have no outline: a search for the key's bytes tells, unless a name may be
+    // written with escapes ("#4F"), without walking the dictionary.
+    if (catalog.find("/Outlines") == std::string_view::npos && catalog.find('#') == std::string_view::npos)
+        return objects;
     // A root written in the catalog itself goes with the catalog's edit; its items are followed.
-    const int root = PDFEditor::GetIndirectRefFromKey(catalog, "/Outlines");
-    const int first = root > 0 ? root : PDFEditor::GetIndirectRefFromKey(PDFEditor::GetDictValue(catalog, "/Outlines"), "/First");
+    const std::size_t after = PDFValueReader::AfterKey(catalog, "/Outlines");
+    const int root = PDFValueReader::IndirectRefAt(catalog, after);
+    const int first =
+        root > 0 ? root : PDFEditor::GetIndirectRefFromKey(PDFValueReader::GetDictValueAt(catalog, after), "/First");
     if (first <= 0 || first > doc.objectCount) return objects;
     std::vector<bool> taken(static_cast<std::size_t>(doc.objectCount) + 1, false);
     std::vector<int> pending{first};

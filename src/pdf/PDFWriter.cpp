@@ -555,9 +555,11 @@ void PDFWriter::WriteTrailer() {
     appendRef(doc_.rootObjID);
     // A document without an information dictionary (or naming one it lacks) gets no entry: a
     // reference to object 0 is no reference.
-    auto written = [&](int number) { return number > 0 && number <= count && newOffsets_[static_cast<std::size_t>(number)] != 0; };
+    auto isWritten = [&](int number) {
+        return number > 0 && number <= count && newOffsets_[static_cast<std::size_t>(number)] != 0;
+    };
     const int info = doc_.infoObjID;
-    if (written(info)) {
+    if (isWritten(info)) {
         trailer += "/Info ";
         appendRef(info);
     } else if (!doc_.infoDict.empty()) {
@@ -575,16 +577,18 @@ void PDFWriter::WriteTrailer() {
         }
     }
     // An identifier given by reference stays one while its object is written.
+    const fw::String& id = doc_.fileIDArray;
     int position = 1;
-    const int idObject = PDFValueReader::GetIndirectRef(position, doc_.fileIDArray, PDFLexer::Advance::Stay);
+    const int idObject =
+        id.empty() || id.front() == '[' ? 0 : PDFValueReader::GetIndirectRef(position, id, PDFLexer::Advance::Stay);
     if (idObject > 0) {
-        if (written(idObject)) {
+        if (isWritten(idObject)) {
             trailer += "/ID ";
             appendRef(idObject);
         }
-    } else if (!doc_.fileIDArray.empty()) {
+    } else if (!id.empty()) {
         trailer += "/ID ";
-        trailer += doc_.fileIDArray;
+        trailer += id;
         trailer += "\r";
     }
     trailer += ">>\rstartxref\r";

@@ -262,7 +262,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     else trailer_.infoObjID = PDFValueReader::IntValue(info);
     // An identifier given by reference is kept as the reference: its first token alone is a number.
     fw::String id = value(2);
-    if (PDFValueReader::IndirectRefAt(trailer, after[2]) > 0) {
+    if (!id.empty() && id.front() != '[' && PDFValueReader::IndirectRefAt(trailer, after[2]) > 0) {
         const PDFLexer::Span number = PDFLexer::Scan(trailer, after[2]);
         const PDFLexer::Span generation = PDFLexer::Scan(trailer, number.next);
         id = fw::String(number.Raw(trailer)) + " " + fw::String(generation.Raw(trailer)) + " R";
