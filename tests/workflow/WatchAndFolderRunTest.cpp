@@ -320,7 +320,7 @@ TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
 TEST_F(WatchTest, AWorkflowsOwnFilesAreNotTakenAsInputsAfterARestart) {
     fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("state"));
     struct ResetState {
-        ~ResetState() { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, nullptr); }
+        ~ResetState() { fw::SpecialFolder::ResetForTests(); }
     } resetState;
     std::filesystem::create_directories(scratch.PathOf("state"));
     WatchFolder("Rename input file");
