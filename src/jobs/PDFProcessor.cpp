@@ -112,7 +112,11 @@ bool PDFProcessor::OpenInput() {
         const bool cutShort = lmfo->cutShort;
         lmfo.reset();
         if (cutShort && cutShortInput == CutShortInput::Leave) {
-            Host().inputLeftCutShort = true;
+            // Not taken after all: it counts as no document.
+            JobHost& host = Host();
+            host.inputLeftCutShort = true;
+            --host.curDocCount;
+            --host.overallDocCount;
             return false;
         }
         MarkInput(Marking::Err);

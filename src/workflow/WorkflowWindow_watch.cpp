@@ -105,11 +105,8 @@ void WorkflowWindow::NoteFailedDisposal() {
     const fw::String path = handedToJob_;
     handedToJob_.clear();
     if (inputLeftCutShort) {
-        // Not taken after all: no document counted, and the time it has stood still as it is
-        // runs from when it was first seen so.
+        // The time it has stood still as it is runs from when it was first seen so.
         inputLeftCutShort = false;
-        --overallDocCount;
-        --curDocCount;
         const fw::String stamp = FileStamp(path);
         std::erase_if(cutShortInputs_, [](const auto& entry) { return FileStamp(entry.first).empty(); });
         CutShortInput& waiting = cutShortInputs_[path];

@@ -103,7 +103,7 @@ protected:
         std::filesystem::create_directories(scratch.PathOf("state"));
         fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, fw::FolderItem::FromPosixPath(scratch.PathOf("state")));
     }
-    ~WrittenOutputsStateTest() override { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, nullptr); }
+    ~WrittenOutputsStateTest() override { fw::SpecialFolder::ResetForTests(); }
     std::string Workflow(const std::string& name) {
         scratch.WriteFile(name, "workflow");
         return scratch.PathOf(name);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,13 @@ protected:
         scratch.WriteFile(relative, TestPdf::Simple(pages));
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(scratch.PathOf(relative)); }
+    // Each folder of the scratch folder there and empty, as for the next case of a table.
+    void EmptyFolders(std::initializer_list<const char*> folders) const {
+        for (const char* folder : folders) {
+            std::filesystem::remove_all(scratch.PathOf(folder));
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        }
+    }
 
     // Settings applied as a loaded file applies them: the panels' rules run, but no folder
     // dialog opens and nothing is forced.

@@ -118,10 +118,7 @@ TEST_F(WatchTest, AnInputCutShortIsLeftUnderItsNameUntilItHasStoodStillForTenSec
     };
     for (bool completed : {true, false}) {
         SCOPED_TRACE(completed ? "completed after pauses" : "never completed");
-        for (const char* folder : {"watch", "out"}) {
-            std::filesystem::remove_all(scratch.PathOf(folder));
-            std::filesystem::create_directories(scratch.PathOf(folder));
-        }
+        EmptyFolders({"watch", "out"});
         scratch.WriteFile("log.txt", "");
         window = fw::Window::Create<WorkflowWindow>();
         WatchFolder();
@@ -204,10 +201,7 @@ TEST_F(WatchTest, AnInputIsProcessedOnceWhenItsJobFailsByAnExceptionOrItsMoveNam
     app.prefs->Set("scripterrors", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"watch", "out", "moved"}) {
-            std::filesystem::remove_all(scratch.PathOf(folder));
-            std::filesystem::create_directories(scratch.PathOf(folder));
-        }
+        EmptyFolders({"watch", "out", "moved"});
         scratch.WriteFile("log.txt", "");
         scratch.WriteFile("moved/a.pdf", "older");
         window = fw::Window::Create<WorkflowWindow>();
@@ -294,10 +288,7 @@ TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"watch", "out"}) {
-            std::filesystem::remove_all(scratch.PathOf(folder));
-            std::filesystem::create_directories(scratch.PathOf(folder));
-        }
+        EmptyFolders({"watch", "out"});
         std::filesystem::create_directories(scratch.PathOf("watch/Done"));
         scratch.WriteFile("log.txt", "");
         window = fw::Window::Create<WorkflowWindow>();
@@ -329,7 +320,7 @@ TEST_F(WatchTest, AnInputRenamedOrMovedWithinTheWatchedFolderIsNotTakenAgain) {
 TEST_F(WatchTest, AWorkflowsOwnFilesAreNotTakenAsInputsAfterARestart) {
     fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("state"));
     struct ResetState {
-        ~ResetState() { fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, nullptr); }
+        ~ResetState() { fw::SpecialFolder::ResetForTests(); }
     } resetState;
     std::filesystem::create_directories(scratch.PathOf("state"));
     WatchFolder("Rename input file");
@@ -415,10 +406,7 @@ TEST_F(WatchTest, AFailedExpressionFailsItsOwnJobAndTheWatchGoesOnUnlessTheUserS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"watch", "out"}) {
-            std::filesystem::remove_all(scratch.PathOf(folder));
-            std::filesystem::create_directories(scratch.PathOf(folder));
-        }
+        EmptyFolders({"watch", "out"});
         scratch.WriteFile("log.txt", "");
         app.prefs->Set("scripterrors", c.asked);
         if (c.asked) session.User().AnswerModal("Error in Expression", "Stop");

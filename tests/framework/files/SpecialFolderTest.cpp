@@ -1,4 +1,4 @@
-// The system's folders for temporary files, preferences, the application and its resources.
+// The system's folders for temporary files, preferences, state, the application and its resources.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -45,28 +45,39 @@ TEST(SpecialFolderTest, TemporaryFollowsTMPDIRElseTmp) {
     }
 }
 
-TEST(SpecialFolderTest, PreferencesFollowXDGConfigHomeElseHomeConfigAndAreCreated) {
-    quillark::test::ScratchFolder scratch;
-    {
-        ScopedEnvironment config("XDG_CONFIG_HOME", scratch.PathOf("cfg/deeper").c_str());
-        auto folder = SpecialFolder::Preferences();
-        ASSERT_FALSE(folder.IsNil());
-        EXPECT_EQ(folder->PosixPath(), scratch.PathOf("cfg/deeper"));
-        EXPECT_TRUE(folder->Directory());
-        struct stat info {};
-        ASSERT_EQ(::stat(scratch.PathOf("cfg/deeper").c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
-    }
-    {
-        ScopedEnvironment config("XDG_CONFIG_HOME", "not/absolute");
-        ScopedEnvironment home("HOME", scratch.Path().c_str());
-        EXPECT_EQ(SpecialFolder::Preferences()->PosixPath(), scratch.PathOf(".config"));
-    }
-    {
-        // Under a file nothing can be created: no folder rather than a wrong one.
-        scratch.WriteFile("file", "");
-        ScopedEnvironment config("XDG_CONFIG_HOME", scratch.PathOf("file/cfg").c_str());
-        EXPECT_TRUE(SpecialFolder::Preferences().IsNil());
+TEST(SpecialFolderTest, PreferencesAndStateFollowTheirXDGVariableElseTheHomeFolderAndAreCreated) {
+    const struct {
+        const char* variable;
+        const char* belowHome;
+        fw::Ref<FolderItem> (*folder)();
+    } kinds[] = {
+        {"XDG_CONFIG_HOME", ".config", &SpecialFolder::Preferences},
+        {"XDG_STATE_HOME", ".local/state", &SpecialFolder::State},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.variable);
+        quillark::test::ScratchFolder scratch;
+        {
+            ScopedEnvironment variable(kind.variable, scratch.PathOf("cfg/deeper").c_str());
+            auto folder = kind.folder();
+            ASSERT_FALSE(folder.IsNil());
+            EXPECT_EQ(folder->PosixPath(), scratch.PathOf("cfg/deeper"));
+            EXPECT_TRUE(folder->Directory());
+            struct stat info {};
+            ASSERT_EQ(::stat(scratch.PathOf("cfg/deeper").c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0700u);
+        }
+        {
+            ScopedEnvironment variable(kind.variable, "not/absolute");
+            ScopedEnvironment home("HOME", scratch.Path().c_str());
+            EXPECT_EQ(kind.folder()->PosixPath(), scratch.PathOf(kind.belowHome));
+        }
+        {
+            // Under a file nothing can be created: no folder rather than a wrong one.
+            scratch.WriteFile("file", "");
+            ScopedEnvironment variable(kind.variable, scratch.PathOf("file/cfg").c_str());
+            EXPECT_TRUE(kind.folder().IsNil());
+        }
     }
 }
 
@@ -84,7 +95,8 @@ TEST(SpecialFolderTest, TestsCanReplaceAndResetEachFolder) {
     quillark::test::ScratchFolder scratch;
     const std::string before = SpecialFolder::ApplicationFolder()->PosixPath();
     for (auto kind : {SpecialFolder::Kind::Temporary, SpecialFolder::Kind::Preferences,
-                      SpecialFolder::Kind::ApplicationFolder, SpecialFolder::Kind::Resources}) {
+                      SpecialFolder::Kind::ApplicationFolder, SpecialFolder::Kind::Resources,
+                      SpecialFolder::Kind::State}) {
         SpecialFolder::SetForTests(kind, FolderItem::FromPosixPath(scratch.Path()));
         EXPECT_EQ(SpecialFolder::Get(kind)->PosixPath(), scratch.Path());
         SpecialFolder::SetForTests(kind, nullptr);
