@@ -553,11 +553,11 @@ void PDFWriter::WriteTrailer() {
         trailer += " R\r";
     };
     appendRef(doc_.rootObjID);
-    // A document without an information dictionary (or naming one it lacks) gets no entry: a
-    // reference to object 0 is no reference.
     auto isWritten = [&](int number) {
         return number > 0 && number <= count && newOffsets_[static_cast<std::size_t>(number)] != 0;
     };
+    // A document without an information dictionary (or naming one it lacks) gets no entry: a
+    // reference to object 0 is no reference. One written in the trailer stays there.
     const int info = doc_.infoObjID;
     if (isWritten(info)) {
         trailer += "/Info ";
