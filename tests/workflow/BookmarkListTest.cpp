@@ -108,6 +108,40 @@ TEST_F(BookmarkListTest, APersonTypesTitlesWithReturnAndTab) {
     EXPECT_FALSE(list.ActiveCell());
 }
 
+// Tab and Shift+Tab on a list that is not editing move the focus on, as on any control: the cell
+// the last edit left (or none yet) is not opened, and no row is added.
+TEST_F(BookmarkListTest, TabOnAListThatIsNotEditingMovesTheFocusOn) {
+    window->Show();
+    const struct {
+        const char* name;
+        int page;
+        const char* key;
+    } cases[] = {
+        {"bookmarks after an edit, Tab", WorkflowWindow::PageBookmarks, "\t"},
+        {"bookmarks after an edit, Shift+Tab", WorkflowWindow::PageBookmarks, "\x19"},
+        {"empty page labels, Tab", WorkflowWindow::PagePageLabels, "\t"},
+        {"empty page labels, Shift+Tab", WorkflowWindow::PagePageLabels, "\x19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->PopupMenu2->UserChoose(c.page);
+        fw::Listbox& shown = c.page == WorkflowWindow::PageBookmarks ? list : *window->ListBox7;
+        if (&shown == &list) {
+            SetLevels({});
+            window->BevelButton5->UserPress();
+            list.UserType("Intro\t3");
+            list.UserKey(fw::Chr(27));
+            ASSERT_FALSE(list.ActiveCell());
+        }
+        shown.SetFocus();
+        const int rows = shown.ListCount();
+        fw::ScriptedUser::TypeKeys(*window, c.key);
+        EXPECT_FALSE(shown.ActiveCell()) << "a cell was opened";
+        EXPECT_EQ(shown.ListCount(), rows);
+        EXPECT_FALSE(shown.HasFocus()) << "the focus stayed on the list";
+    }
+}
+
 TEST_F(BookmarkListTest, MinusDeletesExactlyTheSelectedRowsAfterOK) {
     SetLevels({"1", "2", "3", "2"});
     Select({1, 3});

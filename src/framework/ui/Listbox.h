@@ -13,7 +13,8 @@
 // a check box hit on its box (then CellAction), or opens the editor of an editable cell. An
 // editor stays open while MouseDown and CellClick run. Closing an editor commits its text, raises
 // CellAction, then CellLostFocus; every closing raises CellLostFocus. Return and Tab typed in an
-// editor commit it and then reach KeyDown, whose handler may open the next cell.
+// editor commit it and then reach KeyDown, whose handler may open the next cell; outside an edit
+// Tab and Shift+Tab never reach KeyDown: they move the focus on.
 //
 // Setting Selected or ListIndex from code raises Change when the selection changes; setting
 // CellCheck raises nothing. Out-of-range cells read "" (or false) and ignore writes.

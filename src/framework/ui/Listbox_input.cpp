@@ -153,8 +153,11 @@ bool Listbox::UserKey(std::string_view key) {
     if (!AcceptsInput() || key.empty()) return false;
     auto keep = shared_from_this();
     if (activeCell_) return EditorKey(key);
-    if (Event_KeyDown(String(key)) || !IsLive()) return true;
     const int code = Asc(key);
+    // Outside an edit Tab and Shift+Tab move the focus on, as from any control: a KeyDown handler
+    // that opens the next cell after an edit must not keep the keyboard in the list.
+    if (key.size() == 1 && (code == kTab || code == kBackTab)) return false;
+    if (Event_KeyDown(String(key)) || !IsLive()) return true;
     if (code == kUp || code == kDown) {
         // The list's own handling: the next or previous row becomes the selection.
         int row = ListIndex();
