@@ -54,9 +54,10 @@ PropertyListBox& PDFProcessor::Panel(std::string_view name) const { return Named
 
 fw::Listbox& PDFProcessor::List(std::string_view name) const { return Named<fw::Listbox>(name); }
 
+fw::String PDFProcessor::LogPrefix() const { return (srcfile ? srcfile->PosixName() : fw::String()) + ": "; }
+
 void PDFProcessor::LogJob(std::string_view message) {
-    fw::String line = srcfile ? srcfile->PosixName() : fw::String();
-    line += ": ";
+    fw::String line = LogPrefix();
     line += message;
     // A setting that is wrong on every page says so once.
     if (!logged_.insert(line).second) return;

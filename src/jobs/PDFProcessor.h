@@ -127,6 +127,8 @@ private:
     void SetStatus(std::string_view text);
     // Logs the input's name, ": " and the message, once per job for a repeated message.
     void LogJob(std::string_view message);
+    // What each of the job's log lines begins with (the workers match their lines against it).
+    fw::String LogPrefix() const;
     // The job is to end at its next check: stopped, or failed by an expression.
     bool Ending() const { return stopflag || expressionFailed; }
 

@@ -143,7 +143,7 @@ void PDFProcessor::LaunchRun(PreparedRun& run) {
                     &*run.values,
                     ee->stopSignal,
                     &run.logged,
-                    (srcfile ? srcfile->Name() : fw::String()) + ": ",
+                    LogPrefix(),
                     &run.inherited,
                     lmfo.get(),
                     run.first,

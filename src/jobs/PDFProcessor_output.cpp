@@ -145,12 +145,13 @@ fw::Ref<fw::FolderItem> PDFProcessor::DestinationInFolder(std::string_view outpu
     // Two inputs of one run that map to one name both keep their output; an output from before
     // the run is replaced, as a rerun over old outputs expects.
     if (destination && host.writtenOutputs.OriginOf(*destination) == WrittenOutputs::Origin::ThisRun) {
+        const fw::String earlier = destination->PosixName();
         destination = FreeDestination(*memo.outputFolder, outputName);
         if (destination) {
-            LogJob("an earlier output of this run is named \"" + fw::String(outputName) + "\"; this one is named \"" +
-                   destination->Name() + "\".");
+            LogJob("an earlier output of this run is named \"" + earlier + "\"; this one is named \"" +
+                   destination->PosixName() + "\".");
         } else {
-            LogJob("an earlier output of this run is named \"" + fw::String(outputName) +
+            LogJob("an earlier output of this run is named \"" + earlier +
                    "\" and no free name was found; nothing was written.");
             ok = false;
         }

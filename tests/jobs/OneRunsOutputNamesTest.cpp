@@ -43,6 +43,17 @@ TEST_F(OneRunsOutputNamesTest, TheLaterOutputIsNumberedBeforeItsExtension) {
     }
 }
 
+// The line names both files as the system does: a ":" in a name is a ":".
+TEST_F(OneRunsOutputNamesTest, TheLineNamesTheOutputsAsTheSystemDoes) {
+    NewWindowIntoEmptyOutput();
+    scratch.WriteFile("log.txt", "");
+    window->Set("outputname", "");  // the input's own name
+    RunJob(WriteInput("a:b.pdf", TestPdf::Simple(1)));
+    RunJob(WriteInput("a:b.pdf", TestPdf::Simple(2)));
+    EXPECT_EQ(QpdfPageCount(OutPath("a:b 2.pdf")), 2);
+    EXPECT_EQ(Log(), "a:b.pdf: an earlier output of this run is named \"a:b.pdf\"; this one is named \"a:b 2.pdf\".\n");
+}
+
 TEST_F(OneRunsOutputNamesTest, TheFreeNameSkipsThisRunsOutputsAndOtherFilesButNotAnEarlierRunsOutputs) {
     UseOutputFolder();
     window->Set("outputname", "same.pdf");
