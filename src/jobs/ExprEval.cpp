@@ -54,7 +54,9 @@ void ExprEval::Event_RuntimeError(int, fw::RuntimeException& error) { ReportErro
 
 fw::String ExprEval::SettingName() const {
     const std::string_view setting = origin_ != nullptr ? origin_->setting : std::string_view();
-    return setting.empty() ? fw::String("the expression") : "\"" + fw::String(setting) + "\"";
+    if (setting.empty()) return "the expression";
+    if (origin_->row <= 0) return "\"" + fw::String(setting) + "\"";
+    return "\"" + fw::String(setting) + " " + fw::Str(origin_->row) + ": " + fw::String(origin_->field) + "\"";
 }
 
 fw::String ExprEval::Place() const {

@@ -24,6 +24,10 @@ public:
     // Where an evaluated text comes from.
     struct Origin {
         std::string_view setting;  // the setting's name as the window shows it; "" for none
+        // A list row's setting is named "<setting> <row>: <field>" ("Bookmark 2: Title"), built
+        // only when an error names it: most texts are evaluated without one.
+        int row;  // 0 for a setting that is not a list row
+        std::string_view field;
         std::string_view typed;    // its text as typed; "" when it is the evaluated text itself
         // The codes of `typed` and what they gave, asked for only when an error is to be placed.
         std::function<const std::vector<DollarCodes::CodeSpan>&()> codes;

@@ -70,7 +70,9 @@ public:
     fw::String GetValueFromParent(int objNum, std::string_view key);
     // The setting text with its $ codes replaced, or the value of the expression it then is.
     // `setting` names it, as the window shows it, in the message of an error in its expression.
-    fw::String EvaluateString(std::string_view text, std::string_view setting = {});
+    // `row` and `field` name a list row's setting ("Bookmark", 2, "Title").
+    fw::String EvaluateString(std::string_view text, std::string_view setting = {}, int row = 0,
+                              std::string_view field = {});
 
     fw::Ref<fw::Window> parentwin;
     fw::Ref<fw::FolderItem> srcfile;

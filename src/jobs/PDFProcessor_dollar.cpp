@@ -26,7 +26,8 @@ DollarValues PDFProcessor::CodeValues() const {
             lmfo && lmfo->encrypted};
 }
 
-fw::String PDFProcessor::EvaluateString(std::string_view text, std::string_view setting) {
+fw::String PDFProcessor::EvaluateString(std::string_view text, std::string_view setting, int row,
+                                        std::string_view field) {
     if (text.empty()) return {};
     struct JobHooks final : DollarCodes::Hooks {
         explicit JobHooks(PDFProcessor& job) : job(job) {}
@@ -64,7 +65,7 @@ fw::String PDFProcessor::EvaluateString(std::string_view text, std::string_view 
         std::vector<DollarCodes::CodeSpan> codes;
     } finder{*this, text, hooks, false, {}};
     // One reference: the function keeps it without allocating, for every page's expression.
-    const ExprEval::Origin origin{setting, text, [&finder]() -> const auto& { return finder(); }};
+    const ExprEval::Origin origin{setting, row, field, text, [&finder]() -> const auto& { return finder(); }};
     fw::String result = ee->EvalExpression(out, origin);
     if (result.empty() && ee->stopSignal && !Ending()) {
         // The user's answer "Stop" stops the job as Stop does; an error nobody was asked about

@@ -65,7 +65,7 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog, fw::Listbox& labels) {
         if (!prefix.empty()) {
             if (lmfo->encrypted) {
                 prefixSkipped = true;
-            } else if (const fw::String text = EvaluateString(prefix, "Page label " + fw::Str(i + 1) + ": Prefix");
+            } else if (const fw::String text = EvaluateString(prefix, "Page label", i + 1, "Prefix");
                        Ending()) {
                 return false;  // its expression failed, and said so
             } else if (!text.empty()) {

@@ -220,8 +220,8 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     for (std::size_t r = 0; r < marks.size(); ++r) {
         Mark& mark = marks[r];
         // As the list numbers its rows for the user.
-        const fw::String bookmark = "Bookmark " + fw::Str(static_cast<std::int64_t>(r) + 1);
-        const fw::String title = EvaluateString(mark.title, bookmark + ": Title");
+        const int row = static_cast<int>(r) + 1;
+        const fw::String title = EvaluateString(mark.title, "Bookmark", row, "Title");
         if (Ending()) return false;  // its expression failed, and said so
         text.assign("<< /Title ");
         text += PDFEditor::MakePDFString(title);
@@ -245,7 +245,7 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         }
         // A page text with a fraction names the page it lies on. Within a document, a destination
         // names the page's object: readers resolve no bare page number there.
-        const std::int64_t page = IntegerOf(EvaluateString(mark.page, bookmark + ": Page"));
+        const std::int64_t page = IntegerOf(EvaluateString(mark.page, "Bookmark", row, "Page"));
         if (Ending()) return false;
         if (page >= 1 && page <= pageCount) {
             const int pageObject = lmfo->pagelist[static_cast<std::size_t>(page - 1)];
