@@ -20,16 +20,20 @@ struct TextSetting {
     const char* keyword;
     Panel panel;
     const char* key;
+    // A menu row: an empty value chooses no item and leaves the menu's choice, as a file the
+    // writer left the line out of does (it writes no empty value), so that saving and reopening
+    // give the same setting.
+    bool menu = false;
 };
 
 constexpr std::array kTextSettings = {
     TextSetting{"OUTPUTAS", Panel::InputOutput, "outputname"},
     TextSetting{"RENAMEAS", Panel::InputOutput, "afterfldr"},
-    TextSetting{"INPUTTYPE", Panel::InputOutput, "inputtype"},
-    TextSetting{"OUTPUTTYPE", Panel::InputOutput, "outputtype"},
-    TextSetting{"PAGEMODE", Panel::Viewer, "pagemode"},
-    TextSetting{"NONFULLSCREENMODE", Panel::Viewer, "nonfsmode"},
-    TextSetting{"PAGELAYOUT", Panel::Viewer, "pagelayout"},
+    TextSetting{"INPUTTYPE", Panel::InputOutput, "inputtype", /*menu*/ true},
+    TextSetting{"OUTPUTTYPE", Panel::InputOutput, "outputtype", /*menu*/ true},
+    TextSetting{"PAGEMODE", Panel::Viewer, "pagemode", /*menu*/ true},
+    TextSetting{"NONFULLSCREENMODE", Panel::Viewer, "nonfsmode", /*menu*/ true},
+    TextSetting{"PAGELAYOUT", Panel::Viewer, "pagelayout", /*menu*/ true},
     TextSetting{"OPENACTIONPARAM", Panel::Viewer, "oaparam"},
     TextSetting{"MEDIABOX", Panel::Pages, "mbox"},
     TextSetting{"CROPBOX", Panel::Pages, "cbox"},
@@ -37,11 +41,11 @@ constexpr std::array kTextSettings = {
     TextSetting{"TRIMBOX", Panel::Pages, "tbox"},
     TextSetting{"ARTBOX", Panel::Pages, "abox"},
     TextSetting{"ROTATE", Panel::Pages, "pagerot"},
-    TextSetting{"TRANSITIONS", Panel::Presentation, "transtype"},
+    TextSetting{"TRANSITIONS", Panel::Presentation, "transtype", /*menu*/ true},
     TextSetting{"DURATION", Panel::Presentation, "dur"},
-    TextSetting{"DIMENSION", Panel::Presentation, "dim"},
-    TextSetting{"MOTION", Panel::Presentation, "mot"},
-    TextSetting{"DIRECTION", Panel::Presentation, "dir"},
+    TextSetting{"DIMENSION", Panel::Presentation, "dim", /*menu*/ true},
+    TextSetting{"MOTION", Panel::Presentation, "mot", /*menu*/ true},
+    TextSetting{"DIRECTION", Panel::Presentation, "dir", /*menu*/ true},
     TextSetting{"TRANSDURATION", Panel::Presentation, "transdur"},
 };
 
@@ -145,7 +149,7 @@ bool WorkflowFileReader::ApplyLine(const fw::String& line) {
 
     for (const TextSetting& setting : kTextSettings) {
         if (keyword == setting.keyword) {
-            PanelOf(w, setting.panel).SetProperty(setting.key, value);
+            if (!(setting.menu && value.empty())) PanelOf(w, setting.panel).SetProperty(setting.key, value);
             return true;
         }
     }

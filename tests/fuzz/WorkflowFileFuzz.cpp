@@ -1,6 +1,7 @@
 // Fuzz entry point of the workflow file reader: any bytes read into a new workflow window (every
 // question answered "Yes"), which is written out, read into another window and written again.
 // What was written reads back as it was: the second writing gives the lines of the first.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ QUILLARK_FUZZ_TARGET(WorkflowFileFuzz) {
         return text;
     };
     const std::vector<fw::String> first = ReadThenWrite(std::string(reinterpret_cast<const char*>(data), size));
-    if (ReadThenWrite(joined(first)) != first) std::abort();
+    const std::vector<fw::String> second = ReadThenWrite(joined(first));
+    if (second != first) {
+        // Says which line came back otherwise, for whoever replays the input.
+        std::size_t i = 0;
+        while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
+        std::fprintf(stderr, "line %zu written as \"%s\", then as \"%s\"\n", i + 1,
+                     i < first.size() ? first[i].c_str() : "(none)", i < second.size() ? second[i].c_str() : "(none)");
+        std::abort();
+    }
     return 0;
 }

@@ -109,8 +109,11 @@ TEST_F(WorkflowFileTest, WritingWhatWasReadGivesTheSameBytes) {
     window->SetLeft(30);
     window->DisclosureTriangle1->SetValue(false);
     const std::string first = Saved(window, "first.pwf");
-    // The rows of a file whose transitions are the legacy "None" read and write alike too.
-    for (const std::string& bytes : {first, std::string("Quillark\nTransitions=None\nHideDetails\n")}) {
+    // The rows of a file whose transitions are the legacy "None" read and write alike too, and
+    // so do menu settings given no value (the menus keep their choices).
+    for (const std::string& bytes :
+         {first, std::string("Quillark\nTransitions=None\nHideDetails\n"),
+          std::string("Quillark\nPageMode=\nPageLayout=\nInputType=\nTransitions=Wipe\nMotion=odd\nMotion=\n")}) {
         auto again = Loaded(bytes);
         const std::string second = Saved(again, "second.pwf");
         auto third = Loaded(second);
