@@ -169,11 +169,9 @@ TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatch
 
     window->BevelButton4_Action();
     window->BevelButton2_Action();
-    Tick();
-    Tick();
-    Tick();
-    EXPECT_EQ(window->curDocCount, 1) << "a new watching run tries again (and, now allowed, deletes it)";
-    EXPECT_FALSE(Exists("watch/a.pdf"));
+    for (int i = 0; i < 4; ++i) Tick();  // there when watching starts: taken once settled
+    EXPECT_EQ(window->curDocCount, 2) << "a new watching run tries both again (and, now allowed, deletes them)";
+    EXPECT_EQ(Listing("watch"), "");
 }
 
 // A job that fails by an exception, and a move whose name is taken in the move-to folder, both
