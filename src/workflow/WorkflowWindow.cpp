@@ -31,7 +31,10 @@ void WorkflowWindow::SetRunMode(int mode) {
         failedDisposals_.clear();
         watchFolderMissing_ = false;
         writtenOutputs.StartRun();
+        // Files written from now on are told of by the system; those there already settle first.
+        StartWatchNotices();
     }
+    if (mode < RunModeWatching) watchReadiness_.Stop();
     currunmode = mode;
     if (mode < RunModeStopped || mode > RunModeProcessing) return;
     if (mode != RunModeProcessing) restingRunMode = mode;

@@ -38,6 +38,7 @@
 #include "framework/ui/Window.h"
 #include "jobs/JobHost.h"
 #include "propertylist/PropertyListBox.h"
+#include "workflow/WatchReadiness.h"
 
 namespace quillark {
 
@@ -75,14 +76,10 @@ public:
     // comes from JobHost.
     bool dataDirty = false;       // unsaved changes
     fw::Ref<fw::FolderItem> myFile;
-    fw::Ref<fw::FolderItem> fileToWatch;
-    bool checkingFile = false;
-    std::int64_t lastFileSize = 0;
     int standardWinHeight = 0;    // height with the details shown
     int minWinHeight = 0;         // height with only the status strip
     int currunmode = 0;           // RunMode…
     bool loadmode = false;        // a workflow file is being read into the window
-    fw::String pathToWatch;
     int lb6editcolumn = 0;
     int lb6editrow = 0;
     int lb7editcolumn = 0;
@@ -132,8 +129,21 @@ public:
     // Hands one PDF file to a new job: inline during a folder run or without threads, else on a
     // thread of its own (and returns at once).
     void ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath);
-    // Takes the first candidate PDF below folder, depth-first, and starts its size check.
-    bool ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
+    enum class JobPlace { AsSet, Inline };
+    // Inline: the job runs on the caller's thread, whatever the preferences say.
+    void ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath, JobPlace place);
+    // A candidate PDF of the watched folder found ready to take: whole, by the system's notice
+    // that its writer closed it or by the settle period.
+    struct WatchedFile {
+        fw::Ref<fw::FolderItem> item;
+        fw::String subfolderPath;  // below the watched folder, ":"-separated, as jobs take it
+        fw::String stamp;          // its length and time of writing when it was found ready
+        std::int64_t writtenNanoseconds = 0;
+    };
+    // Adds the candidate PDFs below folder that are ready to `ready`, depth-first (subfolders when
+    // the workflow says so), and the path of every candidate met to `seen`.
+    void ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path,
+                         std::vector<WatchedFile>& ready, std::set<std::string>& seen);
     // A folder run: one inline job per candidate PDF, until a job ends stopped.
     void ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
 
@@ -248,6 +258,12 @@ private:
     // Judged by the name and the Mac type, given what one look at the item found it to be.
     bool IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const;
     void NoteFailedDisposal();
+    // Hands the ready files of one poll to jobs, oldest first, one after another, until the watch
+    // stops or the window closes; a file written again since the poll found it is left for later.
+    void TakeWatchedFiles(const std::vector<WatchedFile>& ready);
+    void TakeWatchedFile(const WatchedFile& file);
+    // Opens the watch on the watched folder for the system's notices.
+    void StartWatchNotices();
     // A file of this window (an output, or an input it renamed or moved) found among the inputs:
     // logged the first time it is passed over.
     bool IsOwnFile(const fw::FolderItem& item);
@@ -274,6 +290,9 @@ private:
     std::map<fw::String, CutShortInput> cutShortInputs_;
     bool leaveCutShortInput_ = false;  // the job being handed over leaves such an input
     bool watchFolderMissing_ = false;  // the last poll found no watched folder (and said so)
+    WatchReadiness watchReadiness_;    // which files of the watched folder are whole
+    bool takingWatchedFiles_ = false;  // a poll is handing its ready files to jobs
+    fw::FiberId watchedFilesFiber_ = 0;  // the thread that does so, when jobs run on threads
     std::uint64_t keptOwnFilesRevision_ = 0;  // writtenOutputs' revision the state file holds
     std::string keptOwnFilesFor_;             // and the workflow file it holds it for
     bool ownFilesNotKeptSaid_ = false;        // a failed write of the state file was logged

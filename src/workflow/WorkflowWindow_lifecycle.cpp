@@ -46,7 +46,12 @@ void WorkflowWindow::Event_CloseCancelled() {
 }
 
 void WorkflowWindow::WaitForJobToEnd() {
-    auto running = [this] {
+    fw::Scheduler& scheduler = fw::Scheduler::Instance();
+    auto running = [this, &scheduler] {
+        // The watch's thread ends after its job, not below this call.
+        if (watchedFilesFiber_ != 0 && watchedFilesFiber_ != scheduler.Current() &&
+            scheduler.IsAlive(watchedFilesFiber_))
+            return true;
         for (const auto& job : threadedJobs_)
             if (auto alive = job.lock(); alive && alive->IsRunning()) return true;
         return false;
@@ -54,7 +59,6 @@ void WorkflowWindow::WaitForJobToEnd() {
     // A job running inline is below this call on the stack: it stops at its next check once this
     // returns, and waiting here would never end.
     if (!running()) return;
-    fw::Scheduler& scheduler = fw::Scheduler::Instance();
     if (scheduler.InFiber()) {
         while (running()) scheduler.YieldNow();
     } else {

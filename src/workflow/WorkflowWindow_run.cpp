@@ -9,6 +9,11 @@
 namespace quillark {
 
 void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath) {
+    ProcessFile(file, subfolderPath, JobPlace::AsSet);
+}
+
+void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::String& subfolderPath,
+                                 JobPlace place) {
     userstop = false;
     fw::Ref<PDFProcessor> job;
     try {
@@ -27,8 +32,8 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
 
     // A file handed over outside a folder run and a watching session is a run of its own.
     if (!singlePass && currunmode != RunModeWatching) writtenOutputs.StartRun();
-    if (singlePass) {
-        job->DoRun();  // a folder run goes on only once this job has ended
+    if (singlePass || place == JobPlace::Inline) {
+        job->DoRun();  // a folder run, or a watch's poll, goes on only once this job has ended
     } else if (App().prefs->GetBoolean("newusethreads")) {
         job->Run();
         std::erase_if(threadedJobs_, [](const std::weak_ptr<fw::Thread>& j) { return j.expired(); });

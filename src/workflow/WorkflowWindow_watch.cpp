@@ -1,13 +1,15 @@
-// The watched folder (polled by Timer1, one file at a time once its length has settled) and the
-// folder runs and single files of Process Folder... and Process File...
+// The watched folder (polled by Timer1: every file whose writer is done, oldest first, at each
+// poll) and the folder runs and single files of Process Folder... and Process File...
 #include "workflow/WorkflowWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "framework/runtime/Clock.h"
+#include "framework/runtime/Scheduler.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "jobs/WrittenOutputsFile.h"
 #include "shared/AppServices.h"
@@ -42,34 +44,15 @@ bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::
     return fw::Equals(ending, ".pdf") || fw::Equals(item.MacType(), "PDF ");
 }
 
+void WorkflowWindow::StartWatchNotices() {
+    fw::Ref<fw::FolderItem> folder = sourcePath.empty() ? nullptr : fw::GetFolderItem(sourcePath);
+    if (folder && folder->Directory())
+        watchReadiness_.Start(folder->PosixPath(), ListBox2->GetBooleanProperty("recursefldr"));
+}
+
 void WorkflowWindow::Timer1_Action() {
-    if (processingJob) return;
+    if (processingJob || takingWatchedFiles_) return;
     NoteFailedDisposal();
-    if (checkingFile) {
-        // A file that went away while under check is dropped rather than handed to a job.
-        if (!fileToWatch || !fileToWatch->IsPlainFile()) {
-            checkingFile = false;
-            return;
-        }
-        const std::int64_t length = fileToWatch->Length();
-        if (length != lastFileSize) {
-            lastFileSize = length;
-            return;
-        }
-        checkingFile = false;
-        stopFlag = false;
-        ++overallDocCount;
-        ++curDocCount;
-        handedToJob_ = fileToWatch->PosixPath();
-        handedToJobStamp_ = FileStamp(handedToJob_);
-        // Cut short, it is left to its writer until it has stood still for a while.
-        const auto waited = cutShortInputs_.find(handedToJob_);
-        leaveCutShortInput_ = waited == cutShortInputs_.end() || waited->second.stamp != handedToJobStamp_ ||
-                              fw::Microseconds() - waited->second.sinceMicroseconds < kCutShortStandStillMicroseconds;
-        ProcessFile(fileToWatch, pathToWatch);
-        leaveCutShortInput_ = false;
-        return;
-    }
     if (sourcePath.empty()) return;
     fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(sourcePath);
     const bool present = folder && folder->Directory();
@@ -81,7 +64,61 @@ void WorkflowWindow::Timer1_Action() {
         App().WriteLog(name + ": the watched folder " + path +
                        (present ? " is back; watching resumes." : " is missing; watching resumes when it is back."));
     }
-    if (present) ScanWatchFolder(folder, "");
+    if (!present) return;
+    // A folder that came back, or one the system would not watch before, is tried again: until
+    // then its files are judged by the settle period alone.
+    if (!watchReadiness_.NoticesActive()) StartWatchNotices();
+    watchReadiness_.TakeNotices();
+    std::vector<WatchedFile> ready;
+    std::set<std::string> seen;
+    ScanWatchFolder(folder, "", ready, seen);
+    watchReadiness_.KeepOnly(seen);
+    if (ready.empty()) return;
+    std::sort(ready.begin(), ready.end(), [](const WatchedFile& a, const WatchedFile& b) {
+        if (a.writtenNanoseconds != b.writtenNanoseconds) return a.writtenNanoseconds < b.writtenNanoseconds;
+        return a.item->PosixPath() < b.item->PosixPath();
+    });
+    takingWatchedFiles_ = true;
+    if (App().prefs->GetBoolean("newusethreads")) {
+        // On a thread of its own, so that the windows stay responsive between and during the jobs.
+        auto self = fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this()));
+        watchedFilesFiber_ = fw::Scheduler::Instance().Spawn(
+            [self, ready = std::move(ready)] { self->TakeWatchedFiles(ready); }, "watched folder");
+    } else {
+        TakeWatchedFiles(ready);
+    }
+}
+
+void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
+    struct Taken {
+        bool& taking;
+        ~Taken() { taking = false; }  // also when the thread is cancelled
+    } taken{takingWatchedFiles_};
+    for (const WatchedFile& file : ready) {
+        if (IsClosed() || systemStop || currunmode != RunModeWatching) break;
+        // Written again while the files before it were processed: not whole now, nor this file.
+        watchReadiness_.TakeNotices();
+        const fw::String path = file.item->PosixPath();
+        if (!watchReadiness_.StillReady(path, FileStamp(path))) continue;
+        TakeWatchedFile(file);
+        if (stopFlag) break;
+        fw::Yield();
+    }
+}
+
+void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
+    stopFlag = false;
+    ++overallDocCount;
+    ++curDocCount;
+    handedToJob_ = file.item->PosixPath();
+    handedToJobStamp_ = file.stamp;
+    // Cut short, it is left to its writer until it has stood still for a while.
+    const auto waited = cutShortInputs_.find(handedToJob_);
+    leaveCutShortInput_ = waited == cutShortInputs_.end() || waited->second.stamp != handedToJobStamp_ ||
+                          fw::Microseconds() - waited->second.sinceMicroseconds < kCutShortStandStillMicroseconds;
+    ProcessFile(file.item, file.subfolderPath, JobPlace::Inline);
+    leaveCutShortInput_ = false;
+    NoteFailedDisposal();
 }
 
 bool WorkflowWindow::IsOwnFile(const fw::FolderItem& item) {
@@ -122,27 +159,34 @@ void WorkflowWindow::NoteFailedDisposal() {
     }
 }
 
-bool WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
+void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path,
+                                     std::vector<WatchedFile>& ready, std::set<std::string>& seen) {
     using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
+    const std::int64_t now = fw::Microseconds();
     const int count = folder->Count();
     for (int index = 1; index <= count; ++index) {
         fw::Ref<fw::FolderItem> item = folder->Item(index);
         const EntryKind kind = item ? item->Kind() : EntryKind::Missing;
         if (kind == EntryKind::Folder) {
             // A folder is never an input itself; a link to one is not followed.
-            if (recurse && !item->IsSymbolicLink() && ScanWatchFolder(item, path + item->Name() + ":")) return true;
+            if (recurse && !item->IsSymbolicLink()) ScanWatchFolder(item, path + item->Name() + ":", ready, seen);
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
                    !IsOwnFile(*item)) {
-            checkingFile = true;
-            fileToWatch = item;
-            lastFileSize = item->Length();
-            pathToWatch = path;
-            return true;
+            const std::string posixPath = item->PosixPath();
+            seen.insert(posixPath);
+            std::error_code error;
+            const auto written = std::filesystem::last_write_time(posixPath, error);
+            const fw::String stamp = FileStamp(posixPath);
+            if (!error && watchReadiness_.IsReady(posixPath, stamp, now)) {
+                ready.push_back(WatchedFile{item, path, stamp,
+                                            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                                          written.time_since_epoch())
+                                                                          .count())});
+            }
         }
         fw::Yield();
     }
-    return false;
 }
 
 void WorkflowWindow::ShowFolderRunStatus(const fw::String& text) {

@@ -118,17 +118,19 @@ TEST_F(EndToEndTest, TheWorkflowWatchesAFolderThatFilesAreCopiedIntoWhileItRuns)
     window->BevelButton2_Action();
     ASSERT_EQ(window->currunmode, 2);
 
-    // A copy in progress: a quarter of the file more at every poll.
+    // A copy in progress: a quarter of the file more at every poll, closed once it is all there.
     std::ifstream in(kExamples + "/Annual Report.pdf", std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::size_t quarter = whole.size() / 4 + 1;
+    std::ofstream copy(scratch.PathOf("watch/Annual Report.pdf"), std::ios::binary);
     for (std::size_t from = 0; from < whole.size(); from += quarter) {
-        std::ofstream part(scratch.PathOf("watch/Annual Report.pdf"), std::ios::binary | std::ios::app);
-        part << whole.substr(from, quarter);
-        part.close();
-        Tick();
+        copy << whole.substr(from, quarter) << std::flush;
+        for (int i = 0; i < 2; ++i) Tick();
         EXPECT_FALSE(fs::exists(scratch.PathOf("out/Annual Report-out.pdf"))) << "taken while still being written";
     }
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_FALSE(fs::exists(scratch.PathOf("out/Annual Report-out.pdf"))) << "taken before its copy closed it";
+    copy.close();
     Copy("Field Notes.pdf", "watch/sub/Field Notes.pdf");
     for (int i = 0; i < 8; ++i) Tick();
 

@@ -1,6 +1,8 @@
 // The watched folder (which file is taken, the size check, ".done"/".err", inputs that cannot be
 // disposed of) and folder runs (walk order, counters, stopping), with Process File...
+#include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,51 +44,42 @@ TEST_F(WatchTest, CandidatesAreNamedOrTypedPDFPlainFiles) {
         if (c.folder) std::filesystem::create_directories(scratch.PathOf(std::string("watch/") + c.name));
         else scratch.WriteFile(std::string("watch/") + c.name, "%PDF-1.4");
         if (c.macType && !Item(std::string("watch/") + c.name)->SetMacType(c.macType)) continue;  // no codes here
-        window->checkingFile = false;
-        EXPECT_EQ(window->ScanWatchFolder(Item("watch"), ""), c.candidate);
-        EXPECT_EQ(window->checkingFile, c.candidate);
+        std::vector<WorkflowWindow::WatchedFile> ready;
+        std::set<std::string> seen;
+        window->ScanWatchFolder(Item("watch"), "", ready, seen);
+        EXPECT_EQ(seen.size(), c.candidate ? 1u : 0u);
     }
 }
 
-TEST_F(WatchTest, TheScanTakesTheFirstCandidateDepthFirstAndFollowsNoLinkToAFolder) {
+TEST_F(WatchTest, TheScanMeetsCandidatesDepthFirstAndFollowsNoLinkToAFolder) {
     WritePdf("watch/A/x.pdf");
     WritePdf("watch/b.pdf");
     WritePdf("elsewhere/y.pdf");
     std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), scratch.PathOf("watch/0link"));
     WatchFolder();
-    EXPECT_TRUE(window->ScanWatchFolder(Item("watch"), ""));
-    EXPECT_EQ(window->fileToWatch->Name(), "b.pdf") << "subfolders are not searched unticked";
+    const auto scan = [&] {
+        std::vector<WorkflowWindow::WatchedFile> ready;
+        std::set<std::string> seen;
+        window->ScanWatchFolder(Item("watch"), "", ready, seen);
+        std::string names;
+        for (const auto& file : ready) names += (names.empty() ? "" : " ") + file.subfolderPath + file.item->Name();
+        return names;
+    };
+    EXPECT_EQ(scan(), "") << "first seen: not settled yet";
+    session.AdvanceClock(std::chrono::microseconds(WatchReadiness::kSettleMicroseconds));
+    EXPECT_EQ(scan(), "b.pdf") << "subfolders are not searched unticked";
     Configure({{"recursefldr", "1"}});
-    EXPECT_TRUE(window->ScanWatchFolder(Item("watch"), ""));
-    EXPECT_EQ(window->fileToWatch->Name(), "x.pdf");
-    EXPECT_EQ(window->pathToWatch, "A:");
-    EXPECT_EQ(window->lastFileSize, static_cast<std::int64_t>(std::filesystem::file_size(scratch.PathOf("watch/A/x.pdf"))));
+    EXPECT_EQ(scan(), "b.pdf") << "x.pdf first seen now";
+    session.AdvanceClock(std::chrono::microseconds(WatchReadiness::kSettleMicroseconds));
+    EXPECT_EQ(scan(), "A:x.pdf b.pdf");
 }
 
-TEST_F(WatchTest, AWatchedFileIsProcessedOnlyOnceItsLengthHoldsStillAndGetsDone) {
+TEST_F(WatchTest, AWatchedFileIsProcessedAndGetsDoneOrErrAndTheWatchGoesOn) {
     WatchFolder();
     window->BevelButton2_Action();
     ASSERT_EQ(window->currunmode, 2);
     ASSERT_EQ(window->Timer1->Mode(), fw::Timer::ModeMultiple);
-
-    // A file still being written: its first part, then more.
-    const std::string whole = test::TestPdf::Simple(2);
-    scratch.WriteFile("watch/a.pdf", whole.substr(0, 40));
-    Tick();
-    EXPECT_TRUE(window->checkingFile);
-    {
-        std::ofstream more(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
-        more << whole.substr(40, 100);
-    }
-    Tick();
-    EXPECT_TRUE(window->checkingFile) << "the length changed: checked again";
-    EXPECT_FALSE(Exists("out/a.pdf"));
-    {
-        std::ofstream rest(scratch.PathOf("watch/a.pdf"), std::ios::binary | std::ios::app);
-        rest << whole.substr(140);
-    }
-    Tick();
-    EXPECT_FALSE(Exists("out/a.pdf"));
+    WritePdf("watch/a.pdf", 2);
     Tick();
     EXPECT_TRUE(Exists("out/a.pdf"));
     EXPECT_TRUE(Exists("watch/a.pdf.done"));
@@ -98,13 +91,11 @@ TEST_F(WatchTest, AWatchedFileIsProcessedOnlyOnceItsLengthHoldsStillAndGetsDone)
     // Not a PDF: the job fails and marks it.
     scratch.WriteFile("watch/b.pdf", "no PDF at all");
     Tick();
-    Tick();
     EXPECT_TRUE(Exists("watch/b.pdf.err"));
     EXPECT_EQ(window->curDocCount, 2);
     // Nothing left to take.
     Tick();
     Tick();
-    EXPECT_FALSE(window->checkingFile);
     EXPECT_EQ(window->curDocCount, 2);
 }
 
@@ -145,17 +136,17 @@ TEST_F(WatchTest, AnInputCutShortIsLeftUnderItsNameUntilItHasStoodStillForTenSec
     }
 }
 
-TEST_F(WatchTest, TicksDuringAJobChangeNothing) {
+TEST_F(WatchTest, APollDuringAJobTakesNothing) {
     WatchFolder();
-    window->SetRunMode(2);
+    window->BevelButton2_Action();
     WritePdf("watch/a.pdf");
-    window->ScanWatchFolder(Item("watch"), "");
-    window->lastFileSize = 1;
     window->processingJob = true;
     window->Timer1_Action();
-    EXPECT_EQ(window->lastFileSize, 1);
-    EXPECT_TRUE(window->checkingFile);
+    session.RunUntilIdle();
     window->processingJob = false;
+    EXPECT_EQ(Listing("out"), "");
+    Tick();
+    EXPECT_EQ(Listing("out"), "a.pdf");
 }
 
 TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatchingStartsAgain) {
@@ -178,11 +169,9 @@ TEST_F(WatchTest, AnInputThatCannotBeDisposedOfIsSkippedWithOneLogLineUntilWatch
 
     window->BevelButton4_Action();
     window->BevelButton2_Action();
-    Tick();
-    Tick();
-    Tick();
-    EXPECT_EQ(window->curDocCount, 1) << "a new watching run tries again (and, now allowed, deletes it)";
-    EXPECT_FALSE(Exists("watch/a.pdf"));
+    for (int i = 0; i < 4; ++i) Tick();  // there when watching starts: taken once settled
+    EXPECT_EQ(window->curDocCount, 2) << "a new watching run tries both again (and, now allowed, deletes them)";
+    EXPECT_EQ(Listing("watch"), "");
 }
 
 // A job that fails by an exception, and a move whose name is taken in the move-to folder, both
@@ -231,9 +220,8 @@ TEST_F(WatchTest, AnInputIsProcessedOnceWhenItsJobFailsByAnExceptionOrItsMoveNam
 
 TEST_F(WatchTest, ANewFileUnderAProcessedFilesNameIsTakenAgain) {
     WatchFolder("Delete input file");
-    WritePdf("watch/scan.pdf");
     window->BevelButton2_Action();
-    Tick();
+    WritePdf("watch/scan.pdf");
     Tick();
     ASSERT_FALSE(Exists("watch/scan.pdf"));
     std::filesystem::rename(scratch.PathOf("out/scan.pdf"), scratch.PathOf("out/first.pdf"));
@@ -457,8 +445,8 @@ TEST_F(WatchTest, AWatchedFolderThatGoesMissingIsLoggedOnceAndAgainWhenItIsBack)
     EXPECT_EQ(window->currunmode, 2) << "still watching";
 
     std::filesystem::rename(scratch.PathOf("away"), scratch.PathOf("watch"));
-    WritePdf("watch/a.pdf");
-    for (int i = 0; i < 3; ++i) Tick();
+    WritePdf("watch/a.pdf");  // before the watch is set again: it settles first
+    for (int i = 0; i < 4; ++i) Tick();
     EXPECT_EQ(CountLines(LogLines(), back), 1);
     EXPECT_TRUE(Exists("out/a.pdf")) << "watching resumed";
 

@@ -1,0 +1,116 @@
+#include "framework/files/InotifyFolderWatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fw {
+
+namespace {
+
+constexpr std::uint32_t kFolderMask = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                                      IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
+                                      IN_EXCL_UNLINK;
+
+}  // namespace
+
+InotifyFolderWatch::InotifyFolderWatch(const std::string& folderPosixPath, bool subfolders)
+    : subfolders_(subfolders) {
+    descriptor_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (descriptor_ < 0) return;
+    std::string root = folderPosixPath;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    rootWatch_ = AddFolder(root);
+    if (rootWatch_ < 0) return;
+    if (subfolders_) {
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator walk(
+            root, std::filesystem::directory_options::skip_permission_denied, error);
+        for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+            if (static_cast<int>(folders_.size()) >= kMaxFolders) break;
+            // A link to a folder is no subfolder: the iterator does not enter it, and it is not watched.
+            if (walk->is_directory(error) && !walk->is_symlink(error)) AddFolder(walk->path().string());
+        }
+    }
+}
+
+InotifyFolderWatch::~InotifyFolderWatch() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+int InotifyFolderWatch::AddFolder(const std::string& folder) {
+    if (descriptor_ < 0 || static_cast<int>(folders_.size()) >= kMaxFolders) return -1;
+    const int watch = inotify_add_watch(descriptor_, folder.c_str(), kFolderMask);
+    // The same folder met again under another name (moved within the tree) keeps its watch and
+    // takes the new name.
+    if (watch >= 0) folders_[watch] = folder;
+    return watch;
+}
+
+void InotifyFolderWatch::AddTree(const std::string& folder) {
+    if (AddFolder(folder) < 0) return;
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                       error);
+    for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+        if (walk->is_directory(error) && !walk->is_symlink(error) && AddFolder(walk->path().string()) < 0) break;
+    }
+}
+
+std::vector<FolderWatch::Notice> InotifyFolderWatch::TakeNotices() {
+    std::vector<Notice> notices;
+    if (descriptor_ < 0) return notices;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(descriptor_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // EAGAIN: nothing more queued
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* nameStart = buffer + at + sizeof(inotify_event);
+            const std::string name(nameStart, strnlen(nameStart, event.len));
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+            Handle(event.wd, event.mask, name, notices);
+        }
+    }
+    return notices;
+}
+
+void InotifyFolderWatch::Handle(int watch, unsigned mask, const std::string& name, std::vector<Notice>& notices) {
+    if (mask & IN_Q_OVERFLOW) {
+        notices.push_back({NoticeKind::Overflow, {}});
+        return;
+    }
+    const auto folder = folders_.find(watch);
+    if (folder == folders_.end()) return;
+    if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+        // The watched folder itself went away or moved: its notices would name the wrong files.
+        if (watch == rootWatch_) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+            rootWatch_ = -1;
+            folders_.clear();
+            notices.push_back({NoticeKind::Overflow, {}});
+        } else if (mask & IN_IGNORED) {
+            folders_.erase(folder);
+        }
+        return;
+    }
+    if (name.empty()) return;
+    const std::string path = folder->second + "/" + name;
+    if (mask & IN_ISDIR) {
+        if (subfolders_ && (mask & (IN_CREATE | IN_MOVED_TO))) AddTree(path);
+        return;
+    }
+    // A new name alone says nothing of its content (a hard link is made whole): only writes do.
+    if (mask & (IN_MOVED_FROM | IN_DELETE)) notices.push_back({NoticeKind::Gone, path});
+    else if (mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) notices.push_back({NoticeKind::Closed, path});
+    else if (mask & IN_MODIFY) notices.push_back({NoticeKind::Writing, path});
+}
+
+}  // namespace fw

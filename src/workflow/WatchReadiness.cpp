@@ -1,0 +1,65 @@
+#include "workflow/WatchReadiness.h"
+
+#include <iterator>
+
+namespace quillark {
+
+void WatchReadiness::Start(const std::string& folderPosixPath, bool subfolders) {
+    watch_.reset();  // the old watch's notices are no longer read
+    ForgetNotices();
+    watch_ = fw::FolderWatch::Open(folderPosixPath, subfolders);
+}
+
+void WatchReadiness::Stop() {
+    watch_.reset();
+    files_.clear();
+}
+
+void WatchReadiness::ForgetNotices() {
+    for (auto& [path, file] : files_)
+        if (file.heard != Heard::Nothing) file = File{};  // judged by time from its next sighting
+}
+
+void WatchReadiness::TakeNotices() {
+    if (!watch_) return;
+    for (const fw::FolderWatch::Notice& notice : watch_->TakeNotices()) {
+        switch (notice.kind) {
+            case fw::FolderWatch::NoticeKind::Writing: files_[notice.posixPath] = File{Heard::Writing, {}, 0}; break;
+            case fw::FolderWatch::NoticeKind::Closed: files_[notice.posixPath] = File{Heard::Closed, {}, 0}; break;
+            case fw::FolderWatch::NoticeKind::Gone: files_.erase(notice.posixPath); break;
+            case fw::FolderWatch::NoticeKind::Overflow: ForgetNotices(); break;
+        }
+    }
+}
+
+bool WatchReadiness::IsReady(const std::string& posixPath, const std::string& stamp, std::int64_t now) {
+    File& file = files_[posixPath];
+    const bool changed = file.stamp != stamp;
+    if (changed) {
+        // A change no notice told of (a writer the system does not report) is judged by time,
+        // also for a file closed before.
+        if (file.heard == Heard::Closed && !file.stamp.empty()) file.heard = Heard::Nothing;
+        file.sinceMicroseconds = now;
+        file.stamp = stamp;
+    }
+    if (stamp.empty()) return false;
+    switch (file.heard) {
+        case Heard::Closed: return true;
+        case Heard::Writing: return false;
+        case Heard::Nothing: return !changed && now - file.sinceMicroseconds >= kSettleMicroseconds;
+    }
+    return false;
+}
+
+bool WatchReadiness::StillReady(const std::string& posixPath, const std::string& stamp) const {
+    const auto file = files_.find(posixPath);
+    return file != files_.end() && file->second.heard != Heard::Writing && !stamp.empty() &&
+           file->second.stamp == stamp;
+}
+
+void WatchReadiness::KeepOnly(const std::set<std::string>& posixPaths) {
+    for (auto file = files_.begin(); file != files_.end();)
+        file = posixPaths.count(file->first) ? std::next(file) : files_.erase(file);
+}
+
+}  // namespace quillark

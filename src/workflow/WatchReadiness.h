@@ -1,0 +1,56 @@
+// Which files of a watched folder are whole, and so ready to be taken. A file its writer closed
+// (or that was moved in whole) is ready at once, by the system's notice; a file being written is
+// not, however long it pauses, until its writer closes it again. A file the system said nothing
+// about (there before the watch began, in a folder that gives no notices, written from another
+// machine on a network mount) is ready once its length and time have stood still for the settle
+// period. What a file "is" is its stamp: its length and time of writing as the caller reads them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "framework/files/FolderWatch.h"
+
+namespace quillark {
+
+class WatchReadiness {
+public:
+    // How long a file without notices must stand still.
+    static constexpr std::int64_t kSettleMicroseconds = 3'000'000;
+
+    // Opens the system's watch on the folder (closing any earlier one). Files met before keep the
+    // time they have stood still, but nothing noticed before counts any more.
+    void Start(const std::string& folderPosixPath, bool subfolders);
+    // Closes the watch and forgets every file.
+    void Stop();
+    // A watch is open and the system gives notices for it.
+    bool NoticesActive() const { return watch_ && watch_->Active(); }
+
+    // Reads the notices that arrived since the last call.
+    void TakeNotices();
+    // Whether the file, as `stamp` says it is now, is ready; notes what it saw at time `now`
+    // (microseconds). An empty stamp (the file could not be read) is never ready.
+    bool IsReady(const std::string& posixPath, const std::string& stamp, std::int64_t now);
+    // Whether a file found ready earlier is so still: nothing was noticed about it since, and its
+    // stamp is the same.
+    bool StillReady(const std::string& posixPath, const std::string& stamp) const;
+    // Forgets every file but these (the files a scan met), so that the record stays small.
+    void KeepOnly(const std::set<std::string>& posixPaths);
+
+private:
+    enum class Heard { Nothing, Writing, Closed };
+    struct File {
+        Heard heard = Heard::Nothing;
+        std::string stamp;           // as last seen; empty: not seen since the last notice
+        std::int64_t sinceMicroseconds = 0;  // when it was first seen with that stamp
+    };
+    void ForgetNotices();
+
+    std::unique_ptr<fw::FolderWatch> watch_;
+    std::map<std::string, File> files_;
+};
+
+}  // namespace quillark

@@ -1,0 +1,125 @@
+// The system's notices on a real temporary folder: the file operations have queued their
+// notices by the time they return, so each case reads them at once, without waiting.
+#include "framework/files/InotifyFolderWatch.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/ScratchFolder.h"
+
+namespace fw {
+namespace {
+
+using Kind = FolderWatch::NoticeKind;
+
+std::string Describe(const std::vector<FolderWatch::Notice>& notices, const std::string& root) {
+    std::string text;
+    for (const auto& notice : notices) {
+        const char* kind = notice.kind == Kind::Writing  ? "writing"
+                           : notice.kind == Kind::Closed ? "closed"
+                           : notice.kind == Kind::Gone   ? "gone"
+                                                         : "overflow";
+        std::string path = notice.posixPath;
+        if (path.rfind(root + "/", 0) == 0) path = path.substr(root.size() + 1);
+        text += (text.empty() ? "" : " ") + std::string(kind) + (path.empty() ? "" : ":" + path);
+    }
+    return text;
+}
+
+// The notices for a file end in "closed" only when its writer closed it; runs of "writing" are
+// folded into one, as many writes give many.
+std::string Folded(const std::vector<FolderWatch::Notice>& notices, const std::string& root) {
+    std::vector<FolderWatch::Notice> folded;
+    for (const auto& notice : notices)
+        if (folded.empty() || notice.kind != Kind::Writing || folded.back().kind != Kind::Writing ||
+            folded.back().posixPath != notice.posixPath)
+            folded.push_back(notice);
+    return Describe(folded, root);
+}
+
+class InotifyFolderWatchTest : public ::testing::Test {
+protected:
+    quillark::test::ScratchFolder scratch;
+    std::string Root() const { return scratch.PathOf("w"); }
+    void SetUp() override { std::filesystem::create_directories(Root()); }
+};
+
+TEST_F(InotifyFolderWatchTest, AFileIsClosedOnlyWhenItsWriterClosesIt) {
+    InotifyFolderWatch watch(Root(), /*subfolders*/ false);
+    ASSERT_TRUE(watch.Active());
+    std::ofstream writer(Root() + "/a.pdf", std::ios::binary);
+    writer << "%PDF-1.4\n" << std::flush;
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "writing:a.pdf") << "open and written, not closed";
+    writer << "more" << std::flush;
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "writing:a.pdf");
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "") << "each notice is taken once";
+    writer.close();
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "closed:a.pdf");
+
+    // Written again after its close: writing until closed again.
+    std::ofstream again(Root() + "/a.pdf", std::ios::binary | std::ios::app);
+    again << "update" << std::flush;
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "writing:a.pdf");
+    again.close();
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "closed:a.pdf");
+}
+
+TEST_F(InotifyFolderWatchTest, MovesAndDeletionsAndLinksGiveTheirNotices) {
+    scratch.WriteFile("outside.pdf", "%PDF-1.4\n");
+    scratch.WriteFile("w/old.pdf", "%PDF-1.4\n");
+    InotifyFolderWatch watch(Root(), /*subfolders*/ false);
+    std::filesystem::rename(scratch.PathOf("outside.pdf"), Root() + "/moved-in.pdf");
+    std::filesystem::rename(Root() + "/old.pdf", Root() + "/old.pdf.done");
+    std::filesystem::create_hard_link(Root() + "/moved-in.pdf", Root() + "/linked.pdf");
+    std::filesystem::remove(Root() + "/moved-in.pdf");
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+              "closed:moved-in.pdf gone:old.pdf closed:old.pdf.done gone:moved-in.pdf")
+        << "a hard link is whole but says nothing: its file is judged by length and time";
+}
+
+TEST_F(InotifyFolderWatchTest, SubfoldersAreWatchedWhenAskedAlsoThoseMadeLaterButNoLinkedFolder) {
+    std::filesystem::create_directories(Root() + "/old");
+    std::filesystem::create_directories(scratch.PathOf("elsewhere"));
+    std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), Root() + "/link");
+    for (bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "subfolders" : "this folder only");
+        std::filesystem::remove_all(Root() + "/new");
+        InotifyFolderWatch watch(Root(), subfolders);
+        scratch.WriteFile("w/old/a.pdf", "x");
+        std::filesystem::create_directories(Root() + "/new/deeper");
+        // A new folder is watched once its notice is read; a file written in it before that
+        // gives none, and is judged by length and time.
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()), subfolders ? "writing:old/a.pdf closed:old/a.pdf" : "");
+        scratch.WriteFile("w/new/b.pdf", "x");
+        scratch.WriteFile("w/new/deeper/d.pdf", "x");
+        scratch.WriteFile("w/link/c.pdf", "x");
+        scratch.WriteFile("w/top.pdf", "x");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+                  subfolders ? "writing:new/b.pdf closed:new/b.pdf writing:new/deeper/d.pdf closed:new/deeper/d.pdf "
+                               "writing:top.pdf closed:top.pdf"
+                             : "writing:top.pdf closed:top.pdf");
+    }
+}
+
+TEST_F(InotifyFolderWatchTest, AFolderThatCannotBeWatchedOrGoesAwayGivesNoNotices) {
+    InotifyFolderWatch missing(scratch.PathOf("no such folder"), /*subfolders*/ true);
+    EXPECT_FALSE(missing.Active());
+    EXPECT_TRUE(missing.TakeNotices().empty());
+    scratch.WriteFile("plain", "x");
+    EXPECT_FALSE(InotifyFolderWatch(scratch.PathOf("plain"), false).Active()) << "a file is no folder";
+
+    InotifyFolderWatch watch(Root(), /*subfolders*/ false);
+    ASSERT_TRUE(watch.Active());
+    std::filesystem::rename(Root(), scratch.PathOf("away"));
+    EXPECT_EQ(Describe(watch.TakeNotices(), Root()), "overflow") << "what was said before is not sure any more";
+    EXPECT_FALSE(watch.Active()) << "its notices would name files of another folder";
+    scratch.WriteFile("away/a.pdf", "x");
+    EXPECT_TRUE(watch.TakeNotices().empty());
+}
+
+}  // namespace
+}  // namespace fw

@@ -1,0 +1,160 @@
+// When the watched folder takes a file: only once its writer is done (the system's notice that it
+// was closed, or the settle period where the system says nothing), and every ready file at each
+// poll, oldest first, one job after another.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/headless/HeadlessFolderNotices.h"
+#include "framework/runtime/Timer.h"
+#include "support/WorkflowRunFixture.h"
+
+namespace quillark {
+namespace {
+
+using Kind = fw::FolderWatch::NoticeKind;
+
+class WatchTakesFilesTest : public test::WorkflowRunTest {
+protected:
+    // Writes a PDF whose time of writing is seconds after a fixed time, as a copy that keeps times
+    // does: set before the file is closed, since setting it alone reads as a write.
+    void WritePdfWritten(const std::string& relative, int seconds) const {
+        std::ofstream out(scratch.PathOf(relative), std::ios::binary);
+        out << test::TestPdf::Simple(1) << std::flush;
+        std::filesystem::last_write_time(scratch.PathOf(relative), timeBase_ + std::chrono::seconds(seconds));
+    }
+
+private:
+    const std::filesystem::file_time_type timeBase_ =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+};
+
+// A copy that pauses right after a complete revision (its first %%EOF) has a length that stands
+// still, but its writer still has it open: taking it would lose the rest.
+TEST_F(WatchTakesFilesTest, AFileWhoseWriterHasNotClosedItIsNotTakenHoweverLongItStandsStill) {
+    fw::HeadlessFolderNotices notices;
+    WatchFolder("Delete input file");
+    window->BevelButton2_Action();
+    WritePdf("watch/a.pdf");
+    notices.Post(Kind::Writing, scratch.PathOf("watch/a.pdf"));
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "a.pdf") << "taken while its writer still had it open";
+    EXPECT_EQ(Listing("out"), "");
+    EXPECT_EQ(window->curDocCount, 0);
+
+    notices.Post(Kind::Closed, scratch.PathOf("watch/a.pdf"));
+    Tick();
+    EXPECT_EQ(Listing("watch"), "");
+    EXPECT_EQ(Listing("out"), "a.pdf");
+
+    // Written again after a close: not whole until it is closed again.
+    WritePdf("watch/b.pdf");
+    notices.Post(Kind::Closed, scratch.PathOf("watch/b.pdf"));
+    notices.Post(Kind::Writing, scratch.PathOf("watch/b.pdf"));
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "b.pdf");
+    notices.Post(Kind::Closed, scratch.PathOf("watch/b.pdf"));
+    Tick();
+    EXPECT_EQ(Listing("out"), "a.pdf b.pdf");
+    EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+// Where the system tells nothing (files there before the watch began, a folder it gives no notices
+// for, as a network mount), a file is taken once its length and time have stood still for the
+// settle period, and not before; a change starts the period again.
+TEST_F(WatchTakesFilesTest, AFileTheSystemSaysNothingAboutIsTakenAfterTheSettlePeriod) {
+    const struct {
+        const char* name;
+        bool noticesAvailable;
+        bool writtenBeforeTheWatch;
+    } cases[] = {
+        {"there when the watch starts", true, true},
+        {"a folder without notices", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolders({"watch", "out"});
+        fw::HeadlessFolderNotices notices;
+        notices.SetAvailable(c.noticesAvailable);
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        if (c.writtenBeforeTheWatch) WritePdf("watch/a.pdf");
+        window->BevelButton2_Action();
+        if (!c.writtenBeforeTheWatch) WritePdf("watch/a.pdf");
+        for (int i = 0; i < 2; ++i) Tick();
+        scratch.WriteFile("watch/a.pdf", test::TestPdf::Simple(2));  // still arriving
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(Listing("out"), "") << "taken before it stood still for the settle period";
+        Tick();
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("watch"), "a.pdf.done");
+        EXPECT_NE(scratch.ReadFile("out/a.pdf").find("/Count 2"), std::string::npos) << "the whole file's pages";
+        window->BevelButton4_Action();
+    }
+}
+
+TEST_F(WatchTakesFilesTest, EveryReadyFileIsTakenAtOnePollOldestFirst) {
+    WatchFolder();
+    Configure({{"outputname", "$i-$F"}, {"recursefldr", "1"}});
+    std::filesystem::create_directories(scratch.PathOf("watch/sub"));
+    window->BevelButton2_Action();
+    const struct {
+        const char* name;
+        int written;
+    } files[] = {{"c.pdf", 10}, {"a.pdf", 30}, {"sub/b.pdf", 20}, {"d.pdf", 20}, {"e.pdf", 5}};
+    for (const auto& file : files) WritePdfWritten(std::string("watch/") + file.name, file.written);
+    Tick();
+    // Equal times go by path: ".../watch/d.pdf" before ".../watch/sub/b.pdf".
+    EXPECT_EQ(Listing("out"), "1-e.pdf 2-c.pdf 3-d.pdf 4-b.pdf 5-a.pdf");
+    EXPECT_EQ(Listing("watch"), "a.pdf.done c.pdf.done d.pdf.done e.pdf.done sub sub/b.pdf.done");
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+}
+
+TEST_F(WatchTakesFilesTest, AFileStillBeingWrittenDoesNotHoldUpTheOthers) {
+    WatchFolder();
+    window->BevelButton2_Action();
+    // A real writer that keeps its file open, ahead of the others by name and time.
+    std::ofstream writer(scratch.PathOf("watch/a.pdf"), std::ios::binary);
+    writer << test::TestPdf::Simple(1) << std::flush;
+    WritePdf("watch/b.pdf");
+    WritePdf("watch/c.pdf");
+    Tick();
+    EXPECT_EQ(Listing("out"), "b.pdf c.pdf");
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_EQ(Listing("out"), "b.pdf c.pdf") << "taken while its writer had it open";
+    writer.close();
+    Tick();
+    EXPECT_EQ(Listing("out"), "a.pdf b.pdf c.pdf");
+    EXPECT_EQ(Listing("watch"), "a.pdf.done b.pdf.done c.pdf.done");
+}
+
+// Stop pressed during the second of three jobs of one poll: that job asks and stops, the third
+// file is not taken, and the window is ready again.
+TEST_F(WatchTakesFilesTest, StopDuringAPollEndsItAfterTheCurrentJob) {
+    WatchFolder();
+    Configure({{"cbox", "=Nope(1)"}});
+    app.prefs->Set("scripterrors", true);
+    session.User().AnswerModal("Error in Expression", "Ignore");
+    session.User().AnswerModal("Error in Expression", [&](fw::Window& question) {
+        window->BevelButton4_Action();
+        fw::ScriptedUser::Press(question, "Ignore");
+    });
+    session.User().AnswerModal("Stop Job?", "Stop");
+    window->BevelButton2_Action();
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) WritePdf(std::string("watch/") + name);
+    Tick();
+    EXPECT_EQ(Listing("out"), "a.pdf");
+    EXPECT_EQ(Listing("watch"), "a.pdf.done b.pdf.err c.pdf") << "a stopped job marks its input";
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeReady);
+    EXPECT_EQ(window->Timer1->Mode(), fw::Timer::ModeOff);
+    Tick();
+    EXPECT_EQ(Listing("watch"), "a.pdf.done b.pdf.err c.pdf") << "nothing taken once stopped";
+}
+
+}  // namespace
+}  // namespace quillark
