@@ -40,7 +40,7 @@ constexpr std::array kTextSettings = {
     TextSetting{"BLEEDBOX", Panel::Pages, "bbox"},
     TextSetting{"TRIMBOX", Panel::Pages, "tbox"},
     TextSetting{"ARTBOX", Panel::Pages, "abox"},
-    TextSetting{"ROTATE", Panel::Pages, "pagerot"},
+    TextSetting{"ROTATE", Panel::Pages, "pagerot", /*menu*/ true},
     TextSetting{"TRANSITIONS", Panel::Presentation, "transtype", /*menu*/ true},
     TextSetting{"DURATION", Panel::Presentation, "dur"},
     TextSetting{"DIMENSION", Panel::Presentation, "dim", /*menu*/ true},
