@@ -370,6 +370,9 @@ TEST_F(WorkflowFileTest, EveryKeywordHasItsEffect) {
         // A menu given no value keeps its choice: an empty rotation would fail every job.
         {"Rotate=", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox4->GetProperty("pagerot"), "Don't Change"); }},
         {"Rotate=90\nRotate=", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox4->GetProperty("pagerot"), "90"); }},
+        {"OpenActionPage=2\nOpenActionSetting=", [&](WorkflowWindow& w) {
+             EXPECT_EQ(w.ListBox3->GetProperty("oadest"), "Fit");
+         }},
         {"Transitions=None", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox5->GetProperty("transtype"), "None"); }},
         {"Transitions=Split\nDuration=2\nDimension=Vertical\nMotion=Outward\nDirection=90\nTransDuration=1.5",
          [&](WorkflowWindow& w) {
