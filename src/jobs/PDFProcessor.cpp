@@ -102,7 +102,7 @@ void PDFProcessor::DoRun() {
 
 void PDFProcessor::LogRefusal(std::string_view reason) {
     // Under the name the input has now.
-    LogJob("could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: " +
+    LogJob("could not open because of a file error. The file may be locked or not a proper PDF file. Reason: " +
            fw::String(reason) + ".");
 }
 

@@ -272,6 +272,12 @@ void PDFProcessor::MoveInput() {
                                        : "could not move; specified destination invalid. The input was left as it was.");
         return;
     }
+    if (const fw::Ref<fw::FolderItem> current = srcfile->Parent(); current && current->SameFileAs(*folder)) {
+        // Already where it is to go: a move would only give it a free name beside itself.
+        LogJob("the input already lies in " + folder->PosixPath() + "; it was left there.");
+        host.writtenOutputs.RecordDisposedInput(*srcfile);
+        return;
+    }
     if (!SyncToDisk(destfile->PosixPath())) {
         LogJob("the output could not be synced to the disk; the input was not moved.");
         return;

@@ -107,6 +107,9 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
         // Bytes that could not be read explain whatever else went wrong.
         if (source_->ReadFailed() || openFailure == PDFOpenFailure::None) openFailure = PDFOpenFailure::Unreadable;
         cutShort = openFailure != PDFOpenFailure::Unreadable && LooksCutShort();
+        // Whatever its end looks like, a file without a header is no PDF: saying its table is
+        // missing would send the user looking for damage.
+        if (openFailure != PDFOpenFailure::Unreadable && !cutShort && !HasHeader()) openFailure = PDFOpenFailure::NotPDF;
         Fail();
     }
 }
@@ -161,6 +164,14 @@ bool PDFEditor::OpenDocument() {
     PDFheader.resize(static_cast<std::size_t>(headerLength));
     PDFheader.resize(static_cast<std::size_t>(source_->ReadAt(0, PDFheader.data(), headerLength)));
     return true;
+}
+
+bool PDFEditor::HasHeader() {
+    // Where the version is looked for: some writers put a few bytes before the header.
+    char head[1024];
+    const std::int64_t headLength = source_->ReadAt(0, head, sizeof head);
+    return headLength > 0 &&
+           std::string_view(head, static_cast<std::size_t>(headLength)).find("%PDF-") != std::string_view::npos;
 }
 
 bool PDFEditor::LooksCutShort() {

@@ -180,6 +180,8 @@ private:
     void AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset);
     std::int64_t FindLastStartXRef();
     bool LooksCutShort();
+    // "%PDF-" among the file's first 1024 bytes.
+    bool HasHeader();
     void Fail();
 
     // Where object n's text lies in the source. `scanner` (null when the object has no text there)

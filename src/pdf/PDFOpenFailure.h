@@ -9,6 +9,7 @@ namespace quillark {
 enum class PDFOpenFailure {
     None,
     Unreadable,             // the file could not be opened or read whole
+    NotPDF,                 // no "%PDF-" header near its start, and not the start of a PDF either
     NoCrossReference,       // no "startxref" at its end, or one that points outside the file
     CrossReferenceStream,   // the cross-references are an object's stream, not a table
     HybridCrossReference,   // a table whose trailer sends part of them to a stream (/XRefStm)
@@ -21,6 +22,7 @@ constexpr std::string_view DescribeOpenFailure(PDFOpenFailure failure) {
     switch (failure) {
     case PDFOpenFailure::None: return "";
     case PDFOpenFailure::Unreadable: return "the file could not be read";
+    case PDFOpenFailure::NotPDF: return "it is not a PDF (no \"%PDF-\" header at its start)";
     case PDFOpenFailure::NoCrossReference:
         return "its end names no cross-reference table (no valid startxref; the file may be cut short)";
     case PDFOpenFailure::CrossReferenceStream:

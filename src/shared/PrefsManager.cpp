@@ -155,7 +155,7 @@ bool PrefsManager::PlaceWindow(std::string_view name, const fw::Ref<fw::Window>&
     const WindowRect stored = thePrefs[i].WindowRectValue();
     const fw::Screen screen = fw::MainScreen();
     if (resize) {
-        window->SetHeight(std::min<int>(stored.height, screen.AvailableHeight));
+        window->SetHeight(std::min<int>(stored.height, screen.HeightWithin()));
         window->SetWidth(std::min<int>(stored.width, screen.AvailableWidth));
     }
     // The whole window within the screen's area, as a new window is placed: preferences saved on

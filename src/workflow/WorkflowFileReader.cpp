@@ -40,7 +40,7 @@ constexpr std::array kTextSettings = {
     TextSetting{"BLEEDBOX", Panel::Pages, "bbox"},
     TextSetting{"TRIMBOX", Panel::Pages, "tbox"},
     TextSetting{"ARTBOX", Panel::Pages, "abox"},
-    TextSetting{"ROTATE", Panel::Pages, "pagerot"},
+    TextSetting{"ROTATE", Panel::Pages, "pagerot", /*menu*/ true},
     TextSetting{"TRANSITIONS", Panel::Presentation, "transtype", /*menu*/ true},
     TextSetting{"DURATION", Panel::Presentation, "dur"},
     TextSetting{"DIMENSION", Panel::Presentation, "dim", /*menu*/ true},
@@ -180,8 +180,11 @@ bool WorkflowFileReader::ApplyLine(const fw::String& line) {
         w.ListBox3->SetBooleanProperty("openact", true);
         w.ListBox3->SetProperty("oapage", value);
     } else if (keyword == "OPENACTIONSETTING") {
-        w.ListBox3->SetProperty("oadest", value);
-        w.SetOpenActionDisplay();
+        // A menu: no value keeps its choice, as the menus of the table above do.
+        if (!value.empty()) {
+            w.ListBox3->SetProperty("oadest", value);
+            w.SetOpenActionDisplay();
+        }
     } else if (keyword == "INFODICTKEY") {
         ApplyInfoEntry(value);
     } else if (keyword == "BOOKMARK") {

@@ -5,6 +5,8 @@
 #include "framework/ui/FolderItemDialog.h"
 #include "shared/AppServices.h"
 #include "shared/MenuAccessors.h"
+#include "shared/MessageText.h"
+#include "shared/StandardDialog.h"
 
 namespace quillark {
 
@@ -88,6 +90,13 @@ bool WorkflowWindow::_FileOpen_Action() {
         ProcessFile(file, "");
     } else if (fw::Equals(macType, "Pwfl") || ending == ".PWF") {
         App().OpenWorkflow(file);
+    } else {
+        // Chosen with the dialog's filter off: closing without a word would look like a failure.
+        auto notice = fw::Window::Create<StandardDialog>();
+        notice->DoDialog("Cannot Open File",
+                         "The file '" + MessageText::UserText(file->Name()) +
+                             "' is neither a workflow file nor a PDF, so it was not opened.",
+                         "OK", "", "", 3);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The real application with real workflow windows: the window's menu items enabled by run mode,
 // page and selection; its commands reached from the menu bar; workflow files opened, saved and
 // named in the Window menu; quitting while a job runs.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -156,6 +157,22 @@ TEST_F(WorkflowWindowMenuTest, OpenWithAPDFRunsItThroughTheWindow) {
     EXPECT_EQ(window->overallDocCount, 1);
     EXPECT_FALSE(window->stopFlag);
     EXPECT_EQ(app->wfs.size(), 2u);
+}
+
+// A file of another kind, chosen past the dialog's filter, is refused with a notice naming it.
+TEST_F(WorkflowWindowMenuTest, OpenWithAFileThatIsNeitherAWorkflowNorAPDFSaysSo) {
+    scratch.WriteFile("docs/notes.txt", "Quillark\n");
+    session.User().AnswerFileDialog("Open", Item("docs/notes.txt"));
+    session.User().AnswerModal("Cannot Open File", "OK");
+    EXPECT_TRUE(app->ChooseMenuItem("FileOpen"));
+    EXPECT_EQ(session.User().PendingModalAnswers(), 0) << "no notice was shown";
+    ASSERT_EQ(session.User().Transcript().size(), 2u);
+    const auto& texts = session.User().Transcript().back().texts;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const fw::String& text) {
+        return text == "The file 'notes.txt' is neither a workflow file nor a PDF, so it was not opened.";
+    })) << "the notice names the file and says why";
+    EXPECT_EQ(app->wfs.size(), 2u);
+    EXPECT_EQ(window->overallDocCount, 0);
 }
 
 TEST_F(WorkflowWindowMenuTest, QuittingWhileAJobRunsStopsItAndWaitsForIt) {

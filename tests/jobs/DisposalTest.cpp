@@ -35,8 +35,8 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
     const std::string multiByte = std::string(243, 'a') + ja;       // 252 bytes, no extension
     const std::string multiByteCut = std::string(243, 'a') + ja.substr(0, 6);  // the last character goes whole
     const std::string refusedLog =
-        ": could not open because of a file error. The file maybe locked or not a proper PDF file. "
-        "Reason: its end names no cross-reference table (no valid startxref; the file may be cut short).\n";
+        ": could not open because of a file error. The file may be locked or not a proper PDF file. "
+        "Reason: it is not a PDF (no \"%PDF-\" header at its start).\n";
     const std::string movedTo = scratch.PathOf("moved");
     const struct {
         const char* name;
@@ -77,6 +77,11 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
          std::string(249, 'x') + " 2.pdf " + bytes254,
          bytes254 + ": a file of that name exists in " + movedTo + "; the input was moved there as '" +
              std::string(249, 'x') + " 2.pdf'.\n"},
+        // A move into the folder the input lies in leaves it there under its name.
+        {"move into its own folder, manual", "a.pdf", Opens, Run::Manual, "Move input file", "in", "", "a.pdf", "",
+         "a.pdf: the input already lies in " + scratch.PathOf("in") + "; it was left there.\n"},
+        {"move into its own folder, watched", "a.pdf", Opens, Run::Watched, "Move input file", "in", "", "a.pdf", "",
+         "a.pdf: the input already lies in " + scratch.PathOf("in") + "; it was left there.\n"},
         // No move at all: /proc takes no new files, not even from root.
         {"move refused, watched", "a.pdf", Opens, Run::Watched, "Move input file", "proc", "", "a.pdf.err", "",
          "a.pdf: could not move the input to /proc.\n"},
@@ -119,8 +124,9 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         window->Set("afterproc", c.afterproc);
         window->Set("afterfldr", c.afterfldr);
         const std::string folder = c.afterfldr;
-        window->inputDisposition = folder == "proc" ? ColonFolder("/proc")
-                                                    : ColonFolder(scratch.PathOf(folder == "gone" ? "gone" : "moved"));
+        window->inputDisposition =
+            folder == "proc" ? ColonFolder("/proc")
+                             : ColonFolder(scratch.PathOf(folder == "gone" || folder == "in" ? folder : "moved"));
         if (c.kind == Fails) window->Set("cbox", "=Len(");
         RunJob(WriteInput(c.input, c.kind == Refused ? "not a PDF" : TestPdf::Simple()));
         EXPECT_EQ(Listing("in"), c.in);

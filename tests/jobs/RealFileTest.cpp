@@ -97,7 +97,7 @@ protected:
                 // Last: a table found damaged only while writing is refused after the steps' lines.
                 const std::vector<std::string> lines = LogLines();
                 ASSERT_FALSE(lines.empty());
-                EXPECT_EQ(lines.back().rfind(name + ".err: could not open because of a file error. The file maybe locked or not a proper PDF file. Reason: ", 0), 0u) << log;
+                EXPECT_EQ(lines.back().rfind(name + ".err: could not open because of a file error. The file may be locked or not a proper PDF file. Reason: ", 0), 0u) << log;
             } else {
                 ++failedLater;
                 EXPECT_EQ(Listing("in"), name);

@@ -214,7 +214,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
         {"a page whose row points past the end of the file: refused at opening, the input kept",
          SecondPageRow([](const TestPdf&) { return "0999999999"; }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged.\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a page whose row leads to another object: refused at writing, the input kept",
@@ -224,7 +224,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              return std::string(offset);
          }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (object 4 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"an information dictionary written in the trailer is read, kept and edited",
@@ -270,7 +270,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",
          [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-references are kept in a stream (a cross-reference stream, as most newer PDF files "
          "have), which this program cannot read.\n",
          nullptr},

@@ -256,6 +256,38 @@ TEST_F(PrefsWindowPlacement, AWindowPlacedFromThePreferencesLiesOnTheScreen) {
     }
 }
 
+// Where the backend knows the bars a window shows above its content (title bar, menu bar), they
+// lie inside the area too, also for a window taller than the screen.
+TEST_F(PrefsWindowPlacement, TheBarsAboveAPlacedWindowLieOnTheScreen) {
+    fw::Screen screen = fw::MainScreen();
+    screen.WindowBarsHeight = 30;
+    fw::SetMainScreen(screen);
+    struct Case {
+        const char* name;
+        std::vector<int> stored;  // top, left, height, width
+        std::vector<int> sized;   // after GetWindow
+        std::vector<int> moved;   // after GetWindowPosition on a window of the stored size
+    };
+    const Case cases[] = {
+        {"above the top", {-300, 100, 300, 500}, {52, 100, 300, 500}, {52, 100, 300, 500}},
+        {"at the area's top", {22, 100, 300, 500}, {52, 100, 300, 500}, {52, 100, 300, 500}},
+        {"just below the bars", {52, 100, 300, 500}, {52, 100, 300, 500}, {52, 100, 300, 500}},
+        {"taller than the screen", {-300, 100, 2000, 500}, {52, 100, 716, 500}, {52, 100, 2000, 500}},
+        {"taller and low", {600, 100, 2000, 500}, {52, 100, 716, 500}, {52, 100, 2000, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPrefs prefs;
+        prefs.Set("w", MakeWindow(c.stored[0], c.stored[1], c.stored[2], c.stored[3]));
+        auto window = MakeWindow(5, 6, 7, 8);
+        EXPECT_TRUE(prefs.GetWindow("w", window));
+        EXPECT_EQ(Frame(window), c.sized);
+        auto moved = MakeWindow(5, 6, c.stored[2], c.stored[3]);
+        EXPECT_TRUE(prefs.GetWindowPosition("w", moved));
+        EXPECT_EQ(Frame(moved), c.moved);
+    }
+}
+
 TEST(PrefsManager, OfTwoLiveEntriesOfOneNameTheFirstIsFoundUntilItIsDeleted) {
     TestPrefs prefs;
     // Only a file can hold two live entries of one name.

@@ -367,6 +367,12 @@ TEST_F(WorkflowFileTest, EveryKeywordHasItsEffect) {
              EXPECT_EQ(w.ListBox4->GetProperty("abox"), "4");
              EXPECT_EQ(w.ListBox4->GetProperty("pagerot"), "180");
          }},
+        // A menu given no value keeps its choice: an empty rotation would fail every job.
+        {"Rotate=", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox4->GetProperty("pagerot"), "Don't Change"); }},
+        {"Rotate=90\nRotate=", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox4->GetProperty("pagerot"), "90"); }},
+        {"OpenActionPage=2\nOpenActionSetting=", [&](WorkflowWindow& w) {
+             EXPECT_EQ(w.ListBox3->GetProperty("oadest"), "Fit");
+         }},
         {"Transitions=None", [&](WorkflowWindow& w) { EXPECT_EQ(w.ListBox5->GetProperty("transtype"), "None"); }},
         {"Transitions=Split\nDuration=2\nDimension=Vertical\nMotion=Outward\nDirection=90\nTransDuration=1.5",
          [&](WorkflowWindow& w) {
@@ -449,6 +455,37 @@ TEST_F(WorkflowFileTest, EveryKeywordHasItsEffect) {
         EXPECT_EQ(w->Title(), "loaded.pwf");
         EXPECT_EQ(w->myFile->Name(), "loaded.pwf");
     }
+}
+
+// The title bar and menu bar above a window placed from its file stay on the screen, also when
+// the window is taller than the screen.
+TEST_F(WorkflowFileTest, APositionFromTheFileKeepsTheWindowsBarsOnTheScreen) {
+    const fw::Screen saved = fw::MainScreen();
+    struct Case {
+        const char* lines;
+        int screenHeight;
+        int top;
+    };
+    const Case cases[] = {
+        {"WindowY=-300", 800, 54},
+        {"WindowY=24", 800, 54},
+        {"WindowY=54", 800, 54},
+        {"WindowY=120", 800, 120},
+        {"WindowY=-300", 200, 54},
+        {"WindowY=600", 200, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lines) + " on a screen " + std::to_string(c.screenHeight) + " high");
+        fw::Screen screen;
+        screen.AvailableTop = 24;
+        screen.AvailableHeight = c.screenHeight;
+        screen.WindowBarsHeight = 30;
+        fw::SetMainScreen(screen);
+        auto w = Loaded(std::string("Quillark\n") + c.lines + "\n");
+        EXPECT_EQ(w->Top(), c.top);
+        w->Close();
+    }
+    fw::SetMainScreen(saved);
 }
 
 TEST_F(WorkflowFileTest, AWatchedFolderWithRunWorkflowStartsWatchingWhenLoaded) {

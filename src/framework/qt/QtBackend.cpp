@@ -7,10 +7,13 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -80,7 +83,12 @@ void QtBackend::Install() {
     EventLoop::Instance().SetBackend(this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        SetMainScreen({area.top(), area.left(), area.width(), area.height()});
+        // The window manager draws the title bar, so its height is the style's guess; the menu
+        // bar is measured as document windows show it.
+        QMenuBar probe;
+        probe.addMenu(QStringLiteral("File"));
+        const int bars = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight) + probe.sizeHint().height();
+        SetMainScreen({area.top(), area.left(), area.width(), area.height(), std::max(0, bars)});
     }
     const QPalette palette = QApplication::palette();
     SystemColorSet colors;

@@ -17,7 +17,12 @@ Screen& Current() {
 
 int Screen::LeftWithin(int left, int width) const { return Within(left, width, AvailableLeft, AvailableWidth); }
 
-int Screen::TopWithin(int top, int height) const { return Within(top, height, AvailableTop, AvailableHeight); }
+int Screen::TopWithin(int top, int height) const {
+    // A title bar out of reach leaves the user no way to move the window back.
+    return Within(top, height, AvailableTop + WindowBarsHeight, HeightWithin());
+}
+
+int Screen::HeightWithin() const { return std::max(0, AvailableHeight - WindowBarsHeight); }
 
 Screen MainScreen() { return Current(); }
 
