@@ -10,11 +10,14 @@ namespace quillark {
 WrittenOutputs::WrittenOutputs() : WrittenOutputs(std::make_shared<WrittenOutputsRecord>()) {}
 
 WrittenOutputs::WrittenOutputs(std::shared_ptr<WrittenOutputsRecord> record)
-    : record_(std::move(record)), run_(WrittenOutputsRecord::NewRun()) {}
+    : record_(std::move(record)), run_(WrittenOutputsRecord::NewRun()), runStart_(record_->Clock()) {}
 
 WrittenOutputs::~WrittenOutputs() { record_->ReleaseClaims(this); }
 
-void WrittenOutputs::StartRun() { run_ = WrittenOutputsRecord::NewRun(); }
+void WrittenOutputs::StartRun() {
+    run_ = WrittenOutputsRecord::NewRun();
+    runStart_ = record_->Clock();
+}
 
 void WrittenOutputs::Record(const fw::FolderItem& output) { record_->Record(output, Kind::Output, run_); }
 
@@ -25,7 +28,10 @@ void WrittenOutputs::RecordDisposedInput(const fw::FolderItem& input) {
 WrittenOutputs::Origin WrittenOutputs::OriginOf(const fw::FolderItem& file) {
     const auto found = record_->Find(file);
     if (!found) return Origin::NotWritten;
-    return found->run == run_ ? Origin::ThisRun : Origin::EarlierRun;
+    // Another window's output since this run began is a distinct input's, as its own would be.
+    const bool thisRun = found->run != WrittenOutputsRecord::kEarlierRun &&
+                         (found->run == run_ || found->recordedAt > runStart_);
+    return thisRun ? Origin::ThisRun : Origin::EarlierRun;
 }
 
 std::optional<WrittenOutputs::Kind> WrittenOutputs::RefusesAsInput(const fw::FolderItem& file, bool& firstTime) {
@@ -48,6 +54,7 @@ void WrittenOutputs::UseRecordOf(const std::string& workflowPath) {
     next->Adopt(*record_);
     record_->ReleaseClaims(this);
     record_ = std::move(next);
+    runStart_ = record_->Clock();  // its own run's files came along under its run
 }
 
 const std::string& WrittenOutputs::WorkflowPath() const { return record_->WorkflowPath(); }

@@ -32,8 +32,9 @@ public:
     WrittenOutputs(const WrittenOutputs&) = delete;
     WrittenOutputs& operator=(const WrittenOutputs&) = delete;
 
-    // Outputs recorded from now on are this run's; all others, also those of another window's
-    // run going on now, an earlier run's.
+    // Outputs recorded from now on, by this window or another of its workflow in this program,
+    // are this run's: a run never writes over them. All others (of another instance, or from
+    // before the run began) are an earlier run's, which a run may replace.
     void StartRun();
     // Remembers a complete output as it is now.
     void Record(const fw::FolderItem& output);
@@ -78,6 +79,7 @@ public:
 private:
     std::shared_ptr<WrittenOutputsRecord> record_;
     std::uint64_t run_;
+    std::uint64_t runStart_;  // the record's Clock() when the run began
 };
 
 }  // namespace quillark

@@ -28,8 +28,9 @@ std::shared_ptr<WrittenOutputsRecord> WrittenOutputsRecord::Shared(const std::st
 void WrittenOutputsRecord::Record(const fw::FolderItem& file, Kind kind, std::uint64_t run) {
     const auto identity = file.Identity();
     if (!identity) return;
+    ++sequence_;
     entries_[Key{identity->device, identity->inode}] =
-        Entry{identity->length, identity->writtenNanoseconds, run, file.PosixPath(), false, kind, ++sequence_};
+        Entry{identity->length, identity->writtenNanoseconds, run, file.PosixPath(), false, kind, sequence_, sequence_};
     ++revision_;
     PruneWhenLarge();
 }
@@ -60,7 +61,7 @@ WrittenOutputsRecord::Entry* WrittenOutputsRecord::Match(const fw::FolderItem& f
 std::optional<WrittenOutputsRecord::Found> WrittenOutputsRecord::Find(const fw::FolderItem& file) {
     const Entry* entry = Match(file);
     if (!entry) return std::nullopt;
-    return Found{entry->kind, entry->run};
+    return Found{entry->kind, entry->run, entry->recordedAt};
 }
 
 std::optional<WrittenOutputsRecord::Kind> WrittenOutputsRecord::RefusesAsInput(const fw::FolderItem& file,
@@ -104,6 +105,7 @@ void WrittenOutputsRecord::Adopt(const WrittenOutputsRecord& other) {
               [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
     for (auto& [key, entry] : adopted) {
         entry.sequence = ++sequence_;
+        entry.recordedAt = 0;  // as old as any run of this record; still its own run's
         if (entries_.emplace(key, std::move(entry)).second) ++revision_;
     }
     PruneWhenLarge();

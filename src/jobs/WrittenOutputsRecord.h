@@ -40,7 +40,10 @@ public:
     struct Found {
         Kind kind;
         std::uint64_t run;
+        std::uint64_t recordedAt;  // the Clock() when a window of this program recorded it; 0 else
     };
+    // Counts what is recorded here: a run that began at one count holds what came after it.
+    std::uint64_t Clock() const { return sequence_; }
     // The entry of a file that is still as it was written or put, else nothing; a file changed
     // since, or a new file given a deleted entry's inode number, loses its entry.
     std::optional<Found> Find(const fw::FolderItem& file);
@@ -83,6 +86,7 @@ private:
         bool refusedAsInput = false;
         Kind kind = Kind::Output;
         std::uint64_t sequence = 0;  // the order of recording: larger is newer
+        std::uint64_t recordedAt = 0;  // the sequence, for an entry a window of this record recorded
     };
     using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
     struct Claim {

@@ -1,13 +1,14 @@
-// Several windows of one workflow file in one program, whose destination is their own watched
-// folder: each takes the others' outputs and renamed inputs as its own, each input is taken once,
-// and a restart after all of them takes none of their files.
+// Several windows of one workflow file, in one program or in two, whose destination is their own
+// watched folder: each takes the others' outputs and renamed inputs as its own, each input is
+// taken once, and a restart after all of them takes none of their files.
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 
 #include "framework/files/SpecialFolder.h"
+#include "jobs/WrittenOutputsRecord.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -34,14 +35,14 @@ protected:
         EXPECT_TRUE(opened->LoadWorkflow(workflow));
         return opened;
     }
-    static void CloseAll(const std::vector<fw::Ref<WorkflowWindow>>& windows) {
+    static void CloseAll(std::initializer_list<fw::Ref<WorkflowWindow>> windows) {
         for (const auto& each : windows) {
             each->BevelButton4_Action();
             each->dataDirty = false;
             each->Close();
         }
     }
-    static int Taken(const std::vector<fw::Ref<WorkflowWindow>>& windows) {
+    static int Taken(std::initializer_list<fw::Ref<WorkflowWindow>> windows) {
         int taken = 0;
         for (const auto& each : windows) taken += each->curDocCount;
         return taken;
@@ -52,24 +53,26 @@ protected:
 
 TEST_F(OneWorkflowManyWindowsTest, EachInputIsTakenOnceAndARestartTakesNoneOfTheirFiles) {
     SaveWorkflow();
-    const std::vector<fw::Ref<WorkflowWindow>> windows = {window, OpenWorkflow()};
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
     WritePdf("watch/k1.pdf");
     WritePdf("watch/k2.pdf");
-    for (const auto& each : windows) each->BevelButton2_Action();
+    first->BevelButton2_Action();
+    second->BevelButton2_Action();
     for (int i = 0; i < 12; ++i) Tick();
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf")
         << "a window took another's output or an input twice";
-    EXPECT_EQ(Taken(windows), 2);
-    EXPECT_EQ(windows[0]->curDocCount, 1) << "the second input waits for no window";
-    CloseAll(windows);
+    EXPECT_EQ(Taken({first, second}), 2);
+    EXPECT_EQ(first->curDocCount, 1) << "the second input waits for no window";
+    CloseAll({first, second});
 
-    const std::vector<fw::Ref<WorkflowWindow>> restarted = {OpenWorkflow(), OpenWorkflow()};
-    for (const auto& each : restarted) each->BevelButton2_Action();
+    const fw::Ref<WorkflowWindow> third = OpenWorkflow(), fourth = OpenWorkflow();
+    third->BevelButton2_Action();
+    fourth->BevelButton2_Action();
     for (int i = 0; i < 8; ++i) Tick();
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf")
         << "a file of an earlier window was taken after the restart";
-    EXPECT_EQ(Taken(restarted), 0);
-    CloseAll(restarted);
+    EXPECT_EQ(Taken({third, fourth}), 0);
+    CloseAll({third, fourth});
 }
 
 // An untitled window's files are its own until it is saved; then every window of that file knows
@@ -96,6 +99,32 @@ TEST_F(OneWorkflowManyWindowsTest, AnUntitledWindowsFilesGoWithItToTheFileItIsSa
     for (int i = 0; i < 4; ++i) Tick();
     EXPECT_EQ(restarted->curDocCount, 0);
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
+    CloseAll({restarted});
+}
+
+// Another program instance on the same workflow file, as its own record of it: the window takes
+// none of the files that instance kept while the window watched, and after a restart neither's.
+TEST_F(OneWorkflowManyWindowsTest, AWindowTakesNoneOfAnotherInstancesFilesAndARestartNeithers) {
+    SaveWorkflow();
+    window->BevelButton2_Action();
+    Tick();
+    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+    WritePdf("watch/m1-o.pdf");
+    WritePdf("watch/m1-seen.pdf", 2);
+    otherInstance.Record(*Item("watch/m1-o.pdf"));
+    otherInstance.RecordDisposedInput(*Item("watch/m1-seen.pdf"));
+    ASSERT_TRUE(otherInstance.Keep());
+    WritePdf("watch/k1.pdf");
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf m1-o.pdf m1-seen.pdf") << "another instance's file was taken";
+    EXPECT_EQ(window->curDocCount, 1);
+    CloseAll({window});
+
+    auto restarted = OpenWorkflow();
+    restarted->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(restarted->curDocCount, 0);
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf m1-o.pdf m1-seen.pdf");
     CloseAll({restarted});
 }
 
