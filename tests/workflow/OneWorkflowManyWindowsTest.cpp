@@ -128,5 +128,23 @@ TEST_F(OneWorkflowManyWindowsTest, AWindowTakesNoneOfAnotherInstancesFilesAndARe
     CloseAll({restarted});
 }
 
+// A window closed while watching lets go of the input it had in hand: another window of the
+// workflow takes it.
+TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingIsTakenByAnother) {
+    SaveWorkflow();
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
+    first->BevelButton2_Action();
+    WritePdf("watch/k1.pdf");
+    Tick();
+    ASSERT_TRUE(first->checkingFile);
+    first->dataDirty = false;
+    first->Close();
+    second->BevelButton2_Action();
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_EQ(second->curDocCount, 1);
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
+    CloseAll({second});
+}
+
 }  // namespace
 }  // namespace quillark
