@@ -61,8 +61,8 @@ public:
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none
     fw::String destPath;          // the output folder; "" asks with a save dialog for each file
     fw::String inputDisposition;  // the folder "Move input file" moves the input into
-    // Every output the window's jobs wrote: never an input of the window, and never written over
-    // by a later output of the same run. The window starts each run.
+    // Every output the jobs of the workflow's windows wrote: never an input of the window, and
+    // never written over by a later output of the same run. The window starts each run.
     WrittenOutputs writtenOutputs;
 
     // What one job of this window leaves for the next; only the jobs read and write it.

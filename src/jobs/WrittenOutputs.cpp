@@ -1,94 +1,66 @@
-// A window's outputs by file identity, each checked against the disk when it is asked about.
+// A window's run and its input claims over its workflow's shared record.
 #include "jobs/WrittenOutputs.h"
 
-#include <algorithm>
-#include <iterator>
+#include <utility>
+
+#include "jobs/WrittenOutputsRecord.h"
 
 namespace quillark {
 
-void WrittenOutputs::Record(const fw::FolderItem& file, Kind kind) {
-    const auto identity = file.Identity();
-    if (!identity) return;
-    entries_[Key{identity->device, identity->inode}] =
-        Entry{identity->length, identity->writtenNanoseconds, run_, file.PosixPath(), false, kind, ++sequence_};
-    ++revision_;
-    if (entries_.size() >= pruneAt_) {
-        Prune();
-        pruneAt_ = std::max(kPruneFloor, 2 * entries_.size());
-    }
+WrittenOutputs::WrittenOutputs() : WrittenOutputs(std::make_shared<WrittenOutputsRecord>()) {}
+
+WrittenOutputs::WrittenOutputs(std::shared_ptr<WrittenOutputsRecord> record)
+    : record_(std::move(record)), run_(WrittenOutputsRecord::NewRun()), runStart_(record_->Clock()) {}
+
+WrittenOutputs::~WrittenOutputs() { record_->ReleaseClaims(this); }
+
+void WrittenOutputs::StartRun() {
+    run_ = WrittenOutputsRecord::NewRun();
+    runStart_ = record_->Clock();
 }
 
-WrittenOutputs::Entry* WrittenOutputs::Match(const fw::FolderItem& file) {
-    if (entries_.empty()) return nullptr;  // no look at the disk for a window that wrote nothing
-    const auto identity = file.Identity();
-    if (!identity) return nullptr;
-    const auto found = entries_.find(Key{identity->device, identity->inode});
-    if (found == entries_.end()) return nullptr;
-    Entry& entry = found->second;
-    if (entry.length != identity->length || entry.writtenNanoseconds != identity->writtenNanoseconds) {
-        entries_.erase(found);
-        ++revision_;
-        return nullptr;
-    }
-    // An input put elsewhere since is the user's again; the entry stays for where it was put.
-    if (entry.kind == Kind::DisposedInput && file.PosixPath() != entry.posixPath) return nullptr;
-    return &entry;
+void WrittenOutputs::Record(const fw::FolderItem& output) { record_->Record(output, Kind::Output, run_); }
+
+void WrittenOutputs::RecordDisposedInput(const fw::FolderItem& input) {
+    record_->Record(input, Kind::DisposedInput, run_);
 }
 
 WrittenOutputs::Origin WrittenOutputs::OriginOf(const fw::FolderItem& file) {
-    const Entry* entry = Match(file);
-    if (!entry) return Origin::NotWritten;
-    return entry->run == run_ ? Origin::ThisRun : Origin::EarlierRun;
+    const auto found = record_->Find(file);
+    if (!found) return Origin::NotWritten;
+    // Another window's output since this run began is a distinct input's, as its own would be.
+    const bool thisRun = found->run != WrittenOutputsRecord::kEarlierRun &&
+                         (found->run == run_ || found->recordedAt > runStart_);
+    return thisRun ? Origin::ThisRun : Origin::EarlierRun;
 }
 
 std::optional<WrittenOutputs::Kind> WrittenOutputs::RefusesAsInput(const fw::FolderItem& file, bool& firstTime) {
-    Entry* entry = Match(file);
-    firstTime = entry && !entry->refusedAsInput;
-    if (!entry) return std::nullopt;
-    entry->refusedAsInput = true;
-    return entry->kind;
+    return record_->RefusesAsInput(file, firstTime);
 }
 
-void WrittenOutputs::Prune() {
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
-        const auto identity = fw::FolderItem(entry->second.posixPath).Identity();
-        const bool same = identity && Key{identity->device, identity->inode} == entry->first &&
-                          identity->length == entry->second.length &&
-                          identity->writtenNanoseconds == entry->second.writtenNanoseconds;
-        if (same) {
-            ++entry;
-        } else {
-            entry = entries_.erase(entry);
-            ++revision_;
-        }
+bool WrittenOutputs::ClaimInput(const fw::FolderItem& file) { return record_->ClaimInput(file, this); }
+
+void WrittenOutputs::ReleaseClaims() { record_->ReleaseClaims(this); }
+
+void WrittenOutputs::UseRecordOf(const std::string& workflowPath) {
+    if (workflowPath == record_->WorkflowPath()) {
+        record_->ReadStateFileIfChanged();
+        return;
     }
+    std::shared_ptr<WrittenOutputsRecord> next =
+        workflowPath.empty() ? std::make_shared<WrittenOutputsRecord>() : WrittenOutputsRecord::Shared(workflowPath);
+    // Read first, so that what is taken along counts as new to the file.
+    next->ReadStateFileIfChanged();
+    next->Adopt(*record_);
+    record_->ReleaseClaims(this);
+    record_ = std::move(next);
+    runStart_ = record_->Clock();  // its own run's files came along under its run
 }
 
-std::vector<WrittenOutputs::Remembered> WrittenOutputs::Newest(std::size_t most) {
-    Prune();
-    std::vector<std::pair<std::uint64_t, Remembered>> all;
-    all.reserve(entries_.size());
-    for (const auto& [key, entry] : entries_) {
-        all.push_back({entry.sequence, Remembered{entry.kind, key.first, key.second, entry.length,
-                                                  entry.writtenNanoseconds, entry.posixPath}});
-    }
-    const std::size_t kept = std::min(most, all.size());
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<Remembered> newest;
-    newest.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) newest.push_back(std::move(all[i].second));
-    return newest;
-}
+const std::string& WrittenOutputs::WorkflowPath() const { return record_->WorkflowPath(); }
 
-void WrittenOutputs::Restore(const std::vector<Remembered>& files) {
-    // Oldest first, so that each takes a sequence number below the next one's.
-    for (auto file = files.rbegin(); file != files.rend(); ++file) {
-        const Entry entry{file->length, file->writtenNanoseconds, run_, file->posixPath, false, file->kind, ++sequence_};
-        if (entries_.emplace(Key{file->device, file->inode}, entry).second) ++revision_;
-    }
-    StartRun();  // an earlier run's, whatever run comes next
-    Prune();
-}
+bool WrittenOutputs::Keep() { return record_->KeepInStateFile(); }
+
+std::size_t WrittenOutputs::Size() const { return record_->Size(); }
 
 }  // namespace quillark

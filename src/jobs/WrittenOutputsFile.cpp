@@ -10,12 +10,16 @@
 // outside a section, a workflow named twice and whatever passes the bounds are passed over.
 #include "jobs/WrittenOutputsFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <set>
 
 #include "framework/files/BinaryStream.h"
+#include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/SpecialFolder.h"
 
@@ -27,6 +31,8 @@ constexpr std::string_view kHeader = "quillark written files 1";
 constexpr std::string_view kSectionStart = "workflow ";
 // A path longer than the system's limit on one is no path of a file.
 constexpr std::size_t kMaxPathBytes = 4096;
+// Another instance holds the lock for one read and write of at most a few megabytes.
+constexpr std::chrono::milliseconds kLockPatience{3000};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -110,7 +116,7 @@ std::string EntryLine(const WrittenOutputs::Remembered& file) {
     return line;
 }
 
-fw::Ref<fw::FolderItem> StateFile(bool create) {
+fw::Ref<fw::FolderItem> StateFolder(bool create) {
     fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State();
     if (!state) return nullptr;
     fw::Ref<fw::FolderItem> folder = state->Child(WrittenOutputsFile::kFolderName);
@@ -118,11 +124,15 @@ fw::Ref<fw::FolderItem> StateFile(bool create) {
     if (!folder->Directory()) {
         if (!create || folder->Exists() || !folder->CreateAsFolder()) return nullptr;
     }
-    return folder->Child(WrittenOutputsFile::kFileName);
+    return folder;
 }
 
-std::vector<WrittenOutputsFile::Section> ReadSections() {
-    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+fw::Ref<fw::FolderItem> StateFile(bool create) {
+    const fw::Ref<fw::FolderItem> folder = StateFolder(create);
+    return folder ? folder->Child(WrittenOutputsFile::kFileName) : nullptr;
+}
+
+std::vector<WrittenOutputsFile::Section> ReadSections(const fw::Ref<fw::FolderItem>& file) {
     if (!file || !file->IsPlainFile()) return {};
     const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
     if (!stream) return {};
@@ -130,6 +140,15 @@ std::vector<WrittenOutputsFile::Section> ReadSections() {
     const fw::String text = stream->Read(static_cast<std::int64_t>(WrittenOutputsFile::kMaxFileBytes));
     stream->Close();
     return WrittenOutputsFile::Parse(text);
+}
+
+std::optional<WrittenOutputsFile::Stamp> StampOf(const fw::FolderItem& file) {
+    struct stat status {};
+    if (::stat(file.PosixPath().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return WrittenOutputsFile::Stamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                                     static_cast<std::int64_t>(status.st_size),
+                                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                                         status.st_mtim.tv_nsec};
 }
 
 }  // namespace
@@ -186,28 +205,60 @@ std::string WrittenOutputsFile::Format(const std::vector<Section>& sections) {
     return text;
 }
 
-std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::string& workflowPath) {
-    for (Section& section : ReadSections())
+std::optional<WrittenOutputsFile::Stamp> WrittenOutputsFile::CurrentStamp() {
+    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    return file ? StampOf(*file) : std::nullopt;
+}
+
+std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::string& workflowPath,
+                                                                 std::optional<Stamp>* stamp) {
+    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    if (stamp) *stamp = file ? StampOf(*file) : std::nullopt;
+    for (Section& section : ReadSections(file))
         if (section.workflowPath == workflowPath) return std::move(section.files);
     return {};
 }
 
-bool WrittenOutputsFile::Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files) {
+bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written) {
+    const fw::Ref<fw::FolderItem> folder = StateFolder(/*create*/ true);
+    if (!folder) return false;
+    const fw::Ref<fw::FolderItem> file = folder->Child(kFileName);
+    const fw::Ref<fw::FolderItem> lockFile = folder->Child(kLockFileName);
+    if (!file || !lockFile) return false;
+    // Held from the read to the rename, so that no other instance's write lands in between.
+    const auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
+    if (!lock) return false;
+    std::vector<Section> found = ReadSections(file);
     std::vector<Section> sections;
-    sections.push_back(Section{workflowPath, files});
-    // The others as they are, but for workflows whose file is gone.
-    for (Section& section : ReadSections()) {
-        if (section.workflowPath == workflowPath) continue;
+    sections.push_back(Section{workflowPath, {}});
+    for (Section& section : found) {
+        if (section.workflowPath == workflowPath) {
+            sections.front().files = std::move(section.files);
+            continue;
+        }
+        // The others as they are, but for workflows whose file is gone.
         if (!fw::FolderItem(section.workflowPath).IsPlainFile()) continue;
         sections.push_back(std::move(section));
     }
-    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ true);
-    if (!file) return false;
+    sections.front().files = merge(sections.front().files);
     const fw::Ref<fw::BinaryStream> stream = file->CreateBinaryFile("");
     if (!stream) return false;
     stream->Write(Format(sections));
     // The new file takes the old one's place only when every byte reached it.
-    return stream->Close();
+    if (!stream->Close()) return false;
+    if (written) *written = StampOf(*file);
+    return true;
+}
+
+bool WrittenOutputsFile::Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files) {
+    return Update(workflowPath, [&files](const std::vector<WrittenOutputs::Remembered>& found) {
+        std::vector<WrittenOutputs::Remembered> merged = files;
+        std::set<std::pair<std::uint64_t, std::uint64_t>> known;
+        for (const auto& file : files) known.insert({file.device, file.inode});
+        for (const auto& file : found)
+            if (known.insert({file.device, file.inode}).second) merged.push_back(file);
+        return merged;
+    });
 }
 
 }  // namespace quillark

@@ -1,6 +1,8 @@
 // The state file that keeps, for each workflow file, the files its windows wrote or renamed or
 // moved as inputs, so that a window of the workflow still knows them after a restart. It lives in
-// the user's state folder ($XDG_STATE_HOME/quillark, else ~/.local/state/quillark). Bounded: the
+// the user's state folder ($XDG_STATE_HOME/quillark, else ~/.local/state/quillark), shared by the
+// program instances: each write merges under a lock on "written-files.lock" beside it, so that
+// no instance's entries are lost to another's write. Bounded: the
 // newest kMaxFilesPerWorkflow files of the kMaxWorkflows workflows saved last, and at most
 // kMaxFileBytes; a workflow file that is gone takes its files with it. A damaged or foreign file
 // reads as what of it makes sense, or nothing.
@@ -8,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,7 @@ public:
     static constexpr std::size_t kMaxFileBytes = 4 << 20;
     static constexpr std::string_view kFolderName = "quillark";
     static constexpr std::string_view kFileName = "written-files";
+    static constexpr std::string_view kLockFileName = "written-files.lock";
 
     struct Section {
         std::string workflowPath;  // the workflow file's POSIX path
@@ -35,10 +40,31 @@ public:
     // The sections as text, within the bounds: what does not fit is left out.
     static std::string Format(const std::vector<Section>& sections);
 
+    // Which state file is there: a write replaces the file, so another instance's write shows as
+    // another inode, and an edit in place as another length or time.
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t length = 0;
+        std::int64_t writtenNanoseconds = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    // Nothing when there is no state file.
+    static std::optional<Stamp> CurrentStamp();
+
     // The files kept for the workflow file at that path; none when there is no state file.
-    static std::vector<WrittenOutputs::Remembered> Read(const std::string& workflowPath);
-    // Keeps the workflow's files (newest first) as its section, the newest one, replacing the
-    // state file by a complete new one. False when it could not be written; the old file stays.
+    // `stamp`, when given, gets the stamp of the file as it was before it was read: a file
+    // replaced meanwhile shows as changed at the next look.
+    static std::vector<WrittenOutputs::Remembered> Read(const std::string& workflowPath,
+                                                        std::optional<Stamp>* stamp = nullptr);
+    // Under the lock: reads the file, lets `merge` turn the workflow's files as found (newest
+    // first) into those to keep, and writes them as its section, the newest one, replacing the
+    // state file by a complete new one. `written`, when given, gets the new file's stamp. False
+    // when the lock or the write failed; the old file stays.
+    using Merge = std::function<std::vector<WrittenOutputs::Remembered>(const std::vector<WrittenOutputs::Remembered>&)>;
+    static bool Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written = nullptr);
+    // Update that adds the files (newest first) to those found: a file found too keeps the place
+    // and the state given here.
     static bool Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files);
 };
 

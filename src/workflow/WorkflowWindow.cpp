@@ -20,6 +20,7 @@ void WorkflowWindow::Event_Open() {
 }
 
 void WorkflowWindow::Event_Close() {
+    writtenOutputs.ReleaseClaims();  // a closed window that is still referenced takes nothing
     KeepOwnFiles();
     if (AppServices* app = AppServices::Installed()) app->CloseChildWindow(this);
 }

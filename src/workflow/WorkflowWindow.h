@@ -264,13 +264,14 @@ private:
     void TakeWatchedFile(const WatchedFile& file);
     // Opens the watch on the watched folder for the system's notices.
     void StartWatchNotices();
-    // A file of this window (an output, or an input it renamed or moved) found among the inputs:
-    // logged the first time it is passed over.
+    // A file of this workflow (an output, or an input it renamed or moved) found among the inputs:
+    // logged the first time it is passed over. An input another window of the workflow has in
+    // hand is passed over too, in silence; any other is taken in hand by this window.
     bool IsOwnFile(const fw::FolderItem& item);
     void WaitForJobToEnd();
-    // The window's own files across restarts, kept for its workflow file in the state file: read
-    // when the workflow is loaded, written when they changed and a job or a folder run has ended,
-    // when the workflow gets a file of its own, and when the window closes.
+    // The workflow's own files, shared by its windows and kept for its workflow file in the state
+    // file: read when the workflow is loaded, merged in when they changed and a job or a folder
+    // run has ended, when the workflow gets a file of its own, and when the window closes.
     void RecallOwnFiles();
     void KeepOwnFiles();
 
@@ -293,8 +294,6 @@ private:
     WatchReadiness watchReadiness_;    // which files of the watched folder are whole
     bool takingWatchedFiles_ = false;  // a poll is handing its ready files to jobs
     fw::FiberId watchedFilesFiber_ = 0;  // the thread that does so, when jobs run on threads
-    std::uint64_t keptOwnFilesRevision_ = 0;  // writtenOutputs' revision the state file holds
-    std::string keptOwnFilesFor_;             // and the workflow file it holds it for
     bool ownFilesNotKeptSaid_ = false;        // a failed write of the state file was logged
     // The jobs started on threads of their own, for closing and quitting to wait on.
     std::vector<std::weak_ptr<fw::Thread>> threadedJobs_;

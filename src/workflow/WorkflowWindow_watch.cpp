@@ -124,7 +124,8 @@ void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
 bool WorkflowWindow::IsOwnFile(const fw::FolderItem& item) {
     bool firstTime = false;
     const auto kind = writtenOutputs.RefusesAsInput(item, firstTime);
-    if (!kind) return false;
+    // Another window of this workflow has it in hand: it is that window's to take, said by none.
+    if (!kind) return !writtenOutputs.ClaimInput(item);
     if (firstTime) {
         App().WriteLog(item.PosixName() + (*kind == WrittenOutputs::Kind::Output
                                                ? ": is an output of this workflow; it is not taken as an input."
@@ -206,22 +207,15 @@ void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const
 }
 
 void WorkflowWindow::RecallOwnFiles() {
-    if (!myFile) return;
-    keptOwnFilesFor_ = myFile->PosixPath();
-    writtenOutputs.Restore(WrittenOutputsFile::Read(keptOwnFilesFor_));
-    keptOwnFilesRevision_ = writtenOutputs.Revision();
+    if (myFile) writtenOutputs.UseRecordOf(myFile->PosixPath());
 }
 
 void WorkflowWindow::KeepOwnFiles() {
+    // Out of a watch and a folder run, the window has no input in hand.
+    if (currunmode != RunModeWatching && currunmode != RunModeProcessing) writtenOutputs.ReleaseClaims();
     if (!myFile) return;  // an untitled workflow's files are known while its window is open
-    const std::string workflow = myFile->PosixPath();
-    const bool sameFile = workflow == keptOwnFilesFor_;
-    if (sameFile ? writtenOutputs.Revision() == keptOwnFilesRevision_ : writtenOutputs.Size() == 0) return;
-    const bool kept =
-        WrittenOutputsFile::Write(workflow, writtenOutputs.Newest(WrittenOutputsFile::kMaxFilesPerWorkflow));
-    keptOwnFilesFor_ = workflow;
-    keptOwnFilesRevision_ = writtenOutputs.Revision();
-    if (!kept && !ownFilesNotKeptSaid_) {
+    if (writtenOutputs.WorkflowPath() != myFile->PosixPath()) writtenOutputs.UseRecordOf(myFile->PosixPath());
+    if (!writtenOutputs.Keep() && !ownFilesNotKeptSaid_) {
         ownFilesNotKeptSaid_ = true;
         App().WriteLog(myFile->PosixName() +
                        ": the files this workflow wrote could not be noted in the state folder; after a restart they "

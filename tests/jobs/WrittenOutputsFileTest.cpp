@@ -2,7 +2,11 @@
 // sense, paths with any bytes kept whole, the bounds, and the file written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,8 +123,10 @@ TEST_F(WrittenOutputsStateTest, EachWorkflowKeepsItsFilesAndAGoneWorkflowTakesIt
     ASSERT_TRUE(WrittenOutputsFile::Write(a, files));
     ASSERT_TRUE(WrittenOutputsFile::Write(b, {}));
     EXPECT_EQ(WrittenOutputsFile::Read(a), files);
-    EXPECT_EQ(std::filesystem::directory_iterator(scratch.PathOf("state/quillark"))->path().filename(),
-              "written-files")
+    std::set<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.PathOf("state/quillark")))
+        beside.insert(entry.path().filename().string());
+    EXPECT_EQ(beside, (std::set<std::string>{"written-files", "written-files.lock"}))
         << "no temporary file left beside it";
     std::filesystem::remove(a);
     ASSERT_TRUE(WrittenOutputsFile::Write(b, files));
@@ -134,6 +140,37 @@ TEST_F(WrittenOutputsStateTest, AFileThatCannotBeReplacedStaysAsItWas) {
     EXPECT_FALSE(WrittenOutputsFile::Write(a, {{Kind::Output, 1, 2, 3, 4, "/out/x.pdf"}}));
     EXPECT_TRUE(std::filesystem::is_directory(StatePath()));
     EXPECT_TRUE(WrittenOutputsFile::Read(a).empty());
+}
+
+// Program instances on one workflow write the file at once: each adds its entries to what the
+// others wrote, and none is lost to a write that read the file before another's landed.
+TEST_F(WrittenOutputsStateTest, WritersAtOnceEachAddToWhatTheOthersWrote) {
+    const std::string a = Workflow("a.pwf"), b = Workflow("b.pwf");
+    ASSERT_TRUE(WrittenOutputsFile::Write(b, {{Kind::Output, 9, 9, 9, 9, "/out/b.pdf"}}));
+    constexpr int kWriters = 4, kEntriesEach = 40;
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (std::uint64_t entry = 0; entry < kEntriesEach; ++entry) {
+                const std::uint64_t inode = 1000 * writer + entry;
+                ok = WrittenOutputsFile::Write(a, {{Kind::Output, 1, inode, 1, 1, "/out/" + std::to_string(inode)}}) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    std::set<std::uint64_t> inodes;
+    for (const Remembered& file : WrittenOutputsFile::Read(a)) inodes.insert(file.inode);
+    EXPECT_EQ(inodes.size(), std::size_t{kWriters * kEntriesEach}) << "entries were lost between writers";
+    EXPECT_EQ(WrittenOutputsFile::Read(b).size(), 1u) << "another workflow's section was lost";
 }
 
 }  // namespace

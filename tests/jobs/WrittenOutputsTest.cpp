@@ -1,5 +1,6 @@
 // A window's memory of its outputs: which run wrote a file, files changed since they were
-// written, the one-time refusal of an output as an input, and the bound on what is kept.
+// written, the one-time refusal of an output as an input, and the bound on what is kept; and
+// the windows of one workflow sharing one record: their runs, and the inputs each has in hand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "jobs/WrittenOutputs.h"
+#include "jobs/WrittenOutputsRecord.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark::test {
@@ -103,6 +105,70 @@ TEST_F(WrittenOutputsTest, EntriesOfOutputsChangedSinceAreDroppedAsMoreAreRecord
     outputs.Record(kept);
     for (int i = 0; i < 1100; ++i) outputs.Record(Write("x" + std::to_string(i) + ".pdf"));
     EXPECT_EQ(outputs.OriginOf(kept), Origin::ThisRun);
+}
+
+// Two windows of one workflow file: a run holds what any window of the workflow wrote since it
+// began, so that no window writes over an output of another input in the meantime; what came
+// before the run, or from the state file, a run may replace.
+TEST_F(WrittenOutputsTest, ARunHoldsWhatAnyWindowOfTheWorkflowWroteSinceItBegan) {
+    const auto record = std::make_shared<WrittenOutputsRecord>();
+    WrittenOutputs first(record), second(record);
+    const fw::FolderItem before = Write("before.pdf");
+    second.Record(before);
+    first.StartRun();
+    second.StartRun();
+    const fw::FolderItem during = Write("during.pdf");
+    first.Record(during);
+    const fw::FolderItem fromFile = Write("from-file.pdf");
+    const auto identity = fromFile.Identity();
+    record->Restore({{WrittenOutputs::Kind::Output, identity->device, identity->inode, identity->length,
+                      identity->writtenNanoseconds, fromFile.PosixPath()}});
+    const struct {
+        const char* name;
+        const fw::FolderItem& file;
+        Origin first, second;
+    } cases[] = {
+        {"the other's, before either run began", before, Origin::EarlierRun, Origin::EarlierRun},
+        {"the first's, during both runs", during, Origin::ThisRun, Origin::ThisRun},
+        {"another instance's", fromFile, Origin::EarlierRun, Origin::EarlierRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(first.OriginOf(c.file), c.first);
+        EXPECT_EQ(second.OriginOf(c.file), c.second);
+    }
+    // The second window's next run began after it: it may replace it; the first's run holds it.
+    second.StartRun();
+    EXPECT_EQ(second.OriginOf(during), Origin::EarlierRun);
+    EXPECT_EQ(first.OriginOf(during), Origin::ThisRun);
+    // Untitled windows have records of their own.
+    WrittenOutputs untitled;
+    EXPECT_EQ(untitled.OriginOf(during), Origin::NotWritten);
+}
+
+TEST_F(WrittenOutputsTest, AnInputInOneWindowsHandIsNoOtherWindowsToTake) {
+    const auto record = std::make_shared<WrittenOutputsRecord>();
+    WrittenOutputs first(record), second(record);
+    const fw::FolderItem input = Write("in.pdf");
+    EXPECT_TRUE(first.ClaimInput(input));
+    EXPECT_TRUE(first.ClaimInput(input)) << "its own claim";
+    EXPECT_FALSE(second.ClaimInput(input));
+    // Renamed by the first window's job, the file under its new name is not the claimed input.
+    std::filesystem::rename(input.PosixPath(), scratch.PathOf("in-seen.pdf"));
+    EXPECT_TRUE(second.ClaimInput(fw::FolderItem(scratch.PathOf("in-seen.pdf"))));
+    EXPECT_FALSE(first.ClaimInput(fw::FolderItem(scratch.PathOf("in-seen.pdf"))));
+
+    const fw::FolderItem next = Write("next.pdf");
+    ASSERT_TRUE(first.ClaimInput(next));
+    first.ReleaseClaims();
+    EXPECT_TRUE(second.ClaimInput(next)) << "released when the first window's watch ended";
+    {
+        WrittenOutputs closing(record);
+        const fw::FolderItem last = Write("last.pdf");
+        ASSERT_TRUE(closing.ClaimInput(last));
+        ASSERT_FALSE(first.ClaimInput(last));
+    }
+    EXPECT_TRUE(first.ClaimInput(fw::FolderItem(scratch.PathOf("last.pdf")))) << "released when its window went";
 }
 
 }  // namespace

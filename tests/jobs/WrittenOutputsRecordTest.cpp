@@ -1,0 +1,84 @@
+// Program instances on one workflow file, each with a record of its own: each sees the others'
+// files through the state file once they are kept, a write keeps every instance's entries, and a
+// restart after them knows them all.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/files/SpecialFolder.h"
+#include "jobs/WrittenOutputs.h"
+#include "jobs/WrittenOutputsFile.h"
+#include "jobs/WrittenOutputsRecord.h"
+#include "support/ScratchFolder.h"
+
+namespace quillark::test {
+namespace {
+
+class WrittenOutputsInstancesTest : public ::testing::Test {
+protected:
+    WrittenOutputsInstancesTest() {
+        std::filesystem::create_directories(scratch.PathOf("state"));
+        fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, fw::FolderItem::FromPosixPath(scratch.PathOf("state")));
+        scratch.WriteFile("flow.pwf", "workflow");
+    }
+    ~WrittenOutputsInstancesTest() override { fw::SpecialFolder::ResetForTests(); }
+    fw::FolderItem Write(const std::string& name) {
+        scratch.WriteFile(name, "output " + name);
+        return fw::FolderItem(scratch.PathOf(name));
+    }
+    // An instance's view of its own record of flow.pwf, as another process holds it.
+    std::unique_ptr<WrittenOutputs> Instance() const {
+        return std::make_unique<WrittenOutputs>(std::make_shared<WrittenOutputsRecord>(scratch.PathOf("flow.pwf")));
+    }
+    static bool Refuses(WrittenOutputs& instance, const fw::FolderItem& file) {
+        bool firstTime = false;
+        return instance.RefusesAsInput(file, firstTime).has_value();
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(WrittenOutputsInstancesTest, EachSeesTheOthersKeptFilesAndARestartKnowsThemAll) {
+    const auto one = Instance(), two = Instance();
+    const fw::FolderItem first = Write("a-o.pdf");
+    one->Record(first);
+    EXPECT_FALSE(Refuses(*two, first)) << "not kept yet";
+    ASSERT_TRUE(one->Keep());
+    EXPECT_TRUE(Refuses(*two, first)) << "the state file was not read again after another instance wrote it";
+
+    const fw::FolderItem second = Write("b-o.pdf");
+    two->RecordDisposedInput(second);
+    ASSERT_TRUE(two->Keep());
+    EXPECT_TRUE(Refuses(*one, second));
+    // The first instance writes again: what the second kept stays.
+    const fw::FolderItem third = Write("c-o.pdf");
+    one->Record(third);
+    ASSERT_TRUE(one->Keep());
+    EXPECT_EQ(WrittenOutputsFile::Read(scratch.PathOf("flow.pwf")).size(), 3u) << "an instance's entries were lost";
+
+    const auto restarted = Instance();
+    for (const fw::FolderItem* file : {&first, &second, &third}) {
+        SCOPED_TRACE(file->PosixPath());
+        EXPECT_TRUE(Refuses(*restarted, *file));
+    }
+}
+
+// A file written over by the user since is no longer the workflow's: the instance that finds it
+// so drops its entry, and the next write of any instance leaves it out.
+TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceLeavesTheStateFileAtTheNextWrite) {
+    const auto one = Instance(), two = Instance();
+    const fw::FolderItem output = Write("a-o.pdf");
+    one->Record(output);
+    ASSERT_TRUE(one->Keep());
+    scratch.WriteFile("a-o.pdf", "the user's own file now");
+    EXPECT_FALSE(Refuses(*two, output));
+    two->Record(Write("b-o.pdf"));
+    ASSERT_TRUE(two->Keep());
+    const auto kept = WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].posixPath, scratch.PathOf("b-o.pdf"));
+}
+
+}  // namespace
+}  // namespace quillark::test
