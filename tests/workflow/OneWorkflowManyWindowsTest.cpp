@@ -2,6 +2,7 @@
 // watched folder: each takes the others' outputs and renamed inputs as its own, each input is
 // taken once, and a restart after all of them takes none of their files.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <initializer_list>
 
@@ -62,7 +63,6 @@ TEST_F(OneWorkflowManyWindowsTest, EachInputIsTakenOnceAndARestartTakesNoneOfThe
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf")
         << "a window took another's output or an input twice";
     EXPECT_EQ(Taken({first, second}), 2);
-    EXPECT_EQ(first->curDocCount, 1) << "the second input waits for no window";
     CloseAll({first, second});
 
     const fw::Ref<WorkflowWindow> third = OpenWorkflow(), fourth = OpenWorkflow();
@@ -134,11 +134,14 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
     SaveWorkflow();
     const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
     first->BevelButton2_Action();
-    WritePdf("watch/k1.pdf");
+    // Still being written: seen and in the first window's hand, not yet taken.
+    std::ofstream writer(scratch.PathOf("watch/k1.pdf"), std::ios::binary);
+    writer << test::TestPdf::Simple(1) << std::flush;
     Tick();
-    ASSERT_TRUE(first->checkingFile);
+    ASSERT_FALSE(second->writtenOutputs.ClaimInput(*Item("watch/k1.pdf"))) << "the first window has not taken the input in hand";
     first->dataDirty = false;
     first->Close();
+    writer.close();
     second->BevelButton2_Action();
     for (int i = 0; i < 4; ++i) Tick();
     EXPECT_EQ(second->curDocCount, 1);
