@@ -234,6 +234,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
     encrypted = trailer.encrypted;
+    trailerEntries = trailer.otherEntries;
     if (!ok) openFailure = reader.Failure();
     return ok;
 }

@@ -155,6 +155,8 @@ public:
     int encryptObjID = 0;
     bool encrypted = false;
     fw::String fileIDArray;                         // the trailer's /ID: its array, or "n g R"
+    // The trailer's entries the program has no use for, "/Key value\r" each: written back.
+    fw::String trailerEntries;
     fw::String ProducerName;
     std::vector<int> pagelist{0};
     bool flag13 = false;

@@ -542,7 +542,8 @@ void PDFWriter::WriteTrailer() {
     const int count = doc_.objectCount;
     fw::String trailer;
     // Room for the fixed text and its numbers, so that it is built in one allocation.
-    trailer.reserve(160 + doc_.encryptDict.size() + doc_.infoDict.size() + doc_.fileIDArray.size());
+    trailer.reserve(160 + doc_.encryptDict.size() + doc_.infoDict.size() + doc_.fileIDArray.size() +
+                    doc_.trailerEntries.size());
     trailer += "trailer\r<<\r/Size ";
     AppendNumber(trailer, std::int64_t{count} + 1);
     trailer += "\r/Root ";
@@ -591,6 +592,7 @@ void PDFWriter::WriteTrailer() {
         trailer += id;
         trailer += "\r";
     }
+    trailer += doc_.trailerEntries;
     trailer += ">>\rstartxref\r";
     AppendNumber(trailer, tableOffset_);
     trailer += "\r%%EOF\r";

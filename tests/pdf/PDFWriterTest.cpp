@@ -122,6 +122,33 @@ TEST(Writer, TrailerEntries) {
     EXPECT_EQ(Written(*direct).find("/Prev"), std::string::npos);
 }
 
+// Keys the program has no use for are the document's: written back as they stand, after the
+// program's own. Those the writer writes itself, and values that would cut the trailer, are not.
+TEST(Writer, TrailerKeysTheProgramDoesNotKnowAreKept) {
+    const struct {
+        const char* name;
+        const char* trailer;  // after "/Root 1 0 R /Info 5 0 R"
+        const char* written;  // between the writer's own entries and ">>"
+    } cases[] = {
+        {"a string, an array and a reference", " /Custom (x) /Other [1 (a]b) <<>>] /Ref 4 0 R",
+         "/Custom (x)\r/Other [1 (a]b) <<>>]\r/Ref 4 0 R\r"},
+        {"a dictionary with a comment in the trailer", " % note\r/Custom << /A (>>) >>", "/Custom << /A (>>) >>\r"},
+        {"a key given twice: the first", " /Custom 1 /Custom 2 /DocChecksum /AB12", "/Custom 1\r/DocChecksum /AB12\r"},
+        {"an escaped key kept as written", " /Custom#20Key true", "/Custom#20Key true\r"},
+        {"the writer's own keys, escaped or not, are not repeated", " /Si#7ae 99 /Ro#6ft 1 0 R", ""},
+        {"a string that does not close is left out", " /Good 1 /Bad (open", "/Good 1\r"},
+        {"a key without a value is left out", " /Lone", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = FiveWithAGap("%PDF-1.4\n", c.trailer);
+        ASSERT_TRUE(doc->fileOK);
+        const std::string written = Written(*doc);
+        EXPECT_NE(written.find(std::string("\r/Root 1 0 R\r/Info 5 0 R\r") + c.written + ">>\rstartxref\r"), std::string::npos)
+            << written.substr(written.find("trailer"));
+    }
+}
+
 TEST(Writer, HeaderVersion) {
     struct Case {
         const char* source;
