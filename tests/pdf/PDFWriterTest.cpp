@@ -472,6 +472,51 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
     EXPECT_EQ(doc.damagedObject, 2);
 }
 
+// What the write adds or changes is read back before the file counts: an edited object whose
+// value is cut, or a trailer that a value of the source's own trailer cuts, fails the write, which
+// replaces nothing and says why.
+TEST_F(WriterFiles, WhatDoesNotReadBackReplacesNothing) {
+    const struct {
+        const char* name;
+        const char* trailer;
+        const char* edit;  // object 1's new text, when not empty
+        const char* problem;
+    } cases[] = {
+        {"an edited object whose string does not close", "/Root 1 0 R",
+         "1 0 obj\r<< /Type /Catalog /Pages 2 0 R /Title (open >>\rendobj\r",
+         "object 1 does not read back whole: a string does not close"},
+        {"an edited object that names another number", "/Root 1 0 R", "3 0 obj\r<< /Type /Catalog /Pages 2 0 R >>\rendobj\r",
+         "object 1 does not read back whole: it does not begin \"1 0 obj\""},
+        {"an information dictionary in the trailer whose string does not close",
+         "/Root 1 0 R /Info << /Title (open >> >>", "", "the trailer does not read back whole: a string does not close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+        pdf.Section(c.trailer);
+        const std::string source = pdf.Bytes();
+        PDFEditor doc(Put("in.pdf", source));
+        ASSERT_TRUE(doc.fileOK);
+        if (*c.edit) {
+            ASSERT_TRUE(doc.UpdateObject(1, c.edit));
+        }
+        Put("old.pdf", "previous output");
+        EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+        EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+        EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+        EXPECT_EQ(doc.readBackProblem.substr(0, std::string(c.problem).size()), c.problem) << doc.readBackProblem;
+        EXPECT_EQ(doc.damagedObject, 0);
+        EXPECT_EQ(doc.writeErrorCode, 0);
+        EXPECT_EQ(Read("in.pdf"), source);
+        EXPECT_EQ(Read("old.pdf"), "previous output");
+        EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+        fs::remove(dir_ / "old.pdf");
+    }
+}
+
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
     // Larger than what the reading at opening holds, so that the write reads the file again; the
     // larger one's objects are written in pieces as they are copied, and the cut at three
