@@ -108,10 +108,27 @@ private:
     // After an unsigned integer that ends at `after`: whether a generation and "R" follow, which
     // are then taken with it.
     bool TakeReferenceRest(std::size_t after);
+    // Whether the string opened at `open` is closed by the text's last byte.
+    bool ClosesAtEnd(std::size_t open) const;
     bool TakeAtom();
 
     std::string_view text_;
 };
+
+bool Reader::ClosesAtEnd(std::size_t open) const {
+    int depth = 0;
+    for (std::size_t i = open + 1; i < text_.size(); ++i) {
+        const char c = text_[i];
+        if (c == '\\') {
+            ++i;  // an escaped byte is no parenthesis
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth-- == 0) {
+            return i + 1 == text_.size();
+        }
+    }
+    return false;
+}
 
 bool Reader::TakeReferenceRest(std::size_t after) {
     std::size_t next = 0;
@@ -128,10 +145,10 @@ bool Reader::TakeAtom() {
     const std::size_t n = text_.size();
     const char c = text_[at];
     if (c == '(') {
-        // The lexer's own reading of a string; one that does not close runs to the end of the
-        // text, where an object still has its "endobj" to come.
+        // The lexer's own reading of a string. One that does not close runs to the end of the
+        // text, as does one that closes at its last byte: that one is told by its parentheses.
         const PDFLexer::Span span = PDFLexer::Scan(text_, at);
-        if (span.next >= n) return Fail("a string does not close, at " + Quote(text_, at));
+        if (span.next >= n && !ClosesAtEnd(at)) return Fail("a string does not close, at " + Quote(text_, at));
         at = span.next;
         return true;
     }
@@ -247,6 +264,15 @@ fw::String PDFReadBack::ObjectProblem(std::string_view text, int number, int gen
         }
     }
     return {};
+}
+
+bool PDFReadBack::IsWholeValue(std::string_view text) {
+    Reader reader(text);
+    if (!reader.Value()) return false;
+    // A comment must end in its line: what is written after the value would be part of it.
+    const std::size_t end = reader.SpaceEnd(reader.at);
+    return end == text.size() && (text.find('%', reader.at) == std::string_view::npos ||
+                                  text.back() == '\r' || text.back() == '\n');
 }
 
 fw::String PDFReadBack::TrailerProblem(std::string_view text, std::int64_t tableOffset) {

@@ -24,6 +24,9 @@ public:
     static fw::String ObjectProblem(std::string_view text, int number, int generation);
     // "" when `text` is a whole trailer whose startxref names `tableOffset`; else why not.
     static fw::String TrailerProblem(std::string_view text, std::int64_t tableOffset);
+    // Whether `text` is one whole value, white space and comments around it, and nothing else:
+    // one that can be written into a dictionary without changing how the rest reads.
+    static bool IsWholeValue(std::string_view text);
 };
 
 }  // namespace quillark

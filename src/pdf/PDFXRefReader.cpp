@@ -12,6 +12,7 @@
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
+#include "pdf/PDFReadBack.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
 #include "pdf/PDFWorkerScope.h"
@@ -61,7 +62,7 @@ fw::String OtherTrailerEntries(std::string_view trailer) {
         const std::string_view value = trailer.substr(key.end, end - key.end);
         const auto same = [name](std::string_view other) { return PDFDictEntries::SameName(name, other); };
         if (std::none_of(std::begin(kWritten), std::end(kWritten), same) && std::none_of(seen.begin(), seen.end(), same) &&
-            PDFDictEntries::IsPlainValue(value)) {
+            PDFReadBack::IsWholeValue(value)) {
             kept.append(name).append(" ").append(PDFLexer::TrimPDFWS(value)).append("\r");
         }
         seen.push_back(name);

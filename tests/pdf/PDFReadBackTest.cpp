@@ -59,6 +59,15 @@ TEST(ReadBack, Objects) {
     }
 }
 
+TEST(ReadBack, WholeValues) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1", true}, {" 12 0 R ", true}, {"<< /A (>>) >>", true}, {"[1 % c\r 2]\r", true}, {"(a) % c\r", true},
+        {"", false}, {"1 2", false}, {"(open", false}, {"{", false}, {"<abqd>", false}, {"<< /A >>", false},
+        {"1 % runs on", false}, {"[1] ]", false}, {"/A /B", false}, {"(a\\)", false}, {"(a(b)", false}, {"(a\\\\)", true},
+    };
+    for (const auto& [text, whole] : cases) EXPECT_EQ(PDFReadBack::IsWholeValue(text), whole) << text;
+}
+
 TEST(ReadBack, Trailers) {
     const std::string end = "startxref\r123\r%%EOF\r";
     const struct {

@@ -137,6 +137,7 @@ TEST(Writer, TrailerKeysTheProgramDoesNotKnowAreKept) {
         {"an escaped key kept as written", " /Custom#20Key true", "/Custom#20Key true\r"},
         {"the writer's own keys, escaped or not, are not repeated", " /Si#7ae 99 /Ro#6ft 1 0 R", ""},
         {"a string that does not close is left out", " /Good 1 /Bad (open", "/Good 1\r"},
+        {"values that are no PDF values are left out", " /Brace { /Hex <abqd> /Word inf /Good [ 1 ]", "/Good [ 1 ]\r"},
         {"a key without a value is left out", " /Lone", ""},
     };
     for (const auto& c : cases) {
