@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 namespace {
-
-using Kind = PDFLexer::Kind;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,14 +85,18 @@ public:
         while (!AtEnd() && PDFLexer::IsWhitespace(static_cast<unsigned char>(text_[at]))) ++at;
     }
 
-    // The regular token (a word, number or name) at `from`, which is no white space; empty
-    // when another kind of token begins there.
+    // The regular token (a word, number or name) at `from`, as the lexer reads one: its first
+    // byte, then up to white space or a delimiter. Empty when another kind of token, or white
+    // space, begins there. Read here, byte by byte: it is most of what is read back.
     std::string_view RegularAt(std::size_t from, std::size_t& next) const {
-        if (from >= text_.size()) return {};
-        const PDFLexer::Span span = PDFLexer::Scan(text_, from);
-        if (span.kind != Kind::Regular || span.start != from) return {};
-        next = span.next;
-        return span.Raw(text_);
+        const std::size_t n = text_.size();
+        if (from >= n) return {};
+        const auto first = static_cast<unsigned char>(text_[from]);
+        if (PDFLexer::IsWhitespace(first) || (first != '/' && PDFLexer::IsDelimiter(first))) return {};
+        std::size_t end = from + 1;
+        while (end < n && !PDFLexer::EndsRegular(static_cast<unsigned char>(text_[end]))) ++end;
+        next = end;
+        return text_.substr(from, end - from);
     }
     // The regular token at the position, taken; empty (and not taken) when there is none.
     std::string_view TakeRegular() {
@@ -173,12 +177,41 @@ bool Reader::TakeAtom() {
     return Fail(Quote(token, 0) + " is no value");
 }
 
+// The containers open at a point, innermost last: a value nests a few levels, so they are bits
+// of a word, and only a deeper nesting takes memory.
+class OpenContainers {
+public:
+    enum class Kind : std::uint8_t { Array, Dictionary };
+    bool empty() const { return depth_ == 0; }
+    void push_back(Kind kind) {
+        if (depth_ >= kInWord) deeper_.push_back(kind);
+        else word_ = (word_ & ~(std::uint64_t{1} << depth_)) | (std::uint64_t{kind == Kind::Dictionary} << depth_);
+        ++depth_;
+    }
+    void pop_back() {
+        --depth_;
+        if (depth_ >= kInWord) deeper_.pop_back();
+    }
+    Kind back() const {
+        if (depth_ > kInWord) return deeper_.back();
+        return (word_ >> (depth_ - 1)) & 1 ? Kind::Dictionary : Kind::Array;
+    }
+
+private:
+    static constexpr std::size_t kInWord = 64;
+    std::uint64_t word_ = 0;
+    std::size_t depth_ = 0;
+    std::vector<Kind> deeper_;
+};
+
 bool Reader::Value() {
-    enum class Open : std::uint8_t { Array, Dictionary };
-    std::vector<Open> open;
+    using Open = OpenContainers::Kind;
+    OpenContainers open;
     bool keyNext = false;  // inside a dictionary, where a key or its ">>" comes
     const std::size_t n = text_.size();
-    for (;;) {
+    for (unsigned items = 1;; ++items) {
+        // A long value lets other threads run now and then, as the lexer does.
+        if ((items & 0xFFF) == 0) PDFYield();
         SkipSpace();
         if (AtEnd()) {
             if (open.empty()) return Fail("it has no value");
