@@ -162,6 +162,8 @@ bool PDFProcessor::RunSteps(bool ok) {
             Host().writtenOutputs.Record(*destfile);
         } else if (lmfo->damagedObject != 0) {
             damagedObject_ = lmfo->damagedObject;  // said when the input is marked
+        } else if (!lmfo->readBackProblem.empty()) {
+            readBackProblem_ = lmfo->readBackProblem;  // said when the input is marked
         } else {
             fw::String line = "could not write the output file " + destfile->PosixPath();
             if (lmfo->writeErrorCode != 0) line += fw::String(" (") + std::strerror(lmfo->writeErrorCode) + ")";

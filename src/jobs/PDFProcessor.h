@@ -234,6 +234,9 @@ private:
     // The write was refused because the input's table leads object n elsewhere (0: it was not):
     // the input is then refused as one whose table is found damaged at opening is.
     int damagedObject_ = 0;
+    // The write was refused because what it wrote anew did not read back whole: why ("" when it
+    // was not). The input is marked failed in every kind of run, as it would fail again.
+    fw::String readBackProblem_;
 };
 
 }  // namespace quillark

@@ -58,6 +58,12 @@ bool PDFProcessor::WritePageLabels(fw::String& catalog, fw::Listbox& labels) {
             fw::Yield();
             continue;
         }
+        // A range that starts past the last page labels nothing; readers differ on such a key.
+        if (IndexValue(index) >= lmfo->GetPageCount()) {
+            LogJob("page label index \"" + index + "\" is past the last page; that range was not written.");
+            fw::Yield();
+            continue;
+        }
         fw::String entry;
         entry.reserve(index.size() + start.size() + 24);
         entry += index;

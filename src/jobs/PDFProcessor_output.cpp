@@ -188,6 +188,9 @@ void PDFProcessor::DisposeOfInput(bool ok) {
             MarkInput(Marking::Err);
             LogRefusal(fw::String(DescribeOpenFailure(PDFOpenFailure::DamagedCrossReference)) + " (object " +
                        fw::Str(damagedObject_) + " is not where the table says)");
+        } else if (!readBackProblem_.empty()) {
+            MarkInput(Marking::Err);
+            LogJob("the output was not written: " + readBackProblem_ + "; nothing was replaced.");
         } else if (watchSet && !folderRun) {
             MarkInput(Marking::Err);
         }

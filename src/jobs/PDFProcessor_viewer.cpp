@@ -2,6 +2,7 @@
 // page labels and the outline tree, stored back as one catalog.
 #include "jobs/PDFProcessor.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,9 @@ bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& 
     if (isDictionary(prefs)) {
         if (!merge(prefs)) return false;
     } else {
+        // No flag set and none to keep: a document without preferences gains no empty dictionary.
+        const bool anySet = std::any_of(entries.begin(), entries.end(), [](const auto& entry) { return !entry.second.empty(); });
+        if (!anySet && prefs.empty() && object <= 0) return true;
         prefs.assign("<< ");
         for (const auto& [key, value] : entries) {
             if (value.empty()) continue;

@@ -23,8 +23,16 @@ fw::String Duration(double seconds) {
     return lastText;
 }
 
-// Seconds that readers hold: from 0 to the largest real of the format.
-bool IsDurationInRange(double seconds) { return seconds >= 0 && seconds <= 3.403e38; }
+// Seconds that readers hold: one number token, from 0 to the largest real of the format. Val
+// alone would read "abc" or "nan" as 0 and "2 3" as 2, writing a duration nobody asked for.
+bool ReadDuration(std::string_view text, double& seconds) {
+    if (PdfToken::CountNumbers(text, PdfToken::Null::Refused) != 1) return false;
+    seconds = fw::Val(text) + 0.0;  // "-0" is 0, not "-0.0"
+    return seconds >= 0 && seconds <= 3.403e38;
+}
+
+// Empty or white space only: the setting asks for no duration.
+bool IsBlank(std::string_view text) { return PdfToken::CountNumbers(text, PdfToken::Null::Refused) == 0; }
 
 fw::String OutOfRange(std::string_view setting, std::string_view text) {
     return fw::String(setting) + " \"" + fw::String(text) + "\" is not a number of seconds from 0 to 3.403e38; not written.";
@@ -134,9 +142,9 @@ const fw::String& PageSteps::TransitionDictionary(PageSettings& settings, const 
     if (last.valid && last.length == length && last.style == style) return last.text;
     bool logged = false;
     fw::String trans = "<< /Type /Trans\r";
-    if (!length.empty()) {
-        const double seconds = fw::Val(length);
-        if (!IsDurationInRange(seconds)) {
+    if (!IsBlank(length)) {
+        double seconds = 0;
+        if (!ReadDuration(length, seconds)) {
             host.Log(OutOfRange("Duration", length));
             logged = true;
         } else if (seconds != 1) {
@@ -203,8 +211,9 @@ bool PageSteps::RecordTransition(PageSettings& settings, StepPage& page, PDFDict
     if (position >= PageSettings::kTransitionDontChange) return true;
     bool ok = true;
     const fw::String displayText = host.Evaluate(settings.duration, "Time between slides");
-    const double display = fw::Val(displayText);
-    if (!IsDurationInRange(display)) host.Log(OutOfRange("Time between slides", displayText));
+    double display = 0;
+    // An empty text (an unset row) removes the page's own, as 0 does.
+    if (!IsBlank(displayText) && !ReadDuration(displayText, display)) host.Log(OutOfRange("Time between slides", displayText));
     else if (display == 0) edits.Delete("/Dur");
     else ok = edits.Set("/Dur", Duration(display));
 

@@ -245,6 +245,7 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
     encrypted = trailer.encrypted;
+    trailerEntries = trailer.otherEntries;
     if (!ok) openFailure = reader.Failure();
     return ok;
 }
@@ -599,6 +600,7 @@ int PDFEditor::AddObject(std::string_view body) {
 
 bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
     damagedObject = 0;
+    readBackProblem.clear();
     if (!fileOK) return false;
     PDFWriter writer(*this);
     return writer.Write(out, bar);
@@ -606,6 +608,7 @@ bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
 
 bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
     damagedObject = 0;
+    readBackProblem.clear();
     writeErrorCode = 0;
     // A closed document reads every object as empty: writing it would give an empty shell.
     if (!fileOK) return false;
@@ -621,8 +624,9 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
         return false;
     }
     PDFWriter writer(*this);
-    // A refused write (the table points at other bytes than an object's) leaves the stream
-    // without error: it is discarded, so that the new file replaces nothing.
+    // A refused write (the table points at other bytes than an object's, or what it wrote anew
+    // does not read back) leaves the stream without error: it is discarded, so that the new file
+    // replaces nothing.
     bool closed = false;
     if (writer.Write(*out, bar)) closed = out->Close();
     else out->Discard();

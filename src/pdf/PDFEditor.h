@@ -136,6 +136,9 @@ public:
     // After a refused write: the object whose row in the table leads to no such object (its
     // bytes are another object's, or none), so the table is damaged; 0 otherwise.
     int damagedObject = 0;
+    // After a refused write: why an object written anew, or the trailer, did not read back whole
+    // ("object 5 does not read back whole: ..."); "" otherwise.
+    fw::String readBackProblem;
     PDFOffsetTable xrefoffset;                      // by object number; 0: free or absent
     fw::Ref<fw::FolderItem> thePDF;
     std::int64_t xrefstart = 0;
@@ -155,6 +158,8 @@ public:
     int encryptObjID = 0;
     bool encrypted = false;
     fw::String fileIDArray;                         // the trailer's /ID: its array, or "n g R"
+    // The trailer's entries the program has no use for, "/Key value\r" each: written back.
+    fw::String trailerEntries;
     fw::String ProducerName;
     std::vector<int> pagelist{0};
     bool flag13 = false;

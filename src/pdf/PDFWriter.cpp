@@ -14,6 +14,7 @@
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFProgressSink.h"
+#include "pdf/PDFReadBack.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
 #include "pdf/PDFWorkerScope.h"
@@ -374,7 +375,7 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     tableOffset_ = written_;
     if (tableOffset_ > kMaxTableOffset) return false;
     WriteTable();
-    WriteTrailer();
+    if (!WriteTrailer()) return false;
     Flush();
     return !out.Error();
 }
@@ -425,8 +426,15 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             // A spilled text that cannot be read back: refuse rather than leave the object out.
             if (doc_.updatedObjs.ReadFailed()) return false;
             if (text && !text->empty()) {
+                const int generation = HeaderGeneration(*text);
+                // Read back before it counts: an edit that cut a value would make the rest of
+                // the file read otherwise, or not at all.
+                if (fw::String problem = PDFReadBack::ObjectProblem(*text, n, generation); !problem.empty()) {
+                    doc_.readBackProblem = std::move(problem);
+                    return false;
+                }
                 newOffsets_.Set(static_cast<std::size_t>(n), written_);
-                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));
+                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(generation);
                 Emit(*text);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {
@@ -538,11 +546,12 @@ void PDFWriter::PutEntries(char* out, int first, int last) const {
     }
 }
 
-void PDFWriter::WriteTrailer() {
+bool PDFWriter::WriteTrailer() {
     const int count = doc_.objectCount;
     fw::String trailer;
     // Room for the fixed text and its numbers, so that it is built in one allocation.
-    trailer.reserve(160 + doc_.encryptDict.size() + doc_.infoDict.size() + doc_.fileIDArray.size());
+    trailer.reserve(160 + doc_.encryptDict.size() + doc_.infoDict.size() + doc_.fileIDArray.size() +
+                    doc_.trailerEntries.size());
     trailer += "trailer\r<<\r/Size ";
     AppendNumber(trailer, std::int64_t{count} + 1);
     trailer += "\r/Root ";
@@ -591,10 +600,17 @@ void PDFWriter::WriteTrailer() {
         trailer += id;
         trailer += "\r";
     }
+    trailer += doc_.trailerEntries;
     trailer += ">>\rstartxref\r";
     AppendNumber(trailer, tableOffset_);
     trailer += "\r%%EOF\r";
+    // Its values come from the source: one that did not read whole would cut the trailer.
+    if (fw::String problem = PDFReadBack::TrailerProblem(trailer, tableOffset_); !problem.empty()) {
+        doc_.readBackProblem = std::move(problem);
+        return false;
+    }
     Emit(trailer);
+    return true;
 }
 
 }  // namespace quillark

@@ -30,8 +30,9 @@ class PDFWriter {
 public:
     explicit PDFWriter(PDFEditor& document);
 
-    // False when a write fails (the stream's error), the source cannot be read whole, or an
-    // offset does not fit the table.
+    // False when a write fails (the stream's error), the source cannot be read whole, an offset
+    // does not fit the table, or an object written anew or the trailer does not read back whole
+    // (the document's readBackProblem says why).
     bool Write(fw::BinaryStream& out, PDFProgressSink* bar);
 
     // After Write: where each object begins in the new file (0: not written), and the table.
@@ -55,7 +56,8 @@ private:
     void WriteSubsection(int first, int last);
     // The table's entries of the numbers [first, last] into `out`, 20 bytes each; on any thread.
     void PutEntries(char* out, int first, int last) const;
-    void WriteTrailer();
+    // False when it does not read back whole (PDFReadBack).
+    bool WriteTrailer();
 
     // Bytes at the end of the output, counted in its length.
     void Emit(std::string_view bytes);

@@ -9,8 +9,10 @@
 
 #include "framework/runtime/WorkerPool.h"
 
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
+#include "pdf/PDFReadBack.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
 #include "pdf/PDFWorkerScope.h"
@@ -29,6 +31,45 @@ std::string_view Field(std::string_view line, int n) {
     }
     const std::size_t blank = line.find(' ', start);
     return line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start);
+}
+
+// The trailer dictionary's entries other than those the writer writes itself, each as
+// "/Key value\r", as the document has them: a reader may rely on a key of its own. A value that
+// does not read as one whole value is left out, as it would cut the trailer it is written into;
+// of a key given twice, the first counts.
+fw::String OtherTrailerEntries(std::string_view trailer) {
+    static constexpr std::string_view kWritten[] = {"/Size", "/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/XRefStm"};
+    const std::size_t n = trailer.size();
+    std::size_t i = 0;
+    for (;;) {
+        while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(trailer[i]))) ++i;
+        if (i >= n || trailer[i] != '%') break;
+        while (i < n && trailer[i] != '\r' && trailer[i] != '\n') ++i;
+    }
+    if (trailer.substr(i, 2) != "<<") return {};
+    fw::String kept;
+    std::vector<std::string_view> seen;
+    for (i += 2;;) {
+        const PDFLexer::Span key = PDFLexer::Scan(trailer, i);
+        if (key.kind == PDFLexer::Kind::Comment) {
+            i = key.next;
+            continue;
+        }
+        // The closing ">>", or text that is no entry: the walk ends.
+        if (key.kind != PDFLexer::Kind::Regular || trailer[key.start] != '/') break;
+        const std::string_view name = key.Raw(trailer);
+        const std::size_t end = PDFDictEntries::ValueEnd(trailer, key.end);
+        const std::string_view value = trailer.substr(key.end, end - key.end);
+        const auto same = [name](std::string_view other) { return PDFDictEntries::SameName(name, other); };
+        if (std::none_of(std::begin(kWritten), std::end(kWritten), same) && std::none_of(seen.begin(), seen.end(), same) &&
+            PDFReadBack::IsWholeValue(value)) {
+            kept.append(name).append(" ").append(PDFLexer::TrimPDFWS(value)).append("\r");
+        }
+        seen.push_back(name);
+        if (end <= key.end) break;
+        i = end;
+    }
+    return kept;
 }
 
 bool AllDigits(std::string_view text) {
@@ -275,6 +316,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         trailer_.encrypted = true;
     }
     prev = PDFValueReader::Int64Value(value(4));
+    trailer_.otherEntries = OtherTrailerEntries(trailer);
     return true;
 }
 

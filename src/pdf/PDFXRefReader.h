@@ -26,6 +26,8 @@ struct PDFTrailerValues {
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
+    // Every other entry, "/Key value\r" each, written back as it stands.
+    fw::String otherEntries;
 };
 
 class PDFXRefReader {

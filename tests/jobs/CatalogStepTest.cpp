@@ -28,8 +28,8 @@ TEST_F(CatalogStepTest, ViewerSettingsReplaceOrInsertTheirEntries) {
         const char* catalog;
         const char* expected;
     } cases[] = {
-        {"defaults still write all three", {}, "<< /Type /Catalog /Pages 2 0 R >>",
-         "<< /Type /Catalog /Pages 2 0 R  /PageMode /UseNone  /PageLayout /SinglePage  /ViewerPreferences << >>\r >>"},
+        {"defaults write the mode and the layout, no empty preferences", {}, "<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Catalog /Pages 2 0 R  /PageMode /UseNone  /PageLayout /SinglePage >>"},
         {"flags in their order, old entries replaced, other preferences kept",
          {{"pagemode", "Outlines"}, {"pagelayout", "2 Column (odd pages right)"}, {"fitwin", "1"}, {"hidetb", "1"}},
          "<< /Type /Catalog /PageMode /UseThumbs /ViewerPreferences << /Direction /R2L >> /Pages 2 0 R >>",
@@ -37,7 +37,7 @@ TEST_F(CatalogStepTest, ViewerSettingsReplaceOrInsertTheirEntries) {
          "/FitWindow true >>\r  /Pages 2 0 R  /PageLayout /TwoColumnRight >>"},
         {"a mode outside the table leaves the entry", {{"pagemode", "Sideways"}, {"pagelayout", "1 column"}},
          "<< /Type /Catalog /PageMode /UseThumbs /Pages 2 0 R >>",
-         "<< /Type /Catalog /PageMode /UseThumbs /Pages 2 0 R  /PageLayout /OneColumn  /ViewerPreferences << >>\r >>"},
+         "<< /Type /Catalog /PageMode /UseThumbs /Pages 2 0 R  /PageLayout /OneColumn >>"},
         {"full screen", {{"pagemode", "fullscreen"}, {"hidemb", "1"}, {"hidewui", "1"}, {"centwin", "1"}},
          "<</Type/Catalog/Pages 2 0 R>>",
          "<</Type/Catalog/Pages 2 0 R /PageMode /FullScreen  /PageLayout /SinglePage  /ViewerPreferences <<  "

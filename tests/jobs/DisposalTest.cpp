@@ -3,6 +3,7 @@
 // writes that fail without touching the input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -137,6 +138,46 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         }
         if (!c.taken.empty()) {
             EXPECT_EQ(scratch.ReadFile(c.taken), "older");
+        }
+    }
+}
+
+// An output that does not read back as written (here a trailer cut by a string of the input's own
+// trailer that does not close) replaces nothing, and the input is marked failed in every kind of
+// run and never disposed of: it would fail again.
+TEST_F(DisposalTest, AnOutputThatDoesNotReadBackReplacesNothingAndTheInputIsMarkedFailed) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Section("/Root 1 0 R /Info << /Title (open >> >>");
+    const std::string input = pdf.Bytes();
+    for (const Run run : {Run::Manual, Run::Folder, Run::Watched, Run::WatchedFolder}) {
+        for (const char* afterproc : {"Delete input file", "Move input file", "Rename input file"}) {
+            SCOPED_TRACE(static_cast<int>(run));
+            SCOPED_TRACE(afterproc);
+            for (const char* folder : {"in", "out", "moved"}) {
+                std::filesystem::remove_all(scratch.PathOf(folder));
+                std::filesystem::create_directories(scratch.PathOf(folder));
+            }
+            scratch.WriteFile("out/a.pdf", "older");
+            scratch.WriteFile("log.txt", "");
+            window = fw::Window::Create<JobWindow>();
+            UseOutputFolder();
+            SetRun(run);
+            window->Set("afterproc", afterproc);
+            window->inputDisposition = ColonFolder(scratch.PathOf("moved"));
+            window->Set("pagemode", "Outlines");
+            RunJob(WriteInput("a.pdf", input));
+            EXPECT_EQ(Listing("in"), "a.pdf.err");
+            EXPECT_EQ(scratch.ReadFile("in/a.pdf.err"), input);
+            EXPECT_EQ(Listing("out"), "a.pdf");
+            EXPECT_EQ(scratch.ReadFile("out/a.pdf"), "older");
+            EXPECT_EQ(Listing("moved"), "");
+            const std::string log = Log();
+            EXPECT_EQ(log.rfind("a.pdf.err: the output was not written: the trailer does not read back whole: ", 0), 0u) << log;
+            EXPECT_NE(log.find("; nothing was replaced.\n"), std::string::npos) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         }
     }
 }

@@ -47,13 +47,18 @@ TEST_F(LabelsAndOutlinesTest, PageLabelsAreOneNumberTreeInAscendingOrder) {
          "a.pdf: two page label ranges start at index 0; the later one was not written.\n"},
         {"only bad rows leave the document's labels", {{"-1", "Decimal (123)", "", "1"}}, "",
          "a.pdf: page label index \"-1\" is not a page index; that range was not written.\n"},
+        // Eleven pages: index 10 is the last.
+        {"ranges past the last page", {{"11", "None", "X", "1"}, {"10", "Decimal (123)", "", "1"}, {"0400", "None", "", "1"}},
+         " << /Nums [ 10 << /S /D >> \r ] >> ",
+         "a.pdf: page label index \"11\" is past the last page; that range was not written.\n"
+         "a.pdf: page label index \"0400\" is past the last page; that range was not written.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scratch.WriteFile("log.txt", "");
         window = fw::Window::Create<JobWindow>();
         for (const auto& row : c.rows) window->AddLabel(row[0], row[1], row[2], row[3]);
-        auto job = RunCatalogStep();
+        auto job = RunCatalogStep(TestPdf::Simple(11));
         const std::string catalog = job->lmfo->GetObject(1);
         if (c.value[0] == '\0') EXPECT_EQ(catalog.find("/PageLabels"), std::string::npos);
         else EXPECT_NE(catalog.find(std::string("/PageLabels ") + c.value), std::string::npos) << catalog;

@@ -156,12 +156,12 @@ TEST_F(PageStepTest, TransitionsAndDurations) {
         {"wipe; an empty display time removes /Dur", {{"transtype", "Wipe"}, {"transdur", "2"}, {"dir", "90"}},
          "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/D 2.0\r/S /Wipe\r/Di 90\r>>\r  >>"},
         {"split with its options, durations rounded",
-         {{"transtype", "Split"}, {"transdur", "1.333"}, {"dim", "Vertical"}, {"mot", "Outward"}, {"dur", "0.25 s"}},
+         {{"transtype", "Split"}, {"transdur", "1.333"}, {"dim", "Vertical"}, {"mot", "Outward"}, {"dur", " 0.25 "}},
          "<< /Type /Page /Parent 2 0 R /Dur 0.25  /Trans << /Type /Trans\r/D 1.33\r/S /Split\r/Dm /V\r/M /O\r>>\r  >>"},
         {"glitter keeps 270, default duration writes no /D",
          {{"transtype", "Glitter"}, {"transdur", "1.0"}, {"dir", "270"}, {"dur", "12"}},
          "<< /Type /Page /Parent 2 0 R /Dur 12.0  /Trans << /Type /Trans\r/S /Glitter\r/Di 270\r>>\r  >>"},
-        {"glitter drops 90", {{"transtype", "Glitter"}, {"dir", "90"}, {"dur", "abc"}},
+        {"glitter drops 90; a display time of 0 removes /Dur", {{"transtype", "Glitter"}, {"dir", "90"}, {"dur", "0"}},
          "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/S /Glitter\r>>\r  >>"},
         {"replace", {{"transtype", "Replace"}, {"transdur", "0"}, {"mot", "Outward"}},
          "<< /Type /Page /Parent 2 0 R  /Trans << /Type /Trans\r/D 0.0\r/S /R\r>>\r  >>"},
@@ -226,8 +226,9 @@ TEST_F(PageStepTest, ADocumentWithoutPagesSkipsThePageSettingsOnly) {
     }
 }
 
-// Durations are seconds from 0 to the largest real readers hold; others leave the page's own.
-TEST_F(PageStepTest, DurationsOutsideTheirRangeAreNotWritten) {
+// Durations are one number of seconds from 0 to the largest real readers hold; anything else
+// leaves the page's own, with a line.
+TEST_F(PageStepTest, DurationsThatAreNotOneNumberInRangeAreNotWritten) {
     const std::string huge = "1" + std::string(39, '0');
     const struct {
         const char* name;
@@ -246,6 +247,22 @@ TEST_F(PageStepTest, DurationsOutsideTheirRangeAreNotWritten) {
          "a.pdf: Duration \"-2\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
         {"a transition duration past the largest real", "", "-" + huge, "", "<< /Type /Trans\r/S /Fade\r>>",
          "a.pdf: Duration \"-" + huge + "\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"blanks only are no duration", "  ", " ", "", "<< /Type /Trans\r/S /Fade\r>>", ""},
+        {"a display time that is a word", "abc", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"abc\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a display time with words after it", "0.25 s", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"0.25 s\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a display time that is not a number", "nan", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"nan\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a transition duration that is a word", "", "abc", "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"abc\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"an infinite transition duration", "", "inf", "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"inf\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a transition duration that is not a number", "", "nan", "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"nan\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"two numbers for one transition duration", "", "2 3", "", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Duration \"2 3\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+        {"a number of seconds with a sign", "+2", "-0", "2.0", "<< /Type /Trans\r/D 0.0\r/S /Fade\r>>", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

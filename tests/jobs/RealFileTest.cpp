@@ -81,23 +81,29 @@ protected:
                 EXPECT_EQ(Listing("in"), name);
                 EXPECT_EQ(Listing("out"), name);
                 // Only skipped strings of encrypted documents, boxes built from a media box that is no
-                // array (given by reference), and, in a document whose pages the job does not
-                // find, the settings that name a page, may be logged.
+                // array (given by reference), the second page-label range of a one-page document,
+                // and, in a document whose pages the job does not find, the settings and the
+                // page-label ranges that name a page, may be logged.
                 const bool withoutPages = log.find("the page and presentation settings were not applied") != std::string::npos;
                 for (const auto& line : LogLines())
                     EXPECT_TRUE(line.find("file encrypted") != std::string::npos ||
                                 line.find("CropBox \"   \" is not four numbers") != std::string::npos ||
+                                (before[i].pages <= 1 && line.find("page label index \"1\" is past the last page") != std::string::npos) ||
                                 (withoutPages && (line.find("the page and presentation settings were not applied") != std::string::npos ||
+                                                  line.find("is past the last page") != std::string::npos ||
                                                   line.find("page specified in OpenAction out of range") != std::string::npos ||
                                                   line.find("is not in this document") != std::string::npos)))
                         << line;
                 fs::rename(OutPath(name), scratch.PathOf("checked-" + std::to_string(i) + ".pdf"));
             } else if (Listing("in") == name + ".err") {
                 ++refused;
-                // Last: a table found damaged only while writing is refused after the steps' lines.
+                // Last: a table found damaged only while writing, or an output that does not read
+                // back whole, is refused after the steps' lines.
                 const std::vector<std::string> lines = LogLines();
                 ASSERT_FALSE(lines.empty());
-                EXPECT_EQ(lines.back().rfind(name + ".err: could not open because of a file error. The file may be locked or not a proper PDF file. Reason: ", 0), 0u) << log;
+                EXPECT_TRUE(lines.back().rfind(name + ".err: could not open because of a file error. The file may be locked or not a proper PDF file. Reason: ", 0) == 0 ||
+                            lines.back().rfind(name + ".err: the output was not written: ", 0) == 0)
+                    << log;
             } else {
                 ++failedLater;
                 EXPECT_EQ(Listing("in"), name);

@@ -247,6 +247,22 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
              EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About Ann\n"))) << info;
          }},
+        {"trailer keys the program does not know are kept",
+         [] {
+             TestPdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+             pdf.Section("/Root 1 0 R /Custom (kept) /CustomRef 3 0 R");
+             return pdf.Bytes();
+         }(),
+         [](JobWindow& w) { w.SetInfo(0, "T"); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const CommandResult trailer = RunCommand("mutool show " + Quoted(out) + " trailer");
+             EXPECT_NE(trailer.out.find("/Custom (kept)"), std::string::npos) << trailer.out;
+             EXPECT_NE(trailer.out.find("/CustomRef 3 0 R"), std::string::npos) << trailer.out;
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +T\n")));
+         }},
         {"a replaced outline leaves none of its items behind", WithOutline(),
          [](JobWindow& w) { w.AddBookmark(1, true, "New", "1", ""); }, "a.pdf", "",
          [](const std::string& out, const std::string&) {

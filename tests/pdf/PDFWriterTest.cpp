@@ -122,6 +122,34 @@ TEST(Writer, TrailerEntries) {
     EXPECT_EQ(Written(*direct).find("/Prev"), std::string::npos);
 }
 
+// Keys the program has no use for are the document's: written back as they stand, after the
+// program's own. Those the writer writes itself, and values that would cut the trailer, are not.
+TEST(Writer, TrailerKeysTheProgramDoesNotKnowAreKept) {
+    const struct {
+        const char* name;
+        const char* trailer;  // after "/Root 1 0 R /Info 5 0 R"
+        const char* written;  // between the writer's own entries and ">>"
+    } cases[] = {
+        {"a string, an array and a reference", " /Custom (x) /Other [1 (a]b) <<>>] /Ref 4 0 R",
+         "/Custom (x)\r/Other [1 (a]b) <<>>]\r/Ref 4 0 R\r"},
+        {"a dictionary with a comment in the trailer", " % note\r/Custom << /A (>>) >>", "/Custom << /A (>>) >>\r"},
+        {"a key given twice: the first", " /Custom 1 /Custom 2 /DocChecksum /AB12", "/Custom 1\r/DocChecksum /AB12\r"},
+        {"an escaped key kept as written", " /Custom#20Key true", "/Custom#20Key true\r"},
+        {"the writer's own keys, escaped or not, are not repeated", " /Si#7ae 99 /Ro#6ft 1 0 R", ""},
+        {"a string that does not close is left out", " /Good 1 /Bad (open", "/Good 1\r"},
+        {"values that are no PDF values are left out", " /Brace { /Hex <abqd> /Word inf /Good [ 1 ]", "/Good [ 1 ]\r"},
+        {"a key without a value is left out", " /Lone", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = FiveWithAGap("%PDF-1.4\n", c.trailer);
+        ASSERT_TRUE(doc->fileOK);
+        const std::string written = Written(*doc);
+        EXPECT_NE(written.find(std::string("\r/Root 1 0 R\r/Info 5 0 R\r") + c.written + ">>\rstartxref\r"), std::string::npos)
+            << written.substr(written.find("trailer"));
+    }
+}
+
 TEST(Writer, HeaderVersion) {
     struct Case {
         const char* source;
@@ -443,6 +471,51 @@ TEST_F(WriterFiles, RefusedWriteReplacesNothing) {
     EXPECT_TRUE(doc.fileOK);
     // The first object the copy cannot find whole: 2, whose bytes end where 3 is said to begin.
     EXPECT_EQ(doc.damagedObject, 2);
+}
+
+// What the write adds or changes is read back before the file counts: an edited object whose
+// value is cut, or a trailer that a value of the source's own trailer cuts, fails the write, which
+// replaces nothing and says why.
+TEST_F(WriterFiles, WhatDoesNotReadBackReplacesNothing) {
+    const struct {
+        const char* name;
+        const char* trailer;
+        const char* edit;  // object 1's new text, when not empty
+        const char* problem;
+    } cases[] = {
+        {"an edited object whose string does not close", "/Root 1 0 R",
+         "1 0 obj\r<< /Type /Catalog /Pages 2 0 R /Title (open >>\rendobj\r",
+         "object 1 does not read back whole: a string does not close"},
+        {"an edited object that names another number", "/Root 1 0 R", "3 0 obj\r<< /Type /Catalog /Pages 2 0 R >>\rendobj\r",
+         "object 1 does not read back whole: it does not begin \"1 0 obj\""},
+        {"an information dictionary in the trailer whose string does not close",
+         "/Root 1 0 R /Info << /Title (open >> >>", "", "the trailer does not read back whole: a string does not close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+        pdf.Section(c.trailer);
+        const std::string source = pdf.Bytes();
+        PDFEditor doc(Put("in.pdf", source));
+        ASSERT_TRUE(doc.fileOK);
+        if (*c.edit) {
+            ASSERT_TRUE(doc.UpdateObject(1, c.edit));
+        }
+        Put("old.pdf", "previous output");
+        EXPECT_FALSE(doc.WritePDF(nullptr, nullptr));
+        EXPECT_FALSE(doc.WritePDF(Item("old.pdf"), nullptr));
+        EXPECT_FALSE(doc.WritePDF(Item("new.pdf"), nullptr));
+        EXPECT_EQ(doc.readBackProblem.substr(0, std::string(c.problem).size()), c.problem) << doc.readBackProblem;
+        EXPECT_EQ(doc.damagedObject, 0);
+        EXPECT_EQ(doc.writeErrorCode, 0);
+        EXPECT_EQ(Read("in.pdf"), source);
+        EXPECT_EQ(Read("old.pdf"), "previous output");
+        EXPECT_FALSE(fs::exists(dir_ / "new.pdf"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+        fs::remove(dir_ / "old.pdf");
+    }
 }
 
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
