@@ -74,7 +74,7 @@ bool PDFLineReader::ReadTrimmedLine(fw::String& line) {
     return true;
 }
 
-int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
+int PDFLineReader::ReadStandardEntry(std::int64_t& offset, int& generation) {
     constexpr std::int64_t kLongest = 21;  // the entry, a blank, CR LF
     if (!Fill()) return -1;
     if (bufferStart_ + bufferLength_ - position_ < kLongest) {
@@ -94,8 +94,11 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
         value = value * 10 + (p[i] - '0');
     }
     if (p[10] != ' ' || p[16] != ' ') return -1;
-    for (int i = 11; i < 16; ++i)
+    int rowGeneration = 0;
+    for (int i = 11; i < 16; ++i) {
         if (!digit(p[i])) return -1;
+        rowGeneration = rowGeneration * 10 + (p[i] - '0');
+    }
     const char kind = p[17];
     if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return -1;
     std::int64_t k = 18;
@@ -113,6 +116,7 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
     }
     position_ += k;
     offset = value;
+    generation = rowGeneration;
     return (kind == 'n' || kind == 'N') ? 1 : 0;
 }
 
