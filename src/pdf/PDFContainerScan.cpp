@@ -75,7 +75,8 @@ std::size_t PDFContainerScan::PassComment(std::string_view bytes, std::size_t i)
     return n;
 }
 
-PDFContainerScan::Found PDFContainerScan::Next(std::string_view bytes, std::size_t i, Piece piece) {
+[[gnu::always_inline]] inline PDFContainerScan::Found PDFContainerScan::Find(std::string_view bytes, std::size_t i,
+                                                                            Piece piece) {
     const std::size_t n = bytes.size();
     while (i < n) {
         switch (mode_) {
@@ -123,13 +124,17 @@ PDFContainerScan::Found PDFContainerScan::Next(std::string_view bytes, std::size
     return {Bracket::None, n};
 }
 
+PDFContainerScan::Found PDFContainerScan::Next(std::string_view bytes, std::size_t from, Piece piece) {
+    return Find(bytes, from, piece);
+}
+
 PDFContainerScan::End PDFContainerScan::ContainerEnd(std::string_view bytes, std::size_t from, Piece piece) {
     const bool dictionary = container_ == Container::Dictionary;
     const Bracket open = dictionary ? Bracket::OpenDictionary : Bracket::OpenArray;
     const Bracket close = dictionary ? Bracket::CloseDictionary : Bracket::CloseArray;
     std::size_t i = from;
     for (;;) {
-        const Found found = Next(bytes, i, piece);
+        const Found found = Find(bytes, i, piece);
         if (found.bracket == Bracket::None) return {false, found.at};
         const std::size_t width = found.bracket == Bracket::OpenDictionary || found.bracket == Bracket::CloseDictionary ? 2 : 1;
         i = found.at + width;

@@ -52,6 +52,9 @@ public:
 private:
     enum class Mode : std::uint8_t { Plain, Literal, Hex, Comment };
 
+    // Next, compiled into ContainerEnd too: it runs for every dictionary and array of a document.
+    Found Find(std::string_view bytes, std::size_t from, Piece piece);
+
     // Each returns the index after the text it passed over, with the mode Plain when it closed.
     std::size_t PassLiteral(std::string_view bytes, std::size_t i);
     std::size_t PassHex(std::string_view bytes, std::size_t i);

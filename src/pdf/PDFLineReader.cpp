@@ -94,11 +94,12 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset, int& generation) {
         value = value * 10 + (p[i] - '0');
     }
     if (p[10] != ' ' || p[16] != ' ') return -1;
-    int rowGeneration = 0;
-    for (int i = 11; i < 16; ++i) {
+    for (int i = 11; i < 16; ++i)
         if (!digit(p[i])) return -1;
-        rowGeneration = rowGeneration * 10 + (p[i] - '0');
-    }
+    // Nearly every row's generation is 00000: its digits together have no bit but the zero's.
+    int rowGeneration = 0;
+    if ((p[11] | p[12] | p[13] | p[14] | p[15]) != '0')
+        for (int i = 11; i < 16; ++i) rowGeneration = rowGeneration * 10 + (p[i] - '0');
     const char kind = p[17];
     if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return -1;
     std::int64_t k = 18;

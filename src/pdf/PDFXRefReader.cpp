@@ -61,11 +61,12 @@ std::int64_t StandardEntry(const char* p, int& generation) {
         value = value * 10 + (p[i] - '0');
     }
     if (p[10] != ' ' || p[16] != ' ') return kOddEntry;
-    generation = 0;
-    for (int i = 11; i < 16; ++i) {
+    for (int i = 11; i < 16; ++i)
         if (!digit(p[i])) return kOddEntry;
-        generation = generation * 10 + (p[i] - '0');
-    }
+    // Nearly every row's generation is 00000: its digits together have no bit but the zero's.
+    generation = 0;
+    if ((p[11] | p[12] | p[13] | p[14] | p[15]) != '0')
+        for (int i = 11; i < 16; ++i) generation = generation * 10 + (p[i] - '0');
     const char kind = p[17];
     if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return kOddEntry;
     const bool twenty = (p[18] == ' ' && (p[19] == '\n' || (p[19] == '\r' && p[20] != '\n'))) ||
