@@ -9,6 +9,7 @@
 
 #include "framework/runtime/WorkerPool.h"
 
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFSource.h"
@@ -257,7 +258,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         failure_ = PDFOpenFailure::HybridCrossReference;
         return false;
     }
-    if (section == Section::Older) return TakePrev(PDFValueReader::GetDictValue(trailer, "/Prev"), prev);
+    if (section == Section::Older) return TakePrev(trailer, PDFValueReader::AfterKey(trailer, "/Prev"), prev);
     // The newest trailer's entries are found in one walk of its keys.
     static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
     std::size_t after[std::size(kKeys)];
@@ -281,15 +282,17 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
         trailer_.encrypted = true;
     }
-    return TakePrev(value(4), prev);
+    return TakePrev(trailer, after[4], prev);
 }
 
-bool PDFXRefReader::TakePrev(std::string_view value, std::int64_t& prev) {
+bool PDFXRefReader::TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev) {
     // No /Prev (or a null one) ends the chain. Any other value names the older section: one that
-    // can name none (0, below 0, no number) would leave the older sections, often the most of the
-    // document, unread.
+    // can name none (0, below 0, no number, nothing read) would leave the older sections, often
+    // the most of the document, unread.
     prev = 0;
-    if (value.empty() || value == "null") return true;
+    if (afterKey == PDFDictEntries::npos) return true;
+    const fw::String value = PDFValueReader::GetDictValueAt(trailer, afterKey);
+    if (value == "null") return true;
     prev = PDFValueReader::Int64Value(value);
     if (prev > 0) return true;
     failure_ = PDFOpenFailure::BrokenUpdateChain;

@@ -8,6 +8,7 @@
 // Each in-use row's generation is kept with its offset, for the object's header to match.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -69,9 +70,9 @@ private:
     // line by line, -1 when one of them may not be taken (Take).
     std::int64_t ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count);
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
-    // A trailer's /Prev value ("" when it has none) as the older section's offset, 0 when the
-    // chain ends; false when it names no section.
-    bool TakePrev(std::string_view value, std::int64_t& prev);
+    // The trailer's /Prev, whose value begins at `afterKey` (npos when it has none), as the older
+    // section's offset; 0 when the chain ends there; false when it names no section.
+    bool TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev);
     // Takes the entry of number n (an offset and the row's generation, or kFree) unless a newer
     // section decided n. False
     // when it stands, in use, with an offset that cannot lead to an object: 0 (the file's own
