@@ -641,10 +641,8 @@ void PDFEditor::AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t 
     bstream = std::move(reopened);
     source_ = std::make_unique<PDFSource>(bstream);
     lengthObjects_.clear();
-    for (int n = 1; n <= objectCount && static_cast<std::size_t>(n) < newOffsets.size(); ++n) {
+    for (int n = 1; n <= objectCount && static_cast<std::size_t>(n) < newOffsets.size(); ++n)
         xrefoffset.Set(static_cast<std::size_t>(n), newOffsets[static_cast<std::size_t>(n)]);
-        xrefoffset.SetGeneration(static_cast<std::size_t>(n), newOffsets.Generation(static_cast<std::size_t>(n)));
-    }
     xrefstart = tableOffset;
     originalObjectCount = objectCount;
     lowestOffset = static_cast<std::int64_t>(PDFheader.size());

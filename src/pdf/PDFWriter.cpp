@@ -334,7 +334,6 @@ bool PDFWriter::CopySourceObject(int n) {
     }
     newOffsets_.Set(static_cast<std::size_t>(n), written_);
     generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(extent.generation);
-    newOffsets_.SetGeneration(static_cast<std::size_t>(n), extent.generation);
     // Objects that follow one another in the source are copied together, in one write.
     AppendSource(offset, extent.length);
     // The source shrank or failed while it was read: the object is not whole, nor maybe others.
@@ -428,7 +427,6 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             if (text && !text->empty()) {
                 newOffsets_.Set(static_cast<std::size_t>(n), written_);
                 generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));
-                newOffsets_.SetGeneration(static_cast<std::size_t>(n), generations_[static_cast<std::size_t>(n)]);
                 Emit(*text);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {
