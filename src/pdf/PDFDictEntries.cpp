@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/PDFByteClasses.h"
+#include "pdf/PDFContainerScan.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFWorkerScope.h"
 
@@ -504,18 +505,9 @@ const WalkedDictionary& Remembered(std::string_view text) {
 
 namespace {
 
-// The next byte from `i` on that may open or close a container ("<<", "[", ">>", "]", or one
-// out of place), past strings and comments, which are stepped over whole; the text's size when none.
-std::size_t NextContainerByte(std::string_view text, std::size_t i) {
-    for (;;) {
-        i = PDFLexer::NextStructural(text, i);
-        if (i >= text.size()) return text.size();
-        const char c = text[i];
-        if (c != '(' && c != '%' && (c != '<' || OpensDictionary(text, i))) return i;
-        const PDFLexer::Span s = PDFLexer::Scan(text, i);
-        i = s.next > i ? s.next : i + 1;
-    }
-}
+// The next bracket from `i` on ("<<", "[", ">>", "]"), past strings, hex strings and comments,
+// as the lexer passes over them in a container; the text's size when none.
+std::size_t NextContainerByte(std::string_view text, std::size_t i) { return PDFContainerScan::NextInText(text, i).at; }
 
 // ContainerEnd with any depth: the closers expected are kept in a string.
 std::size_t DeepContainerEnd(std::string_view text, std::size_t at) {

@@ -329,6 +329,7 @@ bool PDFEditor::SourceSpan(int n, std::int64_t& offset, std::int64_t& end) const
 
 bool PDFEditor::ParallelMeasureItem(int n, PDFParallelMeasure::Item& item) const {
     item.number = n;
+    item.generation = xrefoffset.Generation(static_cast<std::size_t>(n));
     std::int64_t end = 0;
     // Objects read from the edits, or read before, gain nothing from a measure.
     if (n < 1 || n > objectCount || updateFlag[static_cast<std::size_t>(n)] || KnownExtent(n) ||
@@ -359,7 +360,7 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     PDFObjectScanner* scanner = &ScannerAt(depth);
     reading_.push_back(n);
     const std::uint64_t fetchesBefore = fetches_;
-    found.extent = scanner->Measure(found.offset, end - found.offset, n);
+    found.extent = scanner->Measure(found.offset, end - found.offset, n, xrefoffset.Generation(static_cast<std::size_t>(n)));
     if (found.extent.length > 0) {
         found.scanner = scanner;
         if (fetches_ == fetchesBefore && !source_->ReadFailed()) KeepExtent(n, found.extent);
@@ -409,7 +410,8 @@ fw::String PDFEditor::LengthObjectText(int n) {
     fw::String prefix(static_cast<std::size_t>(want), '\0');
     prefix.resize(static_cast<std::size_t>(source_->ReadAt(offset, prefix.data(), want)));
     std::int64_t headerEnd = 0;
-    if (PDFObjectScanner::HeaderGeneration(prefix, n, &headerEnd) < 0) return GetObject(n);
+    if (PDFObjectScanner::HeaderGeneration(prefix, n, &headerEnd) != xrefoffset.Generation(static_cast<std::size_t>(n)))
+        return GetObject(n);
     const std::size_t obj = PDFLexer::FindWholeToken(prefix, "obj", 0);
     if (obj == std::string_view::npos || obj + 3 != static_cast<std::size_t>(headerEnd)) return GetObject(n);
     const PDFLexer::Span value = PDFLexer::Scan(prefix, obj + 3);

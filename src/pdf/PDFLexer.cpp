@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "pdf/PDFContainerScan.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
@@ -19,27 +20,6 @@ constexpr std::size_t kYieldStride = 1u << 16;
 
 inline void YieldEvery(std::size_t index) {
     if ((index & (kYieldStride - 1)) == 0) PDFYield();
-}
-
-// Index of the first `a` or `b` in s[from, s.size()), or s.size(). Dictionaries and arrays are
-// scanned for their brackets only, sixteen bytes at a time where the machine allows.
-std::size_t FindEither(std::string_view s, std::size_t from, char a, char b) {
-    const char* data = s.data();
-    const std::size_t n = s.size();
-    std::size_t i = from;
-#if defined(__SSE2__)
-    const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
-    unsigned rounds = 0;
-    while (i + 16 <= n) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, va), _mm_cmpeq_epi8(chunk, vb)));
-        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
-        if ((++rounds & 4095) == 0) PDFYield();
-    }
-#endif
-    while (i < n && data[i] != a && data[i] != b) ++i;
-    return i;
 }
 
 // text.find(token, from) for a token of two bytes or more. Keys begin with "/", which recurs all
@@ -158,29 +138,8 @@ PDFLexer::Span PDFLexer::ScanLiteral(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanDictionary(std::string_view s, std::size_t i) {
-    const std::size_t n = s.size();
-    std::size_t j = i + 2;
-    int depth = 0;
-    while ((j = FindEither(s, j, '<', '>')) < n) {
-        const char d = s[j];
-        if (d == '<') {
-            if (j + 1 < n && s[j + 1] == '<') {
-                ++depth;
-                j += 2;
-            } else {
-                ++j;
-            }
-        } else if (d == '>') {
-            if (j + 1 < n && s[j + 1] == '>') {
-                j += 2;
-                if (depth == 0) break;
-                --depth;
-            } else {
-                ++j;
-            }
-        }
-    }
-    return {Kind::Dictionary, i, std::min(j, n), std::min(j, n)};
+    const std::size_t end = PDFContainerScan::EndInText(s, i);
+    return {Kind::Dictionary, i, end, end};
 }
 
 PDFLexer::Span PDFLexer::ScanHex(std::string_view s, std::size_t i) {
@@ -199,20 +158,8 @@ PDFLexer::Span PDFLexer::ScanHex(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanArray(std::string_view s, std::size_t i) {
-    const std::size_t n = s.size();
-    std::size_t j = i + 1;
-    int depth = 0;
-    while ((j = FindEither(s, j, '[', ']')) < n) {
-        const char d = s[j++];
-        if (d == '[') {
-            ++depth;
-        } else {
-            if (depth == 0) break;
-            --depth;
-        }
-    }
-    j = std::min(j, n);
-    return {Kind::Array, i, j, j};
+    const std::size_t end = PDFContainerScan::EndInText(s, i);
+    return {Kind::Array, i, end, end};
 }
 
 PDFLexer::Span PDFLexer::ScanComment(std::string_view s, std::size_t i) {

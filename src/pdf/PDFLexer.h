@@ -1,6 +1,8 @@
 // The PDF lexer and token searches on raw object text. Grammar, by the first byte after white space:
 //   "("  literal string, to the balancing ")", escapes decoded     "<<" dictionary, raw, to its ">>"
 //   "["  array, raw, to its balancing "]"                          "<"  hex string, raw, to ">"
+//   A dictionary or array ends where it ends: strings, hex strings and comments inside it are
+//   passed over (PDFContainerScan), so a bracket in "(a >> b)" closes nothing.
 //   "%"  comment, to the end of its line, returned as ""           ")" "]" ">" ">>" lone closers
 //   any other byte: a regular token up to white space or one of ( ) < > [ ] / %
 // Positions in the public forms are 1-based bytes, 0 read as 1. The lexer never stops a token early:

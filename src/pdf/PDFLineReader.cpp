@@ -74,7 +74,7 @@ bool PDFLineReader::ReadTrimmedLine(fw::String& line) {
     return true;
 }
 
-int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
+int PDFLineReader::ReadStandardEntry(std::int64_t& offset, int& generation) {
     constexpr std::int64_t kLongest = 21;  // the entry, a blank, CR LF
     if (!Fill()) return -1;
     if (bufferStart_ + bufferLength_ - position_ < kLongest) {
@@ -96,6 +96,10 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
     if (p[10] != ' ' || p[16] != ' ') return -1;
     for (int i = 11; i < 16; ++i)
         if (!digit(p[i])) return -1;
+    // Nearly every row's generation is 00000: its digits together have no bit but the zero's.
+    int rowGeneration = 0;
+    if ((p[11] | p[12] | p[13] | p[14] | p[15]) != '0')
+        for (int i = 11; i < 16; ++i) rowGeneration = rowGeneration * 10 + (p[i] - '0');
     const char kind = p[17];
     if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return -1;
     std::int64_t k = 18;
@@ -113,6 +117,7 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset) {
     }
     position_ += k;
     offset = value;
+    generation = rowGeneration;
     return (kind == 'n' || kind == 'N') ? 1 : 0;
 }
 

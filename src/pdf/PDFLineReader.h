@@ -25,9 +25,9 @@ public:
     // of it kept (the rest of a longer line is skipped). False at the end of the file.
     bool ReadTrimmedLine(fw::String& line);
     // A cross-reference entry in its standard form ("0000012345 00000 n", an optional blank, a
-    // line end) read in one step: 1 for an in-use entry with its offset, 0 for a free one, -1
-    // (nothing read) when the next line has another form and must be read as a line.
-    int ReadStandardEntry(std::int64_t& offset);
+    // line end) read in one step: 1 for an in-use entry with its offset and generation, 0 for a
+    // free one, -1 (nothing read) when the next line has another form and must be read as a line.
+    int ReadStandardEntry(std::int64_t& offset, int& generation);
     // The bytes from here up to and including the first `marker` (ASCII case ignored), or to the
     // end of the file; at most `cap` bytes.
     fw::String ReadThrough(std::string_view marker, std::size_t cap);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/PDFContainerScan.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
@@ -215,7 +216,8 @@ int PDFObjectScanner::LexedHeaderGeneration(std::string_view text, int objectNum
     return value > 65535 ? 0 : static_cast<int>(value);
 }
 
-PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber) {
+PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber,
+                                                   int rowGeneration) {
     undecided_ = false;
     offset_ = offset;
     spanLength_ = std::min(spanLength, source_.Length() - offset);
@@ -239,7 +241,9 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
             head = {separate, static_cast<std::size_t>(ReadSource(offset_, separate, std::min(kHeaderBytes, spanLength_)))};
         }
         generation = HeaderGeneration(head, objectNumber, &headerEnd, &plain);
-        if (generation < 0) return {0, false, true, 0};
+        // A header of another generation than the row's is another object's bytes, as one of
+        // another number is: a reference "n g R" to the row's object would name nothing.
+        if (generation < 0 || (rowGeneration >= 0 && generation != rowGeneration)) return {0, false, true, 0};
     }
     const std::int64_t plainHeaderEnd = plain ? headerEnd : 0;
     // The walk ends early only at an "endobj" that leaves two bytes or more after it. When the
@@ -334,48 +338,22 @@ std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
     return spanLength_;
 }
 
-std::int64_t PDFObjectScanner::DictionaryEnd(std::int64_t at) {
-    // Only '<' and '>' count, in pairs: a lone one is remembered as the first of a pair until
-    // any other byte follows it. A page tree node lists its kids in a dictionary of megabytes,
-    // so the bytes between them are passed over by memchr rather than one at a time.
-    int depth = 0;
-    char pending = 0;
+std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::Container container) {
+    // The same scan as the lexer's, fed one window at a time: a string or comment cut by a
+    // window's end goes on in the next, and a "<" or ">" at the end is looked at again with the
+    // byte after it.
+    PDFContainerScan scan(container);
     while (at < spanLength_) {
         if (at < windowStart_ || at >= windowStart_ + windowLength_) {
             if (!Load(at, kStreamWindow)) break;
         }
-        const char* bytes = window_ + (at - windowStart_);
-        const auto available = static_cast<std::size_t>(windowStart_ + windowLength_ - at);
-        // The next '<' and '>' in the window (available: none), each found again once passed.
-        std::size_t nextOpen = 0, nextClose = 0;
-        bool findOpen = true, findClose = true;
-        for (std::size_t i = 0; i < available;) {
-            if (findOpen) {
-                const void* p = std::memchr(bytes + i, '<', available - i);
-                nextOpen = p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes) : available;
-                findOpen = false;
-            }
-            if (findClose) {
-                const void* p = std::memchr(bytes + i, '>', available - i);
-                nextClose = p ? static_cast<std::size_t>(static_cast<const char*>(p) - bytes) : available;
-                findClose = false;
-            }
-            const std::size_t next = std::min(nextOpen, nextClose);
-            if (next > i) pending = 0;  // another byte came between
-            if (next == available) break;
-            const char c = bytes[next];
-            if (pending == c) {
-                if (c == '>' && depth == 0) return at + static_cast<std::int64_t>(next);
-                depth += c == '<' ? 1 : -1;
-                pending = 0;
-            } else {
-                pending = c;
-            }
-            i = next + 1;
-            findOpen = nextOpen < i;
-            findClose = nextClose < i;
-        }
-        at += static_cast<std::int64_t>(available);
+        const auto from = static_cast<std::size_t>(at - windowStart_);
+        const PDFContainerScan::End end =
+            scan.ContainerEnd(Window(), from, Complete() ? PDFContainerScan::Piece::Last : PDFContainerScan::Piece::More);
+        if (end.closed) return windowStart_ + static_cast<std::int64_t>(end.at);
+        at = windowStart_ + static_cast<std::int64_t>(end.at);
+        // Stopped before the window's end: on from that byte in a window that begins there.
+        if (end.at < static_cast<std::size_t>(windowLength_) && !Load(at, kStreamWindow)) break;
         PDFYield();
     }
     return spanLength_;
@@ -404,7 +382,7 @@ std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
             return true;
         }));
     }
-    if (first == '<' && second == '<') return after(DictionaryEnd(pos + 2));
+    if (first == '<' && second == '<') return ContainerEnd(pos + 2, PDFContainerScan::Container::Dictionary);
     if (first == '<') {
         bool closed = false;
         const std::int64_t stop = StepThrough(pos + 1, [&](unsigned char c) {
@@ -417,18 +395,7 @@ std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
         });
         return closed ? stop + 1 : stop;
     }
-    if (first == '[') {
-        int depth = 0;
-        return after(StepThrough(pos + 1, [&](unsigned char c) {
-            if (c == '[') {
-                ++depth;
-            } else if (c == ']') {
-                if (depth == 0) return false;
-                --depth;
-            }
-            return true;
-        }));
-    }
+    if (first == '[') return ContainerEnd(pos + 1, PDFContainerScan::Container::Array);
     if (first == '%') {
         const std::int64_t stop = StepThrough(pos + 1, [](unsigned char c) { return c != '\r' && c != '\n'; });
         if (stop >= end) return end + 1;  // as the lexer leaves a comment that runs to the end

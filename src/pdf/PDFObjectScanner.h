@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/text/Text.h"
+#include "pdf/PDFContainerScan.h"
 
 namespace quillark {
 
@@ -47,9 +48,9 @@ public:
     PDFObjectScanner(PDFSource& source, Fetch fetch, Reads reads = Reads::Stream);
 
     // Walks the `spanLength` bytes at `offset`. With `objectNumber` above 0 the bytes must begin
-    // with that object's header ("n g obj"); when they do not, nothing is walked and the extent
-    // says `damaged`.
-    Extent Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber = 0);
+    // with that object's header ("n g obj"), of generation `rowGeneration` when that is 0 or more
+    // (the table row's); when they do not, nothing is walked and the extent says `damaged`.
+    Extent Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber = 0, int rowGeneration = -1);
     // The generation an object's header names when it is object `objectNumber`'s ("12 3 obj");
     // -1 when the text does not begin with that header.
     // `headerEnd` receives the index after "obj".
@@ -96,9 +97,9 @@ private:
     std::int32_t DictionaryStreamLength(std::int64_t streamEnd);
     // Index after the token at `pos`, read in windows: for tokens longer than one window.
     std::int64_t StepOverLongToken(std::int64_t pos);
-    // Index of the ">>" that closes a dictionary whose "<<" ends before `at` (of its first '>'),
-    // or the end of the object's bytes.
-    std::int64_t DictionaryEnd(std::int64_t at);
+    // Index just past the closer of a dictionary or array whose opener ends before `at`, or the
+    // end of the object's bytes.
+    std::int64_t ContainerEnd(std::int64_t at, PDFContainerScan::Container container);
     // Feeds the bytes from `at` to `step` until it returns false; the index it stopped at, or the
     // end of the object's bytes.
     template <typename Step>

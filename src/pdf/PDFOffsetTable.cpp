@@ -17,6 +17,7 @@ void Grow(Vector& values, std::size_t size) {
 void PDFOffsetTable::resize(std::size_t size) {
     if (wide_) Grow(wideValues_, size);
     else Grow(narrow_, size);
+    if (generations_.size() > size) generations_.resize(size);
 }
 
 void PDFOffsetTable::SetWidened(std::size_t n, std::int64_t value) {

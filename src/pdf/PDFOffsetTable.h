@@ -1,6 +1,7 @@
 // Offsets by object number: four bytes each while every offset fits in 32 bits (files under
 // 4 GB, nearly all), eight once one does not, as a document of a million objects keeps several
-// such tables. Reads give 64-bit values either way.
+// such tables. Reads give 64-bit values either way. Each entry also has the generation its row
+// names, 0 unless set.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,16 @@ public:
         else if (value >= 0 && value <= kNarrowMax) narrow_[n] = static_cast<std::uint32_t>(value);
         else SetWidened(n, value);
     }
+    // The generation an entry's row names: kept apart, and only once a row names one other than
+    // 0, which few files have.
+    int Generation(std::size_t n) const { return n < generations_.size() ? static_cast<int>(generations_[n]) : 0; }
+    void SetGeneration(std::size_t n, int generation) {
+        if (n >= generations_.size()) {
+            if (generation == 0) return;
+            generations_.resize(size(), 0);
+        }
+        generations_[n] = static_cast<std::uint32_t>(generation);
+    }
     // New entries are 0. Growth by one entry at a time (objects added one by one) reserves an
     // eighth more, not twice the table.
     void resize(std::size_t size);
@@ -29,6 +40,7 @@ public:
         wide_ = false;
         wideValues_ = {};
         narrow_.assign(size, 0);
+        generations_ = {};
     }
 
 private:
@@ -37,6 +49,7 @@ private:
 
     std::vector<std::uint32_t> narrow_;
     std::vector<std::int64_t> wideValues_;
+    std::vector<std::uint32_t> generations_;  // by number; empty while every one is 0
     bool wide_ = false;
 };
 

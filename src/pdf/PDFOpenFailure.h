@@ -14,6 +14,7 @@ enum class PDFOpenFailure {
     CrossReferenceStream,   // the cross-references are an object's stream, not a table
     HybridCrossReference,   // a table whose trailer sends part of them to a stream (/XRefStm)
     DamagedCrossReference,  // a table that cannot be read, or a /Prev chain that loops
+    BrokenUpdateChain,      // a /Prev that names no older section (0, below 0): a damaged table too
     NoCatalog,              // the trailer's /Root names no readable object
     NoPageTree,             // the catalog names no /Pages
 };
@@ -31,6 +32,9 @@ constexpr std::string_view DescribeOpenFailure(PDFOpenFailure failure) {
     case PDFOpenFailure::HybridCrossReference:
         return "part of its cross-references are kept in a stream (a hybrid file), which this program cannot read";
     case PDFOpenFailure::DamagedCrossReference: return "its cross-reference table is damaged";
+    case PDFOpenFailure::BrokenUpdateChain:
+        return "its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
+               "cannot be read)";
     case PDFOpenFailure::NoCatalog: return "its catalog (/Root) is missing or cannot be read";
     case PDFOpenFailure::NoPageTree: return "its catalog names no page tree (/Pages)";
     }

@@ -39,7 +39,7 @@ void MeasureRange(PDFSource& source, std::vector<PDFParallelMeasure::Item>& item
         item.settled = false;
         if (item.number <= 0 || item.span <= 0) continue;
         fetched = false;
-        const PDFObjectScanner::Extent extent = scanner.Measure(item.offset, item.span, item.number);
+        const PDFObjectScanner::Extent extent = scanner.Measure(item.offset, item.span, item.number, item.generation);
         if (fetched || scanner.Undecided() || extent.length <= 0 || extent.damaged) continue;
         item.extent = extent;  // the inspection may read it
         if (inspect) {

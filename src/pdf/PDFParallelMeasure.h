@@ -23,8 +23,10 @@ class PDFSource;
 class PDFParallelMeasure {
 public:
     struct Item {
-        // In: the object, and the bytes its measure walks (none: the item stays unsettled).
+        // In: the object, its row's generation, and the bytes its measure walks (none: the item
+        // stays unsettled).
         int number = 0;
+        int generation = 0;
         std::int64_t offset = 0;
         std::int64_t span = 0;
         // Out.

@@ -93,8 +93,8 @@ constexpr std::int64_t kOddEntry = -2;
 
 // The entry at `p` when it is one PDFLineReader::ReadStandardEntry reads as exactly twenty bytes
 // ("0000012345 00000 n" and a blank and CR or LF, or CR LF; p[20] is the byte after it): its
-// offset, -1 when it is free; kOddEntry for any other form or length.
-std::int64_t StandardEntry(const char* p) {
+// offset and generation, -1 when it is free; kOddEntry for any other form or length.
+std::int64_t StandardEntry(const char* p, int& generation) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::int64_t value = 0;
     for (int i = 0; i < 10; ++i) {
@@ -104,6 +104,10 @@ std::int64_t StandardEntry(const char* p) {
     if (p[10] != ' ' || p[16] != ' ') return kOddEntry;
     for (int i = 11; i < 16; ++i)
         if (!digit(p[i])) return kOddEntry;
+    // Nearly every row's generation is 00000: its digits together have no bit but the zero's.
+    generation = 0;
+    if ((p[11] | p[12] | p[13] | p[14] | p[15]) != '0')
+        for (int i = 11; i < 16; ++i) generation = generation * 10 + (p[i] - '0');
     const char kind = p[17];
     if (kind != 'n' && kind != 'f' && kind != 'N' && kind != 'F') return kOddEntry;
     const bool twenty = (p[18] == ' ' && (p[19] == '\n' || (p[19] == '\r' && p[20] != '\n'))) ||
@@ -216,16 +220,18 @@ bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
                 }
             }
             std::int64_t offset = 0;
-            const int standard = reader.ReadStandardEntry(offset);
+            int generation = 0;
+            const int standard = reader.ReadStandardEntry(offset, generation);
             if (standard < 0) {
                 if (!reader.ReadTrimmedLine(line)) return false;  // the file ended inside the section
                 if (!EntryShaped(line)) return false;
                 offset = PDFLexer::KeywordEquals(Field(line, 3), "f") ? kFree
                                                                      : PDFValueReader::Int64Value(Field(line, 1));
+                generation = PDFValueReader::IntValue(Field(line, 2));
             } else if (standard == 0) {
                 offset = kFree;
             }
-            if (!Take(static_cast<std::size_t>(i), offset)) return false;
+            if (!Take(static_cast<std::size_t>(i), offset, generation)) return false;
             PDFYield();
         }
         if (!reader.ReadTrimmedLine(line)) return false;
@@ -245,10 +251,11 @@ std::int64_t PDFXRefReader::ReadStandardEntries(PDFLineReader& reader, std::int6
     if (source_.ReadShared(start, bytes.get(), want) != want) return 0;
     // The offset of each entry, -1 for a free one; an entry of any other length or form stops all.
     std::vector<std::int64_t> offsets(static_cast<std::size_t>(entries));
+    std::vector<int> generations(static_cast<std::size_t>(entries));
     std::atomic<bool> odd{false};
     pool.ForRanges(static_cast<std::size_t>(entries), 4096, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end && !odd.load(std::memory_order_relaxed); ++i) {
-            const std::int64_t offset = StandardEntry(bytes.get() + i * kEntryBytes);
+            const std::int64_t offset = StandardEntry(bytes.get() + i * kEntryBytes, generations[i]);
             if (offset == kOddEntry) odd.store(true, std::memory_order_relaxed);
             offsets[i] = offset;
         }
@@ -257,14 +264,15 @@ std::int64_t PDFXRefReader::ReadStandardEntries(PDFLineReader& reader, std::int6
     // As the reading line by line takes them.
     for (std::int64_t k = 0; k < entries; ++k) {
         const std::int64_t offset = offsets[static_cast<std::size_t>(k)];
-        if (!Take(static_cast<std::size_t>(first + k), offset < 0 ? kFree : offset)) return -1;
+        if (!Take(static_cast<std::size_t>(first + k), offset < 0 ? kFree : offset, generations[static_cast<std::size_t>(k)]))
+            return -1;
         PDFYield();
     }
     reader.Seek(start + entries * kEntryBytes);
     return entries;
 }
 
-bool PDFXRefReader::Take(std::size_t n, std::int64_t offset) {
+bool PDFXRefReader::Take(std::size_t n, std::int64_t offset, int generation) {
     // The newest section is read first: a number it (or any section since) gave an entry is decided.
     if (offsets_[n] != 0 || freed_[n]) return true;
     if (offset == kFree) {
@@ -273,6 +281,8 @@ bool PDFXRefReader::Take(std::size_t n, std::int64_t offset) {
     }
     if (offset <= 0 || offset >= source_.Length()) return false;
     offsets_.Set(n, offset);
+    // Read as an object's header is read: a generation past the format's limit counts as 0.
+    offsets_.SetGeneration(n, generation > kMaxGeneration || generation < 0 ? 0 : generation);
     if (offset < lowestOffset_) lowestOffset_ = offset;
     return true;
 }
@@ -288,10 +298,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         failure_ = PDFOpenFailure::HybridCrossReference;
         return false;
     }
-    if (section == Section::Older) {
-        prev = PDFValueReader::Int64Value(PDFValueReader::GetDictValue(trailer, "/Prev"));
-        return true;
-    }
+    if (section == Section::Older) return TakePrev(trailer, PDFValueReader::AfterKey(trailer, "/Prev"), prev);
     // The newest trailer's entries are found in one walk of its keys.
     static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
     std::size_t after[std::size(kKeys)];
@@ -315,9 +322,22 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
         trailer_.encrypted = true;
     }
-    prev = PDFValueReader::Int64Value(value(4));
     trailer_.otherEntries = OtherTrailerEntries(trailer);
-    return true;
+    return TakePrev(trailer, after[4], prev);
+}
+
+bool PDFXRefReader::TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev) {
+    // No /Prev (or a null one) ends the chain. Any other value names the older section: one that
+    // can name none (0, below 0, no number, nothing read) would leave the older sections, often
+    // the most of the document, unread.
+    prev = 0;
+    if (afterKey == PDFDictEntries::npos) return true;
+    const fw::String value = PDFValueReader::GetDictValueAt(trailer, afterKey);
+    if (value == "null") return true;
+    prev = PDFValueReader::Int64Value(value);
+    if (prev > 0) return true;
+    failure_ = PDFOpenFailure::BrokenUpdateChain;
+    return false;
 }
 
 }  // namespace quillark

@@ -3,10 +3,14 @@
 // The newest entry of a number decides: one that a later update freed has no object.
 // Hostile input is bounded: a /Prev chain that comes back to a section fails the reading, section
 // and object counts are capped, and a section that runs into the end of the file, or whose lines
-// are not entries, fails it too; so does an in-use entry that stands and leads outside the file.
+// are not entries, fails it too; so does an in-use entry that stands and leads outside the file,
+// and a /Prev that names no section (0, below 0): the chain is read whole or not at all.
+// Each in-use row's generation is kept with its offset, for the object's header to match.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "framework/text/Text.h"
@@ -36,6 +40,7 @@ public:
     static constexpr int kMaxObjectNumber = 8388607;
     static constexpr int kMaxSections = 65536;
     static constexpr std::size_t kMaxTrailerBytes = 1u << 20;
+    static constexpr int kMaxGeneration = 65535;
 
     explicit PDFXRefReader(PDFSource& source);
 
@@ -67,12 +72,16 @@ private:
     // line by line, -1 when one of them may not be taken (Take).
     std::int64_t ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count);
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
-    // Takes the entry of number n (an offset, or kFree) unless a newer section decided n. False
+    // The trailer's /Prev, whose value begins at `afterKey` (npos when it has none), as the older
+    // section's offset; 0 when the chain ends there; false when it names no section.
+    bool TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev);
+    // Takes the entry of number n (an offset and the row's generation, or kFree) unless a newer
+    // section decided n. False
     // when it stands, in use, with an offset that cannot lead to an object: 0 (the file's own
     // header) or at or past the end of the file. Writing such a document would lose the object
     // without a word.
     static constexpr std::int64_t kFree = -1;
-    bool Take(std::size_t n, std::int64_t offset);
+    bool Take(std::size_t n, std::int64_t offset, int generation = 0);
 
     PDFSource& source_;
     PDFOffsetTable offsets_;

@@ -81,6 +81,11 @@ TEST_F(CatalogStepTest, ViewerPreferencesKeepTheDocumentsOtherKeys) {
          "<< /Unused true >>", "/HideToolbar true|/NonFullScreenPageMode /UseThumbs"},
         {"another mode leaves the document's", {{"pagemode", "Thumbs"}, {"nonfsmode", "Outlines"}},
          "<< /NonFullScreenPageMode /UseNone >>", "<< /Unused true >>", "/NonFullScreenPageMode /UseNone"},
+        // A string holding a closer ends neither the preferences nor the catalog.
+        {"a note holding >>, no flag set", {}, "<< /Note (a >> b) /Direction /R2L >>", "<< /Unused true >>",
+         "/Note (a >> b)|/Direction /R2L"},
+        {"a note holding >>, a flag set", {{"fitwin", "1"}}, "<< /Note (a >> b) /Direction /R2L >>",
+         "<< /Unused true >>", "/Note (a >> b)|/Direction /R2L|/FitWindow true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

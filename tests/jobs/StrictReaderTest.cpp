@@ -1,12 +1,15 @@
 // Whole jobs whose outputs a strict reader once refused or misread: references to objects of a
 // later generation, numbers no reader can hold, an /Info entry naming object 0, the encrypted
 // document's title codes and outline, empty label prefixes, bookmark destinations that name no
-// page. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
+// page, trailer values whose strings hold brackets, update chains cut short, rows that name
+// another generation than their object's. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
 // refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
@@ -71,6 +74,98 @@ protected:
         pdf.Object(7, "<< /Title (Old child) /Parent 5 0 R /Next 3 0 R /Dest [3 0 R /Fit] >>");
         pdf.Section("/Root 1 0 R");
         return pdf.Bytes();
+    }
+
+    // One page; the trailer holds `entries` (written as they are) after /Root.
+    static std::string WithTrailer(const std::string& entries) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Section("/Root 1 0 R " + entries);
+        return pdf.Bytes();
+    }
+
+    // Two pages in an older section; a newer one, whose /Prev is `prev`, writes the catalog and
+    // the page tree anew, as an update does: without the older section the pages are lost.
+    static std::string UpdateWithPrev(const std::string& prev) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        const std::string first = std::to_string(pdf.Section("/Root 1 0 R"));
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 >>");
+        pdf.Section("/Root 1 0 R");
+        std::string bytes = pdf.Bytes();
+        // As long as the offset it replaces: every offset after it still holds.
+        std::string value = prev;
+        value.resize(first.size(), ' ');
+        bytes.replace(bytes.rfind("/Prev " + first), 6 + first.size(), "/Prev " + value);
+        return bytes;
+    }
+
+    // One page whose annotation is object 7 of generation 0 while its row says 1, as the page's
+    // reference does.
+    static std::string RowOfAnotherGeneration() {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 1 R] >>");
+        pdf.Object(7, "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] /Contents (note) >>");
+        pdf.Section("/Root 1 0 R");
+        std::string bytes = pdf.Bytes();
+        char row[32];
+        std::snprintf(row, sizeof row, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(7)));
+        bytes.replace(bytes.find(row) + 11, 5, "00001");
+        return bytes;
+    }
+
+    // A document encrypted by qpdf (AES-128) with an owner password whose /O holds ">>", its
+    // encryption dictionary moved into the trailer, /O written as a literal string of raw bytes
+    // as older converters write it. The dictionary's old object is marked free.
+    std::string EncryptedInTrailer() {
+        scratch.WriteFile("plain.pdf", TestPdf::Simple(1));
+        const CommandResult made =
+            RunCommand("qpdf --static-id --object-streams=disable --encrypt '' k454 128 --use-aes=y -- " +
+                       Quoted(scratch.PathOf("plain.pdf")) + " " + Quoted(scratch.PathOf("aes128.pdf")));
+        EXPECT_EQ(made.status, 0) << made.out;
+        std::string bytes = scratch.ReadFile("aes128.pdf");
+        const std::smatch reference = [&] {
+            std::smatch m;
+            std::regex_search(bytes, m, std::regex("/Encrypt (\\d+) 0 R"));
+            return m;
+        }();
+        EXPECT_FALSE(reference.empty());
+        if (reference.empty()) return bytes;
+        const int number = std::stoi(reference[1]);
+        const std::string referenceText = reference[0];
+        const std::size_t header = bytes.find("\n" + std::to_string(number) + " 0 obj") + 1;
+        const std::size_t open = bytes.find("<<", header);
+        const std::size_t close = bytes.find("endobj", open);
+        std::string dictionary = bytes.substr(open, bytes.rfind(">>", close) + 2 - open);
+        std::smatch owner;
+        EXPECT_TRUE(std::regex_search(dictionary, owner, std::regex("/O <([0-9a-fA-F]+)>")));
+        std::string literal = "(";
+        const std::string hex = owner[1];
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            const char byte = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+            if (byte == '(' || byte == ')' || byte == '\\') literal += '\\';
+            if (byte == '\r') literal += "\\r";
+            else if (byte == '\n') literal += "\\n";
+            else literal += byte;
+        }
+        literal += ")";
+        EXPECT_NE(literal.find(">>"), std::string::npos);
+        dictionary.replace(owner.position(0), owner.length(0), "/O " + literal);
+        // The table's rows are twenty bytes each: the old object's becomes free.
+        const std::size_t table = bytes.find("\nxref\n") + 6;
+        const std::size_t rows = bytes.find('\n', table) + 1;
+        bytes[rows + 20 * static_cast<std::size_t>(number) + 17] = 'f';
+        const std::size_t trailerReference = bytes.rfind(referenceText);
+        bytes.replace(trailerReference, referenceText.size(), "/Encrypt " + dictionary);
+        return bytes;
     }
 
     // A document with a title and an outline of its own, encrypted with AES-256 by qpdf.
@@ -282,6 +377,57 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_EQ(json.find("Old child"), std::string::npos) << json;
              EXPECT_NE(json.find("Old root"), std::string::npos) << json;  // no outline's: kept
          }},
+        // A value ends where it ends: brackets inside its strings close nothing.
+        {"a literal binary identifier holding a bracket is written whole",
+         WithTrailer("/ID [(ab]\xff\x01)(cd]\xfe\x02)]"), [](JobWindow&) {}, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string trailer = RunCommand("qpdf --show-object=trailer " + Quoted(out)).out;
+             EXPECT_NE(trailer.find("/ID [ <61625dff01> <63645dfe02> ]"), std::string::npos) << trailer;
+         }},
+        {"a direct information dictionary whose title holds >> keeps its author",
+         WithTrailer("/Info << /Title (a >> b) /Author (x) >>"), [](JobWindow& w) { w.SetInfo(2, "About $vauthor"); },
+         "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +a >> b\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Author: +x\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About x\n"))) << info;
+         }},
+        {"a direct information dictionary whose title holds << ends before the trailer does",
+         WithTrailer("/Info << /Title (a << b) >> /Pad 1"), [](JobWindow&) {}, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +a << b\n"))) << info;
+             // The entries after it are the trailer's, not the dictionary's.
+             std::ifstream file(out, std::ios::binary);
+             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+             EXPECT_EQ(bytes.find("/Pad"), std::string::npos);
+         }},
+        {"a direct encryption dictionary whose binary /O holds >> still decrypts", EncryptedInTrailer(),
+         [](JobWindow&) {}, "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const CommandResult shown = RunCommand("qpdf --show-encryption " + Quoted(out));
+             EXPECT_EQ(shown.status, 0) << shown.out;
+             EXPECT_NE(shown.out.find("R = 4"), std::string::npos) << shown.out;
+             EXPECT_EQ(QpdfPageCount(out), 1);
+         }},
+        // An update chain is read whole or not at all.
+        {"a newest trailer with /Prev 0: refused, the input kept", UpdateWithPrev("0"),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
+         "cannot be read).\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"a newest trailer with a /Prev below 0: refused", UpdateWithPrev("-1"), [](JobWindow&) {}, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
+         "cannot be read).\n",
+         nullptr},
+        {"a row of generation 1 leading to an object of generation 0: refused at writing, the input kept",
+         RowOfAnotherGeneration(), [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged (object 7 is not where the table says).\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",

@@ -136,6 +136,37 @@ TEST(ObjectScanner, TokensLongerThanAnyWindow) {
     }
 }
 
+// A dictionary or array ends where it ends: a closer and an "endobj" inside one of its strings or
+// comments end neither it nor the object, read whole or window by window, short or long.
+TEST(ObjectScanner, ContainersHideWhatTheirStringsHold) {
+    const std::string run(70000, 'a');
+    std::string escapes;
+    for (int i = 0; i < 20000; ++i) escapes += (i % 2) ? "\\(" : "\\)";
+    const std::string tokens[] = {
+        "<< /T (a >> endobj b) >>",
+        "<< /T (a (>>) endobj) /A [(]) endobj] >>",
+        "[ (x] endobj) <41 42> ]",
+        "<< /V <41>>> % >> endobj\n>>",
+        "<< /S (" + run + ">> endobj" + run + ") >>",
+        "<< /S (" + escapes + ">> endobj" + run + ") >>",
+        "[ (" + run + "] endobj ]" + run + ") ]",
+        "<< % " + run + ">> endobj\r >>",
+        "<< /H <" + std::string(70000, 'F') + " 41>> /A (>> endobj) >>",
+    };
+    for (const std::string& token : tokens) {
+        SCOPED_TRACE(token.substr(0, 24));
+        const std::string text = "4 0 obj " + token + " endobj\r\n";
+        const std::int64_t expected = static_cast<std::int64_t>(text.size()) - 2;
+        EXPECT_EQ(PDFObjectScanner::MeasureText(text, Fetch).length, expected);
+        PDFSource source(fw::BinaryStream::FromBytes(text));
+        PDFObjectScanner scanner(source, Fetch);
+        for (std::size_t window : {std::size_t{5}, std::size_t{4096}, PDFObjectScanner::kDefaultInitialWindow}) {
+            scanner.SetInitialWindow(window);
+            EXPECT_EQ(scanner.Measure(0, static_cast<std::int64_t>(text.size()), 4).length, expected) << "window " << window;
+        }
+    }
+}
+
 // A stream length that only a read from the object's start settles: its dictionary is longer than
 // the window, or the window has moved on by the time "stream" is reached.
 TEST(ObjectScanner, LengthSettledFromTheObjectsStart) {

@@ -13,6 +13,7 @@ std::int64_t TestPdf::Object(int number, std::string_view body, int generation) 
     bytes_ += "\nendobj\n";
     pending_[number] = offset;
     offsets_[number] = offset;
+    generations_[number] = generation;
     return offset;
 }
 
@@ -39,7 +40,8 @@ std::int64_t TestPdf::Section(std::string_view trailerEntries) {
             if (it->second < 0)
                 std::snprintf(entry, sizeof entry, "%010d %05d f \n", 0, it->first == 0 ? 65535 : 1);
             else
-                std::snprintf(entry, sizeof entry, "%010lld %05d n \n", static_cast<long long>(it->second), 0);
+                std::snprintf(entry, sizeof entry, "%010lld %05d n \n", static_cast<long long>(it->second),
+                              generations_.count(it->first) ? generations_.at(it->first) : 0);
             bytes_ += entry;
         }
     }

@@ -13,7 +13,8 @@ class TestPdf {
 public:
     explicit TestPdf(std::string header = "%PDF-1.4\n");
 
-    // Appends "n g obj" LF body LF "endobj" LF and records its offset for the next section.
+    // Appends "n g obj" LF body LF "endobj" LF and records its offset and generation for the next
+    // section.
     std::int64_t Object(int number, std::string_view body, int generation = 0);
     // Appends bytes as they are.
     void Raw(std::string_view bytes);
@@ -35,6 +36,7 @@ private:
     std::string bytes_;
     std::map<int, std::int64_t> pending_;
     std::map<int, std::int64_t> offsets_;
+    std::map<int, int> generations_;
     std::int64_t lastSection_ = -1;
 };
 
