@@ -399,9 +399,11 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              const std::string info = Pdfinfo(out);
              EXPECT_TRUE(std::regex_search(info, std::regex("Title: +a << b\n"))) << info;
              // The entries after it are the trailer's, not the dictionary's.
-             std::ifstream file(out, std::ios::binary);
-             const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-             EXPECT_EQ(bytes.find("/Pad"), std::string::npos);
+             const std::string infoDict = RunCommand("mutool show " + Quoted(out) + " trailer/Info").out;
+             EXPECT_NE(infoDict.find("/Title"), std::string::npos) << infoDict;
+             EXPECT_EQ(infoDict.find("/Pad"), std::string::npos) << infoDict;
+             const std::string trailer = RunCommand("mutool show " + Quoted(out) + " trailer").out;
+             EXPECT_NE(trailer.find("/Pad 1"), std::string::npos) << trailer;
          }},
         {"a direct encryption dictionary whose binary /O holds >> still decrypts", EncryptedInTrailer(),
          [](JobWindow&) {}, "a.pdf", "",
@@ -414,18 +416,18 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
         // An update chain is read whole or not at all.
         {"a newest trailer with /Prev 0: refused, the input kept", UpdateWithPrev("0"),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a newest trailer with a /Prev below 0: refused", UpdateWithPrev("-1"), [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          nullptr},
         {"a row of generation 1 leading to an object of generation 0: refused at writing, the input kept",
          RowOfAnotherGeneration(), [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file maybe locked or not a proper PDF file. "
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (object 7 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a refused file says why: its cross-references are a stream",
