@@ -216,6 +216,10 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     // The outline replaced: nothing refers to its objects once the catalog names the new one.
     const std::vector<int> oldOutline = OutlineObjects(*lmfo, catalog);
     const int root = lmfo->AddObject("");
+    if (root == 0) {
+        LogJob("could not update Outlines in this file (terminal).");
+        return false;
+    }
     std::size_t row = 0;
     const LinkedRun top = LinkRun(marks, row, root, root);
     KeepLinks(list, marks);
@@ -291,7 +295,11 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
                    " is not in this document; written without a destination.");
         }
         text += ">>";
-        lmfo->AddObject(text);
+        // The links name the numbers that follow the root's.
+        if (lmfo->AddObject(text) != root + row) {
+            LogJob("could not update Outlines in this file (terminal).");
+            return false;
+        }
         fw::Yield();
     }
     for (const int n : oldOutline) {

@@ -252,7 +252,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         return true;
     }
     // The newest trailer's entries are found in one walk of its keys.
-    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
+    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/Size"};
     std::size_t after[std::size(kKeys)];
     PDFValueReader::AfterKeys(trailer, kKeys, after);
     auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
@@ -275,6 +275,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         trailer_.encrypted = true;
     }
     prev = PDFValueReader::Int64Value(value(4));
+    trailer_.size = PDFValueReader::Int64Value(value(5));
     return true;
 }
 

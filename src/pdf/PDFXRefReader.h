@@ -26,6 +26,7 @@ struct PDFTrailerValues {
     fw::String encryptDict;
     int encryptObjID = 0;
     bool encrypted = false;
+    std::int64_t size = 0;  // /Size: one past the highest number the document may use
 };
 
 class PDFXRefReader {
