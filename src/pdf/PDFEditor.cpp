@@ -235,9 +235,11 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encryptDict = trailer.encryptDict;
     encryptObjID = trailer.encryptObjID;
     encrypted = trailer.encrypted;
-    // Numbers up to /Size - 1 are the document's, with an object or not; the trailer's own
-    // references count as any other.
-    highestReference_ = static_cast<int>(std::clamp<std::int64_t>(trailer.size - 1, 0, PDFXRefReader::kMaxObjectNumber));
+    // Numbers up to /Size - 1 are the document's, with an object or not; a /Size past the
+    // format's limit is damaged and says nothing. The trailer's own references count as any other.
+    highestReference_ = trailer.size - 1 <= PDFXRefReader::kMaxObjectNumber
+                            ? static_cast<int>(std::max<std::int64_t>(trailer.size - 1, 0))
+                            : 0;
     for (const int n : {rootObjID, infoObjID, encryptObjID, PDFReferenceScan::Highest(fileIDArray),
                         PDFReferenceScan::Highest(infoDict), PDFReferenceScan::Highest(encryptDict)})
         highestReference_ = std::max(highestReference_, std::min(n, PDFXRefReader::kMaxObjectNumber));
@@ -598,8 +600,8 @@ void PDFEditor::ScanReferences() {
         for (const PDFParallelMeasure::Item& item : items) {
             if (TakeParallelMeasure(item.number, item)) continue;
             if (MeasureSourceObject(item.number).scanner) EndMeasure(item.number);
+            PDFYield();
         }
-        PDFYield();
     }
     // Edited texts keep what they name of their source's references.
     for (int n = 1; n <= count; ++n) {

@@ -15,7 +15,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int PDFReferenceScan::NumberBefore(std::string_view text, std::size_t at) {
-    // "R" ends its token, and white space comes before it.
+    // "R" is a token of its own: white space before it (not so in a name such as /Resources), and
+    // its end after it.
+    if (at == 0 || !PDFLexer::IsWhitespace(static_cast<unsigned char>(text[at - 1]))) return 0;
     if (at + 1 < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[at + 1]))) return 0;
     std::size_t i = at;
     auto skipWhitespace = [&] {

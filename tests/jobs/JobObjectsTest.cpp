@@ -33,8 +33,7 @@ protected:
     }
 };
 
-// Pages that name numbers the job's new objects took before: at /Size and past it (one page), and
-// below a /Size larger than the table (the other); the trailer names one past them too.
+// A page and the catalog that name numbers the job's new objects took before, at /Size and past it.
 std::string NamesNumbersWithoutObjects() {
     TestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Names 6 0 R >>");
@@ -44,14 +43,15 @@ std::string NamesNumbersWithoutObjects() {
     return pdf.Bytes();
 }
 
-std::string SizePastTheTable() {
+// A page that names numbers without objects below a /Size larger than the table.
+std::string SizePastTheTable(const std::string& size) {
     TestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>");
     pdf.Section("/Root 1 0 R");
     std::string bytes = pdf.Bytes();
-    bytes.replace(bytes.find("/Size 4"), 7, "/Size 9");
+    bytes.replace(bytes.find("/Size 4"), 7, "/Size " + size);
     return bytes;
 }
 
@@ -75,7 +75,9 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         std::vector<int> dangling;  // numbers the input names without objects
     } cases[] = {
         {"numbers at and past /Size", NamesNumbersWithoutObjects(), {4, 5, 6}},
-        {"numbers below a /Size larger than the table", SizePastTheTable(), {4, 5, 6}},
+        {"numbers below a /Size larger than the table", SizePastTheTable("9"), {4, 5, 6}},
+        // Damaged: it leaves no number for new objects, and is not taken at its word.
+        {"a /Size past the format's limit", SizePastTheTable("99999999"), {4, 5, 6}},
         {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
     };
     for (const Case& c : cases) {
