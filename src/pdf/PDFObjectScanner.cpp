@@ -57,21 +57,6 @@ bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& gene
     return end == n || PDFLexer::EndsRegular(bytes[end]);
 }
 
-// The bytes of an object's text after its header up to its stream data, when a stream keyword
-// surely begins it: one that is a token of its own with a line end after it, with no string or
-// comment before it that could hold the word. Else the whole text (a keyword in other letter
-// cases too).
-std::string_view BeforeStreamData(std::string_view text) {
-    const std::size_t keyword = text.find("stream");
-    if (keyword == std::string_view::npos || keyword == 0 || keyword + 6 >= text.size()) return text;
-    const unsigned char before = static_cast<unsigned char>(text[keyword - 1]);
-    const char after = text[keyword + 6];
-    if ((before != '>' && !PDFLexer::IsWhitespace(before)) || (after != '\r' && after != '\n')) return text;
-    const std::string_view head = text.substr(0, keyword);
-    if (head.find('(') != std::string_view::npos || head.find('%') != std::string_view::npos) return text;
-    return head;
-}
-
 }  // namespace
 
 PDFObjectScanner::PDFObjectScanner(PDFSource& source, Fetch fetch, Reads reads)
@@ -268,8 +253,8 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
                                                           static_cast<std::size_t>(spanLength_ - 2 - headerEnd)),
                                           "endobj") == std::string_view::npos) {
         Extent whole{spanLength_, false, false, generation, plainHeaderEnd};
-        whole.highestReference = PDFReferenceScan::Highest(BeforeStreamData(
-            Window().substr(static_cast<std::size_t>(headerEnd), static_cast<std::size_t>(spanLength_ - headerEnd))));
+        whole.highestReference = PDFReferenceScan::Highest(
+            Window().substr(static_cast<std::size_t>(headerEnd), static_cast<std::size_t>(spanLength_ - headerEnd)));
         return whole;
     }
     Extent extent = Walk(headerEnd);

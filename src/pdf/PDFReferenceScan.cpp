@@ -1,6 +1,7 @@
 #include "pdf/PDFReferenceScan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "pdf/PDFLexer.h"
@@ -15,32 +16,39 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int PDFReferenceScan::NumberBefore(std::string_view text, std::size_t at) {
+    // Every reference of a document passes here: one walk back from the "R", the number's digits
+    // added up on the way.
+    const char* bytes = text.data();
+    auto whitespace = [bytes](std::size_t i) { return PDFLexer::IsWhitespace(static_cast<unsigned char>(bytes[i])); };
     // "R" is a token of its own: white space before it (not so in a name such as /Resources), and
     // its end after it.
-    if (at == 0 || !PDFLexer::IsWhitespace(static_cast<unsigned char>(text[at - 1]))) return 0;
-    if (at + 1 < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[at + 1]))) return 0;
-    std::size_t i = at;
-    auto skipWhitespace = [&] {
-        const std::size_t end = i;
-        while (i > 0 && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i - 1]))) --i;
-        return i < end;
-    };
-    auto skipDigits = [&] {
-        const std::size_t end = i;
-        while (i > 0 && IsDigit(text[i - 1])) --i;
-        return i < end;
-    };
-    if (!skipWhitespace() || !skipDigits() || !skipWhitespace()) return 0;
+    if (at == 0 || !whitespace(at - 1)) return 0;
+    if (at + 1 < text.size() && !PDFLexer::EndsRegular(static_cast<unsigned char>(bytes[at + 1]))) return 0;
+    std::size_t i = at - 1;
+    while (i > 0 && whitespace(i - 1)) --i;
+    const std::size_t generationEnd = i;
+    while (i > 0 && IsDigit(bytes[i - 1])) --i;
+    if (i == generationEnd || i == 0 || !whitespace(i - 1)) return 0;
+    --i;
+    while (i > 0 && whitespace(i - 1)) --i;
     const std::size_t numberEnd = i;
-    if (!skipDigits()) return 0;
+    // Eight places hold every number up to the format's limit; a digit past them other than a
+    // leading zero makes the number too large.
+    std::int64_t number = 0;
+    std::int64_t place = 1;
+    bool tooLarge = false;
+    while (i > 0 && IsDigit(bytes[i - 1])) {
+        --i;
+        const int digit = bytes[i] - '0';
+        if (place <= 10000000) number += digit * place;
+        else if (digit != 0) tooLarge = true;
+        place *= place <= 10000000 ? 10 : 1;
+    }
+    if (i == numberEnd) return 0;
     // The number is a token of its own: a sign, a point or a letter before it makes it none.
-    if (i > 0 && !PDFLexer::EndsRegular(static_cast<unsigned char>(text[i - 1]))) return 0;
-    std::size_t k = i;
-    while (k < numberEnd && text[k] == '0') ++k;
-    if (numberEnd - k > 7) return 0;
-    int number = 0;
-    for (; k < numberEnd; ++k) number = number * 10 + (text[k] - '0');
-    return number <= PDFXRefReader::kMaxObjectNumber ? number : 0;
+    if (i > 0 && !PDFLexer::EndsRegular(static_cast<unsigned char>(bytes[i - 1]))) return 0;
+    if (tooLarge || number > PDFXRefReader::kMaxObjectNumber) return 0;
+    return static_cast<int>(number);
 }
 
 int PDFReferenceScan::Highest(std::string_view text) {

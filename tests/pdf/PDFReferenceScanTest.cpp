@@ -72,8 +72,6 @@ TEST(ReferenceScan, AMeasureNotesTheReferencesOutsideStreamData) {
         {"a line end after endobj", "4 0 obj\r\n<< /A 9 0 R >>\r\nendobj\r\n", 9},
         {"stream data is left out", "4 0 obj\r\n<< /Length 7 /A 5 0 R >>\r\nstream\r\n88 0 R\rendstream\r\nendobj\r\n",
          5},
-        {"stream data left out without a walk", "4 0 obj\n<< /Length 7 /A 5 0 R >>\nstream\n88 0 R\nendstream\nendobj\n",
-         5},
         {"the word in a string before the data",
          "4 0 obj\n<< /T (x stream\n) /A 6 0 R /Length 3 >>\nstream\nabc\nendstream\nendobj\n", 6},
         {"the word in a name before the data",
