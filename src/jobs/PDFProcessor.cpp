@@ -134,7 +134,7 @@ bool PDFProcessor::OpenInput() {
     lmfo->ProducerName = App().namestring;
     stopflag = false;
     if (lmfo->infoObjID != 0 || !lmfo->infoDict.empty()) {
-        const fw::String info = lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID) : lmfo->infoDict;
+        const fw::String info = InformationDictionary();
         varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
         vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
         varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));

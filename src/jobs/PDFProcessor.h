@@ -58,6 +58,10 @@ public:
     // The steps; each returns the job's ok flag.
     bool ProcessViewerSettings();
     bool ProcessInfoDict();
+    // The text of the information dictionary the trailer names (written in it or as an object),
+    // "" when it names none, or an object that is no information dictionary: the catalog, a page
+    // tree node or a page, or no dictionary at all (a number, an array, a stream).
+    fw::String InformationDictionary();
     bool ThereArePageEdits();
     bool ProcessPageSettings();
     bool ProcessTransitions();

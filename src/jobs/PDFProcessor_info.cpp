@@ -6,6 +6,7 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFLexer.h"
 #include "pdf/PDFTextString.h"
 
 namespace quillark {
@@ -64,10 +65,11 @@ bool PDFProcessor::ProcessInfoDict() {
 
     // A dictionary written in the trailer itself is edited there.
     const bool inTrailer = lmfo->infoObjID == 0 && !lmfo->infoDict.empty();
-    fw::String existing = inTrailer ? lmfo->infoDict
-                          : lmfo->infoObjID != 0 ? lmfo->GetObject(lmfo->infoObjID)
-                                                 : fw::String();
-    // A trailer naming a missing object gets a new dictionary, as a document without one does.
+    fw::String existing = InformationDictionary();
+    // A trailer naming a missing object gets a new dictionary, as a document without one does;
+    // one naming another object too, which keeps its text.
+    if (existing.empty() && lmfo->infoObjID != 0 && !lmfo->GetObject(lmfo->infoObjID).empty())
+        LogJob("the trailer's /Info is not an information dictionary; a new one was added.");
     if (!existing.empty()) {
         std::vector<std::pair<fw::String, fw::String>> entries;
         fw::String expanded;
@@ -79,7 +81,10 @@ bool PDFProcessor::ProcessInfoDict() {
             fw::Yield();
         }
         for (const auto& [key, value] : entries) {
-            PDFEditor::SetDictValue(existing, key, value);
+            if (!PDFEditor::SetDictValue(existing, key, value)) {
+                LogJob("could not update the info dictionary in this file (terminal).");
+                return false;
+            }
             fw::Yield();
         }
         if (inTrailer) {
@@ -115,8 +120,33 @@ bool PDFProcessor::ProcessInfoDict() {
         if (Ending()) break;
     }
     dict += ">>";
-    lmfo->infoObjID = lmfo->AddObject(dict);
+    const int added = lmfo->AddObject(dict);
+    if (added == 0) {
+        if (!Ending()) LogJob("could not update the info dictionary in this file (terminal).");
+        return false;
+    }
+    lmfo->infoObjID = added;
     return !Ending();
+}
+
+fw::String PDFProcessor::InformationDictionary() {
+    if (lmfo->infoObjID == 0) return lmfo->infoDict;
+    const int n = lmfo->infoObjID;
+    fw::String text = lmfo->GetObject(n);
+    // A dictionary object, not a stream's: nothing but "endobj" after it.
+    const int body = PDFEditor::FindTokenAfter(1, text, "obj");
+    if (body == 0) return {};
+    const PDFLexer::Span dict = PDFLexer::Scan(text, static_cast<std::size_t>(body) - 1);
+    if (dict.kind != PDFLexer::Kind::Dictionary) return {};
+    const PDFLexer::Span next = PDFLexer::Scan(text, dict.next);
+    if (next.kind != PDFLexer::Kind::End && !PDFLexer::KeywordEquals(next.Raw(text), "endobj")) return {};
+    if (n == lmfo->rootObjID) return {};
+    const fw::String type = PDFEditor::GetDictValue(text, "/Type");
+    for (const std::string_view tree : {"/Catalog", "/Pages", "/Page"})
+        if (PDFLexer::KeywordEquals(type, tree)) return {};
+    // The page tree's root without its /Type.
+    if (n == PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages")) return {};
+    return text;
 }
 
 }  // namespace quillark

@@ -11,6 +11,7 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFValueReader.h"
 
 namespace quillark {
@@ -135,9 +136,12 @@ void KeepLinks(fw::Listbox& list, const std::vector<Mark>& marks) {
 
 // The objects of the outline that the catalog names: its root, and the items reached from it by
 // /First and /Next. Only what has an outline's shape is taken and followed (dictionaries without
-// a /Type other than /Outlines; the root typed so or with a /First, items with a /Title), never
-// the catalog or the information dictionary, so that a broken link cannot take a page or another
-// object with them; each is taken once, so a cycle of links ends.
+// a /Type other than /Outlines; the root typed so or with a /First, items with a /Title), and an
+// item only when it belongs to the outline: its /Parent names the root or an item taken (any, for
+// the first level below a root written in the catalog, which no /Parent can name). Never the
+// catalog, the information dictionary, nor an object the catalog or the trailer names otherwise,
+// so that a broken link cannot take a page or another object with them; each is taken once, so a
+// cycle of links ends.
 std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
     std::vector<int> objects;
     // Most catalogs have no outline: a search for the key's bytes tells, unless a name may be
@@ -151,12 +155,29 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
         root > 0 ? root : PDFEditor::GetIndirectRefFromKey(PDFValueReader::GetDictValueAt(catalog, after), "/First");
     if (first <= 0 || first > doc.objectCount) return objects;
     std::vector<bool> taken(static_cast<std::size_t>(doc.objectCount) + 1, false);
-    std::vector<int> pending{first};
+    std::vector<bool> namedOtherwise(taken.size(), false);
+    auto nameOtherwise = [&namedOtherwise](int n) {
+        if (n > 0 && static_cast<std::size_t>(n) < namedOtherwise.size()) namedOtherwise[static_cast<std::size_t>(n)] = true;
+    };
+    fw::String others(catalog);
+    PDFEditor::DeleteDictKey(others, "/Outlines");
+    PDFReferenceScan::ForEach(others, nameOtherwise);
+    for (const int n : {doc.rootObjID, doc.infoObjID, doc.encryptObjID}) nameOtherwise(n);
+    PDFReferenceScan::ForEach(doc.fileIDArray, nameOtherwise);
+    PDFReferenceScan::ForEach(doc.infoDict, nameOtherwise);
+    PDFReferenceScan::ForEach(doc.encryptDict, nameOtherwise);
+    // An object to look at, and whether its /Parent may name anything (the first level below a
+    // root in the catalog).
+    struct Pending {
+        int object;
+        bool anyParent;
+    };
+    std::vector<Pending> pending{{first, root <= 0}};
     while (!pending.empty()) {
-        const int n = pending.back();
+        const auto [n, anyParent] = pending.back();
         pending.pop_back();
-        if (n <= 0 || n > doc.objectCount || taken[static_cast<std::size_t>(n)] || n == doc.rootObjID ||
-            n == doc.infoObjID)
+        if (n <= 0 || n > doc.objectCount || taken[static_cast<std::size_t>(n)] ||
+            namedOtherwise[static_cast<std::size_t>(n)])
             continue;
         const fw::String text = doc.GetObject(n);
         const int body = PDFEditor::FindTokenAfter(1, text, "obj");
@@ -167,10 +188,15 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
         const bool shaped = n == root ? !type.empty() || !PDFEditor::GetDictValue(text, "/First").empty()
                                       : !PDFEditor::GetDictValue(text, "/Title").empty();
         if (!shaped) continue;
+        if (n != root && !anyParent) {
+            const int named = PDFEditor::GetIndirectRefFromKey(text, "/Parent");
+            if (named <= 0 || named > doc.objectCount || !taken[static_cast<std::size_t>(named)]) continue;
+        }
         taken[static_cast<std::size_t>(n)] = true;
         objects.push_back(n);
-        pending.push_back(PDFEditor::GetIndirectRefFromKey(text, "/Next"));
-        pending.push_back(PDFEditor::GetIndirectRefFromKey(text, "/First"));
+        // Siblings share the rule of their level; children name an item taken.
+        if (n != root) pending.push_back({PDFEditor::GetIndirectRefFromKey(text, "/Next"), anyParent});
+        pending.push_back({PDFEditor::GetIndirectRefFromKey(text, "/First"), false});
         fw::Yield();
     }
     return objects;
@@ -190,6 +216,10 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     // The outline replaced: nothing refers to its objects once the catalog names the new one.
     const std::vector<int> oldOutline = OutlineObjects(*lmfo, catalog);
     const int root = lmfo->AddObject("");
+    if (root == 0) {
+        LogJob("could not update Outlines in this file (terminal).");
+        return false;
+    }
     std::size_t row = 0;
     const LinkedRun top = LinkRun(marks, row, root, root);
     KeepLinks(list, marks);
@@ -265,7 +295,11 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
                    " is not in this document; written without a destination.");
         }
         text += ">>";
-        lmfo->AddObject(text);
+        // The links name the numbers that follow the root's.
+        if (lmfo->AddObject(text) != root + row) {
+            LogJob("could not update Outlines in this file (terminal).");
+            return false;
+        }
         fw::Yield();
     }
     for (const int n : oldOutline) {

@@ -14,6 +14,7 @@
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFPlainDictionary.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
@@ -246,6 +247,15 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encryptObjID = trailer.encryptObjID;
     encrypted = trailer.encrypted;
     trailerEntries = trailer.otherEntries;
+    // Numbers up to /Size - 1 are the document's, with an object or not; a /Size past the
+    // format's limit is damaged and says nothing. The trailer's own references count as any other.
+    highestReference_ = trailer.size - 1 <= PDFXRefReader::kMaxObjectNumber
+                            ? static_cast<int>(std::max<std::int64_t>(trailer.size - 1, 0))
+                            : 0;
+    for (const int n : {rootObjID, infoObjID, encryptObjID, PDFReferenceScan::Highest(fileIDArray),
+                        PDFReferenceScan::Highest(infoDict), PDFReferenceScan::Highest(encryptDict),
+                        PDFReferenceScan::Highest(trailerEntries)})
+        highestReference_ = std::max(highestReference_, std::min(n, PDFXRefReader::kMaxObjectNumber));
     if (!ok) openFailure = reader.Failure();
     return ok;
 }
@@ -347,6 +357,7 @@ bool PDFEditor::TakeParallelMeasure(int n, const PDFParallelMeasure::Item& item)
     if (!item.settled || item.number != n || !reading_.empty() || !source_ || source_->ReadFailed() ||
         updateFlag[static_cast<std::size_t>(n)])
         return false;
+    NoteReferences(item.extent);
     KeepExtent(n, item.extent);
     return true;
 }
@@ -363,6 +374,7 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     found.extent = scanner->Measure(found.offset, end - found.offset, n, xrefoffset.Generation(static_cast<std::size_t>(n)));
     if (found.extent.length > 0) {
         found.scanner = scanner;
+        NoteReferences(found.extent);
         if (fetches_ == fetchesBefore && !source_->ReadFailed()) KeepExtent(n, found.extent);
     } else {
         EndMeasure(n);
@@ -584,10 +596,43 @@ bool PDFEditor::RemoveObject(int n) {
     return true;
 }
 
+void PDFEditor::ScanReferences() {
+    referencesScanned_ = true;
+    // Windows of numbers, each measured on the pool when there are enough to measure: memory stays
+    // bounded, and the measures are the ones the writer would make (it takes the extents kept).
+    constexpr int kWindow = 16384;
+    const int count = std::min(originalObjectCount, objectCount);
+    std::vector<PDFParallelMeasure::Item> items;
+    for (int from = 1; fileOK && source_ && from <= count; from += kWindow) {
+        const int last = std::min(count, from + kWindow - 1);
+        items.clear();
+        for (int n = from; n <= last; ++n) {
+            PDFParallelMeasure::Item item;
+            // Objects read from the edits, measured before (their references noted then), or free.
+            if (ParallelMeasureItem(n, item)) items.push_back(item);
+        }
+        if (PDFParallelMeasure::Worthwhile(items.size())) PDFParallelMeasure::Run(*source_, items);
+        for (const PDFParallelMeasure::Item& item : items) {
+            if (TakeParallelMeasure(item.number, item)) continue;
+            if (MeasureSourceObject(item.number).scanner) EndMeasure(item.number);
+            PDFYield();
+        }
+    }
+    // Edited texts keep what they name of their source's references.
+    for (int n = 1; n <= count; ++n) {
+        if (!updateFlag[static_cast<std::size_t>(n)]) continue;
+        if (const auto text = updatedObjs.Find(n))
+            highestReference_ = std::max(highestReference_, PDFReferenceScan::Highest(*text));
+    }
+    newNumbersAfter_ = highestReference_;
+}
+
 int PDFEditor::AddObject(std::string_view body) {
+    if (!referencesScanned_) ScanReferences();
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
-    if (objectCount >= PDFXRefReader::kMaxObjectNumber) return 0;
-    const int n = objectCount + 1;
+    const int after = std::max(objectCount, newNumbersAfter_);
+    if (after >= PDFXRefReader::kMaxObjectNumber) return 0;
+    const int n = after + 1;
     const fw::String number = fw::Str(n);
     const bool endsInCR = !body.empty() && body.back() == '\r';
     if (!updatedObjs.Put(n, {number, " 0 obj\r", body, endsInCR ? std::string_view() : std::string_view("\r"), "endobj\r"}))

@@ -55,7 +55,11 @@ public:
     // end: bytes [offset, offset + length) of `texts`.
     bool UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length);
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
-    // the text could not be stored.
+    // the text could not be stored. New numbers lie at or above the source's /Size and above every
+    // number the source refers to, so that a reference to a number without an object stays one
+    // (null) rather than naming the new object; the first call finds those numbers, measuring the
+    // objects not measured yet (the writer then takes their extents as found).
+    // Numbers follow one another from there.
     int AddObject(std::string_view body);
     // Object n is left out of the written file and reads as empty from now on, as a free number
     // does; false when n is no object's number or the change could not be stored.
@@ -254,6 +258,17 @@ private:
         return room == kFarRoom ? FarEnd(n) : offset + room;
     }
     std::int64_t FarEnd(int n) const;
+    // Measures every source object not measured yet, so that highestReference_ covers them all,
+    // and fixes the number new objects begin after.
+    void ScanReferences();
+    void NoteReferences(const PDFObjectScanner::Extent& extent) {
+        if (extent.highestReference > highestReference_) highestReference_ = extent.highestReference;
+    }
+    // The highest number the trailer, the table's /Size and the objects measured so far refer to
+    // or cover.
+    int highestReference_ = 0;
+    bool referencesScanned_ = false;
+    int newNumbersAfter_ = 0;  // fixed by ScanReferences
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

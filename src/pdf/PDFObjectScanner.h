@@ -17,6 +17,7 @@
 
 #include "framework/text/Text.h"
 #include "pdf/PDFContainerScan.h"
+#include "pdf/PDFReferenceScan.h"
 
 namespace quillark {
 
@@ -36,6 +37,10 @@ public:
         // white space between, nothing else), else 0: readers of the text after it need not read
         // the header again.
         std::int64_t plainHeaderEnd = 0;
+        // The highest object number its references name, as PDFReferenceScan finds them in its
+        // bytes past the header, stream data included where the walk holds it anyway (one too
+        // many costs nothing there); 0 when none.
+        int highestReference = 0;
     };
 
     // How the scanner reads its source. Stream: through the source's stream, as the editor's own
@@ -132,6 +137,8 @@ private:
     std::int64_t spanLength_ = 0;
     std::int64_t windowStart_ = 0;
     std::int64_t windowLength_ = 0;
+    // The references in the bytes the walk passes, stream data left out.
+    PDFReferenceScan references_;
 };
 
 }  // namespace quillark

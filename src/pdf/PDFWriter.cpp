@@ -286,6 +286,8 @@ void PDFWriter::StartMeasure(int first, int size) {
     std::size_t worth = 0;
     PDFParallelMeasure::Item* item = next_.data();
     for (int n = first; n <= last; ++n, ++item) {
+        // Items not measured below are not taken, whatever an earlier window left in them.
+        item->settled = false;
         if (doc_.updateFlag[static_cast<std::size_t>(n)]) {
             // Written from the edits: no measure, as the editor's own item would say.
             item->number = n;
@@ -294,10 +296,9 @@ void PDFWriter::StartMeasure(int first, int size) {
             ++worth;
         }
     }
-    if (!PDFParallelMeasure::Worthwhile(worth)) {
-        next_.clear();
-        return;
-    }
+    // Kept, not cleared, when not worth measuring (every object measured before, as when objects
+    // were added): its room is made over by the next window rather than zeroed again.
+    if (!PDFParallelMeasure::Worthwhile(worth)) return;
     nextMeasure_ = PDFParallelMeasure::Start(*doc_.source_, next_);
 }
 

@@ -300,7 +300,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
     }
     if (section == Section::Older) return TakePrev(trailer, PDFValueReader::AfterKey(trailer, "/Prev"), prev);
     // The newest trailer's entries are found in one walk of its keys.
-    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev"};
+    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/Size"};
     std::size_t after[std::size(kKeys)];
     PDFValueReader::AfterKeys(trailer, kKeys, after);
     auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
@@ -323,6 +323,7 @@ bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int
         trailer_.encrypted = true;
     }
     trailer_.otherEntries = OtherTrailerEntries(trailer);
+    trailer_.size = PDFValueReader::Int64Value(value(5));
     return TakePrev(trailer, after[4], prev);
 }
 

@@ -32,6 +32,7 @@ struct PDFTrailerValues {
     bool encrypted = false;
     // Every other entry, "/Key value\r" each, written back as it stands.
     fw::String otherEntries;
+    std::int64_t size = 0;  // /Size: one past the highest number the document may use
 };
 
 class PDFXRefReader {

@@ -1,0 +1,196 @@
+// The objects a job adds and replaces, on inputs that name numbers without objects, give /Info
+// to something else than an information dictionary, or link other objects into their outline:
+// new objects never take a number the input already names, the information step writes only into
+// an information dictionary, and a replaced outline takes only its own objects with it. Each
+// output is checked with qpdf and pdfinfo.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/JobFixture.h"
+#include "support/TestPdf.h"
+
+namespace quillark::test {
+namespace {
+
+class JobObjectsTest : public JobTest {
+protected:
+    static std::string Trailer(const std::string& path) {
+        return RunCommand("qpdf --show-object=trailer " + Quoted(path)).out;
+    }
+    // The number of the object the trailer's /Info names, 0 when none.
+    static int InfoNumber(const std::string& path) {
+        std::smatch match;
+        const std::string trailer = Trailer(path);
+        if (!std::regex_search(trailer, match, std::regex("/Info ([0-9]+) 0 R"))) return 0;
+        return std::stoi(match[1]);
+    }
+    static void ExpectNull(const std::string& path, int number) {
+        EXPECT_EQ(QpdfShowObject(path, number), "null\n") << "object " << number;
+    }
+};
+
+// A page and the catalog that name numbers the job's new objects took before, at /Size and past it.
+std::string NamesNumbersWithoutObjects() {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Names 6 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>");
+    pdf.Section("/Root 1 0 R");
+    return pdf.Bytes();
+}
+
+// A page that names numbers without objects below a /Size larger than the table.
+std::string SizePastTheTable(const std::string& size) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>");
+    pdf.Section("/Root 1 0 R");
+    std::string bytes = pdf.Bytes();
+    bytes.replace(bytes.find("/Size 4"), 7, "/Size " + size);
+    return bytes;
+}
+
+// A dangling reference inside a long dictionary (read in windows) and inside a stream's
+// dictionary, both read only when the document is written.
+std::string NamesThemFarIn() {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources 5 0 R >>\r\n");
+    pdf.Object(4, "<< /Length 8 /Extra 7 0 R >>\nstream\n0 0 m S\nendstream");
+    pdf.Object(5, "<< /Padding (" + std::string(200'000, 'x') + ") /Font << /F1 8 0 R >> >>");
+    pdf.Section("/Root 1 0 R");
+    return pdf.Bytes();
+}
+
+TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<int> dangling;  // numbers the input names without objects
+    } cases[] = {
+        {"numbers at and past /Size", NamesNumbersWithoutObjects(), {4, 5, 6}},
+        {"numbers below a /Size larger than the table", SizePastTheTable("9"), {4, 5, 6}},
+        // Damaged: it leaves no number for new objects, and is not taken at its word.
+        {"a /Size past the format's limit", SizePastTheTable("99999999"), {4, 5, 6}},
+        {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        for (const int n : c.dangling) ExpectNull(out, n);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        const std::string outline = RunCommand("mutool show " + Quoted(out) + " outline").out;
+        EXPECT_NE(outline.find("\"New\""), std::string::npos) << outline;
+        EXPECT_EQ(QpdfPageCount(out), 1);
+    }
+}
+
+// A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
+std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    for (std::size_t i = 0; i < extra.size(); ++i) pdf.Object(static_cast<int>(i) + 4, extra[i]);
+    pdf.Section("/Root 1 0 R /Info " + info);
+    return pdf.Bytes();
+}
+
+TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
+    const std::string line = "a.pdf: the trailer's /Info is not an information dictionary; a new one was added.\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string log;
+        bool inputWarns = false;  // qpdf finds fault with the input's own object 4
+    } cases[] = {
+        {"the catalog", WithInfo("1 0 R"), line},
+        {"the page tree", WithInfo("2 0 R"), line},
+        {"a page", WithInfo("3 0 R"), line},
+        {"a number", WithInfo("4 0 R", {"12"}), line},
+        {"an array", WithInfo("4 0 R", {"[(Title) (x)]"}), line},
+        {"a reference to itself", WithInfo("4 0 R", {"4 0 R"}), line, true},
+        {"a stream", WithInfo("4 0 R", {"<< /Length 2 >>\nstream\nab\nendstream"}), line},
+        {"a dictionary typed as a page tree", WithInfo("4 0 R", {"<< /Type /Pages /Kids [] /Count 0 >>"}), line},
+        {"an information dictionary", WithInfo("4 0 R", {"<< /Producer (Old) >>"}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->SetInfo(0, "Fresh");
+        window->AddInfo("Pages", "s", "none");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), c.log);
+        const std::string out = OutPath("a.pdf");
+        if (!c.inputWarns) ExpectQpdfCheckPasses(out);
+        EXPECT_EQ(QpdfPageCount(out), 1);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        const int info = InfoNumber(out);
+        ASSERT_GT(info, 0) << Trailer(out);
+        const std::string dict = QpdfShowObject(out, info);
+        EXPECT_NE(dict.find("/Pages (none)"), std::string::npos) << dict;
+        // The objects it named are as they were.
+        EXPECT_NE(QpdfShowObject(out, 1).find("/Pages 2 0 R"), std::string::npos) << QpdfShowObject(out, 1);
+        EXPECT_EQ(QpdfShowObject(out, 2).find("(Fresh)"), std::string::npos);
+        EXPECT_EQ(QpdfShowObject(out, 3).find("(Fresh)"), std::string::npos);
+        if (c.log.empty()) {
+            EXPECT_NE(dict.find("/Producer (Old)"), std::string::npos) << dict;
+        }
+    }
+}
+
+// An outline whose last item's /Next leads to the page-label tree, which carries a /Title of its
+// own, and whose child's /Next leads to an object of the catalog's /Names; its root is object 4,
+// or written in the catalog.
+std::string OutlineLinkedToOthers(bool rootInCatalog) {
+    const std::string root = "<< /Type /Outlines /First 5 0 R /Last 6 0 R /Count 2 >>";
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /PageLabels 8 0 R /Names 9 0 R /Outlines " +
+                      (rootInCatalog ? root : "4 0 R") + " >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(4, rootInCatalog ? "<< /Note (Old root) >>" : root);
+    pdf.Object(5, "<< /Title (Old one) /Parent 4 0 R /Next 6 0 R /First 7 0 R /Last 7 0 R /Count 1 "
+                  "/Dest [3 0 R /Fit] >>");
+    pdf.Object(6, "<< /Title (Old two) /Parent 4 0 R /Prev 5 0 R /Next 8 0 R /Dest [3 0 R /Fit] >>");
+    pdf.Object(7, "<< /Title (Old child) /Parent 5 0 R /Next 9 0 R /Dest [3 0 R /Fit] >>");
+    pdf.Object(8, "<< /Title (Stray) /Nums [0 << /S /r >>] >>");
+    pdf.Object(9, "<< /Title (Names) /Parent 5 0 R >>");
+    pdf.Section("/Root 1 0 R");
+    return pdf.Bytes();
+}
+
+TEST_F(JobObjectsTest, AReplacedOutlineTakesOnlyItsOwnObjects) {
+    for (const bool rootInCatalog : {false, true}) {
+        SCOPED_TRACE(rootInCatalog ? "root in the catalog" : "root an object");
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->AddBookmark(1, true, "New", "1", "");
+        RunJob(WriteInput("a.pdf", OutlineLinkedToOthers(rootInCatalog)));
+        EXPECT_EQ(Log(), "");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        const std::string labels = std::regex_replace(QpdfJson(out, "pagelabels"), std::regex("\\s+"), "");
+        EXPECT_NE(labels.find("\"label\":{\"/S\":\"/r\""), std::string::npos) << labels;
+        EXPECT_NE(QpdfShowObject(out, 9).find("(Names)"), std::string::npos) << QpdfShowObject(out, 9);
+        const std::string json = RunCommand("qpdf --json " + Quoted(out)).out;
+        for (const char* old : {"Old one", "Old two", "Old child"}) EXPECT_EQ(json.find(old), std::string::npos) << old;
+    }
+}
+
+}  // namespace
+}  // namespace quillark::test
