@@ -68,6 +68,16 @@ std::string NamesThemFarIn() {
     return pdf.Bytes();
 }
 
+// A trailer key the program has no use for, kept as it is, naming a number past /Size.
+std::string TrailerKeyNamesANumberWithoutObject() {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Section("/Root 1 0 R /Custom [4 0 R 5 0 R]");
+    return pdf.Bytes();
+}
+
 TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     struct Case {
         const char* name;
@@ -79,6 +89,7 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         // Damaged: it leaves no number for new objects, and is not taken at its word.
         {"a /Size past the format's limit", SizePastTheTable("99999999"), {4, 5, 6}},
         {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
+        {"numbers named by a trailer key kept as it is", TrailerKeyNamesANumberWithoutObject(), {4, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
