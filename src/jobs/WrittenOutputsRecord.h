@@ -37,6 +37,12 @@ public:
     const std::string& WorkflowPath() const { return workflowPath_; }
 
     void Record(const fw::FolderItem& file, Kind kind, std::uint64_t run);
+    // An output about to be put in place at that path, as its new file is now: kept, and written
+    // to the state file, while it is not there yet, until it is settled.
+    void RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, std::uint64_t run);
+    // The coming output is in place (an entry like any other from now on), or will never be (its
+    // entry goes).
+    void SettleComing(const fw::FolderItem::FileIdentity& identity, bool inPlace);
     struct Found {
         Kind kind;
         std::uint64_t run;
@@ -65,8 +71,8 @@ public:
     void ReadStateFileIfChanged();
     // Merges the entries into the workflow's section under the state file's lock, taking the
     // other instances' entries as well; nothing to do when unchanged since. False when it could
-    // not be written.
-    bool KeepInStateFile();
+    // not be written. `held`, when given, gets the state file's lock after a write, still held.
+    bool KeepInStateFile(std::unique_ptr<fw::FileLock>* held = nullptr);
 
     std::size_t Size() const { return entries_.size(); }
     // Counts each change of what is remembered: a saved copy is current while it is the same.
@@ -87,6 +93,7 @@ private:
         Kind kind = Kind::Output;
         std::uint64_t sequence = 0;  // the order of recording: larger is newer
         std::uint64_t recordedAt = 0;  // the sequence, for an entry a window of this record recorded
+        bool coming = false;           // an output not yet in place: pruning leaves it
     };
     using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
     struct Claim {
@@ -94,6 +101,8 @@ private:
         std::string posixPath;
     };
 
+    void Add(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, Kind kind, std::uint64_t run,
+             bool coming);
     Entry* Match(const fw::FolderItem& file);
     // Drops the entries whose file is no longer at its path as written (deleted, replaced, moved
     // or changed), so that a window that writes for weeks holds about what is still on the disk.
