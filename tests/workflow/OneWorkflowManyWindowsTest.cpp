@@ -215,5 +215,27 @@ TEST_F(OneWorkflowManyWindowsTest, AnotherInstancePollingAsEachFileAppearsFindsN
     CloseAll({window});
 }
 
+// A file ready at a poll is taken after the files before it: another instance that noted it as
+// its own meanwhile (an input it renamed) keeps it.
+TEST_F(OneWorkflowManyWindowsTest, AFileAnotherInstanceNotedWhileEarlierFilesWereTakenIsLeftToIt) {
+    SaveWorkflow();
+    WritePdf("watch/k1.pdf");
+    WritePdf("watch/m1-seen.pdf", 2);
+    std::filesystem::last_write_time(scratch.PathOf("watch/m1-seen.pdf"),
+                                     std::filesystem::last_write_time(scratch.PathOf("watch/k1.pdf")) +
+                                         std::chrono::seconds(1));
+    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+    const test::FileAppearanceSpy spy([&](const std::string& appeared) {
+        if (appeared != scratch.PathOf("watch/k1-seen.pdf")) return;
+        otherInstance.RecordDisposedInput(*Item("watch/m1-seen.pdf"));
+        EXPECT_TRUE(otherInstance.Keep());
+    });
+    window->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf m1-seen.pdf") << "another instance's renamed input was taken";
+    EXPECT_EQ(window->curDocCount, 1);
+    CloseAll({window});
+}
+
 }  // namespace
 }  // namespace quillark
