@@ -27,7 +27,7 @@ std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComingOutput(const std::string
     std::unique_ptr<fw::FileLock> held;
     // Not written, the entry is still known here and written with the next Keep; until then
     // another instance may take the output, as before the state file was shared.
-    record_->KeepInStateFile(&held);
+    record_->KeepInStateFile(&held, WrittenOutputsRecord::Keeping::Quick);
     return held;
 }
 

@@ -150,8 +150,8 @@ void WrittenOutputsRecord::Prune() {
     }
 }
 
-std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::size_t most) {
-    Prune();
+std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::size_t most, bool pruned) {
+    if (pruned) Prune();
     std::vector<std::pair<std::uint64_t, Remembered>> all;
     all.reserve(entries_.size());
     for (const auto& [key, entry] : entries_) {
@@ -191,15 +191,15 @@ void WrittenOutputsRecord::ReadStateFileIfChanged() {
     if (unchangedHere) keptRevision_ = revision_;
 }
 
-bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held) {
+bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, Keeping keeping) {
     if (workflowPath_.empty()) return true;  // an untitled workflow's files are known while its window is open
     if (keptRevision_ == revision_) return true;
     std::optional<WrittenOutputsFile::Stamp> written;
     const bool kept = WrittenOutputsFile::Update(
         workflowPath_,
-        [this](const std::vector<Remembered>& found) {
+        [this, keeping](const std::vector<Remembered>& found) {
             Restore(found);  // the other instances' entries, known here from now on
-            return Newest(WrittenOutputsFile::kMaxFilesPerWorkflow);
+            return Newest(WrittenOutputsFile::kMaxFilesPerWorkflow, keeping == Keeping::Full);
         },
         &written, held);
     if (!kept) return false;

@@ -72,13 +72,17 @@ public:
     // Merges the entries into the workflow's section under the state file's lock, taking the
     // other instances' entries as well; nothing to do when unchanged since. False when it could
     // not be written. `held`, when given, gets the state file's lock after a write, still held.
-    bool KeepInStateFile(std::unique_ptr<fw::FileLock>* held = nullptr);
+    // A quick keep looks at no file on the disk (the entries of files gone since are dropped by
+    // the next full one), as one made before every output is put in place must cost little.
+    enum class Keeping { Full, Quick };
+    bool KeepInStateFile(std::unique_ptr<fw::FileLock>* held = nullptr, Keeping keeping = Keeping::Full);
 
     std::size_t Size() const { return entries_.size(); }
     // Counts each change of what is remembered: a saved copy is current while it is the same.
     std::uint64_t Revision() const { return revision_; }
-    // The `most` newest entries whose files are still as they were written or put, newest first.
-    std::vector<Remembered> Newest(std::size_t most);
+    // The `most` newest entries whose files are still as they were written or put, newest first;
+    // unpruned, the `most` newest entries however their files are now.
+    std::vector<Remembered> Newest(std::size_t most, bool pruned = true);
     // Takes entries as an earlier run's, newest first, each newer than any known so far (they
     // are news to this record); entries already known stay as they are.
     void Restore(const std::vector<Remembered>& files);
