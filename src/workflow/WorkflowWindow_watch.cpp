@@ -105,12 +105,14 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         // Held until its job has ended and what became of it is noted, so that no other
         // instance of the program takes it meanwhile, nor where the job put it: an input another
         // one holds is its to take, and is passed over without a word.
-        bool heldElsewhere = false;
-        const std::unique_ptr<fw::FileLock> inHand = fw::FileLock::TryHold(path, heldElsewhere);
-        if (heldElsewhere) continue;
-        // Another instance may have noted it as its own since the folder was looked at.
-        if (IsOwnFile(*file.item)) continue;
-        TakeWatchedFile(file);
+        {
+            bool heldElsewhere = false;
+            const std::unique_ptr<fw::FileLock> inHand = fw::FileLock::TryHold(path, heldElsewhere);
+            if (heldElsewhere) continue;
+            // Another instance may have noted it as its own since the folder was looked at.
+            if (IsOwnFile(*file.item)) continue;
+            TakeWatchedFile(file);
+        }
         if (stopFlag) break;
         fw::Yield();
     }
