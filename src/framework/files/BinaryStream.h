@@ -73,8 +73,9 @@ public:
     void Discard();
     // For a file made by CreateBinaryFile: called by Close with the new file's identity (which
     // stays through its putting in place) when it is complete, just before it appears under its
-    // name, so that the caller can note it before anyone may see it. Whether it did appear is
-    // Close's result. Nothing is called for other streams, or when the file is not kept.
+    // name (synced first where it replaces a file), so that the caller can note it before anyone
+    // may see it. Whether it did appear is Close's result. Nothing is called for other streams,
+    // or when the file is not kept.
     using BeforeCommit = std::function<void(const FolderItem::FileIdentity&)>;
     void SetBeforeCommit(BeforeCommit beforeCommit);
     const String& Bytes() const;        // the bytes of an in-memory stream

@@ -267,8 +267,8 @@ bool BinaryStream::Impl::Close() {
             [[maybe_unused]] const int trimmed = ::ftruncate(fd_, fileLength_);
         }
         if (replacement_) {
-            if (!error_ && beforeCommit_) NoteBeforeCommit();
-            if (error_ || !replacement_->Commit()) {
+            const std::function<void()> beforePutInPlace = [this] { NoteBeforeCommit(); };
+            if (error_ || !replacement_->Commit(beforeCommit_ ? beforePutInPlace : nullptr)) {
                 FailWith(errno);
                 replacement_->Discard();
             }
@@ -285,8 +285,8 @@ bool BinaryStream::Impl::Close() {
 }
 
 void BinaryStream::Impl::NoteBeforeCommit() {
-    // Complete as it will be seen: its length and last write are settled, and putting it in
-    // place changes neither, nor its device and inode.
+    // Complete and synced as it will be seen: its length and last write are settled, and putting
+    // it in place changes neither, nor its device and inode.
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return;
     beforeCommit_(FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
