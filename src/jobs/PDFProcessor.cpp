@@ -156,17 +156,16 @@ bool PDFProcessor::RunSteps(bool ok) {
     if (ok) {
         auto& bar = Named<fw::ProgressBar>("ProgressBar1");
         ProgressBarSink sink(Host().HostWindow(), bar);
-        ok = lmfo->WritePDF(destfile, &sink);
+        ok = WriteOutput(&sink);
         if (ok) {
             wroteOutput_ = true;
-            Host().writtenOutputs.Record(*destfile);
         } else if (lmfo->damagedObject != 0) {
             damagedObject_ = lmfo->damagedObject;  // said when the input is marked
         } else if (!lmfo->readBackProblem.empty()) {
             readBackProblem_ = lmfo->readBackProblem;  // said when the input is marked
         } else {
             fw::String line = "could not write the output file " + destfile->PosixPath();
-            if (lmfo->writeErrorCode != 0) line += fw::String(" (") + std::strerror(lmfo->writeErrorCode) + ")";
+            if (writeErrorCode_ != 0) line += fw::String(" (") + std::strerror(writeErrorCode_) + ")";
             LogJob(line + "; nothing was written.");
         }
     }

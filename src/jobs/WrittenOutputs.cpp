@@ -21,6 +21,20 @@ void WrittenOutputs::StartRun() {
 
 void WrittenOutputs::Record(const fw::FolderItem& output) { record_->Record(output, Kind::Output, run_); }
 
+std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComingOutput(const std::string& posixPath,
+                                                               const fw::FolderItem::FileIdentity& identity) {
+    record_->RecordComing(posixPath, identity, run_);
+    std::unique_ptr<fw::FileLock> held;
+    // Not written, the entry is still known here and written with the next Keep; until then
+    // another instance may take the output, as before the state file was shared.
+    record_->KeepInStateFile(&held, WrittenOutputsRecord::Keeping::Quick);
+    return held;
+}
+
+void WrittenOutputs::OutputPutInPlace(const fw::FolderItem::FileIdentity& identity, bool inPlace) {
+    record_->SettleComing(identity, inPlace);
+}
+
 void WrittenOutputs::RecordDisposedInput(const fw::FolderItem& input) {
     record_->Record(input, Kind::DisposedInput, run_);
 }

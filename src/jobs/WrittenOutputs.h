@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 
 namespace quillark {
@@ -38,6 +39,15 @@ public:
     void StartRun();
     // Remembers a complete output as it is now.
     void Record(const fw::FolderItem& output);
+    // Notes a complete output before it is put in place at that path, as its new file is now, in
+    // the state file too: no other instance of the program that sees it there takes it as an
+    // input. The hold returned (null when the state file was not written, or the workflow is
+    // untitled) keeps the other instances from writing the state file, which would drop the entry
+    // of a file not at its path yet: it is let go once the output is in place or failed to be,
+    // which OutputPutInPlace is then told.
+    [[nodiscard]] std::unique_ptr<fw::FileLock> NoteComingOutput(const std::string& posixPath,
+                                                                 const fw::FolderItem::FileIdentity& identity);
+    void OutputPutInPlace(const fw::FolderItem::FileIdentity& identity, bool inPlace);
     // Remembers an input as a job renamed or moved it: known only at that path, so that the user
     // who moves it on, or back, has it taken again.
     void RecordDisposedInput(const fw::FolderItem& input);

@@ -219,14 +219,15 @@ std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::stri
     return {};
 }
 
-bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written) {
+bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written,
+                                std::unique_ptr<fw::FileLock>* held) {
     const fw::Ref<fw::FolderItem> folder = StateFolder(/*create*/ true);
     if (!folder) return false;
     const fw::Ref<fw::FolderItem> file = folder->Child(kFileName);
     const fw::Ref<fw::FolderItem> lockFile = folder->Child(kLockFileName);
     if (!file || !lockFile) return false;
     // Held from the read to the rename, so that no other instance's write lands in between.
-    const auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
+    auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
     if (!lock) return false;
     std::vector<Section> found = ReadSections(file);
     std::vector<Section> sections;
@@ -247,6 +248,7 @@ bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& me
     // The new file takes the old one's place only when every byte reached it.
     if (!stream->Close()) return false;
     if (written) *written = StampOf(*file);
+    if (held) *held = std::move(lock);
     return true;
 }
 

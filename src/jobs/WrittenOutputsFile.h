@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/files/FileLock.h"
 #include "jobs/WrittenOutputs.h"
 
 namespace quillark {
@@ -59,10 +61,13 @@ public:
                                                         std::optional<Stamp>* stamp = nullptr);
     // Under the lock: reads the file, lets `merge` turn the workflow's files as found (newest
     // first) into those to keep, and writes them as its section, the newest one, replacing the
-    // state file by a complete new one. `written`, when given, gets the new file's stamp. False
-    // when the lock or the write failed; the old file stays.
+    // state file by a complete new one. `written`, when given, gets the new file's stamp;
+    // `held`, when given, gets the lock after a write, still held, so that no other instance
+    // writes before the caller let go of it. False when the lock or the write failed; the old
+    // file stays.
     using Merge = std::function<std::vector<WrittenOutputs::Remembered>(const std::vector<WrittenOutputs::Remembered>&)>;
-    static bool Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written = nullptr);
+    static bool Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written = nullptr,
+                       std::unique_ptr<fw::FileLock>* held = nullptr);
     // Update that adds the files (newest first) to those found: a file found too keeps the place
     // and the state given here.
     static bool Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files);

@@ -27,10 +27,30 @@ std::shared_ptr<WrittenOutputsRecord> WrittenOutputsRecord::Shared(const std::st
 
 void WrittenOutputsRecord::Record(const fw::FolderItem& file, Kind kind, std::uint64_t run) {
     const auto identity = file.Identity();
-    if (!identity) return;
+    if (identity) Add(file.PosixPath(), *identity, kind, run, /*coming*/ false);
+}
+
+void WrittenOutputsRecord::RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity,
+                                        std::uint64_t run) {
+    Add(posixPath, identity, Kind::Output, run, /*coming*/ true);
+}
+
+void WrittenOutputsRecord::SettleComing(const fw::FolderItem::FileIdentity& identity, bool inPlace) {
+    const auto found = entries_.find(Key{identity.device, identity.inode});
+    if (found == entries_.end() || !found->second.coming) return;
+    if (inPlace) {
+        found->second.coming = false;
+    } else {
+        entries_.erase(found);
+        ++revision_;
+    }
+}
+
+void WrittenOutputsRecord::Add(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, Kind kind,
+                               std::uint64_t run, bool coming) {
     ++sequence_;
-    entries_[Key{identity->device, identity->inode}] =
-        Entry{identity->length, identity->writtenNanoseconds, run, file.PosixPath(), false, kind, sequence_, sequence_};
+    entries_[Key{identity.device, identity.inode}] =
+        Entry{identity.length, identity.writtenNanoseconds, run, posixPath, false, kind, sequence_, sequence_, coming};
     ++revision_;
     PruneWhenLarge();
 }
@@ -113,6 +133,10 @@ void WrittenOutputsRecord::Adopt(const WrittenOutputsRecord& other) {
 
 void WrittenOutputsRecord::Prune() {
     for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (entry->second.coming) {
+            ++entry;
+            continue;
+        }
         const auto identity = fw::FolderItem(entry->second.posixPath).Identity();
         const bool same = identity && Key{identity->device, identity->inode} == entry->first &&
                           identity->length == entry->second.length &&
@@ -126,8 +150,8 @@ void WrittenOutputsRecord::Prune() {
     }
 }
 
-std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::size_t most) {
-    Prune();
+std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::size_t most, bool pruned) {
+    if (pruned) Prune();
     std::vector<std::pair<std::uint64_t, Remembered>> all;
     all.reserve(entries_.size());
     for (const auto& [key, entry] : entries_) {
@@ -144,13 +168,15 @@ std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::
 }
 
 void WrittenOutputsRecord::Restore(const std::vector<Remembered>& files) {
+    // Pruned before, not after: an entry read here may be another instance's output that is
+    // about to be put in place, not at its path yet; its writer's next write settles it.
+    PruneWhenLarge();
     // Oldest first, so that each takes a sequence number below the next one's.
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         const Entry entry{file->length, file->writtenNanoseconds, kEarlierRun, file->posixPath, false, file->kind,
                           ++sequence_};
         if (entries_.emplace(Key{file->device, file->inode}, entry).second) ++revision_;
     }
-    PruneWhenLarge();
 }
 
 void WrittenOutputsRecord::ReadStateFileIfChanged() {
@@ -165,17 +191,17 @@ void WrittenOutputsRecord::ReadStateFileIfChanged() {
     if (unchangedHere) keptRevision_ = revision_;
 }
 
-bool WrittenOutputsRecord::KeepInStateFile() {
+bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, Keeping keeping) {
     if (workflowPath_.empty()) return true;  // an untitled workflow's files are known while its window is open
     if (keptRevision_ == revision_) return true;
     std::optional<WrittenOutputsFile::Stamp> written;
     const bool kept = WrittenOutputsFile::Update(
         workflowPath_,
-        [this](const std::vector<Remembered>& found) {
+        [this, keeping](const std::vector<Remembered>& found) {
             Restore(found);  // the other instances' entries, known here from now on
-            return Newest(WrittenOutputsFile::kMaxFilesPerWorkflow);
+            return Newest(WrittenOutputsFile::kMaxFilesPerWorkflow, keeping == Keeping::Full);
         },
-        &written);
+        &written, held);
     if (!kept) return false;
     stateFileSeen_ = written;
     stateFileLooked_ = true;

@@ -37,6 +37,12 @@ public:
     const std::string& WorkflowPath() const { return workflowPath_; }
 
     void Record(const fw::FolderItem& file, Kind kind, std::uint64_t run);
+    // An output about to be put in place at that path, as its new file is now: kept, and written
+    // to the state file, while it is not there yet, until it is settled.
+    void RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, std::uint64_t run);
+    // The coming output is in place (an entry like any other from now on), or will never be (its
+    // entry goes).
+    void SettleComing(const fw::FolderItem::FileIdentity& identity, bool inPlace);
     struct Found {
         Kind kind;
         std::uint64_t run;
@@ -65,14 +71,18 @@ public:
     void ReadStateFileIfChanged();
     // Merges the entries into the workflow's section under the state file's lock, taking the
     // other instances' entries as well; nothing to do when unchanged since. False when it could
-    // not be written.
-    bool KeepInStateFile();
+    // not be written. `held`, when given, gets the state file's lock after a write, still held.
+    // A quick keep looks at no file on the disk (the entries of files gone since are dropped by
+    // the next full one), as one made before every output is put in place must cost little.
+    enum class Keeping { Full, Quick };
+    bool KeepInStateFile(std::unique_ptr<fw::FileLock>* held = nullptr, Keeping keeping = Keeping::Full);
 
     std::size_t Size() const { return entries_.size(); }
     // Counts each change of what is remembered: a saved copy is current while it is the same.
     std::uint64_t Revision() const { return revision_; }
-    // The `most` newest entries whose files are still as they were written or put, newest first.
-    std::vector<Remembered> Newest(std::size_t most);
+    // The `most` newest entries whose files are still as they were written or put, newest first;
+    // unpruned, the `most` newest entries however their files are now.
+    std::vector<Remembered> Newest(std::size_t most, bool pruned = true);
     // Takes entries as an earlier run's, newest first, each newer than any known so far (they
     // are news to this record); entries already known stay as they are.
     void Restore(const std::vector<Remembered>& files);
@@ -87,6 +97,7 @@ private:
         Kind kind = Kind::Output;
         std::uint64_t sequence = 0;  // the order of recording: larger is newer
         std::uint64_t recordedAt = 0;  // the sequence, for an entry a window of this record recorded
+        bool coming = false;           // an output not yet in place: pruning leaves it
     };
     using Key = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
     struct Claim {
@@ -94,6 +105,8 @@ private:
         std::string posixPath;
     };
 
+    void Add(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, Kind kind, std::uint64_t run,
+             bool coming);
     Entry* Match(const fw::FolderItem& file);
     // Drops the entries whose file is no longer at its path as written (deleted, replaced, moved
     // or changed), so that a window that writes for weeks holds about what is still on the disk.

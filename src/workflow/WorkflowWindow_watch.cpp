@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
+#include "framework/files/FileLock.h"
 #include "framework/runtime/Clock.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/ui/FolderItemDialog.h"
@@ -100,7 +102,17 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         watchReadiness_.TakeNotices();
         const fw::String path = file.item->PosixPath();
         if (!watchReadiness_.StillReady(path, FileStamp(path))) continue;
-        TakeWatchedFile(file);
+        // Held until its job has ended and what became of it is noted, so that no other
+        // instance of the program takes it meanwhile, nor where the job put it: an input another
+        // one holds is its to take, and is passed over without a word.
+        {
+            bool heldElsewhere = false;
+            const std::unique_ptr<fw::FileLock> inHand = fw::FileLock::TryHold(path, heldElsewhere);
+            if (heldElsewhere) continue;
+            // Another instance may have noted it as its own since the folder was looked at.
+            if (IsOwnFile(*file.item)) continue;
+            TakeWatchedFile(file);
+        }
         if (stopFlag) break;
         fw::Yield();
     }
@@ -119,6 +131,8 @@ void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
     ProcessFile(file.item, file.subfolderPath, JobPlace::Inline);
     leaveCutShortInput_ = false;
     NoteFailedDisposal();
+    // Before the input is let go: an instance that takes it up then knows where it was put.
+    KeepOwnFiles();
 }
 
 bool WorkflowWindow::IsOwnFile(const fw::FolderItem& item) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "framework/files/SpecialFolder.h"
@@ -78,6 +79,29 @@ TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceLeavesTheStateFileAtTheNext
     const auto kept = WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"));
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].posixPath, scratch.PathOf("b-o.pdf"));
+}
+
+// An output noted before it is put in place is in the state file while it is not at its path yet,
+// also through the noting instance's own writes, which drop files not at their paths; one whose
+// putting in place failed leaves the state file at the next write.
+TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfItNeverComes) {
+    const auto one = Instance(), two = Instance();
+    const fw::FolderItem comes = Write("new-file"), neverComes = Write("other-new-file");
+    const auto comesIdentity = comes.Identity(), neverComesIdentity = neverComes.Identity();
+    ASSERT_TRUE(comesIdentity && neverComesIdentity);
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("a-o.pdf"), *comesIdentity)) << "the state file is not held";
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("b-o.pdf"), *neverComesIdentity));
+    EXPECT_EQ(WrittenOutputsFile::Read(scratch.PathOf("flow.pwf")).size(), 2u);
+
+    std::filesystem::rename(scratch.PathOf("new-file"), scratch.PathOf("a-o.pdf"));
+    one->OutputPutInPlace(*comesIdentity, true);
+    one->OutputPutInPlace(*neverComesIdentity, false);
+    EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("a-o.pdf"))));
+    one->Record(Write("c-o.pdf"));
+    ASSERT_TRUE(one->Keep());
+    std::set<std::string> kept;
+    for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
+    EXPECT_EQ(kept, (std::set<std::string>{scratch.PathOf("a-o.pdf"), scratch.PathOf("c-o.pdf")}));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // taken once, and a restart after all of them takes none of their files.
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/files/FileLock.h"
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputsRecord.h"
+#include "support/FileAppearanceSpy.h"
+#include "support/OtherProcessHold.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -147,6 +152,89 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
     EXPECT_EQ(second->curDocCount, 1);
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
     CloseAll({second});
+}
+
+// Another program instance's job has an input in hand (it holds the file's lock): the window
+// passes it over until that instance lets go, and an input still there then is taken. The window
+// lets go of each input it had in hand once its job has ended, however it ended.
+TEST_F(OneWorkflowManyWindowsTest, AnInputAnotherInstanceHasInHandIsTakenOnlyOnceItLetsGo) {
+    SaveWorkflow();
+    WritePdf("watch/k1.pdf");
+    scratch.WriteFile("watch/bad.pdf", "not a PDF at all");
+    test::OtherProcessHold other(scratch.PathOf("watch/k1.pdf"));
+    ASSERT_TRUE(other.Holds());
+    window->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "bad.pdf.err k1.pdf") << "an input another instance had in hand was taken";
+    EXPECT_EQ(window->curDocCount, 1);
+
+    other.LetGo();
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "bad.pdf.err k1-o.pdf k1-seen.pdf");
+    EXPECT_EQ(window->curDocCount, 2);
+    for (const char* disposed : {"watch/bad.pdf.err", "watch/k1-seen.pdf"}) {
+        test::OtherProcessHold after(scratch.PathOf(disposed));
+        EXPECT_TRUE(after.Holds()) << disposed << " is still held after its job";
+    }
+    CloseAll({window});
+}
+
+// Another instance of the program polls the folder at each moment a file appears in it while the
+// window's job runs (its output put in place, its input renamed): it finds nothing to take,
+// neither the input the job has in hand, nor its output, nor the input where the job put it.
+TEST_F(OneWorkflowManyWindowsTest, AnotherInstancePollingAsEachFileAppearsFindsNothingToTake) {
+    SaveWorkflow();
+    WritePdf("watch/k1.pdf");
+    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+    const std::string watched = scratch.PathOf("watch");
+    std::vector<std::string> taken;
+    std::string appearances;
+    // The other instance's hand-over: a file it does not know as the workflow's and holds itself.
+    const test::FileAppearanceSpy spy([&](const std::string& appeared) {
+        if (appeared.rfind(watched + "/", 0) != 0) return;
+        appearances += " " + std::filesystem::path(appeared).filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(watched)) {
+            if (entry.path().extension() != ".pdf" || !entry.is_regular_file()) continue;
+            const fw::FolderItem item(entry.path().string());
+            bool firstTime = false;
+            if (otherInstance.RefusesAsInput(item, firstTime)) continue;
+            bool heldElsewhere = false;
+            const auto inHand = fw::FileLock::TryHold(entry.path().string(), heldElsewhere);
+            if (heldElsewhere || otherInstance.RefusesAsInput(item, firstTime)) continue;
+            taken.push_back(entry.path().filename().string() + " when " +
+                            std::filesystem::path(appeared).filename().string() + " appeared");
+        }
+    });
+    window->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    ASSERT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
+    EXPECT_EQ(appearances, " k1-o.pdf k1-seen.pdf") << "the moments were not all seen";
+    std::string all;
+    for (const std::string& each : taken) all += "\n  " + each;
+    EXPECT_TRUE(taken.empty()) << "the other instance would take:" << all;
+    CloseAll({window});
+}
+
+// A file ready at a poll is taken after the files before it: another instance that noted it as
+// its own meanwhile (an input it renamed) keeps it.
+TEST_F(OneWorkflowManyWindowsTest, AFileAnotherInstanceNotedWhileEarlierFilesWereTakenIsLeftToIt) {
+    SaveWorkflow();
+    WritePdf("watch/k1.pdf");
+    WritePdf("watch/m1-seen.pdf", 2);
+    std::filesystem::last_write_time(scratch.PathOf("watch/m1-seen.pdf"),
+                                     std::filesystem::last_write_time(scratch.PathOf("watch/k1.pdf")) +
+                                         std::chrono::seconds(1));
+    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+    const test::FileAppearanceSpy spy([&](const std::string& appeared) {
+        if (appeared != scratch.PathOf("watch/k1-seen.pdf")) return;
+        otherInstance.RecordDisposedInput(*Item("watch/m1-seen.pdf"));
+        EXPECT_TRUE(otherInstance.Keep());
+    });
+    window->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf m1-seen.pdf") << "another instance's renamed input was taken";
+    EXPECT_EQ(window->curDocCount, 1);
+    CloseAll({window});
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ bool BinaryStream::Error() const { return impl_->Error(); }
 
 int BinaryStream::ErrorCode() const { return impl_->ErrorCode(); }
 bool BinaryStream::Close() { return impl_->Close(); }
+
+void BinaryStream::SetBeforeCommit(BeforeCommit beforeCommit) { impl_->SetBeforeCommit(std::move(beforeCommit)); }
 void BinaryStream::Discard() { impl_->Discard(); }
 const String& BinaryStream::Bytes() const { return impl_->Bytes(); }
 

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "framework/core/Ref.h"
+#include "framework/files/FolderItem.h"
 #include "framework/text/Text.h"
 
 // The streams' EOF method would be swallowed by the C library's EOF macro, so the macro goes
@@ -69,6 +71,13 @@ public:
     bool Close();
     // Closes without keeping what was written: a file made by CreateBinaryFile replaces nothing.
     void Discard();
+    // For a file made by CreateBinaryFile: called by Close with the new file's identity (which
+    // stays through its putting in place) when it is complete, just before it appears under its
+    // name (synced first where it replaces a file), so that the caller can note it before anyone
+    // may see it. Whether it did appear is Close's result. Nothing is called for other streams,
+    // or when the file is not kept.
+    using BeforeCommit = std::function<void(const FolderItem::FileIdentity&)>;
+    void SetBeforeCommit(BeforeCommit beforeCommit);
     const String& Bytes() const;        // the bytes of an in-memory stream
 
     class Impl;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "framework/files/StreamWindowCache.h"
@@ -266,7 +267,8 @@ bool BinaryStream::Impl::Close() {
             [[maybe_unused]] const int trimmed = ::ftruncate(fd_, fileLength_);
         }
         if (replacement_) {
-            if (error_ || !replacement_->Commit()) {
+            const std::function<void()> beforePutInPlace = [this] { NoteBeforeCommit(); };
+            if (error_ || !replacement_->Commit(beforeCommit_ ? beforePutInPlace : nullptr)) {
                 FailWith(errno);
                 replacement_->Discard();
             }
@@ -280,6 +282,17 @@ bool BinaryStream::Impl::Close() {
     closed_ = true;
     closeResult_ = !error_;
     return closeResult_;
+}
+
+void BinaryStream::Impl::NoteBeforeCommit() {
+    // Complete and synced as it will be seen: its length and last write are settled, and putting
+    // it in place changes neither, nor its device and inode.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return;
+    beforeCommit_(FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                                           static_cast<std::int64_t>(info.st_size),
+                                           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                                               info.st_mtim.tv_nsec});
 }
 
 void BinaryStream::Impl::Discard() {

@@ -49,6 +49,7 @@ public:
     int ErrorCode() const { return errorCode_; }
     bool Close();
     void Discard();
+    void SetBeforeCommit(BinaryStream::BeforeCommit beforeCommit) { beforeCommit_ = std::move(beforeCommit); }
     // A stream released without Close: closed as Close would, except while an exception unwinds
     // the stack, when a new file is thrown away rather than put in place half written.
     void Release();
@@ -62,6 +63,7 @@ private:
 
     std::int64_t ReadIntoSlowly(char* dest, std::int64_t count);
     bool Flush();
+    void NoteBeforeCommit();
     bool Refill();
     std::int64_t ReadDirect(char* dest, std::int64_t count);
     // pread until `count` bytes, the end of the file or an error (`failed`), from `offset`.
@@ -74,6 +76,7 @@ private:
     int fd_;
     Access access_;
     std::unique_ptr<ReplacementFile> replacement_;
+    BinaryStream::BeforeCommit beforeCommit_;
     // In memory: all the bytes (fill_ is their count; the cursor may stand past them).
     String buffer_;
     // Over a file: the window that starts at bufferOffset_; its first fill_ bytes are valid and

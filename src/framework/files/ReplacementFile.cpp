@@ -173,12 +173,13 @@ ReplacementFile::ReplacementFile(int fd, std::string temporaryPath, std::string 
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-bool ReplacementFile::Commit() {
+bool ReplacementFile::Commit(const std::function<void()>& beforePutInPlace) {
     if (fd_ < 0) return false;
     // The codes are set only now: while it is written the file is no candidate for a folder walk.
     MacFileAttributes::Apply(fd_, macType_, macCreator_);
-    if (temporaryPath_.empty()) return CommitUnnamed();
+    if (temporaryPath_.empty()) return CommitUnnamed(beforePutInPlace);
     bool ok = !replacesExisting_ || ::fsync(fd_) == 0;
+    if (ok && beforePutInPlace) beforePutInPlace();
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     // A target that was missing at Create may have been made since (another job that picked the
@@ -199,9 +200,10 @@ bool ReplacementFile::Commit() {
     return false;
 }
 
-bool ReplacementFile::CommitUnnamed() {
+bool ReplacementFile::CommitUnnamed(const std::function<void()>& beforePutInPlace) {
     int error = 0;
     if (replacesExisting_ && ::fsync(fd_) != 0) error = errno;
+    if (error == 0 && beforePutInPlace) beforePutInPlace();
     if (error == 0 && !replacesExisting_) {
         // Linked under the target's name only if that name is still free.
         error = LinkUnnamed(fd_, targetPath_);

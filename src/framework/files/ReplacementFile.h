@@ -4,6 +4,7 @@
 // killed part way leaves nothing behind; elsewhere it has a hidden temporary name.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,13 +36,15 @@ public:
     // synced to disk first, so that a crash cannot leave neither the old nor the new contents.
     // A brand-new file is not synced: there is nothing to lose, and batch runs write many files.
     // A target that did not exist at Create is never replaced (EEXIST when one appeared since).
-    // On failure the temporary file is removed and the target is left alone.
-    bool Commit();
+    // On failure the temporary file is removed and the target is left alone. `beforePutInPlace`,
+    // when given, is called once the file is complete and synced, just before it appears under
+    // the target's name (the descriptor still open).
+    bool Commit(const std::function<void()>& beforePutInPlace = nullptr);
     // Closes and removes the temporary file.
     void Discard();
 
 private:
-    bool CommitUnnamed();
+    bool CommitUnnamed(const std::function<void()>& beforePutInPlace);
     ReplacementFile(int fd, std::string temporaryPath, std::string targetPath, String macType,
                     String macCreator, bool replacesExisting);
 

@@ -1,5 +1,7 @@
 // Binary streams over memory and files: big-endian typed values, positions and the end, sticky
 // errors, and files that replace their old version only when completely written.
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -576,3 +578,38 @@ TEST(BinaryStreamTest, OpenForWritingChangesTheFileInPlace) {
 }
 
 }  // namespace
+
+// The hook before a new file is put in place sees it complete and not yet under its name, with
+// the identity it then has there; a file that is not kept never calls it.
+TEST(BinaryStreamTest, TheHookBeforeCommitSeesTheCompleteFileBeforeItAppears) {
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
+        quillark::test::ScratchFolder scratch;
+        if (replacing) scratch.WriteFile("a.pdf", "old");
+        auto file = ItemIn(scratch, "a.pdf");
+        auto out = file->CreateBinaryFile("");
+        ASSERT_FALSE(out.IsNil());
+        out->Write("the new bytes");
+        int calls = 0;
+        std::optional<FolderItem::FileIdentity> seen;
+        out->SetBeforeCommit([&](const FolderItem::FileIdentity& identity) {
+            ++calls;
+            seen = identity;
+            if (replacing) EXPECT_EQ(scratch.ReadFile("a.pdf"), "old") << "the new file was in place before the hook";
+            else EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("a.pdf"))) << "the new file appeared before the hook";
+        });
+        ASSERT_TRUE(out->Close());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen, file->Identity()) << "the identity told is not the file's in place";
+        EXPECT_TRUE(out->Close());
+        EXPECT_EQ(calls, 1) << "called again by a second Close";
+    }
+    quillark::test::ScratchFolder scratch;
+    auto discarded = ItemIn(scratch, "b.pdf")->CreateBinaryFile("");
+    ASSERT_FALSE(discarded.IsNil());
+    discarded->Write("bytes");
+    bool called = false;
+    discarded->SetBeforeCommit([&](const FolderItem::FileIdentity&) { called = true; });
+    discarded->Discard();
+    EXPECT_FALSE(called) << "called for a file that was thrown away";
+}
