@@ -1,21 +1,25 @@
 #include "pdf/PDFReadBack.h"
 
-// Every object a job changes passes through here before its output counts, so the reading is one
-// pass over the bytes: a value is a loop over its tokens, each token a tight loop on one byte-class
-// table, numbers told from words while their end is found, and nothing built unless it fails.
+// Every object a job changes passes through here before its output counts, so a value is read in
+// one pass, token by token, with the position in hand and nothing built unless it fails:
 //   space:   white space bytes, and "%" to the line's end
 //   token:   "<<" | ">>" | "[" | "]" | "(" string ")" | "<" hex digits ">" | regular
 //   regular: its first byte, then up to white space or one of ( ) < > [ ] / %; a value when it is
 //            a name ("/" first), a number ([+-] digits with at most one ".", one digit at least),
 //            true, false or null; digits only, then space, digits only, space and "R", a reference
 //   string:  "(" ... ")" balanced, a "\" making the byte after it no parenthesis
+// A text of up to PDFByteClasses::kLargest bytes (an object, as a rule) is classified first, so
+// that white space and a token's end are found by counting zero bits; a longer one is looked at
+// byte by byte, through one class table.
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
+#include "pdf/PDFByteClasses.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFWorkerScope.h"
 
@@ -42,20 +46,25 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
+bool Is(unsigned char c, std::uint8_t classes) { return (kClasses[c] & classes) != 0; }
+
 // A long string or hex string lets other threads run after this many bytes, as the lexer's do.
 constexpr std::size_t kYieldStride = std::size_t{1} << 16;
 
-bool IsUnsigned(std::string_view token) {
-    if (token.empty()) return false;
-    for (char c : token)
-        if ((kClasses[static_cast<unsigned char>(c)] & kDigit) == 0) return false;
-    return true;
-}
+constexpr std::size_t kFailed = std::string_view::npos;
 
+// Whether `token` is digits only and reads as `expected`.
 bool IsUnsignedOf(std::string_view token, std::int64_t expected) {
+    if (token.empty()) return false;
     std::int64_t value = 0;
-    const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-    return IsUnsigned(token) && result.ec == std::errc() && value == expected;
+    for (char c : token) {
+        if (!Is(static_cast<unsigned char>(c), kDigit)) return false;
+        const int digit = c - '0';
+        // Past the largest value it is not `expected` either, whatever digits come.
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return value == expected;
 }
 
 // A few bytes from `at`, printable, for the log.
@@ -96,94 +105,129 @@ private:
     std::vector<Kind> deeper_;
 };
 
-// The reading of one text: a position and, once something does not read, why.
+// The classes of a short text's bytes, as bitmaps, and the copy they were made from.
+struct Classified {
+    PDFByteClasses::Maps maps;
+    char copy[PDFByteClasses::kCopyRoom];
+};
+struct Unclassified {};
+
+// The reading of one text: a position and, once something does not read, why. The steps take
+// the position a token begins at and give the one after it, or kFailed with the problem set.
+template <bool kClassified>
 class Reader {
 public:
-    explicit Reader(std::string_view text)
-        : text_(text), bytes_(reinterpret_cast<const unsigned char*>(text.data())), size_(text.size()) {}
+    explicit Reader(std::string_view text) : text_(text), size_(text.size()) {
+        if constexpr (kClassified) {
+            PDFByteClasses::CopyAndClassify(text, classes_.copy, classes_.maps);
+            // The copy has a NUL after its last byte, so a look one byte ahead needs no bound.
+            bytes_ = reinterpret_cast<const unsigned char*>(classes_.copy);
+        } else {
+            bytes_ = reinterpret_cast<const unsigned char*>(text.data());
+        }
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     std::size_t at = 0;
     fw::String problem;
 
     bool AtEnd() const { return at >= size_; }
 
-    // White space and comments, from `from`: where the next token begins.
-    std::size_t SpaceEnd(std::size_t from) const {
-        while (from < size_) {
-            const unsigned char c = bytes_[from];
-            if (kClasses[c] & kSpace) {
-                ++from;
-            } else if (c == '%') {
-                while (from < size_ && bytes_[from] != '\r' && bytes_[from] != '\n') ++from;
-            } else {
-                break;
-            }
+    // White space and comments, from `i` (at most the size): where the next token begins.
+    std::size_t SpaceEnd(std::size_t i) const {
+        for (;;) {
+            i = WhitespaceEnd(i);
+            if (i >= size_ || bytes_[i] != '%') return i;
+            while (i < size_ && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
         }
-        return from;
     }
     void SkipSpace() { at = SpaceEnd(at); }
-    void SkipWhitespace() {
-        while (at < size_ && (kClasses[bytes_[at]] & kSpace)) ++at;
-    }
+    void SkipWhitespace() { at = WhitespaceEnd(at); }
 
     // The regular token at the position, taken: its first byte, then up to white space or a
     // delimiter. Empty (and not taken) when another kind of token, or white space, begins there.
     std::string_view TakeRegular() {
         if (at >= size_) return {};
         const unsigned char first = bytes_[at];
-        if ((kClasses[first] & kEnds) && first != '/') return {};
-        if (first == '{' || first == '}') return {};
+        if ((Is(first, kEnds) && first != '/') || first == '{' || first == '}') return {};
         const std::size_t start = at;
         at = RegularEnd(at + 1);
         return text_.substr(start, at - start);
     }
 
+    // One whole value from the position; the position then follows it.
     bool Value();
 
 private:
-    bool Fail(fw::String why) {
+    bool Refuse(fw::String why) {
         problem = std::move(why);
         return false;
     }
-    bool Ends(std::size_t i) const { return i >= size_ || (kClasses[bytes_[i]] & kEnds); }
+    std::size_t Fail(fw::String why) {
+        Refuse(std::move(why));
+        return kFailed;
+    }
+    // The first byte from `i` (at most the size) on that is no white space, or the size.
+    std::size_t WhitespaceEnd(std::size_t i) const {
+        if constexpr (kClassified) {
+            return PDFByteClasses::Next(classes_.maps.nonBlank, i);
+        } else {
+            while (i < size_ && Is(bytes_[i], kSpace)) ++i;
+            return i;
+        }
+    }
+    // The first byte from `i` (at most the size) on that ends a regular token, or the size.
     std::size_t RegularEnd(std::size_t i) const {
-        while (i < size_ && !(kClasses[bytes_[i]] & kEnds)) ++i;
-        return i;
+        if constexpr (kClassified) {
+            return PDFByteClasses::Next(classes_.maps.ends, i);
+        } else {
+            while (i < size_ && !Is(bytes_[i], kEnds)) ++i;
+            return i;
+        }
     }
-    std::size_t DigitsEnd(std::size_t i) const {
-        while (i < size_ && (kClasses[bytes_[i]] & kDigit)) ++i;
-        return i;
+    bool EndsAt(std::size_t i) const { return i >= size_ || Is(bytes_[i], kEnds); }
+
+    // What the regular token [start, end) reads as, when it is no name.
+    enum class Form { Unsigned, Number, Other };
+    Form FormOf(std::size_t start, std::size_t end) const {
+        const bool sign = bytes_[start] == '+' || bytes_[start] == '-';
+        std::size_t i = start + sign;
+        while (i < end && Is(bytes_[i], kDigit)) ++i;
+        const std::size_t integerDigits = i - start - sign;
+        if (i == end) return integerDigits == 0 ? Form::Other : sign ? Form::Number : Form::Unsigned;
+        if (bytes_[i] != '.') return Form::Other;
+        const std::size_t fraction = ++i;
+        while (i < end && Is(bytes_[i], kDigit)) ++i;
+        return i == end && integerDigits + (i - fraction) > 0 ? Form::Number : Form::Other;
     }
-    bool TakeString();
-    bool TakeHexString();
-    bool TakeRegularValue();
-    // After an unsigned integer that ends at the position: a generation and "R", taken when
-    // they follow.
-    void TakeReferenceRest();
+
+    std::size_t String(std::size_t open);
+    std::size_t HexString(std::size_t open);
+    std::size_t RegularValue(std::size_t start);
+    // After an unsigned integer that ends at `end`: after "R" when a generation and "R" follow,
+    // else `end`.
+    std::size_t ReferenceRest(std::size_t end) const;
 
     std::string_view text_;
-    const unsigned char* bytes_;
     std::size_t size_;
+    const unsigned char* bytes_;
+    [[no_unique_address]] std::conditional_t<kClassified, Classified, Unclassified> classes_;
 };
 
 // A literal string: to the ")" that balances its "(", a backslash hiding the byte after it.
-bool Reader::TakeString() {
-    const std::size_t open = at;
+template <bool kClassified>
+std::size_t Reader<kClassified>::String(std::size_t open) {
     int depth = 0;
     std::size_t i = open + 1;
     while (i < size_) {
         const std::size_t stop = std::min(size_, i + kYieldStride);
         for (; i < stop; ++i) {
             const unsigned char c = bytes_[i];
-            if (!(kClasses[c] & kInString)) continue;
-            if (c == '\\') {
-                ++i;
-            } else if (c == '(') {
-                ++depth;
-            } else if (depth-- == 0) {
-                at = i + 1;
-                return true;
-            }
+            if (!Is(c, kInString)) continue;
+            if (c == '\\') ++i;
+            else if (c == '(') ++depth;
+            else if (depth-- == 0) return i + 1;
         }
         if (i < size_) PDFYield();
     }
@@ -192,132 +236,117 @@ bool Reader::TakeString() {
 
 // A hex string: hex digits and its ">", nothing else between (white space ends it, as in the
 // lexer, and so leaves it open).
-bool Reader::TakeHexString() {
-    std::size_t i = at + 1;
+template <bool kClassified>
+std::size_t Reader<kClassified>::HexString(std::size_t open) {
+    std::size_t i = open + 1;
     while (i < size_) {
         const std::size_t stop = std::min(size_, i + kYieldStride);
-        while (i < stop && (kClasses[bytes_[i]] & kHex)) ++i;
+        while (i < stop && Is(bytes_[i], kHex)) ++i;
         if (i < stop) break;
         if (i < size_) PDFYield();
     }
-    if (i >= size_ || bytes_[i] != '>') return Fail("a hex string does not close, at " + Quote(text_, at));
-    at = i + 1;
-    return true;
+    if (i >= size_ || bytes_[i] != '>') return Fail("a hex string does not close, at " + Quote(text_, open));
+    return i + 1;
 }
 
-void Reader::TakeReferenceRest() {
-    const std::size_t generation = SpaceEnd(at);
-    const std::size_t generationEnd = DigitsEnd(generation);
-    if (generationEnd == generation || !Ends(generationEnd)) return;
+template <bool kClassified>
+std::size_t Reader<kClassified>::ReferenceRest(std::size_t end) const {
+    const std::size_t generation = SpaceEnd(end);
+    if (generation >= size_ || !Is(bytes_[generation], kDigit)) return end;
+    const std::size_t generationEnd = RegularEnd(generation + 1);
+    if (FormOf(generation, generationEnd) != Form::Unsigned) return end;
     const std::size_t r = SpaceEnd(generationEnd);
-    if (r >= size_ || bytes_[r] != 'R' || !Ends(r + 1)) return;
-    at = r + 1;
+    if (r >= size_ || bytes_[r] != 'R' || !EndsAt(r + 1)) return end;
+    return r + 1;
 }
 
-// A name, a number, true, false, null or a reference. A number's form is checked while its end
-// is found; anything else runs to its end and is then told by its bytes.
-bool Reader::TakeRegularValue() {
-    const std::size_t start = at;
-    if (bytes_[start] == '/') {
-        at = RegularEnd(start + 1);
-        return true;
+// A name, a number, true, false, null or a reference: the token runs to its end, and is then
+// told by its bytes.
+template <bool kClassified>
+std::size_t Reader<kClassified>::RegularValue(std::size_t start) {
+    const std::size_t end = RegularEnd(start + 1);
+    if (bytes_[start] == '/') return end;
+    switch (FormOf(start, end)) {
+        case Form::Unsigned: return ReferenceRest(end);
+        case Form::Number: return end;
+        case Form::Other: break;
     }
-    const bool sign = bytes_[start] == '+' || bytes_[start] == '-';
-    std::size_t i = DigitsEnd(start + sign);
-    const bool integerDigits = i > start + sign;
-    if (!sign && integerDigits && Ends(i)) {
-        at = i;
-        TakeReferenceRest();
-        return true;
-    }
-    if (i < size_ && bytes_[i] == '.') {
-        const std::size_t fraction = i + 1;
-        i = DigitsEnd(fraction);
-        if ((integerDigits || i > fraction) && Ends(i)) {
-            at = i;
-            return true;
-        }
-    } else if (integerDigits && Ends(i)) {
-        at = i;
-        return true;
-    }
-    at = RegularEnd(i);
-    const std::string_view token = text_.substr(start, at - start);
-    if (token == "true" || token == "false" || token == "null") return true;
+    const std::string_view token = text_.substr(start, end - start);
+    if (token == "true" || token == "false" || token == "null") return end;
     return Fail(Quote(token, 0) + " is no value");
 }
 
-bool Reader::Value() {
+template <bool kClassified>
+bool Reader<kClassified>::Value() {
     using Open = OpenContainers::Kind;
     OpenContainers open;
     bool keyNext = false;  // inside a dictionary, where a key or its ">>" comes
+    std::size_t i = at;
     for (unsigned items = 1;; ++items) {
         // A long value lets other threads run now and then, as the lexer does.
         if ((items & 0xFFF) == 0) PDFYield();
-        SkipSpace();
-        if (AtEnd()) {
-            if (open.empty()) return Fail("it has no value");
-            return Fail(open.back() == Open::Array ? "an array does not close" : "a dictionary does not close");
+        i = SpaceEnd(i);
+        if (i >= size_) {
+            if (open.empty()) return Refuse("it has no value");
+            return Refuse(open.back() == Open::Array ? "an array does not close" : "a dictionary does not close");
         }
-        const unsigned char c = bytes_[at];
-        const bool closesDictionary = c == '>' && at + 1 < size_ && bytes_[at + 1] == '>';
+        const unsigned char c = bytes_[i];
+        const bool closesDictionary = c == '>' && i + 1 < size_ && bytes_[i + 1] == '>';
         if (keyNext) {
-            if (closesDictionary) {
-                at += 2;
-                open.pop_back();
-            } else if (c == '/') {
-                at = RegularEnd(at + 1);
+            if (c == '/') {
+                i = RegularEnd(i + 1);
                 keyNext = false;
                 continue;
-            } else {
-                return Fail("a dictionary key is not a name, at " + Quote(text_, at));
             }
+            if (!closesDictionary) return Refuse("a dictionary key is not a name, at " + Quote(text_, i));
+            i += 2;
+            open.pop_back();
         } else {
             switch (c) {
                 case '<':
-                    if (at + 1 < size_ && bytes_[at + 1] == '<') {
-                        at += 2;
+                    if (i + 1 < size_ && bytes_[i + 1] == '<') {
+                        i += 2;
                         open.push_back(Open::Dictionary);
                         keyNext = true;
                         continue;
                     }
-                    if (!TakeHexString()) return false;
+                    i = HexString(i);
                     break;
                 case '[':
-                    ++at;
+                    ++i;
                     open.push_back(Open::Array);
                     continue;
                 case ']':
-                    if (open.empty() || open.back() != Open::Array) return Fail("a stray " + Quote(text_, at));
-                    ++at;
+                    if (open.empty() || open.back() != Open::Array) return Refuse("a stray " + Quote(text_, i));
+                    ++i;
                     open.pop_back();
                     break;
                 case '>':
-                    if (closesDictionary && !open.empty()) return Fail("a dictionary key has no value, at " + Quote(text_, at));
-                    return Fail("a stray " + Quote(text_, at));
+                    if (closesDictionary && !open.empty())
+                        return Refuse("a dictionary key has no value, at " + Quote(text_, i));
+                    return Refuse("a stray " + Quote(text_, i));
                 case ')':
                 case '{':
-                case '}': return Fail("a stray " + Quote(text_, at));
-                case '(':
-                    if (!TakeString()) return false;
-                    break;
-                default:
-                    if (!TakeRegularValue()) return false;
-                    break;
+                case '}': return Refuse("a stray " + Quote(text_, i));
+                case '(': i = String(i); break;
+                default: i = RegularValue(i); break;
             }
+            if (i == kFailed) return false;
         }
         // A whole value: the last of all, or one in a container.
-        if (open.empty()) return true;
+        if (open.empty()) {
+            at = i;
+            return true;
+        }
         keyNext = open.back() == Open::Dictionary;
     }
 }
 
-}  // namespace
-
-fw::String PDFReadBack::ObjectProblem(std::string_view text, int number, int generation) {
+template <bool kClassified>
+fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
     // The log's phrase, made only for an object that fails.
     const auto what = [number] { return "object " + fw::Str(number) + " does not read back whole: "; };
-    Reader reader(text);
+    Reader<kClassified> reader(text);
     reader.SkipWhitespace();
     const std::string_view numberToken = reader.TakeRegular();
     reader.SkipWhitespace();
@@ -346,7 +375,7 @@ fw::String PDFReadBack::ObjectProblem(std::string_view text, int number, int gen
     if (reader.AtEnd()) return what() + "nothing ends the line after \"endobj\"";
     while (!reader.AtEnd()) {
         const char c = text[reader.at];
-        if (PDFLexer::IsWhitespace(static_cast<unsigned char>(c))) {
+        if (Is(static_cast<unsigned char>(c), kSpace)) {
             ++reader.at;
         } else if (c == '%') {
             const std::size_t lineEnd = text.find_first_of("\r\n", reader.at);
@@ -359,8 +388,9 @@ fw::String PDFReadBack::ObjectProblem(std::string_view text, int number, int gen
     return {};
 }
 
-bool PDFReadBack::IsWholeValue(std::string_view text) {
-    Reader reader(text);
+template <bool kClassified>
+bool IsWholeValueOf(std::string_view text) {
+    Reader<kClassified> reader(text);
     if (!reader.Value()) return false;
     // A comment must end in its line: what is written after the value would be part of it.
     const std::size_t end = reader.SpaceEnd(reader.at);
@@ -368,9 +398,10 @@ bool PDFReadBack::IsWholeValue(std::string_view text) {
                                   text.back() == '\r' || text.back() == '\n');
 }
 
-fw::String PDFReadBack::TrailerProblem(std::string_view text, std::int64_t tableOffset) {
+template <bool kClassified>
+fw::String TrailerProblemOf(std::string_view text, std::int64_t tableOffset) {
     const auto what = [] { return fw::String("the trailer does not read back whole: "); };
-    Reader reader(text);
+    Reader<kClassified> reader(text);
     if (reader.TakeRegular() != "trailer") return what() + "it does not begin \"trailer\"";
     reader.SkipSpace();
     if (text.substr(reader.at, 2) != "<<") return what() + "no dictionary follows \"trailer\"";
@@ -386,6 +417,23 @@ fw::String PDFReadBack::TrailerProblem(std::string_view text, std::int64_t table
     reader.SkipWhitespace();
     if (!reader.AtEnd()) return what() + Quote(text, reader.at) + " follows \"%%EOF\"";
     return {};
+}
+
+bool Classifiable(std::string_view text) { return text.size() <= PDFByteClasses::kLargest; }
+
+}  // namespace
+
+fw::String PDFReadBack::ObjectProblem(std::string_view text, int number, int generation) {
+    return Classifiable(text) ? ObjectProblemOf<true>(text, number, generation)
+                              : ObjectProblemOf<false>(text, number, generation);
+}
+
+bool PDFReadBack::IsWholeValue(std::string_view text) {
+    return Classifiable(text) ? IsWholeValueOf<true>(text) : IsWholeValueOf<false>(text);
+}
+
+fw::String PDFReadBack::TrailerProblem(std::string_view text, std::int64_t tableOffset) {
+    return Classifiable(text) ? TrailerProblemOf<true>(text, tableOffset) : TrailerProblemOf<false>(text, tableOffset);
 }
 
 }  // namespace quillark
