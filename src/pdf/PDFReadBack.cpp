@@ -31,7 +31,8 @@ enum : std::uint8_t {
     kEnds = 2,      // ends a regular token: white space or one of ()<>[]/%
     kDigit = 4,     // 0-9
     kHex = 8,       // 0-9 a-f A-F
-    kInString = 16  // what a literal string's end is found by: ( ) backslash
+    kInString = 16, // what a literal string's end is found by: ( ) backslash
+    kStop = 32      // one of ()<>[]%: a token may begin right after it
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -42,6 +43,7 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
     for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
     for (char c : std::string_view("()\\")) t[static_cast<unsigned char>(c)] |= kInString;
+    for (char c : std::string_view("()<>[]%")) t[static_cast<unsigned char>(c)] |= kStop;
     return t;
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
@@ -83,32 +85,52 @@ fw::String Quote(std::string_view text, std::size_t at) {
 class OpenContainers {
 public:
     enum class Kind : std::uint8_t { Array, Dictionary };
-    bool empty() const { return depth_ == 0; }
-    void push_back(Kind kind) {
+    bool Empty() const { return depth_ == 0; }
+    // Whether the innermost is a dictionary: asked after every value.
+    bool InDictionary() const { return innermostDictionary_; }
+    void Open(Kind kind) {
         if (depth_ >= kInWord) deeper_.push_back(kind);
         else word_ = (word_ & ~(std::uint64_t{1} << depth_)) | (std::uint64_t{kind == Kind::Dictionary} << depth_);
         ++depth_;
+        innermostDictionary_ = kind == Kind::Dictionary;
     }
-    void pop_back() {
+    void Close() {
         --depth_;
         if (depth_ >= kInWord) deeper_.pop_back();
-    }
-    Kind back() const {
-        if (depth_ > kInWord) return deeper_.back();
-        return (word_ >> (depth_ - 1)) & 1 ? Kind::Dictionary : Kind::Array;
+        innermostDictionary_ = depth_ != 0 && KindAt(depth_ - 1) == Kind::Dictionary;
     }
 
 private:
+    Kind KindAt(std::size_t level) const {
+        if (level >= kInWord) return deeper_[level - kInWord];
+        return (word_ >> level) & 1 ? Kind::Dictionary : Kind::Array;
+    }
+
     static constexpr std::size_t kInWord = 64;
     std::uint64_t word_ = 0;
     std::size_t depth_ = 0;
+    bool innermostDictionary_ = false;
     std::vector<Kind> deeper_;
 };
 
-// The classes of a short text's bytes, as bitmaps, and the copy they were made from.
+// The classes of a short text's bytes, as bitmaps, and the copy they were made from. `starts`
+// holds where a token may begin: a byte that is no white space and either a delimiter or one
+// after white space or one of ()<>[]% (not after "/", whose name goes on).
 struct Classified {
     PDFByteClasses::Maps maps;
+    std::uint64_t starts[PDFByteClasses::Maps::kWords];
     char copy[PDFByteClasses::kCopyRoom];
+
+    void MakeStarts(std::size_t size) {
+        std::uint64_t carry = 1;  // the first byte begins a token unless it is white space
+        for (std::size_t w = 0; w <= size / 64; ++w) {
+            const std::uint64_t nonBlank = maps.nonBlank[w];
+            const std::uint64_t delimiters = maps.ends[w] & nonBlank;
+            const std::uint64_t tokenMayFollow = ~nonBlank | maps.stops[w];
+            starts[w] = nonBlank & (delimiters | (tokenMayFollow << 1) | carry);
+            carry = tokenMayFollow >> 63;
+        }
+    }
 };
 struct Unclassified {};
 
@@ -120,6 +142,7 @@ public:
     explicit Reader(std::string_view text) : text_(text), size_(text.size()) {
         if constexpr (kClassified) {
             PDFByteClasses::CopyAndClassify(text, classes_.copy, classes_.maps);
+            classes_.MakeStarts(size_);
             // The copy has a NUL after its last byte, so a look one byte ahead needs no bound.
             bytes_ = reinterpret_cast<const unsigned char*>(classes_.copy);
         } else {
@@ -138,8 +161,8 @@ public:
     std::size_t SpaceEnd(std::size_t i) const {
         for (;;) {
             i = WhitespaceEnd(i);
-            if (i >= size_ || bytes_[i] != '%') return i;
-            while (i < size_ && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
+            if (ByteAt(i) != '%') return i;
+            i = CommentEnd(i);
         }
     }
     void SkipSpace() { at = SpaceEnd(at); }
@@ -186,20 +209,50 @@ private:
             return i;
         }
     }
-    bool EndsAt(std::size_t i) const { return i >= size_ || Is(bytes_[i], kEnds); }
+    // The byte at `i` (at most the size), NUL at the end: a NUL in the text is white space, so
+    // never where a token begins.
+    unsigned char ByteAt(std::size_t i) const {
+        if constexpr (kClassified) return bytes_[i];
+        else return i < size_ ? bytes_[i] : 0;
+    }
+    bool EndsAt(std::size_t i) const { return Is(ByteAt(i), kEnds); }
+    std::size_t DigitsEnd(std::size_t i) const {
+        while (Is(ByteAt(i), kDigit)) ++i;
+        return i;
+    }
+    std::size_t CommentEnd(std::size_t i) const {
+        while (i < size_ && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
+        return i;
+    }
+    // The first token's beginning from `i` on, or the size; `i` follows a token (or a part of
+    // one that the rest of can be passed over, a name's "/"), or white space.
+    std::size_t NextStart(std::size_t i) const {
+        if constexpr (kClassified) {
+            return PDFByteClasses::Next(classes_.starts, i);
+        } else {
+            for (; i < size_; ++i) {
+                const unsigned char c = bytes_[i];
+                if (!Is(c, kSpace) && (Is(c, kEnds) || i == 0 || Is(bytes_[i - 1], kSpace | kStop))) return i;
+            }
+            return i;
+        }
+    }
 
-    // What the regular token [start, end) reads as, when it is no name.
-    enum class Form { Unsigned, Number, Other };
-    Form FormOf(std::size_t start, std::size_t end) const {
+    // The end of the number that begins at `start` (a regular token's first byte), and whether
+    // it is digits only; kFailed when the token there is no number. Its form is checked while
+    // its end is found.
+    std::size_t NumberEnd(std::size_t start, bool& digitsOnly) const {
         const bool sign = bytes_[start] == '+' || bytes_[start] == '-';
-        std::size_t i = start + sign;
-        while (i < end && Is(bytes_[i], kDigit)) ++i;
-        const std::size_t integerDigits = i - start - sign;
-        if (i == end) return integerDigits == 0 ? Form::Other : sign ? Form::Number : Form::Unsigned;
-        if (bytes_[i] != '.') return Form::Other;
-        const std::size_t fraction = ++i;
-        while (i < end && Is(bytes_[i], kDigit)) ++i;
-        return i == end && integerDigits + (i - fraction) > 0 ? Form::Number : Form::Other;
+        std::size_t i = DigitsEnd(start + sign);
+        bool digit = i > start + sign;
+        digitsOnly = digit && !sign;
+        if (ByteAt(i) == '.') {
+            digitsOnly = false;
+            const std::size_t fraction = i + 1;
+            i = DigitsEnd(fraction);
+            digit = digit || i > fraction;
+        }
+        return digit && EndsAt(i) ? i : kFailed;
     }
 
     std::size_t String(std::size_t open);
@@ -252,25 +305,22 @@ std::size_t Reader<kClassified>::HexString(std::size_t open) {
 template <bool kClassified>
 std::size_t Reader<kClassified>::ReferenceRest(std::size_t end) const {
     const std::size_t generation = SpaceEnd(end);
-    if (generation >= size_ || !Is(bytes_[generation], kDigit)) return end;
-    const std::size_t generationEnd = RegularEnd(generation + 1);
-    if (FormOf(generation, generationEnd) != Form::Unsigned) return end;
+    if (!Is(ByteAt(generation), kDigit)) return end;
+    bool digitsOnly = false;
+    const std::size_t generationEnd = NumberEnd(generation, digitsOnly);
+    if (generationEnd == kFailed || !digitsOnly) return end;
     const std::size_t r = SpaceEnd(generationEnd);
-    if (r >= size_ || bytes_[r] != 'R' || !EndsAt(r + 1)) return end;
+    if (ByteAt(r) != 'R' || !EndsAt(r + 1)) return end;
     return r + 1;
 }
 
-// A name, a number, true, false, null or a reference: the token runs to its end, and is then
-// told by its bytes.
+// A number, true, false, null or a reference.
 template <bool kClassified>
 std::size_t Reader<kClassified>::RegularValue(std::size_t start) {
+    bool digitsOnly = false;
+    const std::size_t numberEnd = NumberEnd(start, digitsOnly);
+    if (numberEnd != kFailed) return digitsOnly ? ReferenceRest(numberEnd) : numberEnd;
     const std::size_t end = RegularEnd(start + 1);
-    if (bytes_[start] == '/') return end;
-    switch (FormOf(start, end)) {
-        case Form::Unsigned: return ReferenceRest(end);
-        case Form::Number: return end;
-        case Form::Other: break;
-    }
     const std::string_view token = text_.substr(start, end - start);
     if (token == "true" || token == "false" || token == "null") return end;
     return Fail(Quote(token, 0) + " is no value");
@@ -281,32 +331,37 @@ bool Reader<kClassified>::Value() {
     using Open = OpenContainers::Kind;
     OpenContainers open;
     bool keyNext = false;  // inside a dictionary, where a key or its ">>" comes
-    std::size_t i = at;
+    std::size_t i = SpaceEnd(at);
     for (unsigned items = 1;; ++items) {
         // A long value lets other threads run now and then, as the lexer does.
         if ((items & 0xFFF) == 0) PDFYield();
-        i = SpaceEnd(i);
-        if (i >= size_) {
-            if (open.empty()) return Refuse("it has no value");
-            return Refuse(open.back() == Open::Array ? "an array does not close" : "a dictionary does not close");
+        i = NextStart(i);
+        const unsigned char c = ByteAt(i);
+        if (c == '%') {
+            i = CommentEnd(i);
+            continue;
         }
-        const unsigned char c = bytes_[i];
-        const bool closesDictionary = c == '>' && i + 1 < size_ && bytes_[i + 1] == '>';
         if (keyNext) {
             if (c == '/') {
-                i = RegularEnd(i + 1);
+                ++i;  // the rest of the key is no token's beginning
                 keyNext = false;
                 continue;
             }
-            if (!closesDictionary) return Refuse("a dictionary key is not a name, at " + Quote(text_, i));
+            if (c != '>' || ByteAt(i + 1) != '>') {
+                if (c == '\0') return Refuse("a dictionary does not close");
+                return Refuse("a dictionary key is not a name, at " + Quote(text_, i));
+            }
             i += 2;
-            open.pop_back();
+            open.Close();
         } else {
             switch (c) {
+                case '\0':  // the end: no token begins with a NUL
+                    if (open.Empty()) return Refuse("it has no value");
+                    return Refuse(open.InDictionary() ? "a dictionary does not close" : "an array does not close");
                 case '<':
-                    if (i + 1 < size_ && bytes_[i + 1] == '<') {
+                    if (ByteAt(i + 1) == '<') {
                         i += 2;
-                        open.push_back(Open::Dictionary);
+                        open.Open(Open::Dictionary);
                         keyNext = true;
                         continue;
                     }
@@ -314,31 +369,36 @@ bool Reader<kClassified>::Value() {
                     break;
                 case '[':
                     ++i;
-                    open.push_back(Open::Array);
+                    open.Open(Open::Array);
                     continue;
                 case ']':
-                    if (open.empty() || open.back() != Open::Array) return Refuse("a stray " + Quote(text_, i));
+                    if (open.Empty() || open.InDictionary()) return Refuse("a stray " + Quote(text_, i));
                     ++i;
-                    open.pop_back();
+                    open.Close();
                     break;
                 case '>':
-                    if (closesDictionary && !open.empty())
+                    if (ByteAt(i + 1) == '>' && !open.Empty())
                         return Refuse("a dictionary key has no value, at " + Quote(text_, i));
                     return Refuse("a stray " + Quote(text_, i));
                 case ')':
                 case '{':
                 case '}': return Refuse("a stray " + Quote(text_, i));
                 case '(': i = String(i); break;
+                case '/':
+                    // Within a container the rest of the name is passed over by the next
+                    // token's search; a name that is the whole value ends here.
+                    i = open.Empty() ? RegularEnd(i + 1) : i + 1;
+                    break;
                 default: i = RegularValue(i); break;
             }
             if (i == kFailed) return false;
         }
         // A whole value: the last of all, or one in a container.
-        if (open.empty()) {
+        if (open.Empty()) {
             at = i;
             return true;
         }
-        keyNext = open.back() == Open::Dictionary;
+        keyNext = open.InDictionary();
     }
 }
 
