@@ -50,6 +50,25 @@ constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
 bool Is(unsigned char c, std::uint8_t classes) { return (kClasses[c] & classes) != 0; }
 
+// What a token is by its first byte. A NUL is no token's first byte (it is white space): it
+// stands for the end of the text.
+enum class Lead : std::uint8_t { Regular, End, Comment, Name, Less, Greater, OpenArray, CloseArray, String, Stray };
+
+constexpr std::array<Lead, 256> MakeLeads() {
+    std::array<Lead, 256> t{};
+    t['\0'] = Lead::End;
+    t['%'] = Lead::Comment;
+    t['/'] = Lead::Name;
+    t['<'] = Lead::Less;
+    t['>'] = Lead::Greater;
+    t['['] = Lead::OpenArray;
+    t[']'] = Lead::CloseArray;
+    t['('] = Lead::String;
+    t[')'] = t['{'] = t['}'] = Lead::Stray;
+    return t;
+}
+constexpr std::array<Lead, 256> kLeads = MakeLeads();
+
 // A long string or hex string lets other threads run after this many bytes, as the lexer's do.
 constexpr std::size_t kYieldStride = std::size_t{1} << 16;
 
@@ -257,7 +276,7 @@ private:
 
     std::size_t String(std::size_t open);
     std::size_t HexString(std::size_t open);
-    std::size_t RegularValue(std::size_t start);
+    std::size_t KeywordEnd(std::size_t start);
     // After an unsigned integer that ends at `end`: after "R" when a generation and "R" follow,
     // else `end`.
     std::size_t ReferenceRest(std::size_t end) const;
@@ -314,15 +333,13 @@ std::size_t Reader<kClassified>::ReferenceRest(std::size_t end) const {
     return r + 1;
 }
 
-// A number, true, false, null or a reference.
+// A regular token that is no number: true, false or null.
 template <bool kClassified>
-std::size_t Reader<kClassified>::RegularValue(std::size_t start) {
-    bool digitsOnly = false;
-    const std::size_t numberEnd = NumberEnd(start, digitsOnly);
-    if (numberEnd != kFailed) return digitsOnly ? ReferenceRest(numberEnd) : numberEnd;
+std::size_t Reader<kClassified>::KeywordEnd(std::size_t start) {
     const std::size_t end = RegularEnd(start + 1);
     const std::string_view token = text_.substr(start, end - start);
-    if (token == "true" || token == "false" || token == "null") return end;
+    // By its length first: each is a few bytes' compare then.
+    if (token.size() == 4 ? token == "true" || token == "null" : token.size() == 5 && token == "false") return end;
     return Fail(Quote(token, 0) + " is no value");
 }
 
@@ -331,34 +348,66 @@ bool Reader<kClassified>::Value() {
     using Open = OpenContainers::Kind;
     OpenContainers open;
     bool keyNext = false;  // inside a dictionary, where a key or its ">>" comes
+    // The unsigned integers just read in an array, at most the last two: an "R" after two makes
+    // them one value, a reference. (Arrays of numbers are common; elsewhere an integer looks
+    // ahead for the rest of a reference at once.)
+    int integers = 0;
     std::size_t i = SpaceEnd(at);
     for (unsigned items = 1;; ++items) {
-        // A long value lets other threads run now and then, as the lexer does.
-        if ((items & 0xFFF) == 0) PDFYield();
+        // A long value lets other threads run now and then, as the lexer does; a classified
+        // text is short.
+        if constexpr (!kClassified) {
+            if ((items & 0xFFF) == 0) PDFYield();
+        }
         i = NextStart(i);
         const unsigned char c = ByteAt(i);
-        if (c == '%') {
+        const Lead lead = kLeads[c];
+        if (lead == Lead::Comment) {
             i = CommentEnd(i);
             continue;
         }
         if (keyNext) {
-            if (c == '/') {
+            if (lead == Lead::Name) {
                 ++i;  // the rest of the key is no token's beginning
                 keyNext = false;
                 continue;
             }
             if (c != '>' || ByteAt(i + 1) != '>') {
-                if (c == '\0') return Refuse("a dictionary does not close");
+                if (lead == Lead::End) return Refuse("a dictionary does not close");
                 return Refuse("a dictionary key is not a name, at " + Quote(text_, i));
             }
             i += 2;
             open.Close();
         } else {
-            switch (c) {
-                case '\0':  // the end: no token begins with a NUL
-                    if (open.Empty()) return Refuse("it has no value");
-                    return Refuse(open.InDictionary() ? "a dictionary does not close" : "an array does not close");
-                case '<':
+            if (lead != Lead::Regular) integers = 0;
+            switch (lead) {
+                case Lead::Regular: {
+                    if (integers == 2 && c == 'R' && EndsAt(i + 1)) {
+                        ++i;
+                        integers = 0;
+                        continue;
+                    }
+                    bool digitsOnly = false;
+                    const std::size_t start = i;
+                    i = NumberEnd(start, digitsOnly);
+                    if (i == kFailed) {
+                        i = KeywordEnd(start);
+                        integers = 0;
+                    } else if (!digitsOnly) {
+                        integers = 0;
+                    } else if (open.Empty() || open.InDictionary()) {
+                        i = ReferenceRest(i);
+                    } else if (integers < 2) {
+                        ++integers;  // two stay two: the last two are what an "R" would join
+                    }
+                    break;
+                }
+                case Lead::Name:
+                    // Within a container the rest of the name is passed over by the next
+                    // token's search; a name that is the whole value ends here.
+                    i = open.Empty() ? RegularEnd(i + 1) : i + 1;
+                    break;
+                case Lead::Less:
                     if (ByteAt(i + 1) == '<') {
                         i += 2;
                         open.Open(Open::Dictionary);
@@ -367,29 +416,25 @@ bool Reader<kClassified>::Value() {
                     }
                     i = HexString(i);
                     break;
-                case '[':
+                case Lead::OpenArray:
                     ++i;
                     open.Open(Open::Array);
                     continue;
-                case ']':
+                case Lead::CloseArray:
                     if (open.Empty() || open.InDictionary()) return Refuse("a stray " + Quote(text_, i));
                     ++i;
                     open.Close();
                     break;
-                case '>':
+                case Lead::String: i = String(i); break;
+                case Lead::Greater:
                     if (ByteAt(i + 1) == '>' && !open.Empty())
                         return Refuse("a dictionary key has no value, at " + Quote(text_, i));
                     return Refuse("a stray " + Quote(text_, i));
-                case ')':
-                case '{':
-                case '}': return Refuse("a stray " + Quote(text_, i));
-                case '(': i = String(i); break;
-                case '/':
-                    // Within a container the rest of the name is passed over by the next
-                    // token's search; a name that is the whole value ends here.
-                    i = open.Empty() ? RegularEnd(i + 1) : i + 1;
-                    break;
-                default: i = RegularValue(i); break;
+                case Lead::Stray: return Refuse("a stray " + Quote(text_, i));
+                case Lead::End:
+                    if (open.Empty()) return Refuse("it has no value");
+                    return Refuse(open.InDictionary() ? "a dictionary does not close" : "an array does not close");
+                case Lead::Comment: break;  // passed over above
             }
             if (i == kFailed) return false;
         }
