@@ -1,21 +1,23 @@
 #include "pdf/PDFReadBack.h"
 
 // Every object a job changes passes through here before its output counts, so a value is read in
-// one pass, token by token, with the position in hand and nothing built unless it fails:
+// one pass, token by token, with nothing built unless it fails:
 //   space:   white space bytes, and "%" to the line's end
 //   token:   "<<" | ">>" | "[" | "]" | "(" string ")" | "<" hex digits ">" | regular
 //   regular: its first byte, then up to white space or one of ( ) < > [ ] / %; a value when it is
 //            a name ("/" first), a number ([+-] digits with at most one ".", one digit at least),
-//            true, false or null; digits only, then space, digits only, space and "R", a reference
+//            true, false or null; digits only, space, digits only, space and "R" make a reference
 //   string:  "(" ... ")" balanced, a "\" making the byte after it no parenthesis
-// A text of up to PDFByteClasses::kLargest bytes (an object, as a rule) is classified first, so
-// that white space and a token's end are found by counting zero bits; a longer one is looked at
-// byte by byte, through one class table.
+// The walk goes from one token's first byte to the next's: a name is passed over rather than read,
+// and a number's form is checked while its end is found. In a dictionary an integer looks ahead
+// for the rest of a reference; in an array, where runs of numbers are common, the integers read
+// are counted instead and an "R" after two joins them. A text of up to PDFByteClasses::kLargest
+// bytes (an object, as a rule) is classified first, so that those first bytes are found by
+// counting zero bits; a longer one is looked at byte by byte.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -76,16 +78,16 @@ constexpr std::size_t kFailed = std::string_view::npos;
 
 // Whether `token` is digits only and reads as `expected`.
 bool IsUnsignedOf(std::string_view token, std::int64_t expected) {
-    if (token.empty()) return false;
-    std::int64_t value = 0;
+    if (token.empty() || expected < 0) return false;
+    const auto wanted = static_cast<std::uint64_t>(expected);
+    std::uint64_t value = 0;
     for (char c : token) {
         if (!Is(static_cast<unsigned char>(c), kDigit)) return false;
-        const int digit = c - '0';
-        // Past the largest value it is not `expected` either, whatever digits come.
-        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return false;
-        value = value * 10 + digit;
+        // Past `wanted` it stays past, whatever digits follow; held below it, nothing overflows.
+        if (value > wanted / 10) return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    return value == expected;
+    return value == wanted;
 }
 
 // A few bytes from `at`, printable, for the log.
