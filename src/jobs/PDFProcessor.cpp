@@ -226,7 +226,10 @@ bool PDFProcessor::RunPagePass(bool ok) {
             if (updatedPage) {
                 const int number = lmfo->pagelist[static_cast<std::size_t>(varpage)];
                 ok = storedAhead ? lmfo->UpdateObject(number, *currentRun_->stored, storedAhead->editedAt,
-                                                      storedAhead->editedLength)
+                                                      storedAhead->editedLength,
+                                                      storedAhead->readBack ? PDFEditor::ReadBack::Done
+                                                                            : PDFEditor::ReadBack::Pending,
+                                                      storedAhead->highestReference)
                                  : lmfo->UpdateObject(number, pageObj);
                 // A broken tree may name a page as a parent.
                 if (treeNodes_.erase(number) > 0) {

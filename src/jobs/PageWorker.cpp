@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "pdf/PDFReadBack.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFWorkerScope.h"
+#include "pdf/PDFWriter.h"
 
 namespace quillark {
 namespace {
@@ -55,6 +58,7 @@ void PageWorker::Prepare(Page& page) {
     page.ready = false;
     page.missingParent = -1;
     page.editedLength = 0;
+    page.readBack = false;
     // A page without text keeps the boxes the page before it left: only the job knows them.
     if (page.text.empty()) return;
     page_ = &page;
@@ -98,6 +102,16 @@ bool PageWorker::KeepEdited(Page& page) {
     if (!endsInCR) out[text_.size()] = '\r';
     page.editedAt = static_cast<std::uint32_t>(editedAt_);
     page.editedLength = static_cast<std::uint32_t>(length);
+    // Read back here, on the worker's thread, so that the writer need not read it again: an
+    // edited page is most of what a job writes anew. One that does not read back is left for the
+    // writer, which refuses it with the reason.
+    const std::string_view written(out, length);
+    const std::size_t index = static_cast<std::size_t>(snapshot_.first) + static_cast<std::size_t>(page.position);
+    const PDFEditor* document = snapshot_.document;
+    page.readBack = document && index < document->pagelist.size() &&
+                    PDFReadBack::ObjectProblem(written, document->pagelist[index], PDFWriter::HeaderGeneration(written))
+                        .empty();
+    page.highestReference = page.readBack ? PDFReferenceScan::Highest(written) : 0;
     editedAt_ += length;
     editedLeft_ -= length;
     return true;

@@ -10,6 +10,7 @@
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
+#include "pdf/PDFEditedRun.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
@@ -120,6 +121,7 @@ void PDFEditor::Fail() {
     fileOK = false;
     // A closed document is never written: its edits, and the spill file, go now.
     updatedObjs.Clear();
+    readBackDone.clear();
 }
 
 bool PDFEditor::OpenDocument() {
@@ -238,6 +240,8 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     xrefoffset = std::move(reader.Offsets());
     xrefoffset.resize(static_cast<std::size_t>(objectCount) + 1);
     updateFlag.assign(static_cast<std::size_t>(objectCount) + 1, false);
+    readBackDone.clear();
+    readBackReferences_ = 0;
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
     infoObjID = trailer.infoObjID;
@@ -576,15 +580,30 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
     // Not stored (the spill file could not be written): the earlier text stands.
     if (!updatedObjs.Put(n, {text, endsInCR ? std::string_view() : std::string_view("\r")})) return false;
     updateFlag[static_cast<std::size_t>(n)] = true;
+    NoteReadBack(n, ReadBack::Pending);
     return true;
 }
 
-bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length) {
+bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length,
+                             ReadBack readBack, int highestReference) {
     if (n < 1 || n > objectCount) return false;
     if (!lengthObjects_.empty()) lengthObjects_.erase(n);
     if (!updatedObjs.PutAdopted(n, texts, offset, length)) return false;
     updateFlag[static_cast<std::size_t>(n)] = true;
+    NoteReadBack(n, readBack);
+    // Kept even if the text is replaced later: a number counted too high only moves new numbers up.
+    if (readBack == ReadBack::Done) readBackReferences_ = std::max(readBackReferences_, highestReference);
     return true;
+}
+
+void PDFEditor::NoteReadBack(int n, ReadBack readBack) {
+    const auto at = static_cast<std::size_t>(n);
+    if (readBack == ReadBack::Pending) {
+        if (at < readBackDone.size()) readBackDone[at] = false;
+        return;
+    }
+    if (at >= readBackDone.size()) readBackDone.resize(updateFlag.size(), false);
+    readBackDone[at] = true;
 }
 
 bool PDFEditor::RemoveObject(int n) {
@@ -593,6 +612,7 @@ bool PDFEditor::RemoveObject(int n) {
     // An empty text: the writer writes no object for it, so the table lists the number as free.
     if (!updatedObjs.Put(n, {})) return false;
     updateFlag[static_cast<std::size_t>(n)] = true;
+    NoteReadBack(n, ReadBack::Pending);
     return true;
 }
 
@@ -619,11 +639,15 @@ void PDFEditor::ScanReferences() {
         }
     }
     // Edited texts keep what they name of their source's references.
-    for (int n = 1; n <= count; ++n) {
-        if (!updateFlag[static_cast<std::size_t>(n)]) continue;
-        if (const auto text = updatedObjs.Find(n))
-            highestReference_ = std::max(highestReference_, PDFReferenceScan::Highest(*text));
+    PDFEditedRun run;
+    for (int from = 1; from <= count; from = run.End()) {
+        // A spilled text that cannot be read leaves its references unknown: the file is not
+        // written then (the writer meets the same failure).
+        if (!run.Take(updatedObjs, updateFlag, from, count, readBackDone)) break;
+        highestReference_ = std::max(highestReference_, run.HighestReference());
+        PDFYield();
     }
+    highestReference_ = std::max(highestReference_, std::min(readBackReferences_, PDFXRefReader::kMaxObjectNumber));
     newNumbersAfter_ = highestReference_;
 }
 
@@ -715,6 +739,7 @@ void PDFEditor::ClosePDF() {
     fileOK = false;
     // A closed document is never written: its edits, and the spill file, go now.
     updatedObjs.Clear();
+    readBackDone.clear();
 }
 
 fw::String PDFEditor::GetObjectType(int n) {

@@ -53,7 +53,11 @@ public:
     bool UpdateObject(int n, std::string_view text);
     // The same with a text given to the store before (PDFObjectStore::Adopt), whole with its line
     // end: bytes [offset, offset + length) of `texts`.
-    bool UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length);
+    // Done: the text was read back whole where it was made (PDFReadBack), and the writer need not
+    // read it again; the highest number it refers to was found there too (PDFReferenceScan).
+    enum class ReadBack { Pending, Done };
+    bool UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length,
+                      ReadBack readBack = ReadBack::Pending, int highestReference = 0);
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored. New numbers lie at or above the source's /Size and above every
     // number the source refers to, so that a reference to a number without an object stays one
@@ -148,6 +152,8 @@ public:
     std::int64_t xrefstart = 0;
     PDFObjectStore updatedObjs;                      // replacement texts, by object number
     std::vector<bool> updateFlag;                   // by object number
+    std::vector<bool> readBackDone;                 // by object number: its edited text read back
+                                                    // and its references counted
     fw::Ref<fw::BinaryStream> bstream;
     int objectCount = 0;
     int rootObjID = 0;
@@ -261,6 +267,8 @@ private:
     // Measures every source object not measured yet, so that highestReference_ covers them all,
     // and fixes the number new objects begin after.
     void ScanReferences();
+    // Notes whether object n's new text was read back where it was made.
+    void NoteReadBack(int n, ReadBack readBack);
     void NoteReferences(const PDFObjectScanner::Extent& extent) {
         if (extent.highestReference > highestReference_) highestReference_ = extent.highestReference;
     }
@@ -269,6 +277,7 @@ private:
     int highestReference_ = 0;
     bool referencesScanned_ = false;
     int newNumbersAfter_ = 0;  // fixed by ScanReferences
+    int readBackReferences_ = 0;  // the highest number the texts read back where made refer to
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

@@ -14,6 +14,7 @@
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFProgressSink.h"
+#include "pdf/PDFEditedRun.h"
 #include "pdf/PDFReadBack.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
@@ -367,6 +368,7 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     // The pending bytes grow to a flush at most (and one small write past it): a small document's
     // whole output is gathered in one allocation, not in a string that doubles a dozen times.
     pending_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(estimate, kFlushAt + kSmallWrite)));
+    if (!ReadBackEdits()) return false;
     WriteHeader();
     const bool objectsWritten = WriteObjects(bar);
     // Nothing is measured past the objects: a window still measured when the copy stopped early
@@ -379,6 +381,23 @@ bool PDFWriter::Write(fw::BinaryStream& out, PDFProgressSink* bar) {
     if (!WriteTrailer()) return false;
     Flush();
     return !out.Error();
+}
+
+bool PDFWriter::ReadBackEdits() {
+    // Those read back where they were made (the pages edited on the worker threads) are not read
+    // again.
+    PDFEditedRun run;
+    const int count = doc_.objectCount;
+    for (int from = 1; from <= count; from = run.End()) {
+        // A spilled text that cannot be read back: refuse rather than leave the object out.
+        if (!run.Take(doc_.updatedObjs, doc_.updateFlag, from, count, doc_.readBackDone)) return false;
+        if (const PDFEditedRun::Object* object = run.ReadBack()) {
+            doc_.readBackProblem = object->problem;
+            return false;
+        }
+        PDFYield();
+    }
+    return true;
 }
 
 void PDFWriter::WriteHeader() {
@@ -427,15 +446,8 @@ bool PDFWriter::WriteObjects(PDFProgressSink* bar) {
             // A spilled text that cannot be read back: refuse rather than leave the object out.
             if (doc_.updatedObjs.ReadFailed()) return false;
             if (text && !text->empty()) {
-                const int generation = HeaderGeneration(*text);
-                // Read back before it counts: an edit that cut a value would make the rest of
-                // the file read otherwise, or not at all.
-                if (fw::String problem = PDFReadBack::ObjectProblem(*text, n, generation); !problem.empty()) {
-                    doc_.readBackProblem = std::move(problem);
-                    return false;
-                }
                 newOffsets_.Set(static_cast<std::size_t>(n), written_);
-                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(generation);
+                generations_[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(HeaderGeneration(*text));
                 Emit(*text);
             }
         } else if (doc_.fileOK && !CopySourceObject(n)) {

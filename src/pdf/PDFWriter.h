@@ -49,6 +49,9 @@ private:
     // HeaderGeneration through the lexer, for headers of any shape.
     static int LexedHeaderGeneration(std::string_view objectText);
 
+    // Before the file's first byte: every edited or added object must read back whole, else the
+    // reason is the document's readBackProblem and nothing is written (PDFReadBack).
+    bool ReadBackEdits();
     // The parts of the file, in the order they are written.
     void WriteHeader();
     bool WriteObjects(PDFProgressSink* bar);

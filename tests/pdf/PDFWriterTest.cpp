@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include <signal.h>
@@ -516,6 +518,30 @@ TEST_F(WriterFiles, WhatDoesNotReadBackReplacesNothing) {
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
         fs::remove(dir_ / "old.pdf");
     }
+}
+
+// A text read back where it was made (a page edited on a worker thread) is not read again by the
+// writer, but the same object edited again afterwards is: the later text is the one written.
+TEST_F(WriterFiles, AnObjectEditedAgainAfterItsReadBackIsReadBackAgain) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Section("/Root 1 0 R");
+    PDFEditor doc(Put("in.pdf", pdf.Bytes()));
+    ASSERT_TRUE(doc.fileOK);
+    const std::string whole = "1 0 obj\r<< /Type /Catalog /Pages 2 0 R /Title (a) >>\rendobj\r";
+    auto bytes = std::make_unique<char[]>(whole.size());
+    std::memcpy(bytes.get(), whole.data(), whole.size());
+    const auto adopted = doc.updatedObjs.Adopt(bytes, whole.size(), whole.size());
+    ASSERT_TRUE(adopted.has_value());
+    ASSERT_TRUE(doc.UpdateObject(1, *adopted, 0, whole.size(), PDFEditor::ReadBack::Done));
+    ASSERT_TRUE(doc.WritePDF(Item("first.pdf"), nullptr));
+
+    ASSERT_TRUE(doc.UpdateObject(1, "1 0 obj\r<< /Type /Catalog /Pages 2 0 R /Title (open >>\rendobj\r"));
+    EXPECT_FALSE(doc.WritePDF(Item("second.pdf"), nullptr));
+    EXPECT_EQ(doc.readBackProblem.rfind("object 1 does not read back whole: a string does not close", 0), 0u)
+        << doc.readBackProblem;
+    EXPECT_FALSE(fs::exists(dir_ / "second.pdf"));
 }
 
 TEST_F(WriterFiles, SourceThatShrinksAfterOpeningFailsTheWrite) {
