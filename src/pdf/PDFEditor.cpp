@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "framework/files/BinaryStream.h"
@@ -325,11 +326,13 @@ bool PDFEditor::MayRead(int n) const {
 }
 
 PDFObjectScanner& PDFEditor::ScannerAt(std::size_t depth) {
-    while (scanners_.size() <= depth)
+    while (scanners_.size() <= depth) {
         scanners_.push_back(std::make_unique<PDFObjectScanner>(*source_, [this](int m) {
             ++fetches_;
             return LengthObjectText(m);
         }));
+        scanners_.back()->NoteReferences(noteReferences_);
+    }
     return *scanners_[depth];
 }
 
@@ -616,27 +619,67 @@ bool PDFEditor::RemoveObject(int n) {
     return true;
 }
 
+std::optional<int> PDFEditor::HighestReferenceInSource() const {
+    // One sweep of the whole file on the pool, in pieces that overlap by what a reference split
+    // between two of them needs. Every reference anywhere counts (in an older revision, a string,
+    // stream data that reads like one): one too many only moves new numbers up.
+    constexpr std::int64_t kPiece = 1 << 20;
+    constexpr std::int64_t kOverlap = 64;
+    const std::int64_t length = source_->Length();
+    const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
+    std::mutex mutex;
+    int highest = 0;
+    bool readFailed = false;
+    fw::WorkerPool::Shared().ForRanges(pieces, 1, [&](std::size_t begin, std::size_t end) {
+        PDFWorkerScope scope;
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(kPiece + kOverlap)]);
+        int pieceHighest = 0;
+        bool failed = false;
+        for (std::size_t i = begin; i < end && !failed; ++i) {
+            const std::int64_t start = std::max<std::int64_t>(0, static_cast<std::int64_t>(i) * kPiece - kOverlap);
+            const std::int64_t stop = std::min(length, static_cast<std::int64_t>(i + 1) * kPiece);
+            const std::int64_t got = source_->ReadShared(start, buffer.get(), stop - start);
+            failed = got != stop - start;
+            if (!failed) pieceHighest = std::max(pieceHighest, PDFReferenceScan::Highest({buffer.get(), static_cast<std::size_t>(got)}));
+        }
+        const std::lock_guard lock(mutex);
+        highest = std::max(highest, pieceHighest);
+        readFailed = readFailed || failed;
+    });
+    if (readFailed) return std::nullopt;
+    return highest;
+}
+
+void PDFEditor::MeasureEveryObject(int count) {
+    // The file could not be swept whole: each object is measured on its own, its references
+    // noted, the objects measured before (their extents kept) measured again. Slow, but only
+    // where reading the source failed, which fails the write anyway unless the failure lies
+    // outside every object.
+    noteReferences_ = true;
+    for (const auto& scanner : scanners_) scanner->NoteReferences(true);
+    for (int n = 1; fileOK && source_ && n <= count; ++n) {
+        std::int64_t offset = 0, end = 0;
+        if (updateFlag[static_cast<std::size_t>(n)] || !SourceSpan(n, offset, end)) continue;
+        if (!MayRead(n)) continue;
+        PDFObjectScanner& scanner = ScannerAt(reading_.size());
+        reading_.push_back(n);
+        const PDFObjectScanner::Extent extent =
+            scanner.Measure(offset, end - offset, n, xrefoffset.Generation(static_cast<std::size_t>(n)));
+        if (extent.length > 0) NoteReferences(extent);
+        EndMeasure(n);
+        PDFYield();
+    }
+    noteReferences_ = false;
+    for (const auto& scanner : scanners_) scanner->NoteReferences(false);
+}
+
 void PDFEditor::ScanReferences() {
     referencesScanned_ = true;
-    // Windows of numbers, each measured on the pool when there are enough to measure: memory stays
-    // bounded, and the measures are the ones the writer would make (it takes the extents kept).
-    constexpr int kWindow = 16384;
     const int count = std::min(originalObjectCount, objectCount);
-    std::vector<PDFParallelMeasure::Item> items;
-    for (int from = 1; fileOK && source_ && from <= count; from += kWindow) {
-        const int last = std::min(count, from + kWindow - 1);
-        items.clear();
-        for (int n = from; n <= last; ++n) {
-            PDFParallelMeasure::Item item;
-            // Objects read from the edits, measured before (their references noted then), or free.
-            if (ParallelMeasureItem(n, item)) items.push_back(item);
-        }
-        if (PDFParallelMeasure::Worthwhile(items.size())) PDFParallelMeasure::Run(*source_, items);
-        for (const PDFParallelMeasure::Item& item : items) {
-            if (TakeParallelMeasure(item.number, item)) continue;
-            if (MeasureSourceObject(item.number).scanner) EndMeasure(item.number);
-            PDFYield();
-        }
+    if (fileOK && source_) {
+        const std::optional<int> inSource = HighestReferenceInSource();
+        if (inSource) highestReference_ = std::max(highestReference_, *inSource);
+        else MeasureEveryObject(count);
     }
     // Edited texts keep what they name of their source's references.
     PDFEditedRun run;

@@ -267,6 +267,11 @@ private:
     // Measures every source object not measured yet, so that highestReference_ covers them all,
     // and fixes the number new objects begin after.
     void ScanReferences();
+    // The highest number a reference anywhere in the source's bytes names; nothing when the source
+    // could not be read whole.
+    std::optional<int> HighestReferenceInSource() const;
+    // Measures every object not measured yet, noting the references each holds.
+    void MeasureEveryObject(int count);
     // Notes whether object n's new text was read back where it was made.
     void NoteReadBack(int n, ReadBack readBack);
     void NoteReferences(const PDFObjectScanner::Extent& extent) {
@@ -277,7 +282,8 @@ private:
     int highestReference_ = 0;
     bool referencesScanned_ = false;
     int newNumbersAfter_ = 0;  // fixed by ScanReferences
-    int readBackReferences_ = 0;  // the highest number the texts read back where made refer to
+    int readBackReferences_ = 0;
+    bool noteReferences_ = false;  // the scanners note the references they pass (MeasureEveryObject)  // the highest number the texts read back where made refer to
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

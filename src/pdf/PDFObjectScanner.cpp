@@ -277,7 +277,7 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
         const std::int64_t from = std::max(unfed, windowStart_);
         const std::int64_t to = std::min(upTo, windowStart_ + windowLength_);
         if (to > from)
-            references_.Feed(Window().substr(static_cast<std::size_t>(from - windowStart_), static_cast<std::size_t>(to - from)));
+            FeedReferences(Window().substr(static_cast<std::size_t>(from - windowStart_), static_cast<std::size_t>(to - from)));
         unfed = std::max(unfed, upTo);
     };
     auto ended = [&](Extent extent) {
@@ -366,11 +366,11 @@ std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
         const std::int64_t available = windowStart_ + windowLength_ - at;
         for (std::int64_t i = 0; i < available; ++i) {
             if (!step(static_cast<unsigned char>(bytes[i]))) {
-                references_.Feed({bytes, static_cast<std::size_t>(i) + 1});
+                FeedReferences({bytes, static_cast<std::size_t>(i) + 1});
                 return at + i;
             }
         }
-        references_.Feed({bytes, static_cast<std::size_t>(available)});
+        FeedReferences({bytes, static_cast<std::size_t>(available)});
         at += available;
         PDFYield();
     }
@@ -389,7 +389,7 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
         const auto from = static_cast<std::size_t>(at - windowStart_);
         const PDFContainerScan::End end =
             scan.ContainerEnd(Window(), from, Complete() ? PDFContainerScan::Piece::Last : PDFContainerScan::Piece::More);
-        references_.Feed(Window().substr(from, end.at - from));
+        FeedReferences(Window().substr(from, end.at - from));
         if (end.closed) return windowStart_ + static_cast<std::int64_t>(end.at);
         at = windowStart_ + static_cast<std::int64_t>(end.at);
         // Stopped before the window's end: on from that byte in a window that begins there.

@@ -37,9 +37,9 @@ public:
         // white space between, nothing else), else 0: readers of the text after it need not read
         // the header again.
         std::int64_t plainHeaderEnd = 0;
-        // The highest object number its references name, as PDFReferenceScan finds them in its
-        // bytes past the header, stream data included where the walk holds it anyway (one too
-        // many costs nothing there); 0 when none.
+        // With NoteReferences on, the highest object number its references name, as
+        // PDFReferenceScan finds them in its bytes past the header, stream data included where the
+        // walk holds it anyway (one too many costs nothing there); 0 when none.
         int highestReference = 0;
     };
 
@@ -56,6 +56,9 @@ public:
     // with that object's header ("n g obj"), of generation `rowGeneration` when that is 0 or more
     // (the table row's); when they do not, nothing is walked and the extent says `damaged`.
     Extent Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber = 0, int rowGeneration = -1);
+    // Whether measures note the references they pass (off: the document finds them in one sweep of
+    // the file, and this is only for when that sweep could not read it).
+    void NoteReferences(bool on) { noteReferences_ = on; }
     // The generation an object's header names when it is object `objectNumber`'s ("12 3 obj");
     // -1 when the text does not begin with that header.
     // `headerEnd` receives the index after "obj".
@@ -139,6 +142,10 @@ private:
     std::int64_t windowLength_ = 0;
     // The references in the bytes the walk passes, stream data left out.
     PDFReferenceScan references_;
+    bool noteReferences_ = false;
+    void FeedReferences(std::string_view bytes) {
+        if (noteReferences_) references_.Feed(bytes);
+    }
 };
 
 }  // namespace quillark

@@ -78,6 +78,24 @@ std::string TrailerKeyNamesANumberWithoutObject() {
     return pdf.Bytes();
 }
 
+// A dangling reference whose bytes straddle the first mebibyte of the file, where the sweep of the
+// file for references cuts it into pieces.
+std::string NamesOneAcrossAMebibyte() {
+    auto build = [](std::size_t padding) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R >>");
+        pdf.Object(4, "<< /Padding (" + std::string(padding, 'x') + ") /Extra 7 0 R >>");
+        pdf.Section("/Root 1 0 R");
+        return pdf.Bytes();
+    };
+    const std::string first = build(1 << 20);
+    const std::size_t at = first.find("7 0 R");
+    // The same file with the "0" of "7 0 R" at the mebibyte's first byte.
+    return build((1 << 20) - (at - (1 << 20)) - 2);
+}
+
 TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     struct Case {
         const char* name;
@@ -90,6 +108,7 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         {"a /Size past the format's limit", SizePastTheTable("99999999"), {4, 5, 6}},
         {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
         {"numbers named by a trailer key kept as it is", TrailerKeyNamesANumberWithoutObject(), {4, 5}},
+        {"a number named across the sweep's pieces", NamesOneAcrossAMebibyte(), {7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

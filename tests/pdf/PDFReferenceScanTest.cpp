@@ -85,6 +85,7 @@ TEST(ReferenceScan, AMeasureNotesTheReferencesOutsideStreamData) {
     for (const auto& c : cases) {
         PDFSource source(fw::BinaryStream::FromBytes(c.text));
         PDFObjectScanner scanner(source, [](int) { return fw::String(); });
+        scanner.NoteReferences(true);
         for (std::size_t window : {3, 13, 64, 4096, 1 << 20}) {
             scanner.SetInitialWindow(window);
             const PDFObjectScanner::Extent extent = scanner.Measure(0, static_cast<std::int64_t>(c.text.size()), 4);
