@@ -623,7 +623,7 @@ std::optional<int> PDFEditor::HighestReferenceInSource() const {
     // One sweep of the whole file on the pool, in pieces that overlap by what a reference split
     // between two of them needs. Every reference anywhere counts (in an older revision, a string,
     // stream data that reads like one): one too many only moves new numbers up.
-    constexpr std::int64_t kPiece = 1 << 20;
+    constexpr std::int64_t kPiece = 256 << 10;  // a buffer a thread: memory stays small
     constexpr std::int64_t kOverlap = 64;
     const std::int64_t length = source_->Length();
     const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
