@@ -33,24 +33,25 @@ protected:
     }
 };
 
-// A page and the catalog that name numbers the job's new objects took before, at /Size and past it.
-std::string NamesNumbersWithoutObjects() {
+// A one-page document: the catalog's and the page's entries beyond the usual ones, the objects
+// from 4 on, and the trailer's entries beyond /Root.
+std::string OnePage(const std::string& catalog, const std::string& page, const std::vector<std::string>& extra = {},
+                    const std::string& trailer = "") {
     TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Names 6 0 R >>");
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R" + catalog + " >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>");
-    pdf.Section("/Root 1 0 R");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + page + " >>");
+    for (std::size_t i = 0; i < extra.size(); ++i) pdf.Object(static_cast<int>(i) + 4, extra[i]);
+    pdf.Section("/Root 1 0 R" + trailer);
     return pdf.Bytes();
 }
 
+// A page and the catalog that name numbers the job's new objects took before, at /Size and past it.
+std::string NamesNumbersWithoutObjects() { return OnePage(" /Names 6 0 R", " /Annots [4 0 R 5 0 R]"); }
+
 // A page that names numbers without objects below a /Size larger than the table.
 std::string SizePastTheTable(const std::string& size) {
-    TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>");
-    pdf.Section("/Root 1 0 R");
-    std::string bytes = pdf.Bytes();
+    std::string bytes = OnePage("", " /Annots [4 0 R 5 0 R 6 0 R]");
     bytes.replace(bytes.find("/Size 4"), 7, "/Size " + size);
     return bytes;
 }
@@ -69,26 +70,13 @@ std::string NamesThemFarIn() {
 }
 
 // A trailer key the program has no use for, kept as it is, naming a number past /Size.
-std::string TrailerKeyNamesANumberWithoutObject() {
-    TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    pdf.Section("/Root 1 0 R /Custom [4 0 R 5 0 R]");
-    return pdf.Bytes();
-}
+std::string TrailerKeyNamesANumberWithoutObject() { return OnePage("", "", {}, " /Custom [4 0 R 5 0 R]"); }
 
 // A dangling reference whose bytes straddle the first mebibyte of the file, where the sweep of the
 // file for references cuts it into pieces.
 std::string NamesOneAcrossAMebibyte() {
     auto build = [](std::size_t padding) {
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources 4 0 R >>");
-        pdf.Object(4, "<< /Padding (" + std::string(padding, 'x') + ") /Extra 7 0 R >>");
-        pdf.Section("/Root 1 0 R");
-        return pdf.Bytes();
+        return OnePage("", " /Resources 4 0 R", {"<< /Padding (" + std::string(padding, 'x') + ") /Extra 7 0 R >>"});
     };
     const std::string first = build(1 << 20);
     const std::size_t at = first.find("7 0 R");
@@ -130,13 +118,7 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
 
 // A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
 std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
-    TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    for (std::size_t i = 0; i < extra.size(); ++i) pdf.Object(static_cast<int>(i) + 4, extra[i]);
-    pdf.Section("/Root 1 0 R /Info " + info);
-    return pdf.Bytes();
+    return OnePage("", "", extra, " /Info " + info);
 }
 
 TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
