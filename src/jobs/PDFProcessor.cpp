@@ -228,8 +228,7 @@ bool PDFProcessor::RunPagePass(bool ok) {
                 ok = storedAhead ? lmfo->UpdateObject(number, *currentRun_->stored, storedAhead->editedAt,
                                                       storedAhead->editedLength,
                                                       storedAhead->readBack ? PDFEditor::ReadBack::Done
-                                                                            : PDFEditor::ReadBack::Pending,
-                                                      storedAhead->highestReference)
+                                                                            : PDFEditor::ReadBack::Pending)
                                  : lmfo->UpdateObject(number, pageObj);
                 // A broken tree may name a page as a parent.
                 if (treeNodes_.erase(number) > 0) {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "pdf/PDFReadBack.h"
-#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFWorkerScope.h"
 #include "pdf/PDFWriter.h"
 
@@ -111,7 +110,6 @@ bool PageWorker::KeepEdited(Page& page) {
     page.readBack = document && index < document->pagelist.size() &&
                     PDFReadBack::ObjectProblem(written, document->pagelist[index], PDFWriter::HeaderGeneration(written))
                         .empty();
-    page.highestReference = page.readBack ? PDFReferenceScan::Highest(written) : 0;
     editedAt_ += length;
     editedLeft_ -= length;
     return true;

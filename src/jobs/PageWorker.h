@@ -57,7 +57,6 @@ public:
         std::uint32_t editedAt = 0;
         std::uint32_t editedLength = 0;
         bool readBack = false;   // the edited text there reads back whole (PDFReadBack)
-        int highestReference = 0;  // and the highest object number it refers to (PDFReferenceScan)
         fw::String text;         // the page as read, then as edited when ready and not elsewhere
         std::array<fw::String, 21> boxes;
         int missingParent = -1;  // gave up on a box inherited from it

@@ -1,12 +1,10 @@
 #include "pdf/PDFEditedRun.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFObjectStore.h"
 #include "pdf/PDFReadBack.h"
-#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFWorkerScope.h"
 #include "pdf/PDFWriter.h"
 
@@ -49,20 +47,6 @@ const PDFEditedRun::Object* PDFEditedRun::ReadBack() {
     for (const Object& object : objects_)
         if (!object.problem.empty()) return &object;
     return nullptr;
-}
-
-int PDFEditedRun::HighestReference() const {
-    std::mutex mutex;
-    int highest = 0;
-    fw::WorkerPool::Shared().ForRanges(objects_.size(), kGrain, [&](std::size_t begin, std::size_t end) {
-        PDFWorkerScope scope;
-        int rangeHighest = 0;
-        for (std::size_t i = begin; i < end; ++i)
-            rangeHighest = std::max(rangeHighest, PDFReferenceScan::Highest(TextOf(objects_[i])));
-        const std::lock_guard lock(mutex);
-        highest = std::max(highest, rangeHighest);
-    });
-    return highest;
 }
 
 }  // namespace quillark

@@ -1,8 +1,7 @@
 // The edited texts of a run of object numbers, copied out of the store so that the worker pool's
-// threads can read them all at once: the writer reads each back before it writes (PDFReadBack),
-// and the numbering of new objects looks for the references they hold. Both read every edited
-// text of a document, each on its own, so a run of them is shared out to the machine's cores; the
-// copy keeps a spilled text, whose view lasts only until the store's next Find, in hand.
+// threads can read them back (PDFReadBack) all at once before the writer writes them: each is
+// read on its own, so a run of them is shared out to the machine's cores; the copy keeps a
+// spilled text, whose view lasts only until the store's next Find, in hand.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +35,6 @@ public:
     // Reads every text taken back, each with the generation its header names; the lowest-numbered
     // object that does not read back whole, nil when all do.
     const Object* ReadBack();
-    // The highest object number the texts taken refer to (PDFReferenceScan); 0 when none.
-    int HighestReference() const;
 
     static constexpr std::size_t kRunBytes = 1 << 20;
 

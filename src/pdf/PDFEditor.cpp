@@ -11,7 +11,6 @@
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
-#include "pdf/PDFEditedRun.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
@@ -242,7 +241,6 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     xrefoffset.resize(static_cast<std::size_t>(objectCount) + 1);
     updateFlag.assign(static_cast<std::size_t>(objectCount) + 1, false);
     readBackDone.clear();
-    readBackReferences_ = 0;
     const PDFTrailerValues& trailer = reader.Trailer();
     rootObjID = trailer.rootObjID;
     infoObjID = trailer.infoObjID;
@@ -253,14 +251,10 @@ bool PDFEditor::BuildXRef(std::int64_t offset) {
     encrypted = trailer.encrypted;
     trailerEntries = trailer.otherEntries;
     // Numbers up to /Size - 1 are the document's, with an object or not; a /Size past the
-    // format's limit is damaged and says nothing. The trailer's own references count as any other.
+    // format's limit is damaged and says nothing.
     highestReference_ = trailer.size - 1 <= PDFXRefReader::kMaxObjectNumber
                             ? static_cast<int>(std::max<std::int64_t>(trailer.size - 1, 0))
                             : 0;
-    for (const int n : {rootObjID, infoObjID, encryptObjID, PDFReferenceScan::Highest(fileIDArray),
-                        PDFReferenceScan::Highest(infoDict), PDFReferenceScan::Highest(encryptDict),
-                        PDFReferenceScan::Highest(trailerEntries)})
-        highestReference_ = std::max(highestReference_, std::min(n, PDFXRefReader::kMaxObjectNumber));
     if (!ok) openFailure = reader.Failure();
     return ok;
 }
@@ -331,7 +325,6 @@ PDFObjectScanner& PDFEditor::ScannerAt(std::size_t depth) {
             ++fetches_;
             return LengthObjectText(m);
         }));
-        scanners_.back()->NoteReferences(noteReferences_);
     }
     return *scanners_[depth];
 }
@@ -364,7 +357,6 @@ bool PDFEditor::TakeParallelMeasure(int n, const PDFParallelMeasure::Item& item)
     if (!item.settled || item.number != n || !reading_.empty() || !source_ || source_->ReadFailed() ||
         updateFlag[static_cast<std::size_t>(n)])
         return false;
-    NoteReferences(item.extent);
     KeepExtent(n, item.extent);
     return true;
 }
@@ -381,7 +373,6 @@ PDFEditor::SourceObject PDFEditor::MeasureSourceObject(int n) {
     found.extent = scanner->Measure(found.offset, end - found.offset, n, xrefoffset.Generation(static_cast<std::size_t>(n)));
     if (found.extent.length > 0) {
         found.scanner = scanner;
-        NoteReferences(found.extent);
         if (fetches_ == fetchesBefore && !source_->ReadFailed()) KeepExtent(n, found.extent);
     } else {
         EndMeasure(n);
@@ -588,14 +579,12 @@ bool PDFEditor::UpdateObject(int n, std::string_view text) {
 }
 
 bool PDFEditor::UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length,
-                             ReadBack readBack, int highestReference) {
+                             ReadBack readBack) {
     if (n < 1 || n > objectCount) return false;
     if (!lengthObjects_.empty()) lengthObjects_.erase(n);
     if (!updatedObjs.PutAdopted(n, texts, offset, length)) return false;
     updateFlag[static_cast<std::size_t>(n)] = true;
     NoteReadBack(n, readBack);
-    // Kept even if the text is replaced later: a number counted too high only moves new numbers up.
-    if (readBack == ReadBack::Done) readBackReferences_ = std::max(readBackReferences_, highestReference);
     return true;
 }
 
@@ -650,48 +639,13 @@ std::optional<int> PDFEditor::HighestReferenceInSource() const {
     return highest;
 }
 
-void PDFEditor::MeasureEveryObject(int count) {
-    // The file could not be swept whole: each object is measured on its own, its references
-    // noted, the objects measured before (their extents kept) measured again. Slow, but only
-    // where reading the source failed, which fails the write anyway unless the failure lies
-    // outside every object.
-    noteReferences_ = true;
-    for (const auto& scanner : scanners_) scanner->NoteReferences(true);
-    for (int n = 1; fileOK && source_ && n <= count; ++n) {
-        std::int64_t offset = 0, end = 0;
-        if (updateFlag[static_cast<std::size_t>(n)] || !SourceSpan(n, offset, end)) continue;
-        if (!MayRead(n)) continue;
-        PDFObjectScanner& scanner = ScannerAt(reading_.size());
-        reading_.push_back(n);
-        const PDFObjectScanner::Extent extent =
-            scanner.Measure(offset, end - offset, n, xrefoffset.Generation(static_cast<std::size_t>(n)));
-        if (extent.length > 0) NoteReferences(extent);
-        EndMeasure(n);
-        PDFYield();
-    }
-    noteReferences_ = false;
-    for (const auto& scanner : scanners_) scanner->NoteReferences(false);
-}
-
 void PDFEditor::ScanReferences() {
     referencesScanned_ = true;
-    const int count = std::min(originalObjectCount, objectCount);
-    if (fileOK && source_) {
-        const std::optional<int> inSource = HighestReferenceInSource();
-        if (inSource) highestReference_ = std::max(highestReference_, *inSource);
-        else MeasureEveryObject(count);
-    }
-    // Edited texts keep what they name of their source's references.
-    PDFEditedRun run;
-    for (int from = 1; from <= count; from = run.End()) {
-        // A spilled text that cannot be read leaves its references unknown: the file is not
-        // written then (the writer meets the same failure).
-        if (!run.Take(updatedObjs, updateFlag, from, count, readBackDone)) break;
-        highestReference_ = std::max(highestReference_, run.HighestReference());
-        PDFYield();
-    }
-    highestReference_ = std::max(highestReference_, std::min(readBackReferences_, PDFXRefReader::kMaxObjectNumber));
-    newNumbersAfter_ = highestReference_;
+    // The job's own edits name only objects the source names or that the job added: the source's
+    // bytes hold every number to keep clear of. A source that cannot be read whole leaves them
+    // unknown, and no new object is numbered.
+    const std::optional<int> inSource = fileOK && source_ ? HighestReferenceInSource() : std::optional<int>(0);
+    newNumbersAfter_ = inSource ? std::max(highestReference_, *inSource) : PDFXRefReader::kMaxObjectNumber;
 }
 
 int PDFEditor::AddObject(std::string_view body) {

@@ -54,10 +54,10 @@ public:
     // The same with a text given to the store before (PDFObjectStore::Adopt), whole with its line
     // end: bytes [offset, offset + length) of `texts`.
     // Done: the text was read back whole where it was made (PDFReadBack), and the writer need not
-    // read it again; the highest number it refers to was found there too (PDFReferenceScan).
+    // read it again.
     enum class ReadBack { Pending, Done };
     bool UpdateObject(int n, const PDFObjectStore::Adopted& texts, std::size_t offset, std::size_t length,
-                      ReadBack readBack = ReadBack::Pending, int highestReference = 0);
+                      ReadBack readBack = ReadBack::Pending);
     // The new object's number; 0 (nothing added) when the format's highest number is taken or
     // the text could not be stored. New numbers lie at or above the source's /Size and above every
     // number the source refers to, so that a reference to a number without an object stays one
@@ -153,7 +153,6 @@ public:
     PDFObjectStore updatedObjs;                      // replacement texts, by object number
     std::vector<bool> updateFlag;                   // by object number
     std::vector<bool> readBackDone;                 // by object number: its edited text read back
-                                                    // and its references counted
     fw::Ref<fw::BinaryStream> bstream;
     int objectCount = 0;
     int rootObjID = 0;
@@ -264,26 +263,16 @@ private:
         return room == kFarRoom ? FarEnd(n) : offset + room;
     }
     std::int64_t FarEnd(int n) const;
-    // Measures every source object not measured yet, so that highestReference_ covers them all,
-    // and fixes the number new objects begin after.
+    // Fixes the number new objects begin after: past /Size and every number the source refers to.
     void ScanReferences();
     // The highest number a reference anywhere in the source's bytes names; nothing when the source
     // could not be read whole.
     std::optional<int> HighestReferenceInSource() const;
-    // Measures every object not measured yet, noting the references each holds.
-    void MeasureEveryObject(int count);
     // Notes whether object n's new text was read back where it was made.
     void NoteReadBack(int n, ReadBack readBack);
-    void NoteReferences(const PDFObjectScanner::Extent& extent) {
-        if (extent.highestReference > highestReference_) highestReference_ = extent.highestReference;
-    }
-    // The highest number the trailer, the table's /Size and the objects measured so far refer to
-    // or cover.
-    int highestReference_ = 0;
+    int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use
     bool referencesScanned_ = false;
     int newNumbersAfter_ = 0;  // fixed by ScanReferences
-    int readBackReferences_ = 0;
-    bool noteReferences_ = false;  // the scanners note the references they pass (MeasureEveryObject)  // the highest number the texts read back where made refer to
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

@@ -100,14 +100,11 @@ PDFObjectScanner::Extent PDFObjectScanner::MeasureText(std::string_view text, co
                 pos = q + length;
             }
         } else if (IsKeyword(span, text, "endobj")) {
-            Extent extent{pos + 1 < n ? pos : n, pos + 1 < n};
-            extent.highestReference = PDFReferenceScan::Highest(text);
-            return extent;
+            if (pos + 1 < n) return {pos, true};
+            return {n, false};
         }
     }
-    Extent extent{n, false};
-    extent.highestReference = PDFReferenceScan::Highest(text);
-    return extent;
+    return {n, false};
 }
 
 bool PDFObjectScanner::Load(std::int64_t start, std::int64_t want) {
@@ -255,12 +252,8 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
     if (Complete() && spanLength_ - 2 >= headerEnd &&
         PDFLexer::FindLettersIgnoringCase(Window().substr(static_cast<std::size_t>(headerEnd),
                                                           static_cast<std::size_t>(spanLength_ - 2 - headerEnd)),
-                                          "endobj") == std::string_view::npos) {
-        Extent whole{spanLength_, false, false, generation, plainHeaderEnd};
-        whole.highestReference = PDFReferenceScan::Highest(
-            Window().substr(static_cast<std::size_t>(headerEnd), static_cast<std::size_t>(spanLength_ - headerEnd)));
-        return whole;
-    }
+                                          "endobj") == std::string_view::npos)
+        return {spanLength_, false, false, generation, plainHeaderEnd};
     Extent extent = Walk(headerEnd);
     extent.generation = generation;
     extent.plainHeaderEnd = plainHeaderEnd;
@@ -268,26 +261,9 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
 }
 
 PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
-    references_ = PDFReferenceScan();
     std::int64_t pos = start;
-    // The bytes walked from `unfed` to where the walk is are given to the reference scan before
-    // the window moves on: the window holds them until then.
-    std::int64_t unfed = start;
-    auto feed = [&](std::int64_t upTo) {
-        const std::int64_t from = std::max(unfed, windowStart_);
-        const std::int64_t to = std::min(upTo, windowStart_ + windowLength_);
-        if (to > from)
-            FeedReferences(Window().substr(static_cast<std::size_t>(from - windowStart_), static_cast<std::size_t>(to - from)));
-        unfed = std::max(unfed, upTo);
-    };
-    auto ended = [&](Extent extent) {
-        feed(std::min(pos, spanLength_));
-        extent.highestReference = references_.Highest();
-        return extent;
-    };
     while (pos + 1 < spanLength_) {
         if (pos < windowStart_ || pos >= windowStart_ + windowLength_) {
-            feed(pos);
             if (!Load(pos, static_cast<std::int64_t>(kTailWindow))) break;
         }
         const PDFLexer::Span span = PDFLexer::Scan(Window(), static_cast<std::size_t>(pos - windowStart_));
@@ -296,20 +272,15 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
             const std::int64_t tokenStart = windowStart_ + static_cast<std::int64_t>(span.start);
             if (tokenStart > pos) {
                 // White space before it carries nothing: it is left behind, however long it is.
-                feed(tokenStart);
                 pos = tokenStart;
                 if (!Load(pos, std::max<std::int64_t>(windowLength_, kTailWindow))) break;
             } else if (windowStart_ == pos && windowLength_ >= kStreamWindow) {
-                // A token this long is no keyword: it is stepped over without being held, its
-                // bytes given to the reference scan as they are stepped over.
-                feed(pos + 2);
+                // A token this long is no keyword: it is stepped over without being held.
                 pos = StepOverLongToken(pos);
-                unfed = std::max(unfed, pos);
             } else {
                 // Read again from its start, twice as much when the window already started there.
                 const std::int64_t want = windowStart_ == pos ? windowLength_ * 2
                                                               : std::max<std::int64_t>(windowLength_, kTailWindow);
-                feed(pos);
                 if (!Load(pos, std::min(want, kStreamWindow))) break;
             }
             continue;
@@ -317,24 +288,19 @@ PDFObjectScanner::Extent PDFObjectScanner::Walk(std::int64_t start) {
         const std::string_view window = Window();
         pos = windowStart_ + static_cast<std::int64_t>(span.next);
         if (IsKeyword(span, window, "stream")) {
-            // Finding the length may move the window.
-            feed(pos);
             const std::int32_t length = DictionaryStreamLength(pos);
             if (length > 0) {
                 std::int64_t q = pos;
                 if (ByteAt(q) == '\r') ++q;
                 if (ByteAt(q) == '\n') ++q;
                 pos = q + length;
-                // Stream data holds no references.
-                references_.Break();
-                unfed = pos;
             }
         } else if (IsKeyword(span, window, "endobj")) {
-            if (pos + 1 < spanLength_) return ended({pos, true});
-            return ended({spanLength_, false});
+            if (pos + 1 < spanLength_) return {pos, true};
+            return {spanLength_, false};
         }
     }
-    return ended({spanLength_, false});
+    return {spanLength_, false};
 }
 
 std::int32_t PDFObjectScanner::DictionaryStreamLength(std::int64_t streamEnd) {
@@ -364,13 +330,8 @@ std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
         }
         const char* bytes = window_ + (at - windowStart_);
         const std::int64_t available = windowStart_ + windowLength_ - at;
-        for (std::int64_t i = 0; i < available; ++i) {
-            if (!step(static_cast<unsigned char>(bytes[i]))) {
-                FeedReferences({bytes, static_cast<std::size_t>(i) + 1});
-                return at + i;
-            }
-        }
-        FeedReferences({bytes, static_cast<std::size_t>(available)});
+        for (std::int64_t i = 0; i < available; ++i)
+            if (!step(static_cast<unsigned char>(bytes[i]))) return at + i;
         at += available;
         PDFYield();
     }
@@ -389,7 +350,6 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
         const auto from = static_cast<std::size_t>(at - windowStart_);
         const PDFContainerScan::End end =
             scan.ContainerEnd(Window(), from, Complete() ? PDFContainerScan::Piece::Last : PDFContainerScan::Piece::More);
-        FeedReferences(Window().substr(from, end.at - from));
         if (end.closed) return windowStart_ + static_cast<std::int64_t>(end.at);
         at = windowStart_ + static_cast<std::int64_t>(end.at);
         // Stopped before the window's end: on from that byte in a window that begins there.

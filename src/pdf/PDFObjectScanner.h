@@ -17,7 +17,6 @@
 
 #include "framework/text/Text.h"
 #include "pdf/PDFContainerScan.h"
-#include "pdf/PDFReferenceScan.h"
 
 namespace quillark {
 
@@ -37,10 +36,6 @@ public:
         // white space between, nothing else), else 0: readers of the text after it need not read
         // the header again.
         std::int64_t plainHeaderEnd = 0;
-        // With NoteReferences on, the highest object number its references name, as
-        // PDFReferenceScan finds them in its bytes past the header, stream data included where the
-        // walk holds it anyway (one too many costs nothing there); 0 when none.
-        int highestReference = 0;
     };
 
     // How the scanner reads its source. Stream: through the source's stream, as the editor's own
@@ -56,9 +51,6 @@ public:
     // with that object's header ("n g obj"), of generation `rowGeneration` when that is 0 or more
     // (the table row's); when they do not, nothing is walked and the extent says `damaged`.
     Extent Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber = 0, int rowGeneration = -1);
-    // Whether measures note the references they pass (off: the document finds them in one sweep of
-    // the file, and this is only for when that sweep could not read it).
-    void NoteReferences(bool on) { noteReferences_ = on; }
     // The generation an object's header names when it is object `objectNumber`'s ("12 3 obj");
     // -1 when the text does not begin with that header.
     // `headerEnd` receives the index after "obj".
@@ -140,12 +132,6 @@ private:
     std::int64_t spanLength_ = 0;
     std::int64_t windowStart_ = 0;
     std::int64_t windowLength_ = 0;
-    // The references in the bytes the walk passes, stream data left out.
-    PDFReferenceScan references_;
-    bool noteReferences_ = false;
-    void FeedReferences(std::string_view bytes) {
-        if (noteReferences_) references_.Feed(bytes);
-    }
 };
 
 }  // namespace quillark

@@ -73,25 +73,4 @@ int PDFReferenceScan::Highest(std::string_view text) {
     return highest;
 }
 
-void PDFReferenceScan::Feed(std::string_view bytes) {
-    if (bytes.empty()) return;
-    highest_ = std::max(highest_, Highest(bytes));
-    if (carried_ > 0) {
-        // The references that begin in the bytes carried over and end in these.
-        const std::size_t head = std::min(bytes.size(), kCarry);
-        std::memcpy(carry_ + carried_, bytes.data(), head);
-        const std::string_view joined(carry_, carried_ + head);
-        ForEach(joined, [this](int number) { highest_ = std::max(highest_, number); });
-    }
-    if (bytes.size() >= kCarry) {
-        std::memcpy(carry_, bytes.data() + bytes.size() - kCarry, kCarry);
-        carried_ = kCarry;
-    } else {
-        const std::size_t keep = std::min(carried_, kCarry - bytes.size());
-        std::memmove(carry_, carry_ + carried_ - keep, keep);
-        std::memcpy(carry_ + keep, bytes.data(), bytes.size());
-        carried_ = keep + bytes.size();
-    }
-}
-
 }  // namespace quillark

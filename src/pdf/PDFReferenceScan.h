@@ -24,22 +24,9 @@ public:
         }
     }
 
-    // The same over bytes given a piece at a time, in order (a long object read in windows); a
-    // reference split between two pieces is found too. Break() says the bytes given next do not
-    // follow the last ones (stream data skipped between them).
-    void Feed(std::string_view bytes);
-    void Break() { carried_ = 0; }
-    int Highest() const { return highest_; }
-
 private:
     // The number of the reference whose "R" is at `at`, 0 when it is none.
     static int NumberBefore(std::string_view text, std::size_t at);
-
-    // The last bytes given, enough for a reference that ends in the next piece.
-    static constexpr std::size_t kCarry = 48;
-    char carry_[2 * kCarry] = {};
-    std::size_t carried_ = 0;
-    int highest_ = 0;
 };
 
 }  // namespace quillark
