@@ -165,7 +165,7 @@ bool PDFProcessor::RunSteps(bool ok) {
             readBackProblem_ = lmfo->readBackProblem;  // said when the input is marked
         } else {
             fw::String line = "could not write the output file " + destfile->PosixPath();
-            if (writeErrorCode_ != 0) line += fw::String(" (") + std::strerror(writeErrorCode_) + ")";
+            if (lmfo->writeErrorCode != 0) line += fw::String(" (") + std::strerror(lmfo->writeErrorCode) + ")";
             LogJob(line + "; nothing was written.");
         }
     }

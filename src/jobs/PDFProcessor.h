@@ -148,8 +148,8 @@ private:
     // window from an earlier run; nil when there is none.
     fw::Ref<fw::FolderItem> FreeDestination(const fw::FolderItem& folder, std::string_view outputName);
     bool IsInputFile(const fw::Ref<fw::FolderItem>& item) const;
-    // Writes the document to destfile, noted as this workflow's output before it appears there;
-    // on failure writeErrorCode_ holds the system's reason (0: none given).
+    // Writes the document to destfile, noted as this workflow's output (before it appears there
+    // when that is the watched folder).
     bool WriteOutput(PDFProgressSink* bar);
     void DisposeOfInput(bool ok);
     enum class Marking { Done, Err };
@@ -239,7 +239,6 @@ private:
     bool openActionBoxes_ = false;  // the pending page is the open action's
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
-    int writeErrorCode_ = 0;
     // The write was refused because the input's table leads object n elsewhere (0: it was not):
     // the input is then refused as one whose table is found damaged at opening is.
     int damagedObject_ = 0;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "framework/files/BinaryStream.h"
 #include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 #include "framework/runtime/Yield.h"
@@ -193,45 +192,27 @@ bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
 }
 
 bool PDFProcessor::WriteOutput(PDFProgressSink* bar) {
-    writeErrorCode_ = 0;
-    // The new file replaces the target only when it is complete (written beside it, then put in
-    // place), so that a failed write leaves the old file.
-    const fw::Ref<fw::BinaryStream> out = destfile->CreateBinaryFile("application/pdf");
-    if (!out) {
-        writeErrorCode_ = destfile->LastErrorCode();
-        return false;
-    }
     // Into the watched folder, it is noted in the state file before it appears under its name:
     // another instance of the program that watches the folder would otherwise take it as an input
     // before this one noted it. The state file stays locked until the output is in place, so that
     // no instance's write drops the entry of a file not at its path yet. Elsewhere it is noted
     // once it is there, and kept with the job's or run's other files: a write of the state file
     // for each output costs a folder run of small files many times its own time.
-    JobHost& host = Host();
-    WrittenOutputs& written = host.writtenOutputs;
+    WrittenOutputs& written = Host().writtenOutputs;
     std::optional<fw::FolderItem::FileIdentity> noted;
     std::unique_ptr<fw::FileLock> stateFileHeld;
-    if (IntoWatchedFolder(host, destfile->PosixPath())) {
-        out->SetBeforeCommit([&](const fw::FolderItem::FileIdentity& identity) {
+    fw::BinaryStream::BeforeCommit noteFirst;
+    if (IntoWatchedFolder(Host(), destfile->PosixPath())) {
+        noteFirst = [&](const fw::FolderItem::FileIdentity& identity) {
             noted = identity;
             stateFileHeld = written.NoteComingOutput(destfile->PosixPath(), identity);
-        });
+        };
     }
-    // A refused write (the table points at other bytes than an object's) leaves the stream
-    // without error: it is discarded, so that the new file replaces nothing.
-    bool closed = false;
-    if (lmfo->WritePDFTo(*out, bar)) closed = out->Close();
-    else out->Discard();
-    if (noted) written.OutputPutInPlace(*noted, closed);
+    const bool ok = lmfo->WritePDF(destfile, bar, std::move(noteFirst));
+    if (noted) written.OutputPutInPlace(*noted, ok);
     stateFileHeld.reset();
-    // A stream that fails to close has put nothing in place; whatever stands at the target now
-    // is someone else's file.
-    if (!closed) {
-        writeErrorCode_ = out->ErrorCode();
-        return false;
-    }
-    if (!noted) written.Record(*destfile);
-    return true;
+    if (ok && !noted) written.Record(*destfile);
+    return ok;
 }
 
 void PDFProcessor::DisposeOfInput(bool ok) {

@@ -674,7 +674,8 @@ bool PDFEditor::WritePDFTo(fw::BinaryStream& out, PDFProgressSink* bar) {
     return writer.Write(out, bar);
 }
 
-bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar) {
+bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar,
+                         fw::BinaryStream::BeforeCommit beforeCommit) {
     damagedObject = 0;
     readBackProblem.clear();
     writeErrorCode = 0;
@@ -691,6 +692,7 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
         writeErrorCode = target->LastErrorCode();
         return false;
     }
+    if (beforeCommit) out->SetBeforeCommit(std::move(beforeCommit));
     PDFWriter writer(*this);
     // A refused write (the table points at other bytes than an object's, or what it wrote anew
     // does not read back) leaves the stream without error: it is discarded, so that the new file

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/core/Ref.h"
+#include "framework/files/BinaryStream.h"
 #include "framework/text/Text.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
@@ -69,8 +70,10 @@ public:
     // does; false when n is no object's number or the change could not be stored.
     bool RemoveObject(int n);
 
-    // Writing. A nil destination writes in place of the source. `bar` may be null.
-    bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar);
+    // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
+    // when given, is told the new file's identity just before it is put in place.
+    bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar,
+                  fw::BinaryStream::BeforeCommit beforeCommit = {});
     // After WritePDF failed: the system's error number that made it fail, 0 when it was not
     // the system (the document could not be written as it stands).
     int writeErrorCode = 0;
