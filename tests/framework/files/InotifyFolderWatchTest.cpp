@@ -105,6 +105,49 @@ TEST_F(InotifyFolderWatchTest, SubfoldersAreWatchedWhenAskedAlsoThoseMadeLaterBu
     }
 }
 
+// A subfolder moved out of the tree is no longer watched (its notices would name files that are
+// not there); one moved in, or within, is watched under its new name, all the way down.
+TEST_F(InotifyFolderWatchTest, SubfoldersMovedOutLoseTheirWatchAndThoseMovedInGainOne) {
+    for (bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "subfolders" : "this folder only");
+        std::filesystem::remove_all(Root());
+        std::filesystem::remove_all(scratch.PathOf("away"));
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        for (const char* folder : {"w/out/deeper", "w/stay/deeper", "in/deeper", "elsewhere"})
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        InotifyFolderWatch watch(Root(), subfolders);
+        ASSERT_TRUE(watch.Active());
+
+        std::filesystem::rename(Root() + "/out", scratch.PathOf("away"));
+        std::filesystem::rename(scratch.PathOf("in"), Root() + "/in");
+        std::filesystem::rename(Root() + "/stay", Root() + "/moved");
+        std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), scratch.PathOf("link"));
+        std::filesystem::rename(scratch.PathOf("link"), Root() + "/link");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "closed:link") << "a folder's move is no file's";
+
+        for (const char* file : {"away/a.pdf", "away/deeper/b.pdf", "w/in/c.pdf", "w/in/deeper/d.pdf",
+                                 "w/moved/e.pdf", "w/moved/deeper/f.pdf", "w/link/g.pdf", "w/top.pdf"})
+            scratch.WriteFile(file, "x");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+                  subfolders ? "writing:in/c.pdf closed:in/c.pdf writing:in/deeper/d.pdf closed:in/deeper/d.pdf "
+                               "writing:moved/e.pdf closed:moved/e.pdf writing:moved/deeper/f.pdf "
+                               "closed:moved/deeper/f.pdf writing:top.pdf closed:top.pdf"
+                             : "writing:top.pdf closed:top.pdf");
+
+        // Moved back in, and out again from deeper down.
+        std::filesystem::rename(scratch.PathOf("away"), Root() + "/back");
+        std::filesystem::rename(Root() + "/moved/deeper", scratch.PathOf("deeper-away"));
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "");
+        scratch.WriteFile("w/back/deeper/h.pdf", "x");
+        scratch.WriteFile("deeper-away/i.pdf", "x");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+                  subfolders ? "writing:back/deeper/h.pdf closed:back/deeper/h.pdf" : "");
+        std::filesystem::remove_all(scratch.PathOf("deeper-away"));
+        std::filesystem::remove(scratch.PathOf("w/link"));
+        std::filesystem::remove_all(scratch.PathOf("elsewhere"));
+    }
+}
+
 TEST_F(InotifyFolderWatchTest, AFolderThatCannotBeWatchedOrGoesAwayGivesNoNotices) {
     InotifyFolderWatch missing(scratch.PathOf("no such folder"), /*subfolders*/ true);
     EXPECT_FALSE(missing.Active());
