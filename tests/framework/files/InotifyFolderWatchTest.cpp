@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,30 @@ TEST_F(InotifyFolderWatchTest, SubfoldersMovedOutLoseTheirWatchAndThoseMovedInGa
         std::filesystem::remove(scratch.PathOf("w/link"));
         std::filesystem::remove_all(scratch.PathOf("elsewhere"));
     }
+}
+
+// The bound on the folders one watch follows counts the folders it follows now: one moved out
+// makes room for one moved in, and past the bound a folder moved in gives no notices.
+TEST(InotifyFolderWatchBoundTest, FoldersMovedOutMakeRoomUnderTheBound) {
+    // In memory: so many folders are made and removed much faster there than on a disk.
+    std::optional<quillark::test::ScratchFolder> inMemory, onDisk;
+    if (std::filesystem::is_directory("/dev/shm")) inMemory.emplace("/dev/shm");
+    else onDisk.emplace();
+    const quillark::test::ScratchFolder& scratch = inMemory ? *inMemory : *onDisk;
+    const auto Root = [&] { return scratch.PathOf("w"); };
+    std::filesystem::create_directory(Root());
+    for (int i = 1; i < InotifyFolderWatch::kMaxFolders; ++i)
+        std::filesystem::create_directory(Root() + "/f" + std::to_string(i));
+    for (const char* folder : {"in1", "in2"}) std::filesystem::create_directory(scratch.PathOf(folder));
+    InotifyFolderWatch watch(Root(), /*subfolders*/ true);
+    ASSERT_TRUE(watch.Active());
+    std::filesystem::rename(Root() + "/f1", scratch.PathOf("away"));
+    std::filesystem::rename(scratch.PathOf("in1"), Root() + "/in1");
+    watch.TakeNotices();
+    std::filesystem::rename(scratch.PathOf("in2"), Root() + "/in2");
+    watch.TakeNotices();
+    for (const char* file : {"w/in1/a.pdf", "w/in2/b.pdf", "w/f2/c.pdf"}) scratch.WriteFile(file, "x");
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "writing:in1/a.pdf closed:in1/a.pdf writing:f2/c.pdf closed:f2/c.pdf");
 }
 
 TEST_F(InotifyFolderWatchTest, AFolderThatCannotBeWatchedOrGoesAwayGivesNoNotices) {
