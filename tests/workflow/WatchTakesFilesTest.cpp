@@ -1,6 +1,6 @@
 // When the watched folder takes a file: only once its writer is done (the system's notice that it
-// was closed, or the settle period where the system says nothing), and every ready file at each
-// poll, oldest first, one job after another.
+// was closed, or the settle period otherwise, and no writer still holding it open), and every
+// ready file at each poll, oldest first, one job after another.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
