@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/files/OpenForWriting.h"
 #include "framework/headless/HeadlessFolderNotices.h"
 #include "framework/runtime/Timer.h"
 #include "support/WorkflowRunFixture.h"
@@ -184,6 +185,9 @@ TEST_F(WatchTakesFilesTest, AFileStillBeingWrittenDoesNotHoldUpTheOthers) {
     // A real writer that keeps its file open, ahead of the others by name and time.
     std::ofstream writer(scratch.PathOf("watch/a.pdf"), std::ios::binary);
     writer << test::TestPdf::Simple(1) << std::flush;
+    // Where the system cannot tell that it is held (no leases here), time alone decides.
+    if (fw::OpenForWriting::Ask(scratch.PathOf("watch/a.pdf")) == fw::OpenForWriting::Answer::CannotTell)
+        GTEST_SKIP() << "the system cannot tell here whether a file is open for writing";
     WritePdf("watch/b.pdf");
     WritePdf("watch/c.pdf");
     Tick();

@@ -108,6 +108,11 @@ struct HolderOf final : Holder {
 
 class OpenForWritingTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        scratch.WriteFile("leases", "x");
+        if (OpenForWriting::Ask(scratch.PathOf("leases")) == Answer::CannotTell)
+            GTEST_SKIP() << "no leases on the file system of " << scratch.Path();
+    }
     quillark::test::ScratchFolder scratch;
 };
 
