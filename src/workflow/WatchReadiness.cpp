@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "framework/files/OpenForWriting.h"
+
 namespace quillark {
 
 void WatchReadiness::Start(const std::string& folderPosixPath, bool subfolders) {
@@ -43,18 +45,20 @@ bool WatchReadiness::IsReady(const std::string& posixPath, const std::string& st
         file.stamp = stamp;
     }
     if (stamp.empty()) return false;
-    switch (file.heard) {
-        case Heard::Closed: return true;
-        case Heard::Writing: return false;
-        case Heard::Nothing: return !changed && now - file.sinceMicroseconds >= kSettleMicroseconds;
-    }
-    return false;
+    // Closed, or written last with no close after it (truncated by path, its time set after its
+    // close, written through a mapping) or never heard of, and since then standing still.
+    const bool whole = file.heard == Heard::Closed || (!changed && now - file.sinceMicroseconds >= kSettleMicroseconds);
+    return whole && !HeldForWriting(posixPath);
 }
 
 bool WatchReadiness::StillReady(const std::string& posixPath, const std::string& stamp) const {
     const auto file = files_.find(posixPath);
-    return file != files_.end() && file->second.heard != Heard::Writing && !stamp.empty() &&
-           file->second.stamp == stamp;
+    return file != files_.end() && !stamp.empty() && file->second.stamp == stamp && !HeldForWriting(posixPath);
+}
+
+bool WatchReadiness::HeldForWriting(const std::string& posixPath) {
+    // Where the system cannot tell, the file is judged by time alone.
+    return fw::OpenForWriting::Ask(posixPath) == fw::OpenForWriting::Answer::Yes;
 }
 
 void WatchReadiness::KeepOnly(const std::set<std::string>& posixPaths) {

@@ -1,9 +1,12 @@
 // Which files of a watched folder are whole, and so ready to be taken. A file its writer closed
-// (or that was moved in whole) is ready at once, by the system's notice; a file being written is
-// not, however long it pauses, until its writer closes it again. A file the system said nothing
+// (or that was moved in whole) is ready at once, by the system's notice. Any other file is ready
+// once its length and time have stood still for the settle period: one the system said nothing
 // about (there before the watch began, in a folder that gives no notices, written from another
-// machine on a network mount) is ready once its length and time have stood still for the settle
-// period. What a file "is" is its stamp: its length and time of writing as the caller reads them.
+// machine on a network mount), and one whose last change had no close after it (truncated by
+// path, its time set after its close, written through a mapping). In either case no process may
+// have it open for writing, where the system can tell: a writer that pauses is waited for however
+// long it pauses; where the system cannot tell, time alone decides. What a file "is" is its stamp:
+// its length and time of writing as the caller reads them.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +37,8 @@ public:
     // Whether the file, as `stamp` says it is now, is ready; notes what it saw at time `now`
     // (microseconds). An empty stamp (the file could not be read) is never ready.
     bool IsReady(const std::string& posixPath, const std::string& stamp, std::int64_t now);
-    // Whether a file found ready earlier is so still: nothing was noticed about it since, and its
-    // stamp is the same.
+    // Whether a file found ready earlier is so still: nothing was noticed about it since, its
+    // stamp is the same, and no writer has opened it.
     bool StillReady(const std::string& posixPath, const std::string& stamp) const;
     // Forgets every file but these (the files a scan met), so that the record stays small.
     void KeepOnly(const std::set<std::string>& posixPaths);
@@ -48,6 +51,7 @@ private:
         std::int64_t sinceMicroseconds = 0;  // when it was first seen with that stamp
     };
     void ForgetNotices();
+    static bool HeldForWriting(const std::string& posixPath);
 
     std::unique_ptr<fw::FolderWatch> watch_;
     std::map<std::string, File> files_;

@@ -1,6 +1,7 @@
-// Which watched files are ready, step by step on a manual time line, with the system's notices
-// scripted: each case is a list of steps (a notice, or a look at the file with its stamp at a
-// time) and whether each look finds the file ready.
+// Which watched files are ready, step by step on a manual time line, with the system's notices and
+// its word on writers scripted: each case is a list of steps (a notice, a writer taking or letting
+// go of the file, or a look at the file with its stamp at a time) and whether each look finds the
+// file ready.
 #include "workflow/WatchReadiness.h"
 
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 using Kind = fw::FolderWatch::NoticeKind;
 
 struct Step {
-    enum { Notice, Look, Reopen } what;
+    enum { Notice, Look, Reopen, Hold, LetGo, CannotTell } what;
     Kind kind = Kind::Closed;     // Notice
     const char* stamp = "";       // Look
     std::int64_t seconds = 0;     // Look
@@ -25,8 +26,12 @@ struct Step {
 Step Heard(Kind kind) { return {Step::Notice, kind}; }
 Step Look(const char* stamp, std::int64_t seconds, bool ready) { return {Step::Look, Kind::Closed, stamp, seconds, ready}; }
 Step Reopen() { return {Step::Reopen}; }
+// A writer has the file open; none has; the system cannot say whether one has.
+Step Hold() { return {Step::Hold}; }
+Step LetGo() { return {Step::LetGo}; }
+Step CannotTell() { return {Step::CannotTell}; }
 
-TEST(WatchReadinessTest, AFileIsReadyWhenClosedOrSettledAndNeverWhileWritten) {
+TEST(WatchReadinessTest, AFileIsReadyWhenClosedOrSettledAndNoWriterHoldsIt) {
     const std::int64_t settle = WatchReadiness::kSettleMicroseconds / 1'000'000;
     const struct {
         const char* name;
@@ -38,10 +43,24 @@ TEST(WatchReadinessTest, AFileIsReadyWhenClosedOrSettledAndNeverWhileWritten) {
         {"no notice: a change starts the period again",
          {Look("1/10", 0, false), Look("2/20", settle, false), Look("2/20", 2 * settle - 1, false),
           Look("2/20", 2 * settle, true)}},
-        {"being written: never by time", {Heard(Kind::Writing), Look("1/10", 0, false), Look("1/10", 100, false)}},
+        {"no notice, held open by its writer (there when the watch began): not until let go",
+         {Hold(), Look("1/10", 0, false), Look("1/10", 100, false), LetGo(), Look("1/10", 101, true)}},
+        {"being written and held open: never by time",
+         {Heard(Kind::Writing), Hold(), Look("1/10", 0, false), Look("1/10", 100, false)}},
+        {"written with no close after (truncated by path, its time set after its close): once it stood still",
+         {Heard(Kind::Writing), Look("1/10", 0, false), Look("1/10", settle - 1, false), Look("1/10", settle, true)}},
+        {"a writer that lets go without a close notice: at once when it stood still long enough",
+         {Heard(Kind::Writing), Hold(), Look("1/10", 0, false), Look("1/10", settle, false), LetGo(),
+          Look("1/10", settle + 1, true)}},
+        {"being written where the system cannot tell who holds it: by time alone",
+         {Heard(Kind::Writing), Hold(), CannotTell(), Look("1/10", 0, false), Look("1/10", settle - 1, false),
+          Look("1/10", settle, true)}},
         {"written again after its close: not until closed again",
-         {Heard(Kind::Closed), Look("1/10", 0, true), Heard(Kind::Writing), Look("2/20", 1, false),
-          Look("2/20", 100, false), Heard(Kind::Closed), Look("2/20", 101, true)}},
+         {Heard(Kind::Closed), Look("1/10", 0, true), Heard(Kind::Writing), Hold(), Look("2/20", 1, false),
+          Look("2/20", 100, false), LetGo(), Heard(Kind::Closed), Look("2/20", 101, true)}},
+        {"closed by one writer while another still holds it: not until let go",
+         {Heard(Kind::Closed), Hold(), Look("1/10", 0, false), Look("1/10", 100, false), LetGo(),
+          Look("1/10", 101, true)}},
         {"changed after its close with no notice (a writer the system does not report): by time",
          {Heard(Kind::Closed), Look("1/10", 0, true), Look("2/20", 1, false), Look("2/20", 1 + settle, true)}},
         {"dropped notices: what was heard no longer counts",
@@ -63,6 +82,10 @@ TEST(WatchReadinessTest, AFileIsReadyWhenClosedOrSettledAndNeverWhileWritten) {
                 notices.Post(step.kind, step.kind == Kind::Overflow ? "" : "/w/a.pdf");
             } else if (step.what == Step::Reopen) {
                 readiness.Start("/w", false);
+            } else if (step.what == Step::Hold || step.what == Step::LetGo) {
+                notices.SetHeldForWriting("/w/a.pdf", step.what == Step::Hold);
+            } else if (step.what == Step::CannotTell) {
+                notices.SetWritersKnown(false);
             } else {
                 ++look;
                 readiness.TakeNotices();
@@ -73,7 +96,7 @@ TEST(WatchReadinessTest, AFileIsReadyWhenClosedOrSettledAndNeverWhileWritten) {
     }
 }
 
-TEST(WatchReadinessTest, AFileFoundReadyIsNoLongerSoOnceWrittenOrChanged) {
+TEST(WatchReadinessTest, AFileFoundReadyIsNoLongerSoOnceWrittenChangedOrHeld) {
     fw::HeadlessFolderNotices notices;
     WatchReadiness readiness;
     readiness.Start("/w", false);
@@ -85,6 +108,15 @@ TEST(WatchReadinessTest, AFileFoundReadyIsNoLongerSoOnceWrittenOrChanged) {
     EXPECT_FALSE(readiness.StillReady("/w/a.pdf", "1/10"));
     EXPECT_FALSE(readiness.StillReady("/w/b.pdf", "2/20"));
     EXPECT_TRUE(readiness.StillReady("/w/c.pdf", "1/10"));
+
+    // Found ready by time, then opened by a writer that has not written yet.
+    ASSERT_FALSE(readiness.IsReady("/w/d.pdf", "1/10", 0));
+    ASSERT_TRUE(readiness.IsReady("/w/d.pdf", "1/10", WatchReadiness::kSettleMicroseconds));
+    notices.SetHeldForWriting("/w/d.pdf", true);
+    EXPECT_FALSE(readiness.StillReady("/w/d.pdf", "1/10"));
+    notices.SetHeldForWriting("/w/d.pdf", false);
+    EXPECT_TRUE(readiness.StillReady("/w/d.pdf", "1/10"));
+
     readiness.KeepOnly({"/w/a.pdf"});
     EXPECT_FALSE(readiness.StillReady("/w/c.pdf", "1/10")) << "forgotten once a scan no longer met it";
 }

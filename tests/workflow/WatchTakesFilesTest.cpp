@@ -1,14 +1,16 @@
 // When the watched folder takes a file: only once its writer is done (the system's notice that it
-// was closed, or the settle period where the system says nothing), and every ready file at each
-// poll, oldest first, one job after another.
+// was closed, or the settle period otherwise, and no writer still holding it open), and every
+// ready file at each poll, oldest first, one job after another.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/files/OpenForWriting.h"
 #include "framework/headless/HeadlessFolderNotices.h"
 #include "framework/runtime/Timer.h"
 #include "support/WorkflowRunFixture.h"
@@ -35,18 +37,21 @@ private:
 
 // A copy that pauses right after a complete revision (its first %%EOF) has a length that stands
 // still, but its writer still has it open: taking it would lose the rest.
-TEST_F(WatchTakesFilesTest, AFileWhoseWriterHasNotClosedItIsNotTakenHoweverLongItStandsStill) {
+TEST_F(WatchTakesFilesTest, AFileItsWriterHoldsOpenIsNotTakenHoweverLongItStandsStill) {
     fw::HeadlessFolderNotices notices;
     WatchFolder("Delete input file");
     window->BevelButton2_Action();
     WritePdf("watch/a.pdf");
     notices.Post(Kind::Writing, scratch.PathOf("watch/a.pdf"));
+    notices.SetHeldForWriting(scratch.PathOf("watch/a.pdf"), true);
     for (int i = 0; i < 6; ++i) Tick();
     EXPECT_EQ(Listing("watch"), "a.pdf") << "taken while its writer still had it open";
     EXPECT_EQ(Listing("out"), "");
     EXPECT_EQ(window->curDocCount, 0);
 
-    notices.Post(Kind::Closed, scratch.PathOf("watch/a.pdf"));
+    // Let go with no notice of a close (the system tells of none for some writers): it has stood
+    // still long enough.
+    notices.SetHeldForWriting(scratch.PathOf("watch/a.pdf"), false);
     Tick();
     EXPECT_EQ(Listing("watch"), "");
     EXPECT_EQ(Listing("out"), "a.pdf");
@@ -55,13 +60,72 @@ TEST_F(WatchTakesFilesTest, AFileWhoseWriterHasNotClosedItIsNotTakenHoweverLongI
     WritePdf("watch/b.pdf");
     notices.Post(Kind::Closed, scratch.PathOf("watch/b.pdf"));
     notices.Post(Kind::Writing, scratch.PathOf("watch/b.pdf"));
+    notices.SetHeldForWriting(scratch.PathOf("watch/b.pdf"), true);
     for (int i = 0; i < 5; ++i) Tick();
     EXPECT_EQ(Listing("watch"), "b.pdf");
+    notices.SetHeldForWriting(scratch.PathOf("watch/b.pdf"), false);
     notices.Post(Kind::Closed, scratch.PathOf("watch/b.pdf"));
     Tick();
     EXPECT_EQ(Listing("out"), "a.pdf b.pdf");
     EXPECT_EQ(window->curDocCount, 2);
     EXPECT_TRUE(LogLines().empty());
+}
+
+// What the system says of a change with no close after it: a write. A file so changed last, by a
+// writer that has let go, is taken once it has stood still for the settle period.
+TEST_F(WatchTakesFilesTest, AFileChangedWithNoCloseAfterIsTakenOnceItStandsStill) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+    } cases[] = {
+        {"its time set after its close",
+         [](const std::string& path) {
+             std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+         }},
+        {"truncated by path",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << "\n% not part of it\n";
+             std::filesystem::resize_file(path, test::TestPdf::Simple(1).size());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolders({"watch", "out"});
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        window->BevelButton2_Action();
+        WritePdf("watch/a.pdf");
+        c.change(scratch.PathOf("watch/a.pdf"));
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(Listing("out"), "") << "taken before it stood still for the settle period";
+        Tick();
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("watch"), "a.pdf.done");
+        window->BevelButton4_Action();
+    }
+}
+
+// A file there when the watch starts, or in a folder the system gives no notices for, whose writer
+// holds it open and pauses: not taken until its writer lets go.
+TEST_F(WatchTakesFilesTest, AFileWithoutNoticesIsNotTakenWhileItsWriterHoldsIt) {
+    for (bool noticesAvailable : {true, false}) {
+        SCOPED_TRACE(noticesAvailable ? "there when the watch starts" : "a folder without notices");
+        EmptyFolders({"watch", "out"});
+        fw::HeadlessFolderNotices notices;
+        notices.SetAvailable(noticesAvailable);
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        WritePdf("watch/a.pdf");
+        notices.SetHeldForWriting(scratch.PathOf("watch/a.pdf"), true);
+        window->BevelButton2_Action();
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), "a.pdf") << "taken while its writer still had it open";
+        notices.SetHeldForWriting(scratch.PathOf("watch/a.pdf"), false);
+        Tick();
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("watch"), "a.pdf.done");
+        window->BevelButton4_Action();
+    }
 }
 
 // Where the system tells nothing (files there before the watch began, a folder it gives no notices
@@ -121,6 +185,9 @@ TEST_F(WatchTakesFilesTest, AFileStillBeingWrittenDoesNotHoldUpTheOthers) {
     // A real writer that keeps its file open, ahead of the others by name and time.
     std::ofstream writer(scratch.PathOf("watch/a.pdf"), std::ios::binary);
     writer << test::TestPdf::Simple(1) << std::flush;
+    // Where the system cannot tell that it is held (no leases here), time alone decides.
+    if (fw::OpenForWriting::Ask(scratch.PathOf("watch/a.pdf")) == fw::OpenForWriting::Answer::CannotTell)
+        GTEST_SKIP() << "the system cannot tell here whether a file is open for writing";
     WritePdf("watch/b.pdf");
     WritePdf("watch/c.pdf");
     Tick();

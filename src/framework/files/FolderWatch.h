@@ -16,7 +16,7 @@ namespace fw {
 class FolderWatch {
 public:
     enum class NoticeKind {
-        Writing,   // made, or written to: not whole until it is closed again
+        Writing,   // made, or written to, with no close since: not whole while a writer has it open
         Closed,    // its writer closed it after writing, or it was moved in whole
         Gone,      // deleted or moved away
         Overflow,  // the system dropped notices: nothing said before is sure any more

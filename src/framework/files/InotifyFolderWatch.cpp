@@ -45,8 +45,8 @@ InotifyFolderWatch::~InotifyFolderWatch() {
 int InotifyFolderWatch::AddFolder(const std::string& folder) {
     if (descriptor_ < 0 || static_cast<int>(folders_.size()) >= kMaxFolders) return -1;
     const int watch = inotify_add_watch(descriptor_, folder.c_str(), kFolderMask);
-    // The same folder met again under another name (moved within the tree) keeps its watch and
-    // takes the new name.
+    // The same folder met again under another name (mounted twice in the tree) keeps its one
+    // watch and takes the name met last.
     if (watch >= 0) folders_[watch] = folder;
     return watch;
 }
@@ -57,7 +57,22 @@ void InotifyFolderWatch::AddTree(const std::string& folder) {
     std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::skip_permission_denied,
                                                        error);
     for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
-        if (walk->is_directory(error) && !walk->is_symlink(error) && AddFolder(walk->path().string()) < 0) break;
+        if (static_cast<int>(folders_.size()) >= kMaxFolders) break;
+        if (walk->is_directory(error) && !walk->is_symlink(error)) AddFolder(walk->path().string());
+    }
+}
+
+void InotifyFolderWatch::DropTree(const std::string& folder) {
+    const std::string below = folder + "/";
+    for (auto watched = folders_.begin(); watched != folders_.end();) {
+        if (watched->first != rootWatch_ &&
+            (watched->second == folder || watched->second.compare(0, below.size(), below) == 0)) {
+            // Its IN_IGNORED, queued by this, names a watch no longer known, and is passed over.
+            inotify_rm_watch(descriptor_, watched->first);
+            watched = folders_.erase(watched);
+        } else {
+            ++watched;
+        }
     }
 }
 
@@ -98,12 +113,19 @@ void InotifyFolderWatch::Handle(int watch, unsigned mask, const std::string& nam
             notices.push_back({NoticeKind::Overflow, {}});
         } else if (mask & IN_IGNORED) {
             folders_.erase(folder);
+        } else if (mask & IN_MOVE_SELF) {
+            // Moved, and its folder's notice of the move not heard (dropped notices): where it is
+            // now is unknown, so it and the folders below it are no longer watched.
+            DropTree(folder->second);
         }
         return;
     }
     if (name.empty()) return;
     const std::string path = folder->second + "/" + name;
     if (mask & IN_ISDIR) {
+        // A subfolder moved away is followed no further, even to another place in the tree: there
+        // it is watched anew under its new name, with the folders below it.
+        if (mask & (IN_MOVED_FROM | IN_DELETE)) DropTree(path);
         if (subfolders_ && (mask & (IN_CREATE | IN_MOVED_TO))) AddTree(path);
         return;
     }

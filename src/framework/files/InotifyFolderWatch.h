@@ -1,6 +1,7 @@
 // The system's notices on Linux (inotify): a file closed after writing or moved in whole is
 // Closed, a file written to is Writing, a file deleted or moved away is Gone. Subfolders are
-// watched too when asked, also those made later; links to folders are not followed. A folder
+// watched too when asked, also those made or moved in later, under the names they have now; a
+// subfolder moved out of the tree is watched no more. Links to folders are not followed. A folder
 // the system would not watch (no inotify, its limits reached) simply gives no notices: its files
 // are judged by their length and time, as on a network mount, where changes made by other
 // machines give no notices either.
@@ -31,6 +32,8 @@ public:
 private:
     // Watches the folder and, when subfolders are followed, every folder below it.
     void AddTree(const std::string& folder);
+    // Watches the folder and those below it no more.
+    void DropTree(const std::string& folder);
     int AddFolder(const std::string& folder);
     void Handle(int watch, unsigned mask, const std::string& name, std::vector<Notice>& notices);
 

@@ -1,6 +1,7 @@
 #include "framework/headless/HeadlessFolderNotices.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace fw {
@@ -8,6 +9,8 @@ namespace fw {
 struct HeadlessFolderNotices::State {
     bool available = true;
     int opened = 0;
+    bool writersKnown = true;
+    std::set<std::string> heldForWriting;
     std::vector<std::weak_ptr<std::vector<FolderWatch::Notice>>> queues;  // one per watch open
 };
 
@@ -34,9 +37,23 @@ HeadlessFolderNotices::HeadlessFolderNotices() : state_(std::make_shared<State>(
         if (state->available) state->queues.push_back(queue);
         return std::make_unique<ScriptedFolderWatch>(state->available, queue);
     });
+    OpenForWriting::SetAsker([state = state_](const std::string& posixPath) {
+        if (!state->writersKnown) return OpenForWriting::Answer::CannotTell;
+        return state->heldForWriting.count(posixPath) ? OpenForWriting::Answer::Yes : OpenForWriting::Answer::No;
+    });
 }
 
-HeadlessFolderNotices::~HeadlessFolderNotices() { FolderWatch::SetOpener({}); }
+HeadlessFolderNotices::~HeadlessFolderNotices() {
+    FolderWatch::SetOpener({});
+    OpenForWriting::SetAsker({});
+}
+
+void HeadlessFolderNotices::SetHeldForWriting(const std::string& posixPath, bool held) {
+    if (held) state_->heldForWriting.insert(posixPath);
+    else state_->heldForWriting.erase(posixPath);
+}
+
+void HeadlessFolderNotices::SetWritersKnown(bool known) { state_->writersKnown = known; }
 
 void HeadlessFolderNotices::SetAvailable(bool available) { state_->available = available; }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,73 @@ TEST_F(InotifyFolderWatchTest, SubfoldersAreWatchedWhenAskedAlsoThoseMadeLaterBu
                                "writing:top.pdf closed:top.pdf"
                              : "writing:top.pdf closed:top.pdf");
     }
+}
+
+// A subfolder moved out of the tree is no longer watched (its notices would name files that are
+// not there); one moved in, or within, is watched under its new name, all the way down.
+TEST_F(InotifyFolderWatchTest, SubfoldersMovedOutLoseTheirWatchAndThoseMovedInGainOne) {
+    for (bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "subfolders" : "this folder only");
+        std::filesystem::remove_all(Root());
+        std::filesystem::remove_all(scratch.PathOf("away"));
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        for (const char* folder : {"w/out/deeper", "w/stay/deeper", "in/deeper", "elsewhere"})
+            std::filesystem::create_directories(scratch.PathOf(folder));
+        InotifyFolderWatch watch(Root(), subfolders);
+        ASSERT_TRUE(watch.Active());
+
+        std::filesystem::rename(Root() + "/out", scratch.PathOf("away"));
+        std::filesystem::rename(scratch.PathOf("in"), Root() + "/in");
+        std::filesystem::rename(Root() + "/stay", Root() + "/moved");
+        std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), scratch.PathOf("link"));
+        std::filesystem::rename(scratch.PathOf("link"), Root() + "/link");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "closed:link") << "a folder's move is no file's";
+
+        for (const char* file : {"away/a.pdf", "away/deeper/b.pdf", "w/in/c.pdf", "w/in/deeper/d.pdf",
+                                 "w/moved/e.pdf", "w/moved/deeper/f.pdf", "w/link/g.pdf", "w/top.pdf"})
+            scratch.WriteFile(file, "x");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+                  subfolders ? "writing:in/c.pdf closed:in/c.pdf writing:in/deeper/d.pdf closed:in/deeper/d.pdf "
+                               "writing:moved/e.pdf closed:moved/e.pdf writing:moved/deeper/f.pdf "
+                               "closed:moved/deeper/f.pdf writing:top.pdf closed:top.pdf"
+                             : "writing:top.pdf closed:top.pdf");
+
+        // Moved back in, and out again from deeper down.
+        std::filesystem::rename(scratch.PathOf("away"), Root() + "/back");
+        std::filesystem::rename(Root() + "/moved/deeper", scratch.PathOf("deeper-away"));
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "");
+        scratch.WriteFile("w/back/deeper/h.pdf", "x");
+        scratch.WriteFile("deeper-away/i.pdf", "x");
+        EXPECT_EQ(Folded(watch.TakeNotices(), Root()),
+                  subfolders ? "writing:back/deeper/h.pdf closed:back/deeper/h.pdf" : "");
+        std::filesystem::remove_all(scratch.PathOf("deeper-away"));
+        std::filesystem::remove(scratch.PathOf("w/link"));
+        std::filesystem::remove_all(scratch.PathOf("elsewhere"));
+    }
+}
+
+// The bound on the folders one watch follows counts the folders it follows now: one moved out
+// makes room for one moved in, and past the bound a folder moved in gives no notices.
+TEST(InotifyFolderWatchBoundTest, FoldersMovedOutMakeRoomUnderTheBound) {
+    // In memory: so many folders are made and removed much faster there than on a disk.
+    std::optional<quillark::test::ScratchFolder> inMemory, onDisk;
+    if (std::filesystem::is_directory("/dev/shm")) inMemory.emplace("/dev/shm");
+    else onDisk.emplace();
+    const quillark::test::ScratchFolder& scratch = inMemory ? *inMemory : *onDisk;
+    const auto Root = [&] { return scratch.PathOf("w"); };
+    std::filesystem::create_directory(Root());
+    for (int i = 1; i < InotifyFolderWatch::kMaxFolders; ++i)
+        std::filesystem::create_directory(Root() + "/f" + std::to_string(i));
+    for (const char* folder : {"in1", "in2"}) std::filesystem::create_directory(scratch.PathOf(folder));
+    InotifyFolderWatch watch(Root(), /*subfolders*/ true);
+    ASSERT_TRUE(watch.Active());
+    std::filesystem::rename(Root() + "/f1", scratch.PathOf("away"));
+    std::filesystem::rename(scratch.PathOf("in1"), Root() + "/in1");
+    watch.TakeNotices();
+    std::filesystem::rename(scratch.PathOf("in2"), Root() + "/in2");
+    watch.TakeNotices();
+    for (const char* file : {"w/in1/a.pdf", "w/in2/b.pdf", "w/f2/c.pdf"}) scratch.WriteFile(file, "x");
+    EXPECT_EQ(Folded(watch.TakeNotices(), Root()), "writing:in1/a.pdf closed:in1/a.pdf writing:f2/c.pdf closed:f2/c.pdf");
 }
 
 TEST_F(InotifyFolderWatchTest, AFolderThatCannotBeWatchedOrGoesAwayGivesNoNotices) {

@@ -1,0 +1,171 @@
+// Whether a writer still has a file open, asked of the system on real files: each kind of writer
+// is seen while it holds the file and no longer once it lets go. The writers hold the file before
+// the question is asked and are told when to let go, so nothing waits on the clock.
+#include "framework/files/OpenForWriting.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/files/InotifyFolderWatch.h"
+#include "support/ScratchFolder.h"
+
+namespace fw {
+namespace {
+
+using Answer = OpenForWriting::Answer;
+
+std::string Describe(Answer answer) {
+    return answer == Answer::No ? "no" : answer == Answer::Yes ? "yes" : "cannot tell";
+}
+
+// A forked child that opens the file for writing, says so through a pipe, and closes it and ends
+// when told; it makes only system calls, so forking a process with threads is safe.
+class OtherProcessWriter {
+public:
+    explicit OtherProcessWriter(const std::string& posixPath) {
+        if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(posixPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            const char said = fd >= 0 ? 'w' : 'n';
+            char go = 0;
+            if (::write(fromChild_[1], &said, 1) != 1 || ::read(toChild_[0], &go, 1) != 1) ::_exit(2);
+            ::_exit(0);
+        }
+        char said = 0;
+        writing_ = child_ > 0 && ::read(fromChild_[0], &said, 1) == 1 && said == 'w';
+    }
+    ~OtherProcessWriter() {
+        if (child_ > 0) {
+            const char go = 'g';
+            [[maybe_unused]] const auto written = ::write(toChild_[1], &go, 1);
+            int status = 0;
+            ::waitpid(child_, &status, 0);
+        }
+        for (int fd : {toChild_[0], toChild_[1], fromChild_[0], fromChild_[1]})
+            if (fd >= 0) ::close(fd);
+    }
+    OtherProcessWriter(const OtherProcessWriter&) = delete;
+    OtherProcessWriter& operator=(const OtherProcessWriter&) = delete;
+    bool Writing() const { return writing_; }
+
+private:
+    pid_t child_ = -1;
+    int toChild_[2] = {-1, -1};
+    int fromChild_[2] = {-1, -1};
+    bool writing_ = false;
+};
+
+// A writing mapping whose descriptor is closed at once: only the mapping keeps the file written.
+class WritableMapping {
+public:
+    explicit WritableMapping(const std::string& posixPath) {
+        const int fd = ::open(posixPath.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return;
+        void* at = ::mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        if (at != MAP_FAILED) at_ = at;
+    }
+    ~WritableMapping() {
+        if (at_) ::munmap(at_, kLength);
+    }
+    WritableMapping(const WritableMapping&) = delete;
+    WritableMapping& operator=(const WritableMapping&) = delete;
+    bool Mapped() const { return at_ != nullptr; }
+
+private:
+    static constexpr std::size_t kLength = 4;
+    void* at_ = nullptr;
+};
+
+// One writer of any kind, held from construction until destruction.
+struct Holder {
+    virtual ~Holder() = default;
+    virtual bool Holds() const = 0;
+};
+template <typename Writer>
+struct HolderOf final : Holder {
+    template <typename... Arguments>
+    explicit HolderOf(Arguments&&... arguments) : writer(std::forward<Arguments>(arguments)...) {}
+    bool Holds() const override { return HoldsOf(writer); }
+    static bool HoldsOf(const std::ofstream& stream) { return stream.is_open() && stream.good(); }
+    static bool HoldsOf(const std::ifstream& stream) { return stream.is_open(); }
+    static bool HoldsOf(const OtherProcessWriter& other) { return other.Writing(); }
+    static bool HoldsOf(const WritableMapping& mapping) { return mapping.Mapped(); }
+    Writer writer;
+};
+
+class OpenForWritingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch.WriteFile("leases", "x");
+        if (OpenForWriting::Ask(scratch.PathOf("leases")) == Answer::CannotTell)
+            GTEST_SKIP() << "no leases on the file system of " << scratch.Path();
+    }
+    quillark::test::ScratchFolder scratch;
+};
+
+TEST_F(OpenForWritingTest, AWriterIsSeenWhileItHoldsTheFileAndNotOnceItLetsGo) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Holder>(const std::string&)> hold;
+        Answer whileHeld;
+    } cases[] = {
+        {"this process's stream, written and not closed",
+         [](const std::string& path) {
+             auto holder = std::make_unique<HolderOf<std::ofstream>>(path, std::ios::binary | std::ios::app);
+             holder->writer << "more" << std::flush;
+             return holder;
+         },
+         Answer::Yes},
+        {"another process, open for writing",
+         [](const std::string& path) { return std::make_unique<HolderOf<OtherProcessWriter>>(path); }, Answer::Yes},
+        {"a writable mapping whose descriptor is closed",
+         [](const std::string& path) { return std::make_unique<HolderOf<WritableMapping>>(path); }, Answer::Yes},
+        {"a reader", [](const std::string& path) { return std::make_unique<HolderOf<std::ifstream>>(path); },
+         Answer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch.WriteFile("a.pdf", "%PDF-1.4\n");
+        const std::string path = scratch.PathOf("a.pdf");
+        ASSERT_EQ(Describe(OpenForWriting::Ask(path)), Describe(Answer::No)) << "closed after writing";
+        {
+            const auto holder = c.hold(path);
+            ASSERT_TRUE(holder->Holds());
+            EXPECT_EQ(Describe(OpenForWriting::Ask(path)), Describe(c.whileHeld));
+        }
+        EXPECT_EQ(Describe(OpenForWriting::Ask(path)), Describe(Answer::No)) << "once let go";
+    }
+}
+
+TEST_F(OpenForWritingTest, TheQuestionLooksUnwrittenAndWhatCannotBeLeasedCannotBeTold) {
+    std::filesystem::create_directories(scratch.PathOf("w"));
+    scratch.WriteFile("w/a.pdf", "%PDF-1.4\n");
+    InotifyFolderWatch watch(scratch.PathOf("w"), /*subfolders*/ false);
+    ASSERT_TRUE(watch.Active());
+    EXPECT_EQ(Describe(OpenForWriting::Ask(scratch.PathOf("w/a.pdf"))), Describe(Answer::No));
+    EXPECT_TRUE(watch.TakeNotices().empty()) << "asking made the file look written";
+    EXPECT_EQ(scratch.ReadFile("w/a.pdf"), "%PDF-1.4\n");
+
+    // A writer that opens the file in the moment the question holds its lease makes the system
+    // signal the asker; that signal must not end the program.
+    std::raise(SIGIO);
+
+    EXPECT_EQ(Describe(OpenForWriting::Ask(scratch.PathOf("w/gone.pdf"))), Describe(Answer::CannotTell));
+    EXPECT_EQ(Describe(OpenForWriting::Ask(scratch.PathOf("w"))), Describe(Answer::CannotTell)) << "no plain file";
+}
+
+}  // namespace
+}  // namespace fw
