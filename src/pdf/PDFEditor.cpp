@@ -160,6 +160,9 @@ bool PDFEditor::OpenDocument() {
     openFailure = PDFOpenFailure::NoPageTree;
     const int pages = PDFValueReader::GetIndirectRefFromKey(catalog, "/Pages");
     if (pages <= 0) return false;
+    // A number without an object (past the table, free, listed by no section) is no page tree
+    // either: the document would be written without its pages.
+    if (pages > objectCount || xrefoffset[static_cast<std::size_t>(pages)] <= 0) return false;
     openFailure = PDFOpenFailure::None;
     BuildPageList(pages);
 
