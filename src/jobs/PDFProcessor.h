@@ -127,6 +127,9 @@ private:
     bool OpenInput();
     // The line of an input refused as no proper PDF file (marked ".err" first): the reason given.
     void LogRefusal(std::string_view reason);
+    // The line of a step that could not add an object to the document ("could not update `what`
+    // in this file (terminal)"), with the cause when no object number was free.
+    void LogAddFailure(std::string_view what);
     bool RunSteps(bool ok);
     bool RunPagePass(bool ok);
     void EndJob();

@@ -122,7 +122,7 @@ bool PDFProcessor::ProcessInfoDict() {
     dict += ">>";
     const int added = lmfo->AddObject(dict);
     if (added == 0) {
-        if (!Ending()) LogJob("could not update the info dictionary in this file (terminal).");
+        if (!Ending()) LogAddFailure("the info dictionary");
         return false;
     }
     lmfo->infoObjID = added;

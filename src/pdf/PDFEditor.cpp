@@ -649,12 +649,14 @@ void PDFEditor::ScanReferences() {
     // unknown, and no new object is numbered.
     const std::optional<int> inSource = fileOK && source_ ? HighestReferenceInSource() : std::optional<int>(0);
     newNumbersAfter_ = inSource ? std::max(highestReference_, *inSource) : PDFXRefReader::kMaxObjectNumber;
+    sourceSwept_ = inSource.has_value();
 }
 
 int PDFEditor::AddObject(std::string_view body) {
     if (!referencesScanned_) ScanReferences();
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     const int after = std::max(objectCount, newNumbersAfter_);
+    noNumberFree = after >= PDFXRefReader::kMaxObjectNumber && sourceSwept_;
     if (after >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = after + 1;
     const fw::String number = fw::Str(n);

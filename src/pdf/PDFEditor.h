@@ -66,6 +66,10 @@ public:
     // objects not measured yet (the writer then takes their extents as found).
     // Numbers follow one another from there.
     int AddObject(std::string_view body);
+    // After AddObject gave 0: true when that was for want of a number (the source uses or refers
+    // to the highest the format allows), false when the text could not be stored or the source
+    // could not be read whole.
+    bool noNumberFree = false;
     // Object n is left out of the written file and reads as empty from now on, as a free number
     // does; false when n is no object's number or the change could not be stored.
     bool RemoveObject(int n);
@@ -276,6 +280,7 @@ private:
     int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use
     bool referencesScanned_ = false;
     int newNumbersAfter_ = 0;  // fixed by ScanReferences
+    bool sourceSwept_ = false;  // ScanReferences read the whole source
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

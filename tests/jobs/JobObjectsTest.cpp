@@ -116,6 +116,43 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     }
 }
 
+// The format numbers objects up to 8388607: an input that names that number, or one close to it,
+// leaves a job that adds objects none or too few. The job fails and says why; the input stays.
+TEST_F(JobObjectsTest, NoNumberLeftForANewObjectFailsTheJobAndSaysWhy) {
+    const std::string cause = " (terminal): no object number is free, as the file uses or refers to number 8388607, "
+                              "the highest a PDF file may give an object.\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        int bookmarks;
+        std::string log;
+    } cases[] = {
+        {"the outline's root, a page naming the highest number", OnePage("", " /Foo 8388607 0 R"), 1,
+         "a.pdf: could not update Outlines in this file" + cause},
+        // The root and the first item take the last two numbers.
+        {"the outline's second item", OnePage("", " /Foo 8388605 0 R"), 2,
+         "a.pdf: could not update Outlines in this file" + cause},
+        {"a new information dictionary, a /Size past the last number",
+         [] {
+             std::string bytes = OnePage("", "");
+             bytes.replace(bytes.find("/Size 4"), 7, "/Size 8388608");
+             return bytes;
+         }(),
+         0, "a.pdf: could not update the info dictionary in this file" + cause},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        for (int i = 0; i < c.bookmarks; ++i) window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(Listing("out"), "");
+        EXPECT_EQ(Listing("in"), "a.pdf");
+    }
+}
+
 // A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
 std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
     return OnePage("", "", extra, " /Info " + info);
