@@ -74,6 +74,12 @@ public:
     // does; false when n is no object's number or the change could not be stored.
     bool RemoveObject(int n);
 
+    // Whether the source's bytes hold a reference to object n ("n g R") other than as the value of
+    // `exceptAsValueOf` (a trailer's "/Info n 0 R") or inside object n itself: one sweep of the
+    // file, on the worker pool when it is long. Text that reads like a reference counts, in a
+    // string or stream data too; what cannot be read counts as no reference.
+    bool SourceRefersTo(int n, std::string_view exceptAsValueOf);
+
     // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
     // when given, is told the new file's identity just before it is put in place.
     bool WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgressSink* bar,
