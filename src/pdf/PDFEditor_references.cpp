@@ -30,21 +30,22 @@ bool PieceRefersTo(std::string_view text, std::int64_t base, int n, std::string_
         const std::size_t windowEnd = std::min(text.size(), at + 2);
         const std::int64_t where = base + static_cast<std::int64_t>(at);
         if ((where < skipFrom || where >= skipTo) && PDFReferenceScan::Highest(text.substr(from, windowEnd - from)) == n) {
-            // Back over the generation and the number to the token before them.
+            // Back over the generation and the number (a reference, so nothing else lies between)
+            // to the token before them.
             std::size_t i = at;
             auto skipWhitespace = [&] {
-                while (i > from && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i - 1]))) --i;
+                while (i > 0 && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i - 1]))) --i;
             };
             auto skipDigits = [&] {
-                while (i > from && IsDigit(text[i - 1])) --i;
+                while (i > 0 && IsDigit(text[i - 1])) --i;
             };
             skipWhitespace();
             skipDigits();
             skipWhitespace();
             skipDigits();
             skipWhitespace();
-            const bool asKeyValue = i - from >= key.size() && text.substr(i - key.size(), key.size()) == key &&
-                                    i < at && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
+            const bool asKeyValue = i >= key.size() && text.substr(i - key.size(), key.size()) == key &&
+                                    PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
             if (!asKeyValue) return true;
         }
         from = at;
