@@ -15,6 +15,7 @@
 #include "framework/ui/Window.h"
 #include "jobs/ProgressBarSink.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFXRefReader.h"
 #include "propertylist/PropertyListBox.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
@@ -104,6 +105,14 @@ void PDFProcessor::LogRefusal(std::string_view reason) {
     // Under the name the input has now.
     LogJob("could not open because of a file error. The file may be locked or not a proper PDF file. Reason: " +
            fw::String(reason) + ".");
+}
+
+void PDFProcessor::LogAddFailure(std::string_view what) {
+    fw::String line = "could not update " + fw::String(what) + " in this file (terminal)";
+    if (lmfo->noNumberFree)
+        line += ": no object number is free, as the file uses or refers to number " +
+                fw::Str(PDFXRefReader::kMaxObjectNumber) + ", the highest a PDF file may give an object";
+    LogJob(line + ".");
 }
 
 bool PDFProcessor::OpenInput() {

@@ -60,8 +60,10 @@ public:
     bool ProcessViewerSettings();
     bool ProcessInfoDict();
     // The text of the information dictionary the trailer names (written in it or as an object),
-    // "" when it names none, or an object that is no information dictionary: the catalog, a page
-    // tree node or a page, or no dictionary at all (a number, an array, a stream).
+    // "" when it names none, or an object that is no information dictionary: the catalog, one with
+    // a /Type or /Subtype (a page, a font), one the catalog names (the page tree, the viewer
+    // preferences), or no dictionary at all (a number, an array, a stream). Whether other objects
+    // name it too is left to the information step, which sweeps the file for it.
     fw::String InformationDictionary();
     bool ThereArePageEdits();
     bool ProcessPageSettings();
@@ -127,6 +129,9 @@ private:
     bool OpenInput();
     // The line of an input refused as no proper PDF file (marked ".err" first): the reason given.
     void LogRefusal(std::string_view reason);
+    // The line of a step that could not add an object to the document ("could not update `what`
+    // in this file (terminal)"), with the cause when no object number was free.
+    void LogAddFailure(std::string_view what);
     bool RunSteps(bool ok);
     bool RunPagePass(bool ok);
     void EndJob();

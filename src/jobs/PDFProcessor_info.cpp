@@ -7,6 +7,7 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFTextString.h"
 
 namespace quillark {
@@ -66,6 +67,10 @@ bool PDFProcessor::ProcessInfoDict() {
     // A dictionary written in the trailer itself is edited there.
     const bool inTrailer = lmfo->infoObjID == 0 && !lmfo->infoDict.empty();
     fw::String existing = InformationDictionary();
+    // Nor is an object that anything but a trailer names (a page's shared transition, an
+    // annotation's dictionary): its users would read the entries written into it. One sweep of
+    // the file's bytes, only when the entries would go into such an object.
+    if (!existing.empty() && !inTrailer && lmfo->SourceRefersTo(lmfo->infoObjID, "/Info")) existing.clear();
     // A trailer naming a missing object gets a new dictionary, as a document without one does;
     // one naming another object too, which keeps its text.
     if (existing.empty() && lmfo->infoObjID != 0 && !lmfo->GetObject(lmfo->infoObjID).empty())
@@ -122,7 +127,7 @@ bool PDFProcessor::ProcessInfoDict() {
     dict += ">>";
     const int added = lmfo->AddObject(dict);
     if (added == 0) {
-        if (!Ending()) LogJob("could not update the info dictionary in this file (terminal).");
+        if (!Ending()) LogAddFailure("the info dictionary");
         return false;
     }
     lmfo->infoObjID = added;
@@ -141,11 +146,14 @@ fw::String PDFProcessor::InformationDictionary() {
     const PDFLexer::Span next = PDFLexer::Scan(text, dict.next);
     if (next.kind != PDFLexer::Kind::End && !PDFLexer::KeywordEquals(next.Raw(text), "endobj")) return {};
     if (n == lmfo->rootObjID) return {};
-    const fw::String type = PDFEditor::GetDictValue(text, "/Type");
-    for (const std::string_view tree : {"/Catalog", "/Pages", "/Page"})
-        if (PDFLexer::KeywordEquals(type, tree)) return {};
-    // The page tree's root without its /Type.
-    if (n == PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages")) return {};
+    // An information dictionary has neither: a typed object (a page, a font, a transition, an
+    // annotation) is another thing the trailer points at.
+    if (!PDFEditor::GetDictValue(text, "/Type").empty() || !PDFEditor::GetDictValue(text, "/Subtype").empty())
+        return {};
+    // Nor does the catalog name it, as it names its page tree, viewer preferences or page labels.
+    bool named = false;
+    PDFReferenceScan::ForEach(lmfo->GetObject(lmfo->rootObjID), [&](int number) { named = named || number == n; });
+    if (named) return {};
     return text;
 }
 

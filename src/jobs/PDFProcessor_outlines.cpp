@@ -217,7 +217,7 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
     const std::vector<int> oldOutline = OutlineObjects(*lmfo, catalog);
     const int root = lmfo->AddObject("");
     if (root == 0) {
-        LogJob("could not update Outlines in this file (terminal).");
+        LogAddFailure("Outlines");
         return false;
     }
     std::size_t row = 0;
@@ -297,7 +297,7 @@ bool PDFProcessor::WriteOutlines(fw::String& catalog, fw::Listbox& list) {
         text += ">>";
         // The links name the numbers that follow the root's.
         if (lmfo->AddObject(text) != root + row) {
-            LogJob("could not update Outlines in this file (terminal).");
+            LogAddFailure("Outlines");
             return false;
         }
         fw::Yield();

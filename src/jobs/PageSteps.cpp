@@ -23,19 +23,24 @@ fw::String Duration(double seconds) {
     return lastText;
 }
 
-// Seconds that readers hold: one number token, from 0 to the largest real of the format. Val
-// alone would read "abc" or "nan" as 0 and "2 3" as 2, writing a duration nobody asked for.
+// Seconds that readers hold: one number token, from 0 to the largest real of the format (the
+// duration is written as a real, so "5000000000" is one too). Val alone would read "abc" or "nan"
+// as 0 and "2 3" as 2, writing a duration nobody asked for.
 bool ReadDuration(std::string_view text, double& seconds) {
-    if (PdfToken::CountNumbers(text, PdfToken::Null::Refused) != 1) return false;
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && PdfToken::IsWhite(text[begin])) ++begin;
+    while (end > begin && PdfToken::IsWhite(text[end - 1])) --end;
+    if (!PdfToken::IsReal(text.substr(begin, end - begin))) return false;
     seconds = fw::Val(text) + 0.0;  // "-0" is 0, not "-0.0"
-    return seconds >= 0 && seconds <= 3.403e38;
+    return seconds >= 0;
 }
 
 // Empty or white space only: the setting asks for no duration.
 bool IsBlank(std::string_view text) { return PdfToken::CountNumbers(text, PdfToken::Null::Refused) == 0; }
 
 fw::String OutOfRange(std::string_view setting, std::string_view text) {
-    return fw::String(setting) + " \"" + fw::String(text) + "\" is not a number of seconds from 0 to 3.403e38; not written.";
+    return fw::String(setting) + " \"" + fw::String(text) + "\" is not a number of seconds from 0 to " +
+           fw::String(PdfToken::kRealLimit) + "; not written.";
 }
 
 }  // namespace

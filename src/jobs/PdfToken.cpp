@@ -34,7 +34,10 @@ bool PdfToken::IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
 }
 
-bool PdfToken::IsNumber(std::string_view text) {
+namespace {
+
+// IsNumber's and IsReal's rule; `asReal`: a number without "." is held to the real limit.
+bool IsNumberToken(std::string_view text, bool asReal) {
     std::size_t i = 0;
     const bool negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -55,18 +58,25 @@ bool PdfToken::IsNumber(std::string_view text) {
     if (!digit) return false;
     // Usual numbers are a few digits long: only longer ones are compared with the limits.
     constexpr std::size_t kAlwaysInRange = 9;
-    if (point == std::string_view::npos) {
+    if (point == std::string_view::npos && !asReal) {
         if (text.size() - digitsStart <= kAlwaysInRange) return true;
         return !DigitsAbove(text.substr(digitsStart), negative ? "2147483648" : "2147483647");
     }
-    const std::string_view whole = text.substr(digitsStart, point - digitsStart);
+    const std::string_view whole =
+        text.substr(digitsStart, point == std::string_view::npos ? std::string_view::npos : point - digitsStart);
     if (whole.size() <= kAlwaysInRange) return true;
-    constexpr std::string_view kRealLimit = "340300000000000000000000000000000000000";  // 3.403e38
-    if (DigitsAbove(whole, kRealLimit)) return false;
+    const std::string_view limit = PdfToken::kRealLimit;
+    if (DigitsAbove(whole, limit)) return false;
     // At the limit itself, any fraction passes it.
     const std::size_t first = whole.find_first_not_of('0');
-    return !(nonzeroFraction && first != std::string_view::npos && whole.substr(first) == kRealLimit);
+    return !(nonzeroFraction && first != std::string_view::npos && whole.substr(first) == limit);
 }
+
+}  // namespace
+
+bool PdfToken::IsNumber(std::string_view text) { return IsNumberToken(text, /*asReal*/ false); }
+
+bool PdfToken::IsReal(std::string_view text) { return IsNumberToken(text, /*asReal*/ true); }
 
 bool PdfToken::IsUnsignedInteger(std::string_view text) {
     if (text.empty()) return false;

@@ -14,6 +14,11 @@ public:
     // that readers can hold: an integer (no ".") within 32 bits, a real within ±3.403 × 10^38,
     // the format's limits (a reader that cannot convert a number may give up on the whole file).
     static bool IsNumber(std::string_view text);
+    // A number taken as a real whatever its form ("5" too, which IsNumber limits to 32 bits): an
+    // optional sign, digits with at most one ".", within ±kRealLimit.
+    static bool IsReal(std::string_view text);
+    // The largest real readers hold (3.403 × 10^38), written out as settings must be: no exponent.
+    static constexpr std::string_view kRealLimit = "340300000000000000000000000000000000000";
     // Whole number without sign or fraction ("05" included), at most 2,147,483,647.
     static bool IsUnsignedInteger(std::string_view text);
     // One or more white-space separated tokens, each a number, or also "null" when allowed.

@@ -160,6 +160,9 @@ bool PDFEditor::OpenDocument() {
     openFailure = PDFOpenFailure::NoPageTree;
     const int pages = PDFValueReader::GetIndirectRefFromKey(catalog, "/Pages");
     if (pages <= 0) return false;
+    // A number without an object (past the table, free, listed by no section) is no page tree
+    // either: the document would be written without its pages.
+    if (pages > objectCount || xrefoffset[static_cast<std::size_t>(pages)] <= 0) return false;
     openFailure = PDFOpenFailure::None;
     BuildPageList(pages);
 
@@ -646,12 +649,14 @@ void PDFEditor::ScanReferences() {
     // unknown, and no new object is numbered.
     const std::optional<int> inSource = fileOK && source_ ? HighestReferenceInSource() : std::optional<int>(0);
     newNumbersAfter_ = inSource ? std::max(highestReference_, *inSource) : PDFXRefReader::kMaxObjectNumber;
+    sourceSwept_ = inSource.has_value();
 }
 
 int PDFEditor::AddObject(std::string_view body) {
     if (!referencesScanned_) ScanReferences();
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     const int after = std::max(objectCount, newNumbersAfter_);
+    noNumberFree = after >= PDFXRefReader::kMaxObjectNumber && sourceSwept_;
     if (after >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = after + 1;
     const fw::String number = fw::Str(n);

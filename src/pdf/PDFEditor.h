@@ -66,9 +66,19 @@ public:
     // objects not measured yet (the writer then takes their extents as found).
     // Numbers follow one another from there.
     int AddObject(std::string_view body);
+    // After AddObject gave 0: true when that was for want of a number (the source uses or refers
+    // to the highest the format allows), false when the text could not be stored or the source
+    // could not be read whole.
+    bool noNumberFree = false;
     // Object n is left out of the written file and reads as empty from now on, as a free number
     // does; false when n is no object's number or the change could not be stored.
     bool RemoveObject(int n);
+
+    // Whether the source's bytes hold a reference to object n ("n g R") other than as the value of
+    // `exceptAsValueOf` (a trailer's "/Info n 0 R") or inside object n itself: one sweep of the
+    // file, on the worker pool when it is long. Text that reads like a reference counts, in a
+    // string or stream data too; what cannot be read counts as no reference.
+    bool SourceRefersTo(int n, std::string_view exceptAsValueOf);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
     // when given, is told the new file's identity just before it is put in place.
@@ -276,6 +286,7 @@ private:
     int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use
     bool referencesScanned_ = false;
     int newNumbersAfter_ = 0;  // fixed by ScanReferences
+    bool sourceSwept_ = false;  // ScanReferences read the whole source
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made

@@ -116,9 +116,63 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     }
 }
 
+// The format numbers objects up to 8388607: an input that names that number, or one close to it,
+// leaves a job that adds objects none or too few. The job fails and says why; the input stays.
+TEST_F(JobObjectsTest, NoNumberLeftForANewObjectFailsTheJobAndSaysWhy) {
+    const std::string cause = " (terminal): no object number is free, as the file uses or refers to number 8388607, "
+                              "the highest a PDF file may give an object.\n";
+    struct Case {
+        const char* name;
+        std::string input;
+        int bookmarks;
+        std::string log;
+    } cases[] = {
+        {"the outline's root, a page naming the highest number", OnePage("", " /Foo 8388607 0 R"), 1,
+         "a.pdf: could not update Outlines in this file" + cause},
+        // The root and the first item take the last two numbers.
+        {"the outline's second item", OnePage("", " /Foo 8388605 0 R"), 2,
+         "a.pdf: could not update Outlines in this file" + cause},
+        {"a new information dictionary, a /Size past the last number",
+         [] {
+             std::string bytes = OnePage("", "");
+             bytes.replace(bytes.find("/Size 4"), 7, "/Size 8388608");
+             return bytes;
+         }(),
+         0, "a.pdf: could not update the info dictionary in this file" + cause},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        for (int i = 0; i < c.bookmarks; ++i) window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(Listing("out"), "");
+        EXPECT_EQ(Listing("in"), "a.pdf");
+    }
+}
+
 // A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
 std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
     return OnePage("", "", extra, " /Info " + info);
+}
+
+// An information dictionary 4 that object 6 names too, past the first pieces in which the file
+// is swept (the reference straddling a mebibyte when `across`), or, without `named`, that the
+// trailer alone names after those pieces.
+std::string InfoInALongFile(bool named, bool across = false) {
+    auto build = [&](std::size_t padding) {
+        return OnePage(named ? " /Names 6 0 R" : "", "",
+                       {"<< /Producer (Old) >>", "<< /Padding (" + std::string(padding, 'x') + ") >>",
+                        std::string("<< /EmbeddedFiles ") + (named ? "4 0 R" : "null") + " >>"},
+                       " /Info 4 0 R");
+    };
+    if (!across) return build(300'000);
+    const std::string first = build(1 << 20);
+    const std::size_t at = first.find("/EmbeddedFiles 4 0 R") + 15;
+    // The same file with the "0" of "4 0 R" at the mebibyte's first byte.
+    return build((1 << 20) - (at - (1 << 20)) - 2);
 }
 
 TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
@@ -137,7 +191,38 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
         {"a reference to itself", WithInfo("4 0 R", {"4 0 R"}), line, true},
         {"a stream", WithInfo("4 0 R", {"<< /Length 2 >>\nstream\nab\nendstream"}), line},
         {"a dictionary typed as a page tree", WithInfo("4 0 R", {"<< /Type /Pages /Kids [] /Count 0 >>"}), line},
+        // Objects of another kind, or that other objects name: the trailer's /Info is not theirs.
+        {"a font the page uses", OnePage("", " /Resources << /Font << /F1 4 0 R >> >>",
+                                         {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}, " /Info 4 0 R"),
+         line},
+        {"a dictionary with a /Subtype alone", WithInfo("4 0 R", {"<< /Subtype /Link /Rect [0 0 1 1] >>"}), line},
+        {"the viewer preferences", OnePage(" /ViewerPreferences 4 0 R", "", {"<< /HideToolbar true >>"}, " /Info 4 0 R"),
+         line},
+        {"the page-label tree", OnePage(" /PageLabels 4 0 R", "", {"<< /Nums [0 << /S /r >>] >>"}, " /Info 4 0 R"), line},
+        {"a transition the page shares", OnePage("", " /Trans 4 0 R", {"<< /S /Fade /D 1 >>"}, " /Info 4 0 R"), line},
+        {"a dictionary another object names",
+         OnePage(" /Names 5 0 R", "", {"<< /Names [] >>", "<< /EmbeddedFiles 4 0 R >>"}, " /Info 4 0 R"), line},
         {"an information dictionary", WithInfo("4 0 R", {"<< /Producer (Old) >>"}), ""},
+        // Named by the trailers alone, however many, and by nothing else, whatever its own text holds.
+        {"an information dictionary every trailer of an update names",
+         [] {
+             TestPdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+             pdf.Object(4, "<< /Producer (Old) >>");
+             pdf.Section("/Root 1 0 R /Info 4 0 R");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90 >>");
+             pdf.Section("/Root 1 0 R /Info 4 0 R");
+             return pdf.Bytes();
+         }(),
+         ""},
+        {"an information dictionary whose text reads like a reference to itself",
+         WithInfo("4 0 R", {"<< /Producer (Old) /Keywords (4 0 R) >>"}), ""},
+        // Files too long to be held whole are swept in pieces.
+        {"a dictionary another object names far into a long file", InfoInALongFile(true), line},
+        {"a dictionary named across the sweep's pieces", InfoInALongFile(true, true), line},
+        {"an information dictionary the trailer of a long file names", InfoInALongFile(false), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,10 +240,13 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
         ASSERT_GT(info, 0) << Trailer(out);
         const std::string dict = QpdfShowObject(out, info);
         EXPECT_NE(dict.find("/Pages (none)"), std::string::npos) << dict;
-        // The objects it named are as they were.
+        // The objects it named are as they were: none but the information dictionary has the entries.
         EXPECT_NE(QpdfShowObject(out, 1).find("/Pages 2 0 R"), std::string::npos) << QpdfShowObject(out, 1);
-        EXPECT_EQ(QpdfShowObject(out, 2).find("(Fresh)"), std::string::npos);
-        EXPECT_EQ(QpdfShowObject(out, 3).find("(Fresh)"), std::string::npos);
+        for (int n = 1; n < info; ++n) {
+            const std::string object = QpdfShowObject(out, n);
+            EXPECT_EQ(object.find("(Fresh)"), std::string::npos) << n << ": " << object;
+            EXPECT_EQ(object.find("/Pages (none)"), std::string::npos) << n << ": " << object;
+        }
         if (c.log.empty()) {
             EXPECT_NE(dict.find("/Producer (Old)"), std::string::npos) << dict;
         }

@@ -230,6 +230,8 @@ TEST_F(PageStepTest, ADocumentWithoutPagesSkipsThePageSettingsOnly) {
 // leaves the page's own, with a line.
 TEST_F(PageStepTest, DurationsThatAreNotOneNumberInRangeAreNotWritten) {
     const std::string huge = "1" + std::string(39, '0');
+    // The limit as the message writes it: a plain number, as the setting must be (no exponent).
+    const std::string limit = "340300000000000000000000000000000000000";
     const struct {
         const char* name;
         std::string dur;
@@ -240,29 +242,35 @@ TEST_F(PageStepTest, DurationsThatAreNotOneNumberInRangeAreNotWritten) {
     } cases[] = {
         {"in range", "0.5", "0", "0.5", "<< /Type /Trans\r/D 0.0\r/S /Fade\r>>", ""},
         {"a display time below 0", "-1", "2", "5", "<< /Type /Trans\r/D 2.0\r/S /Fade\r>>",
-         "a.pdf: Time between slides \"-1\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Time between slides \"-1\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a display time past the largest real", huge, "", "5", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Time between slides \"" + huge + "\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Time between slides \"" + huge + "\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a transition duration below 0", "", "=-2", "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"-2\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"-2\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a transition duration past the largest real", "", "-" + huge, "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"-" + huge + "\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"-" + huge + "\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"blanks only are no duration", "  ", " ", "", "<< /Type /Trans\r/S /Fade\r>>", ""},
         {"a display time that is a word", "abc", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Time between slides \"abc\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Time between slides \"abc\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a display time with words after it", "0.25 s", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Time between slides \"0.25 s\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Time between slides \"0.25 s\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a display time that is not a number", "nan", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Time between slides \"nan\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Time between slides \"nan\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a transition duration that is a word", "", "abc", "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"abc\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"abc\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"an infinite transition duration", "", "inf", "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"inf\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"inf\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a transition duration that is not a number", "", "nan", "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"nan\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"nan\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"two numbers for one transition duration", "", "2 3", "", "<< /Type /Trans\r/S /Fade\r>>",
-         "a.pdf: Duration \"2 3\" is not a number of seconds from 0 to 3.403e38; not written.\n"},
+         "a.pdf: Duration \"2 3\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
         {"a number of seconds with a sign", "+2", "-0", "2.0", "<< /Type /Trans\r/D 0.0\r/S /Fade\r>>", ""},
+        // Written as a real: a whole number past 32 bits is one, up to the limit.
+        {"a whole number past 32 bits", "5000000000", "", "5000000000.0", "<< /Type /Trans\r/S /Fade\r>>", ""},
+        {"the largest real itself", limit, "", "340300000000000000000000000000000000000.0",
+         "<< /Type /Trans\r/S /Fade\r>>", ""},
+        {"a fraction past the largest real", limit + ".5", "", "5", "<< /Type /Trans\r/S /Fade\r>>",
+         "a.pdf: Time between slides \"" + limit + ".5\" is not a number of seconds from 0 to " + limit + "; not written.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

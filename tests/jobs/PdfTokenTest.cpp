@@ -7,38 +7,46 @@
 namespace quillark {
 namespace {
 
-TEST(PdfTokenTest, NumbersAreThoseReadersCanHold) {
+TEST(PdfTokenTest, NumbersAndRealsAreThoseReadersCanHold) {
     const struct {
         const char* text;
         bool number;
+        bool real;  // taken as a real whatever its form
     } cases[] = {
-        {"0", true},
-        {"-12.5", true},
-        {"+.5", true},
-        {"5.", true},
-        {"", false},
-        {"-", false},
-        {".", false},
-        {"1.2.3", false},
-        {"1e5", false},
+        {"0", true, true},
+        {"-12.5", true, true},
+        {"+.5", true, true},
+        {"5.", true, true},
+        {"", false, false},
+        {"-", false, false},
+        {".", false, false},
+        {"1.2.3", false, false},
+        {"1e5", false, false},
         // Integers: 32 bits, however many leading zeros.
-        {"2147483647", true},
-        {"2147483648", false},
-        {"-2147483648", true},
-        {"-2147483649", false},
-        {"+2147483647", true},
-        {"0000000000002147483647", true},
-        {"12345678901234567890", false},
+        {"2147483647", true, true},
+        {"2147483648", false, true},
+        {"-2147483648", true, true},
+        {"-2147483649", false, true},
+        {"+2147483647", true, true},
+        {"0000000000002147483647", true, true},
+        {"12345678901234567890", false, true},
         // Reals: ±3.403 × 10^38.
-        {"340300000000000000000000000000000000000.0", true},
-        {"340300000000000000000000000000000000000.01", false},
-        {"340300000000000000000000000000000000001.", false},
-        {"-340300000000000000000000000000000000000.", true},
-        {"3403000000000000000000000000000000000000.", false},
-        {"12345678901234567890.5", true},
-        {"0.000000000000000000000000000000000000000001", true},
+        {"340300000000000000000000000000000000000.0", true, true},
+        {"340300000000000000000000000000000000000.01", false, false},
+        {"340300000000000000000000000000000000001.", false, false},
+        {"-340300000000000000000000000000000000000.", true, true},
+        {"3403000000000000000000000000000000000000.", false, false},
+        {"12345678901234567890.5", true, true},
+        {"0.000000000000000000000000000000000000000001", true, true},
+        // A real without a point: a duration of seconds is one, up to the same limit.
+        {"340300000000000000000000000000000000000", false, true},
+        {"340300000000000000000000000000000000001", false, false},
+        {"-340300000000000000000000000000000000000", false, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(PdfToken::IsNumber(c.text), c.number) << "\"" << c.text << "\"";
+    for (const auto& c : cases) {
+        EXPECT_EQ(PdfToken::IsNumber(c.text), c.number) << "\"" << c.text << "\"";
+        EXPECT_EQ(PdfToken::IsReal(c.text), c.real) << "\"" << c.text << "\" as a real";
+    }
 }
 
 TEST(PdfTokenTest, UnsignedIntegersAndListsKeepTheSameLimits) {

@@ -106,6 +106,23 @@ protected:
         return bytes;
     }
 
+    // One page whose catalog's /Pages names a number without an object: past the table, a free
+    // row, or a row an update freed (the newest section decides).
+    enum class PagesRow { PastTheTable, Free, FreedByAnUpdate };
+    static std::string PagesNameNoObject(PagesRow row) {
+        TestPdf pdf;
+        pdf.Object(1, std::string("<< /Type /Catalog /Pages ") + (row == PagesRow::PastTheTable ? "9" : "2") + " 0 R >>");
+        if (row == PagesRow::Free) pdf.Free(2);
+        else pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Section("/Root 1 0 R");
+        if (row == PagesRow::FreedByAnUpdate) {
+            pdf.Free(2);
+            pdf.Section("/Root 1 0 R");
+        }
+        return pdf.Bytes();
+    }
+
     // One page whose annotation is object 7 of generation 0 while its row says 1, as the page's
     // reference does.
     static std::string RowOfAnotherGeneration() {
@@ -430,6 +447,21 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
          "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (object 7 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        // A catalog without a page tree is no document to edit: written, it would have no pages.
+        {"a catalog whose /Pages names a number past the table: refused, the input kept",
+         PagesNameNoObject(PagesRow::PastTheTable), [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "Reason: its catalog names no page tree (/Pages).\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        {"a catalog whose /Pages names a free row: refused", PagesNameNoObject(PagesRow::Free), [](JobWindow&) {}, "",
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "Reason: its catalog names no page tree (/Pages).\n",
+         nullptr},
+        {"a catalog whose page tree an update freed: refused", PagesNameNoObject(PagesRow::FreedByAnUpdate),
+         [](JobWindow&) {}, "",
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "Reason: its catalog names no page tree (/Pages).\n",
+         nullptr},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",

@@ -132,6 +132,40 @@ std::unique_ptr<PDFEditor> Tree(const std::vector<std::string>& nodes) {
     return PDFEditor::FromBytes(pdf.Bytes());
 }
 
+// Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
+TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
+    const struct {
+        const char* name;
+        std::string page;
+        std::string object;
+        bool refers;
+    } cases[] = {
+        {"the trailer's /Info alone", "", "<< >>", false},
+        {"a page's entry", " /Trans 4 0 R", "<< >>", true},
+        {"another generation", " /X 4 1 R", "<< >>", true},
+        {"line ends between the tokens", " /X 4\n0\r\nR", "<< >>", true},
+        {"an R that a delimiter ends", " /X [4 0 R]", "<< >>", true},
+        {"a longer number ending in its digits", " /X 14 0 R", "<< >>", false},
+        {"an R that runs into a word", " /X 4 0 RG", "<< >>", false},
+        {"a key that ends like the one passed over", " /XInfo 4 0 R", "<< >>", true},
+        // Any /Info key is taken for a trailer's: no other dictionary has one.
+        {"the key in another dictionary", " /Info 4 0 R", "<< >>", false},
+        {"its own text", "", "<< /Keywords (4 0 R) /Self 4 0 R >>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R" + c.page + " >>");
+        pdf.Object(4, c.object);
+        pdf.Section("/Root 1 0 R /Info 4 0 R");
+        auto doc = PDFEditor::FromBytes(pdf.Bytes());
+        ASSERT_TRUE(doc->fileOK);
+        EXPECT_EQ(doc->SourceRefersTo(4, "/Info"), c.refers);
+    }
+}
+
 TEST(PageTree, WalkFollowsKidsAndCount) {
     struct Case {
         const char* name;
