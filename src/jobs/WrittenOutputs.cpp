@@ -22,8 +22,10 @@ void WrittenOutputs::StartRun() {
 void WrittenOutputs::Record(const fw::FolderItem& output) { record_->Record(output, Kind::Output, run_); }
 
 std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComingOutput(const std::string& posixPath,
-                                                               const fw::FolderItem::FileIdentity& identity) {
-    record_->RecordComing(posixPath, identity, run_);
+                                                               const fw::FolderItem::FileIdentity& identity,
+                                                               const fw::BinaryStream::SetAttribute& setAttribute,
+                                                               bool watched) {
+    if (record_->RecordComing(posixPath, identity, run_, setAttribute) || !watched) return nullptr;
     std::unique_ptr<fw::FileLock> held;
     // Not written, the entry is still known here and written with the next Keep; until then
     // another instance may take the output, as before the state file was shared.

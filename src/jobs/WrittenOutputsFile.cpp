@@ -7,7 +7,8 @@
 //   device, inode := decimal, 0 to 2^64-1; length, nanoseconds := decimal, optionally "-"
 //   path    := an absolute POSIX path; "%", the bytes below 32 and 127 written "%XX" (hex)
 // Another header is another format, read as nothing. A line that does not parse, an entry
-// outside a section, a workflow named twice and whatever passes the bounds are passed over.
+// outside a section, a workflow named twice and whatever passes the bounds are passed over; all
+// but the workflows past the bound are damage.
 #include "jobs/WrittenOutputsFile.h"
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <set>
 
@@ -22,6 +24,7 @@
 #include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/SpecialFolder.h"
+#include "shared/AppServices.h"
 
 namespace quillark {
 
@@ -33,6 +36,8 @@ constexpr std::string_view kSectionStart = "workflow ";
 constexpr std::size_t kMaxPathBytes = 4096;
 // Another instance holds the lock for one read and write of at most a few megabytes.
 constexpr std::chrono::milliseconds kLockPatience{3000};
+// A reader that finds the file damaged sets it aside if it can at once; else the next write will.
+constexpr std::chrono::milliseconds kDamagePatience{100};
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -132,14 +137,29 @@ fw::Ref<fw::FolderItem> StateFile(bool create) {
     return folder ? folder->Child(WrittenOutputsFile::kFileName) : nullptr;
 }
 
-std::vector<WrittenOutputsFile::Section> ReadSections(const fw::Ref<fw::FolderItem>& file) {
+std::vector<WrittenOutputsFile::Section> ReadSections(const fw::Ref<fw::FolderItem>& file, bool& damaged) {
+    damaged = false;
     if (!file || !file->IsPlainFile()) return {};
     const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
     if (!stream) return {};
-    // A file past the bound is read as far as the bound: its last line, cut, is passed over.
-    const fw::String text = stream->Read(static_cast<std::int64_t>(WrittenOutputsFile::kMaxFileBytes));
+    // A file past the bound is read one byte past it, which is damage.
+    const fw::String text = stream->Read(static_cast<std::int64_t>(WrittenOutputsFile::kMaxFileBytes) + 1);
     stream->Close();
-    return WrittenOutputsFile::Parse(text);
+    return WrittenOutputsFile::Parse(text, &damaged);
+}
+
+// A damaged state file goes aside under the lock, replacing an older one, and is said once: its
+// next reader finds no state file, and the next write begins a new one with what of it was read.
+void SetAside(const fw::FolderItem& file) {
+    const fw::Ref<fw::FolderItem> folder = file.Parent();
+    const fw::Ref<fw::FolderItem> aside = folder ? folder->Child(WrittenOutputsFile::kDamagedFileName) : nullptr;
+    if (!aside || std::rename(file.PosixPath().c_str(), aside->PosixPath().c_str()) != 0) return;
+    if (AppServices* app = AppServices::Installed()) {
+        app->WriteLog(fw::String(file.PosixPath()) +
+                      ": the list of the files each workflow wrote is damaged; it was kept aside as " +
+                      fw::String(WrittenOutputsFile::kDamagedFileName) +
+                      ", and what of it could be read is still known.");
+    }
 }
 
 std::optional<WrittenOutputsFile::Stamp> StampOf(const fw::FolderItem& file) {
@@ -153,30 +173,51 @@ std::optional<WrittenOutputsFile::Stamp> StampOf(const fw::FolderItem& file) {
 
 }  // namespace
 
-std::vector<WrittenOutputsFile::Section> WrittenOutputsFile::Parse(std::string_view text) {
+std::vector<WrittenOutputsFile::Section> WrittenOutputsFile::Parse(std::string_view text, bool* damaged) {
+    bool damage = false;
     std::vector<Section> sections;
-    if (text.size() > kMaxFileBytes) text = text.substr(0, kMaxFileBytes);
+    if (text.size() > kMaxFileBytes) {
+        text = text.substr(0, kMaxFileBytes);
+        damage = true;
+    }
     std::set<std::string> named;
     bool headerRead = false;
+    bool inSection = false;  // entries of a section past the bound are passed over, no damage
     Section* current = nullptr;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        if (end == std::string_view::npos) break;  // a line cut short
+        if (end == std::string_view::npos) {
+            damage = true;  // a line cut short
+            break;
+        }
         const std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
         if (!headerRead) {
-            if (line != kHeader) return {};
+            if (line != kHeader) {
+                sections.clear();
+                damage = true;
+                break;
+            }
             headerRead = true;
         } else if (line.substr(0, kSectionStart.size()) == kSectionStart) {
             current = nullptr;
             auto path = UnescapePath(line.substr(kSectionStart.size()));
-            if (!path || sections.size() >= kMaxWorkflows || !named.insert(*path).second) continue;
+            inSection = path.has_value();
+            if (!path || !named.insert(*path).second) {
+                damage = true;
+                inSection = false;
+                continue;
+            }
+            if (sections.size() >= kMaxWorkflows) continue;
             sections.push_back(Section{std::move(*path), {}});
             current = &sections.back();
-        } else if (current && current->files.size() < kMaxFilesPerWorkflow) {
-            if (auto file = ParseEntry(line)) current->files.push_back(std::move(*file));
+        } else if (auto file = ParseEntry(line); file && inSection) {
+            if (current) current->files.push_back(std::move(*file));
+        } else {
+            damage = true;
         }
     }
+    if (damaged) *damaged = damage;
     return sections;
 }
 
@@ -192,14 +233,11 @@ std::string WrittenOutputsFile::Format(const std::vector<Section>& sections) {
         if (text.size() + start.size() > kMaxFileBytes) break;
         text += start;
         ++written;
-        std::size_t files = 0;
         for (const auto& file : section.files) {
-            if (files >= kMaxFilesPerWorkflow) break;
             if (!UnescapePath(EscapePath(file.posixPath))) continue;
             const std::string line = EntryLine(file);
             if (text.size() + line.size() > kMaxFileBytes) return text;
             text += line;
-            ++files;
         }
     }
     return text;
@@ -213,8 +251,17 @@ std::optional<WrittenOutputsFile::Stamp> WrittenOutputsFile::CurrentStamp() {
 std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::string& workflowPath,
                                                                  std::optional<Stamp>* stamp) {
     const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
-    if (stamp) *stamp = file ? StampOf(*file) : std::nullopt;
-    for (Section& section : ReadSections(file))
+    const std::optional<Stamp> before = file ? StampOf(*file) : std::nullopt;
+    if (stamp) *stamp = before;
+    bool damaged = false;
+    std::vector<Section> sections = ReadSections(file, damaged);
+    if (damaged) {
+        // Set aside only as it was read: one another instance wrote meanwhile is its to judge.
+        const fw::Ref<fw::FolderItem> lockFile = file->Parent() ? file->Parent()->Child(kLockFileName) : nullptr;
+        const auto lock = lockFile ? fw::FileLock::Acquire(lockFile->PosixPath(), kDamagePatience) : nullptr;
+        if (lock && StampOf(*file) == before) SetAside(*file);
+    }
+    for (Section& section : sections)
         if (section.workflowPath == workflowPath) return std::move(section.files);
     return {};
 }
@@ -229,7 +276,9 @@ bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& me
     // Held from the read to the rename, so that no other instance's write lands in between.
     auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
     if (!lock) return false;
-    std::vector<Section> found = ReadSections(file);
+    bool damaged = false;
+    std::vector<Section> found = ReadSections(file, damaged);
+    if (damaged) SetAside(*file);
     std::vector<Section> sections;
     sections.push_back(Section{workflowPath, {}});
     for (Section& section : found) {

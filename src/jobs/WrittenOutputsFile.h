@@ -2,10 +2,12 @@
 // moved as inputs, so that a window of the workflow still knows them after a restart. It lives in
 // the user's state folder ($XDG_STATE_HOME/quillark, else ~/.local/state/quillark), shared by the
 // program instances: each write merges under a lock on "written-files.lock" beside it, so that
-// no instance's entries are lost to another's write. Bounded: the
-// newest kMaxFilesPerWorkflow files of the kMaxWorkflows workflows saved last, and at most
-// kMaxFileBytes; a workflow file that is gone takes its files with it. A damaged or foreign file
-// reads as what of it makes sense, or nothing.
+// no instance's entries are lost to another's write. It holds the files that are not marked
+// (WrittenOutputsMark), as on a file system that keeps no marks: all of them, for the
+// kMaxWorkflows workflows saved last, within kMaxFileBytes; a file that is gone or changed, and a
+// workflow file that is gone, leave it at the next write. A damaged or foreign file reads as what
+// of it makes sense, or nothing: it is said once in the log and kept aside as written-files.bad,
+// never written over unread.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +27,11 @@ namespace quillark {
 class WrittenOutputsFile {
 public:
     static constexpr std::size_t kMaxWorkflows = 16;
-    static constexpr std::size_t kMaxFilesPerWorkflow = 1000;
-    static constexpr std::size_t kMaxFileBytes = 4 << 20;
+    static constexpr std::size_t kMaxFileBytes = 32 << 20;
     static constexpr std::string_view kFolderName = "quillark";
     static constexpr std::string_view kFileName = "written-files";
     static constexpr std::string_view kLockFileName = "written-files.lock";
+    static constexpr std::string_view kDamagedFileName = "written-files.bad";
 
     struct Section {
         std::string workflowPath;  // the workflow file's POSIX path
@@ -37,8 +39,9 @@ public:
     };
 
     // The text's sections, most recently saved first, within the bounds; lines that do not parse
-    // are passed over.
-    static std::vector<Section> Parse(std::string_view text);
+    // are passed over, and `damaged`, when given, tells whether there were any (or another
+    // header, or a last line cut short, or more than the byte bound).
+    static std::vector<Section> Parse(std::string_view text, bool* damaged = nullptr);
     // The sections as text, within the bounds: what does not fit is left out.
     static std::string Format(const std::vector<Section>& sections);
 

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputs.h"
 #include "jobs/WrittenOutputsFile.h"
 #include "jobs/WrittenOutputsRecord.h"
+#include "support/ExtendedAttributeSupport.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark::test {
@@ -25,6 +29,8 @@ protected:
         scratch.WriteFile("flow.pwf", "workflow");
     }
     ~WrittenOutputsInstancesTest() override { fw::SpecialFolder::ResetForTests(); }
+    // What is shared through the state file: as on a file system that keeps no marks on files.
+    const fw::ExtendedAttribute::UnsupportedForTests stateFileOnly_;
     fw::FolderItem Write(const std::string& name) {
         scratch.WriteFile(name, "output " + name);
         return fw::FolderItem(scratch.PathOf(name));
@@ -89,8 +95,12 @@ TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfI
     const fw::FolderItem comes = Write("new-file"), neverComes = Write("other-new-file");
     const auto comesIdentity = comes.Identity(), neverComesIdentity = neverComes.Identity();
     ASSERT_TRUE(comesIdentity && neverComesIdentity);
-    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("a-o.pdf"), *comesIdentity)) << "the state file is not held";
-    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("b-o.pdf"), *neverComesIdentity));
+    const fw::BinaryStream::SetAttribute noMarks = [](std::string_view, std::string_view) {
+        return fw::ExtendedAttribute::Outcome::Unsupported;
+    };
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("a-o.pdf"), *comesIdentity, noMarks, /*watched*/ true))
+        << "the state file is not held";
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("b-o.pdf"), *neverComesIdentity, noMarks, /*watched*/ true));
     EXPECT_EQ(WrittenOutputsFile::Read(scratch.PathOf("flow.pwf")).size(), 2u);
 
     std::filesystem::rename(scratch.PathOf("new-file"), scratch.PathOf("a-o.pdf"));
@@ -102,6 +112,41 @@ TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfI
     std::set<std::string> kept;
     for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
     EXPECT_EQ(kept, (std::set<std::string>{scratch.PathOf("a-o.pdf"), scratch.PathOf("c-o.pdf")}));
+}
+
+// "Rename input file" leaves two files a job: after 1,000 jobs a restart knows all 2,000, by
+// the mark on each file where the file system keeps marks, and by the state file where it keeps
+// none; however many came before, nothing is forgotten while the file is still there.
+TEST_F(WrittenOutputsInstancesTest, AThousandRenamingJobsAreAllKnownAfterARestart) {
+    for (const bool marks : {true, false}) {
+        SCOPED_TRACE(marks ? "marked files" : "a file system without marks");
+        if (marks && !test::KeepsExtendedAttributes(scratch.Path())) {
+            std::cout << "[ SKIPPED  ] marked files: " << scratch.Path() << " keeps no extended attributes\n";
+            continue;
+        }
+        const fw::ExtendedAttribute::UnsupportedForTests unsupported(!marks);
+        std::filesystem::remove_all(scratch.PathOf("state/quillark"));
+        std::filesystem::remove_all(scratch.PathOf("jobs"));
+        std::filesystem::create_directories(scratch.PathOf("jobs"));
+        constexpr int kJobs = 1000;
+        std::vector<fw::FolderItem> files;
+        {
+            const auto instance = Instance();
+            for (int job = 0; job < kJobs; ++job) {
+                files.push_back(Write("jobs/" + std::to_string(job) + "-o.pdf"));
+                instance->Record(files.back());
+                files.push_back(Write("jobs/" + std::to_string(job) + "-seen.pdf"));
+                instance->RecordDisposedInput(files.back());
+                if (job % 100 == 99) {
+                    ASSERT_TRUE(instance->Keep());
+                }
+            }
+        }
+        const auto restarted = Instance();
+        int taken = 0;
+        for (const fw::FolderItem& file : files) taken += Refuses(*restarted, file) ? 0 : 1;
+        EXPECT_EQ(taken, 0) << "files of the workflow taken as inputs after the restart";
+    }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FileLock.h"
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputsRecord.h"
+#include "support/ExtendedAttributeSupport.h"
 #include "support/FileAppearanceSpy.h"
 #include "support/OtherProcessHold.h"
 #include "support/WorkflowRunFixture.h"
@@ -235,6 +237,110 @@ TEST_F(OneWorkflowManyWindowsTest, AFileAnotherInstanceNotedWhileEarlierFilesWer
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf m1-seen.pdf") << "another instance's renamed input was taken";
     EXPECT_EQ(window->curDocCount, 1);
     CloseAll({window});
+}
+
+// The marks on the files are what another instance goes by, whatever its state folder: one with
+// a state folder of its own takes none of the workflow's files, and a restart after 600 jobs that
+// renamed their inputs (more than the state file once kept) takes none of the 1,200 files left.
+TEST_F(OneWorkflowManyWindowsTest, AnInstanceWithAnotherStateFolderAndARestartAfterManyJobsTakeNone) {
+    if (!test::KeepsExtendedAttributes(scratch.PathOf("watch"))) GTEST_SKIP() << "the scratch folder keeps no extended attributes";
+    SaveWorkflow();
+    constexpr int kJobs = 600;
+    for (int job = 0; job < kJobs; ++job) WritePdf("watch/k" + std::to_string(job) + ".pdf");
+    window->BevelButton2_Action();
+    for (int i = 0; i < 6 && window->curDocCount < kJobs; ++i) Tick();
+    ASSERT_EQ(window->curDocCount, kJobs);
+    const std::string listing = Listing("watch");
+    CloseAll({window});
+    window = nullptr;  // nothing of its record is left in the program
+
+    auto restarted = OpenWorkflow();
+    restarted->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(restarted->curDocCount, 0) << "files of the earlier jobs were taken after a restart";
+    CloseAll({restarted});
+    restarted = nullptr;
+
+    std::filesystem::create_directories(scratch.PathOf("other-state"));
+    fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("other-state"));
+    auto elsewhere = OpenWorkflow();
+    elsewhere->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(elsewhere->curDocCount, 0) << "an instance with another state folder took the workflow's files";
+    EXPECT_TRUE(Listing("watch") == listing) << "the watched folder changed";
+    CloseAll({elsewhere});
+}
+
+// Another process holds the state file's lock all along: each output is still known at once, to
+// this instance and to another one, with no wait for the lock.
+TEST_F(OneWorkflowManyWindowsTest, AHeldStateFileLockLetsNoOtherInstanceTakeTheOutputs) {
+    if (!test::KeepsExtendedAttributes(scratch.PathOf("watch"))) GTEST_SKIP() << "the scratch folder keeps no extended attributes";
+    SaveWorkflow();
+    std::filesystem::create_directories(scratch.PathOf("state/quillark"));
+    scratch.WriteFile("state/quillark/written-files.lock", "");
+    test::OtherProcessHold stateFileHeld(scratch.PathOf("state/quillark/written-files.lock"));
+    ASSERT_TRUE(stateFileHeld.Holds());
+    for (const char* name : {"watch/k1.pdf", "watch/k2.pdf"}) WritePdf(name);
+    window->BevelButton2_Action();
+    for (int i = 0; i < 6; ++i) Tick();
+    ASSERT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf");
+    EXPECT_EQ(window->curDocCount, 2);
+    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+    for (const char* name : {"watch/k1-o.pdf", "watch/k1-seen.pdf", "watch/k2-o.pdf", "watch/k2-seen.pdf"}) {
+        bool firstTime = false;
+        EXPECT_TRUE(otherInstance.RefusesAsInput(*Item(name), firstTime)) << name << " would be taken by another instance";
+    }
+    CloseAll({window});
+}
+
+// A state file that does not read as one (another format, a damaged line, a last line cut short)
+// is said once in the log and kept aside as written-files.bad; what of it reads is still known.
+TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
+    const fw::ExtendedAttribute::UnsupportedForTests stateFileOnly;
+    SaveWorkflow();
+    CloseAll({window});
+    window = nullptr;  // each case a restart: nothing known but what the state file says
+    const struct {
+        const char* name;
+        const char* header;
+        const char* after;
+        bool salvaged;
+    } cases[] = {
+        {"another format", "quillark written files 9\n", "", false},
+        {"a damaged line", "quillark written files 1\n", "o 1 2 three 4 /x.pdf\n", true},
+        {"a last line cut short", "quillark written files 1\n", "o 1 2 3", true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const char* made : {"watch/k1-o.pdf", "watch/k1-seen.pdf", "watch/m1-o-o.pdf", "watch/m1-o-seen.pdf"})
+            std::filesystem::remove(scratch.PathOf(made));
+        std::filesystem::remove_all(scratch.PathOf("state/quillark"));
+        std::filesystem::create_directories(scratch.PathOf("state/quillark"));
+        std::filesystem::remove(scratch.PathOf("log.txt"));
+        // An output of the workflow's that the file names before its damage.
+        WritePdf("watch/m1-o.pdf");
+        const auto identity = Item("watch/m1-o.pdf")->Identity();
+        ASSERT_TRUE(identity);
+        const std::string text = each.header + ("workflow " + workflow->PosixPath() + "\no " +
+                                                std::to_string(identity->device) + " " + std::to_string(identity->inode) +
+                                                " " + std::to_string(identity->length) + " " +
+                                                std::to_string(identity->writtenNanoseconds) + " " +
+                                                scratch.PathOf("watch/m1-o.pdf") + "\n") +
+                                 each.after;
+        scratch.WriteFile("state/quillark/written-files", text);
+        auto opened = OpenWorkflow();
+        WritePdf("watch/k1.pdf");
+        opened->BevelButton2_Action();
+        for (int i = 0; i < 4; ++i) Tick();
+        EXPECT_TRUE(Exists("state/quillark/written-files.bad") &&
+                    scratch.ReadFile("state/quillark/written-files.bad") == text)
+            << "not kept aside as it was";
+        int said = 0;
+        for (const std::string& line : LogLines()) said += line.find("written-files") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(said, 1) << "the damaged state file was not said once";
+        EXPECT_EQ(opened->curDocCount, each.salvaged ? 1 : 2) << "what of the damaged file reads was not kept";
+        CloseAll({opened});
+    }
 }
 
 }  // namespace
