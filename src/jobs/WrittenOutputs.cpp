@@ -1,8 +1,12 @@
 // A window's run and its input claims over its workflow's shared record.
 #include "jobs/WrittenOutputs.h"
 
+#include <system_error>
 #include <utility>
+#include <vector>
 
+#include "framework/files/SpecialFolder.h"
+#include "jobs/WrittenOutputsFile.h"
 #include "jobs/WrittenOutputsRecord.h"
 
 namespace quillark {
@@ -57,6 +61,54 @@ std::optional<WrittenOutputs::Kind> WrittenOutputs::RefusesAsInput(const fw::Fol
 bool WrittenOutputs::ClaimInput(const fw::FolderItem& file) { return record_->ClaimInput(file, this); }
 
 void WrittenOutputs::ReleaseClaims() { record_->ReleaseClaims(this); }
+
+std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& file, bool& heldElsewhere,
+                                                         std::string& cannotClaim) {
+    heldElsewhere = false;
+    cannotClaim.clear();
+    const auto identity = file.Identity();
+    if (!identity) return nullptr;  // gone: nothing to hold, and nothing for a job
+    // The runtime folder is every instance's of this user on this machine; the state folder only
+    // theirs that share it, a second best.
+    std::vector<std::string> places;
+    if (const fw::Ref<fw::FolderItem> runtime = fw::SpecialFolder::Runtime())
+        places.push_back(runtime->PosixPath() + "/quillark-claims");
+    if (const fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State()) {
+        fw::FolderItem folder(state->PosixPath() + "/" + std::string(WrittenOutputsFile::kFolderName));
+        if (!folder.Directory()) folder.CreateAsFolder();
+        places.push_back(folder.PosixPath() + "/claims");
+    }
+    std::unique_ptr<fw::FileClaim> claim;
+    std::string refused = places.empty() ? "no folder to claim inputs in" : "";  // where and why not
+    for (const std::string& place : places) {
+        fw::FileClaim::Outcome outcome = fw::FileClaim::Outcome::Unavailable;
+        int error = 0;
+        claim = fw::FileClaim::Take(place, *identity, outcome, error);
+        if (outcome == fw::FileClaim::Outcome::HeldElsewhere) {
+            heldElsewhere = true;
+            return nullptr;
+        }
+        if (claim) break;
+        if (refused.empty()) refused = place + " (" + std::generic_category().message(error) + ")";
+    }
+    if (!refused.empty()) {
+        const fw::Ref<fw::FolderItem> folder = file.Parent();
+        const std::string folderPath = folder ? folder->PosixPath() : file.PosixPath();
+        if (unclaimableFolders_.insert(folderPath).second) {
+            cannotClaim = folderPath + ": inputs cannot be claimed in " + refused +
+                          (claim ? "; they are claimed in the state folder, which only the Quillark programs that "
+                                   "share it see."
+                                 : "; another Quillark program may take an input of this folder at the same time.");
+        }
+    }
+    // Claimed as it was when looked at: a file put in its place since is taken at a later look.
+    const auto now = file.Identity();
+    if (claim && (!now || now->device != identity->device || now->inode != identity->inode)) {
+        heldElsewhere = true;
+        return nullptr;
+    }
+    return claim;
+}
 
 void WrittenOutputs::UseRecordOf(const std::string& workflowPath) {
     if (workflowPath == record_->WorkflowPath()) {

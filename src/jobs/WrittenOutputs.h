@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "framework/files/BinaryStream.h"
+#include "framework/files/FileClaim.h"
 #include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 
@@ -67,6 +69,15 @@ public:
     // Takes the input in hand for this window: false when another window of the workflow has it
     // in hand (checking it, or its job), so that no two windows take one input.
     bool ClaimInput(const fw::FolderItem& file);
+    // Holds the input against every other holder, in this program or another instance of it,
+    // whatever its state folder, until the claim returned goes: a claim in the user's runtime
+    // folder (in the state folder where that cannot be used), never a lock on the input itself,
+    // which could refuse the job's own reads. `heldElsewhere` is set when another holder has it,
+    // or the file at that path is no longer the one claimed. Null too when no claim can be
+    // placed: `cannotClaim` then says so, once for each folder, and the input is still taken,
+    // held against the windows of this program and known by its marks.
+    [[nodiscard]] std::unique_ptr<fw::FileClaim> HoldInput(const fw::FolderItem& file, bool& heldElsewhere,
+                                                           std::string& cannotClaim);
     // The window has no input in hand any more (its watch or folder run ended).
     void ReleaseClaims();
 
@@ -95,6 +106,7 @@ private:
     std::shared_ptr<WrittenOutputsRecord> record_;
     std::uint64_t run_;
     std::uint64_t runStart_;  // the record's Clock() when the run began
+    std::set<std::string> unclaimableFolders_;  // said once each
 };
 
 }  // namespace quillark

@@ -3,6 +3,7 @@
 // taken once, and a restart after all of them takes none of their files.
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/files/ExtendedAttribute.h"
-#include "framework/files/FileLock.h"
+#include "framework/files/FileClaim.h"
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputsRecord.h"
 #include "support/ExtendedAttributeSupport.h"
@@ -27,6 +28,8 @@ protected:
     OneWorkflowManyWindowsTest() {
         std::filesystem::create_directories(scratch.PathOf("state"));
         fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("state"));
+        std::filesystem::create_directories(scratch.PathOf("run"));
+        fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::Runtime, Item("run"));
     }
     ~OneWorkflowManyWindowsTest() override { fw::SpecialFolder::ResetForTests(); }
 
@@ -49,6 +52,14 @@ protected:
             each->dataDirty = false;
             each->Close();
         }
+    }
+    // The file by which another instance claims that file, as it would.
+    std::string ClaimFileOf(const std::string& relative) const {
+        std::filesystem::create_directories(scratch.PathOf("run/quillark-claims"));
+        const std::string path =
+            fw::FileClaim::ClaimFilePath(scratch.PathOf("run/quillark-claims"), Item(relative)->Identity().value());
+        std::ofstream{path};
+        return path;
     }
     static int Taken(std::initializer_list<fw::Ref<WorkflowWindow>> windows) {
         int taken = 0;
@@ -156,14 +167,14 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
     CloseAll({second});
 }
 
-// Another program instance's job has an input in hand (it holds the file's lock): the window
+// Another program instance's job has an input in hand (it holds the input's claim): the window
 // passes it over until that instance lets go, and an input still there then is taken. The window
 // lets go of each input it had in hand once its job has ended, however it ended.
 TEST_F(OneWorkflowManyWindowsTest, AnInputAnotherInstanceHasInHandIsTakenOnlyOnceItLetsGo) {
     SaveWorkflow();
     WritePdf("watch/k1.pdf");
     scratch.WriteFile("watch/bad.pdf", "not a PDF at all");
-    test::OtherProcessHold other(scratch.PathOf("watch/k1.pdf"));
+    test::OtherProcessHold other(ClaimFileOf("watch/k1.pdf"));
     ASSERT_TRUE(other.Holds());
     window->BevelButton2_Action();
     for (int i = 0; i < 8; ++i) Tick();
@@ -174,46 +185,66 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputAnotherInstanceHasInHandIsTakenOnlyOnc
     for (int i = 0; i < 4; ++i) Tick();
     EXPECT_EQ(Listing("watch"), "bad.pdf.err k1-o.pdf k1-seen.pdf");
     EXPECT_EQ(window->curDocCount, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.PathOf("run/quillark-claims"))) << "claims left after their jobs";
     for (const char* disposed : {"watch/bad.pdf.err", "watch/k1-seen.pdf"}) {
-        test::OtherProcessHold after(scratch.PathOf(disposed));
-        EXPECT_TRUE(after.Holds()) << disposed << " is still held after its job";
+        fw::FileClaim::Outcome outcome = fw::FileClaim::Outcome::Unavailable;
+        int error = 0;
+        EXPECT_TRUE(fw::FileClaim::Take(scratch.PathOf("run/quillark-claims"), Item(disposed)->Identity().value(),
+                                        outcome, error))
+            << disposed << " is still claimed after its job";
     }
     CloseAll({window});
 }
 
 // Another instance of the program polls the folder at each moment a file appears in it while the
 // window's job runs (its output put in place, its input renamed): it finds nothing to take,
-// neither the input the job has in hand, nor its output, nor the input where the job put it.
+// neither the input the job has in hand, nor its output, nor the input where the job put it;
+// with the window's state folder where no file is marked, or with a state folder of its own.
 TEST_F(OneWorkflowManyWindowsTest, AnotherInstancePollingAsEachFileAppearsFindsNothingToTake) {
-    SaveWorkflow();
-    WritePdf("watch/k1.pdf");
-    WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
-    const std::string watched = scratch.PathOf("watch");
-    std::vector<std::string> taken;
-    std::string appearances;
-    // The other instance's hand-over: a file it does not know as the workflow's and holds itself.
-    const test::FileAppearanceSpy spy([&](const std::string& appeared) {
-        if (appeared.rfind(watched + "/", 0) != 0) return;
-        appearances += " " + std::filesystem::path(appeared).filename().string();
-        for (const auto& entry : std::filesystem::directory_iterator(watched)) {
-            if (entry.path().extension() != ".pdf" || !entry.is_regular_file()) continue;
-            const fw::FolderItem item(entry.path().string());
-            bool firstTime = false;
-            if (otherInstance.RefusesAsInput(item, firstTime)) continue;
-            bool heldElsewhere = false;
-            const auto inHand = fw::FileLock::TryHold(entry.path().string(), heldElsewhere);
-            if (heldElsewhere || otherInstance.RefusesAsInput(item, firstTime)) continue;
-            taken.push_back(entry.path().filename().string() + " when " +
-                            std::filesystem::path(appeared).filename().string() + " appeared");
+    for (const bool ownStateFolder : {false, true}) {
+        SCOPED_TRACE(ownStateFolder ? "a state folder of its own" : "the same state folder, no marks");
+        if (ownStateFolder && !test::KeepsExtendedAttributes(scratch.Path())) {
+            std::cout << "[ SKIPPED  ] a state folder of its own: the scratch folder keeps no extended attributes\n";
+            continue;
         }
-    });
-    window->BevelButton2_Action();
-    for (int i = 0; i < 8; ++i) Tick();
-    ASSERT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
-    EXPECT_EQ(appearances, " k1-o.pdf k1-seen.pdf") << "the moments were not all seen";
-    std::string all;
-    for (const std::string& each : taken) all += "\n  " + each;
-    EXPECT_TRUE(taken.empty()) << "the other instance would take:" << all;
+        const fw::ExtendedAttribute::UnsupportedForTests noMarks(!ownStateFolder);
+        EmptyFolders({"watch"});
+        if (ownStateFolder) EmptyFolders({"other-state"});
+        SaveWorkflow();
+        WritePdf("watch/k1.pdf");
+        WrittenOutputs otherInstance(std::make_shared<WrittenOutputsRecord>(workflow->PosixPath()));
+        const std::string watched = scratch.PathOf("watch");
+        std::vector<std::string> taken;
+        std::string appearances;
+        // The other instance's hand-over: a file it does not know as the workflow's and holds itself.
+        const test::FileAppearanceSpy spy([&](const std::string& appeared) {
+            if (appeared.rfind(watched + "/", 0) != 0) return;
+            if (ownStateFolder) fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("other-state"));
+            appearances += " " + std::filesystem::path(appeared).filename().string();
+            for (const auto& entry : std::filesystem::directory_iterator(watched)) {
+                if (entry.path().extension() != ".pdf" || !entry.is_regular_file()) continue;
+                const fw::FolderItem item(entry.path().string());
+                bool firstTime = false;
+                if (otherInstance.RefusesAsInput(item, firstTime)) continue;
+                bool heldElsewhere = false;
+                std::string cannotClaim;
+                const auto inHand = otherInstance.HoldInput(item, heldElsewhere, cannotClaim);
+                EXPECT_EQ(cannotClaim, "");
+                if (heldElsewhere || otherInstance.RefusesAsInput(item, firstTime)) continue;
+                taken.push_back(entry.path().filename().string() + " when " +
+                                std::filesystem::path(appeared).filename().string() + " appeared");
+            }
+            fw::SpecialFolder::SetForTests(fw::SpecialFolder::Kind::State, Item("state"));
+        });
+        window->BevelButton2_Action();
+        for (int i = 0; i < 8; ++i) Tick();
+        ASSERT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
+        EXPECT_EQ(appearances, " k1-o.pdf k1-seen.pdf") << "the moments were not all seen";
+        std::string all;
+        for (const std::string& each : taken) all += "\n  " + each;
+        EXPECT_TRUE(taken.empty()) << "the other instance would take:" << all;
+        window->BevelButton4_Action();
+    }
     CloseAll({window});
 }
 
@@ -341,6 +372,24 @@ TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
         EXPECT_EQ(opened->curDocCount, each.salvaged ? 1 : 2) << "what of the damaged file reads was not kept";
         CloseAll({opened});
     }
+}
+
+// The job reads its input while another process may lock it: no lock of this program's is ever
+// on an input (on SMB mounts it would refuse the job's own reads).
+TEST_F(OneWorkflowManyWindowsTest, NoInputIsLockedWhileItsJobRuns) {
+    SaveWorkflow();
+    WritePdf("watch/k1.pdf");
+    bool lockable = false;
+    const test::FileAppearanceSpy spy([&](const std::string& appeared) {
+        if (appeared != scratch.PathOf("watch/k1-o.pdf")) return;
+        test::OtherProcessHold other(scratch.PathOf("watch/k1.pdf"));
+        lockable = other.Holds();
+    });
+    window->BevelButton2_Action();
+    for (int i = 0; i < 4; ++i) Tick();
+    ASSERT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf");
+    EXPECT_TRUE(lockable) << "the input was locked by the job";
+    CloseAll({window});
 }
 
 }  // namespace
