@@ -1,14 +1,15 @@
 // The state file of the files each workflow's windows wrote, as text lines:
 //   file    := header LF section*
 //   header  := "quillark written files 1"
-//   section := "workflow " path LF entry*
+//   section := "workflow " path LF entry*   (a workflow named again adds to its first section:
+//                                            the entries a program added at the end since)
 //   entry   := kind " " device " " inode " " length " " nanoseconds " " path LF
 //   kind    := "o" (an output) | "i" (an input renamed or moved)
 //   device, inode := decimal, 0 to 2^64-1; length, nanoseconds := decimal, optionally "-"
 //   path    := an absolute POSIX path; "%", the bytes below 32 and 127 written "%XX" (hex)
 // Another header is another format, read as nothing. A line that does not parse, an entry
-// outside a section, a workflow named twice and whatever passes the bounds are passed over; all
-// but the workflows past the bound are damage.
+// outside a section and whatever passes the bounds are passed over; all but the workflows past
+// the bound are damage.
 #include "jobs/WrittenOutputsFile.h"
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <map>
 #include <set>
 
 #include "framework/files/BinaryStream.h"
@@ -180,7 +182,7 @@ std::vector<WrittenOutputsFile::Section> WrittenOutputsFile::Parse(std::string_v
         text = text.substr(0, kMaxFileBytes);
         damage = true;
     }
-    std::set<std::string> named;
+    std::map<std::string, std::size_t> named;  // the index of each workflow's section
     bool headerRead = false;
     bool inSection = false;  // entries of a section past the bound are passed over, no damage
     Section* current = nullptr;
@@ -203,11 +205,15 @@ std::vector<WrittenOutputsFile::Section> WrittenOutputsFile::Parse(std::string_v
             current = nullptr;
             auto path = UnescapePath(line.substr(kSectionStart.size()));
             inSection = path.has_value();
-            if (!path || !named.insert(*path).second) {
+            if (!path) {
                 damage = true;
-                inSection = false;
                 continue;
             }
+            if (const auto found = named.find(*path); found != named.end()) {
+                if (found->second < sections.size()) current = &sections[found->second];
+                continue;
+            }
+            named.emplace(*path, sections.size() < kMaxWorkflows ? sections.size() : kMaxWorkflows);
             if (sections.size() >= kMaxWorkflows) continue;
             sections.push_back(Section{std::move(*path), {}});
             current = &sections.back();
@@ -299,6 +305,60 @@ bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& me
     if (written) *written = StampOf(*file);
     if (held) *held = std::move(lock);
     return true;
+}
+
+bool WrittenOutputsFile::Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
+                                std::optional<Stamp>& before, std::optional<Stamp>& after,
+                                std::unique_ptr<fw::FileLock>* held) {
+    before.reset();
+    after.reset();
+    const fw::Ref<fw::FolderItem> folder = StateFolder(/*create*/ false);
+    const fw::Ref<fw::FolderItem> file = folder ? folder->Child(kFileName) : nullptr;
+    const fw::Ref<fw::FolderItem> lockFile = folder ? folder->Child(kLockFileName) : nullptr;
+    if (!file || !lockFile) return false;
+    auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
+    if (!lock) return false;
+    before = StampOf(*file);
+    if (!before || before->length == 0) return false;
+    std::string text = std::string(kSectionStart) + EscapePath(workflowPath) + '\n';
+    if (!UnescapePath(EscapePath(workflowPath))) return false;
+    for (const auto& each : files)
+        if (UnescapePath(EscapePath(each.posixPath))) text += EntryLine(each);
+    // Added only to a file of this format that ends where a line ends, as every writer leaves it.
+    const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(/*writable*/ true);
+    if (!stream) return false;
+    const std::string head = stream->Read(static_cast<std::int64_t>(kHeader.size()) + 1);
+    stream->SetPosition(before->length - 1);
+    const std::string last = stream->Read(1);
+    if (head != std::string(kHeader) + '\n' || last != "\n") {
+        stream->Close();
+        return false;
+    }
+    stream->SetPosition(before->length);
+    stream->Write(text);
+    if (!stream->Close()) return false;
+    after = StampOf(*file);
+    if (held) *held = std::move(lock);
+    return true;
+}
+
+std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::ReadAddedSince(const std::string& workflowPath,
+                                                                           std::int64_t offset, std::int64_t& end) {
+    end = offset;
+    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    if (!file || !file->IsPlainFile()) return {};
+    const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(false);
+    if (!stream) return {};
+    stream->SetPosition(offset);
+    std::string added = stream->Read(static_cast<std::int64_t>(kMaxFileBytes));
+    stream->Close();
+    // A line still being added is read once it is whole.
+    const auto lastLine = added.rfind('\n');
+    added.resize(lastLine == std::string::npos ? 0 : lastLine + 1);
+    end = offset + static_cast<std::int64_t>(added.size());
+    for (Section& section : Parse(std::string(kHeader) + '\n' + added))
+        if (section.workflowPath == workflowPath) return std::move(section.files);
+    return {};
 }
 
 bool WrittenOutputsFile::Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files) {

@@ -38,7 +38,8 @@ public:
         std::vector<WrittenOutputs::Remembered> files;  // newest first
     };
 
-    // The text's sections, most recently saved first, within the bounds; lines that do not parse
+    // The text's sections, most recently saved first (a section named again adds to the first),
+    // within the bounds; lines that do not parse
     // are passed over, and `damaged`, when given, tells whether there were any (or another
     // header, or a last line cut short, or more than the byte bound).
     static std::vector<Section> Parse(std::string_view text, bool* damaged = nullptr);
@@ -71,6 +72,19 @@ public:
     using Merge = std::function<std::vector<WrittenOutputs::Remembered>(const std::vector<WrittenOutputs::Remembered>&)>;
     static bool Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written = nullptr,
                        std::unique_ptr<fw::FileLock>* held = nullptr);
+    // Adds the files to the workflow's files at the end of the state file, under the lock,
+    // without reading or writing the rest, so that it costs the same however long the file is:
+    // a section of the workflow named again, which readers merge with its first one. `before`
+    // and `after` get the file's stamps around the addition; `held` as for Update. False when
+    // there is no state file of this format to add to, or the lock or the write failed: the
+    // caller then writes it whole with Update.
+    static bool Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
+                       std::optional<Stamp>& before, std::optional<Stamp>& after,
+                       std::unique_ptr<fw::FileLock>* held = nullptr);
+    // The workflow's files added to the state file after its first `offset` bytes (a length it
+    // had, as a stamp told it), as far as its last whole line: `end` gets the length read to.
+    static std::vector<WrittenOutputs::Remembered> ReadAddedSince(const std::string& workflowPath, std::int64_t offset,
+                                                                  std::int64_t& end);
     // Update that adds the files (newest first) to those found: a file found too keeps the place
     // and the state given here.
     static bool Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files);

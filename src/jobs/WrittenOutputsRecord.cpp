@@ -75,6 +75,7 @@ void WrittenOutputsRecord::Add(const std::string& posixPath, const fw::FolderIte
     Entry& entry = entries_[Key{identity.device, identity.inode}];
     // The state file changes when it gains an entry, or loses one the file now marked had there.
     if (!marked || (entry.sequence != 0 && !entry.marked)) ++revision_;
+    if (!marked && !workflowPath_.empty()) added_.push_back(Key{identity.device, identity.inode});
     entry = Entry{identity.length, identity.writtenNanoseconds, run, posixPath, false, kind, sequence_, sequence_, coming,
                   marked};
     PruneWhenLarge();
@@ -229,11 +230,22 @@ void WrittenOutputsRecord::Restore(const std::vector<Remembered>& files) {
 
 void WrittenOutputsRecord::ReadStateFileIfChanged() {
     if (workflowPath_.empty()) return;
-    if (stateFileLooked_ && WrittenOutputsFile::CurrentStamp() == stateFileSeen_) return;
+    const std::optional<WrittenOutputsFile::Stamp> current = WrittenOutputsFile::CurrentStamp();
+    if (stateFileLooked_ && current == stateFileSeen_) return;
     const bool unchangedHere = keptRevision_ == revision_;
-    std::optional<WrittenOutputsFile::Stamp> stamp;
-    Restore(WrittenOutputsFile::Read(workflowPath_, &stamp));
-    stateFileSeen_ = stamp;
+    if (stateFileLooked_ && current && stateFileSeen_ && current->device == stateFileSeen_->device &&
+        current->inode == stateFileSeen_->inode && readTo_ > 0 && current->length >= readTo_) {
+        // Only added to since: what was added is read, however long the file.
+        std::int64_t end = readTo_;
+        Restore(WrittenOutputsFile::ReadAddedSince(workflowPath_, readTo_, end));
+        readTo_ = end;
+        stateFileSeen_ = current;
+    } else {
+        std::optional<WrittenOutputsFile::Stamp> stamp;
+        Restore(WrittenOutputsFile::Read(workflowPath_, &stamp));
+        stateFileSeen_ = stamp;
+        readTo_ = stamp ? stamp->length : 0;
+    }
     stateFileLooked_ = true;
     // What came from the file needs no writing back; what was new here before still does.
     if (unchangedHere) keptRevision_ = revision_;
@@ -242,6 +254,36 @@ void WrittenOutputsRecord::ReadStateFileIfChanged() {
 bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, Keeping keeping) {
     if (workflowPath_.empty()) return true;  // an untitled workflow's files are known while its window is open
     if (keptRevision_ == revision_) return true;
+    if (!stateFileLooked_) ReadStateFileIfChanged();
+    const bool compact = keeping == Keeping::Full && stateFileSeen_ && stateFileSeen_->length >= compactAt_;
+    if (stateFileSeen_ && !compact) {
+        std::vector<Remembered> added;
+        for (const Key& key : added_) {
+            const auto found = entries_.find(key);
+            if (found == entries_.end() || found->second.marked) continue;
+            const Entry& entry = found->second;
+            added.push_back(Remembered{entry.kind, key.first, key.second, entry.length, entry.writtenNanoseconds,
+                                       entry.posixPath});
+        }
+        // Entries that only went need no writing: the file's lines for them match no file now.
+        if (added.empty()) {
+            added_.clear();
+            keptRevision_ = revision_;
+            return true;
+        }
+        std::optional<WrittenOutputsFile::Stamp> before, after;
+        if (WrittenOutputsFile::Append(workflowPath_, added, before, after, held)) {
+            // Nothing added by another instance in between: the file is read up to here.
+            if (before == stateFileSeen_ && after && before && readTo_ == before->length) {
+                stateFileSeen_ = after;
+                readTo_ = after->length;
+            }
+            added_.clear();
+            keptRevision_ = revision_;
+            return true;
+        }
+        // No state file of this format to add to (or it could not be had): written whole.
+    }
     std::optional<WrittenOutputsFile::Stamp> written;
     const bool kept = WrittenOutputsFile::Update(
         workflowPath_,
@@ -253,6 +295,9 @@ bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, 
     if (!kept) return false;
     stateFileSeen_ = written;
     stateFileLooked_ = true;
+    readTo_ = written ? written->length : 0;
+    compactAt_ = std::max(kCompactFloor, 2 * readTo_);
+    added_.clear();
     keptRevision_ = revision_;
     return true;
 }

@@ -76,11 +76,12 @@ public:
     // Reads the workflow's section of the state file again when the file changed since it was
     // last read or written here: one look at its stamp otherwise. Nothing for an untitled one.
     void ReadStateFileIfChanged();
-    // Merges the entries into the workflow's section under the state file's lock, taking the
-    // other instances' entries as well; nothing to do when unchanged since. False when it could
-    // not be written. `held`, when given, gets the state file's lock after a write, still held.
-    // A quick keep looks at no file on the disk (the entries of files gone since are dropped by
-    // the next full one), as one made before every output is put in place must cost little.
+    // Adds the entries recorded here since to the workflow's files at the end of the state
+    // file, under its lock, at a cost that does not grow with the file; now and then (when the
+    // file has doubled since) writes it whole instead, merged with the other instances' entries
+    // and without the files gone or changed since. Nothing to do when nothing was added. False
+    // when it could not be written. `held`, when given, gets the state file's lock after a
+    // write, still held. A quick keep never writes the file whole.
     enum class Keeping { Full, Quick };
     bool KeepInStateFile(std::unique_ptr<fw::FileLock>* held = nullptr, Keeping keeping = Keeping::Full);
 
@@ -134,6 +135,10 @@ private:
     std::uint64_t revision_ = 0;
     std::size_t pruneAt_ = kPruneFloor;
     std::size_t claimsPruneAt_ = kPruneFloor;
+    static constexpr std::int64_t kCompactFloor = 256 << 10;
+    std::vector<Key> added_;  // unmarked entries recorded since the state file was last written
+    std::int64_t readTo_ = 0;  // the state file's length read or written so far
+    std::int64_t compactAt_ = kCompactFloor;  // the length at which it is written whole again
     std::optional<WrittenOutputsFile::Stamp> stateFileSeen_;  // the state file as last read or written
     bool stateFileLooked_ = false;                            // at all yet
     std::uint64_t keptRevision_ = 0;                          // the revision the state file holds

@@ -49,7 +49,8 @@ TEST(WrittenOutputsFileTest, DamagedOrForeignTextReadsAsWhatOfItMakesSense) {
                    "o 1 2 3 99999999999999999999 /a\no 1 2 3 4 /a%zz\no 1 2 3 4 /a%4\no 1 2 3 4 /a\tb\n",
          {"/w: 0"}, true},
         {"a relative workflow path", kHeader + "workflow w\no 1 2 3 4 /a\nworkflow /v\n", {"/v: 0"}, true},
-        {"a workflow named twice", kHeader + "workflow /w\no 1 2 3 4 /a\nworkflow /w\no 1 2 3 4 /b\n", {"/w: 1"}, true},
+        {"a workflow named again, as additions",
+         kHeader + "workflow /w\no 1 2 3 4 /a\nworkflow /v\nworkflow /w\no 1 2 3 4 /b\n", {"/w: 2", "/v: 0"}, false},
         {"a path past the limit", kHeader + "workflow /w\no 1 2 3 4 /" + std::string(4096, 'a') + "\n", {"/w: 0"}, true},
     };
     for (const auto& c : cases) {

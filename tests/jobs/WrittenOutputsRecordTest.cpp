@@ -71,25 +71,56 @@ TEST_F(WrittenOutputsInstancesTest, EachSeesTheOthersKeptFilesAndARestartKnowsTh
     }
 }
 
-// A file written over by the user since is no longer the workflow's: the instance that finds it
-// so drops its entry, and the next write of any instance leaves it out.
-TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceLeavesTheStateFileAtTheNextWrite) {
+// A file written over by the user since is no longer the workflow's: no instance takes the state
+// file's line for it as its entry, and the file loses the line when it is next written whole,
+// once additions have doubled it.
+TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceIsNoOnesAndLeavesTheStateFileWhenItIsWrittenWhole) {
     const auto one = Instance(), two = Instance();
     const fw::FolderItem output = Write("a-o.pdf");
     one->Record(output);
     ASSERT_TRUE(one->Keep());
     scratch.WriteFile("a-o.pdf", "the user's own file now");
     EXPECT_FALSE(Refuses(*two, output));
-    two->Record(Write("b-o.pdf"));
-    ASSERT_TRUE(two->Keep());
-    const auto kept = WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"));
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].posixPath, scratch.PathOf("b-o.pdf"));
+    EXPECT_FALSE(Refuses(*Instance(), output)) << "a restart took the old line for the changed file";
+
+    std::filesystem::create_directories(scratch.PathOf("many"));
+    const auto lengthNow = [&] { return std::filesystem::file_size(scratch.PathOf("state/quillark/written-files")); };
+    const auto lengthBefore = lengthNow();
+    int added = 0;
+    while (lengthNow() < 2 * (256u << 10) && added < 20000) {
+        for (int i = 0; i < 500; ++i, ++added) two->Record(Write("many/" + std::to_string(added) + "-o.pdf"));
+        ASSERT_TRUE(two->Keep());
+    }
+    ASSERT_GT(lengthNow(), lengthBefore);
+    std::set<std::string> kept;
+    for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
+    EXPECT_EQ(kept.count(scratch.PathOf("a-o.pdf")), 0u) << "the changed file's line outlived the whole writes";
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(added)) << "files were lost in the whole writes";
+}
+
+// Noting a job's files costs the same however many came before: each keep adds its lines to the
+// state file, which is not written anew, and another instance reads what was added.
+TEST_F(WrittenOutputsInstancesTest, AKeepAddsToTheStateFileWithoutWritingItWhole) {
+    const auto one = Instance(), two = Instance();
+    std::filesystem::create_directories(scratch.PathOf("many"));
+    for (int i = 0; i < 1000; ++i) one->Record(Write("many/" + std::to_string(i) + "-o.pdf"));
+    ASSERT_TRUE(one->Keep());
+    const std::string state = scratch.PathOf("state/quillark/written-files");
+    const auto inode = [&] { return fw::FolderItem(state).Identity().value().inode; };
+    const auto before = inode();
+    const auto lengthBefore = std::filesystem::file_size(state);
+    const fw::FolderItem next = Write("next-o.pdf");
+    one->Record(next);
+    ASSERT_TRUE(one->Keep());
+    EXPECT_EQ(inode(), before) << "the state file was written anew for one file";
+    EXPECT_LT(std::filesystem::file_size(state) - lengthBefore, 512u) << "more than the new file's lines were written";
+    EXPECT_TRUE(Refuses(*two, next)) << "another instance did not read what was added";
+    EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("many/0-o.pdf"))));
 }
 
 // An output noted before it is put in place is in the state file while it is not at its path yet,
-// also through the noting instance's own writes, which drop files not at their paths; one whose
-// putting in place failed leaves the state file at the next write.
+// also through the noting instance's own writes; one whose putting in place failed is no file's,
+// and a later file given its inode number is not taken for it.
 TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfItNeverComes) {
     const auto one = Instance(), two = Instance();
     const fw::FolderItem comes = Write("new-file"), neverComes = Write("other-new-file");
@@ -105,13 +136,16 @@ TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfI
 
     std::filesystem::rename(scratch.PathOf("new-file"), scratch.PathOf("a-o.pdf"));
     one->OutputPutInPlace(*comesIdentity, true);
+    // As a write that fails removes its new file.
+    std::filesystem::remove(scratch.PathOf("other-new-file"));
     one->OutputPutInPlace(*neverComesIdentity, false);
     EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("a-o.pdf"))));
-    one->Record(Write("c-o.pdf"));
+    const fw::FolderItem later = Write("c-o.pdf");
+    one->Record(later);
     ASSERT_TRUE(one->Keep());
-    std::set<std::string> kept;
-    for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
-    EXPECT_EQ(kept, (std::set<std::string>{scratch.PathOf("a-o.pdf"), scratch.PathOf("c-o.pdf")}));
+    const auto restarted = Instance();
+    EXPECT_TRUE(Refuses(*restarted, fw::FolderItem(scratch.PathOf("a-o.pdf"))));
+    EXPECT_TRUE(Refuses(*restarted, later));
 }
 
 // "Rename input file" leaves two files a job: after 1,000 jobs a restart knows all 2,000, by
