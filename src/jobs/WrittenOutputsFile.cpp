@@ -307,39 +307,40 @@ bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& me
     return true;
 }
 
-bool WrittenOutputsFile::Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
-                                std::optional<Stamp>& before, std::optional<Stamp>& after,
-                                std::unique_ptr<fw::FileLock>* held) {
+WrittenOutputsFile::Appended WrittenOutputsFile::Append(const std::string& workflowPath,
+                                                        const std::vector<WrittenOutputs::Remembered>& files,
+                                                        std::optional<Stamp>& before, std::optional<Stamp>& after,
+                                                        std::unique_ptr<fw::FileLock>* held) {
     before.reset();
     after.reset();
     const fw::Ref<fw::FolderItem> folder = StateFolder(/*create*/ false);
     const fw::Ref<fw::FolderItem> file = folder ? folder->Child(kFileName) : nullptr;
     const fw::Ref<fw::FolderItem> lockFile = folder ? folder->Child(kLockFileName) : nullptr;
-    if (!file || !lockFile) return false;
+    if (!file || !lockFile) return Appended::NoFile;
     auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
-    if (!lock) return false;
+    if (!lock) return Appended::Failed;
     before = StampOf(*file);
-    if (!before || before->length == 0) return false;
+    if (!before || before->length == 0) return Appended::NoFile;
     std::string text = std::string(kSectionStart) + EscapePath(workflowPath) + '\n';
-    if (!UnescapePath(EscapePath(workflowPath))) return false;
+    if (!UnescapePath(EscapePath(workflowPath))) return Appended::Failed;
     for (const auto& each : files)
         if (UnescapePath(EscapePath(each.posixPath))) text += EntryLine(each);
     // Added only to a file of this format that ends where a line ends, as every writer leaves it.
     const fw::Ref<fw::BinaryStream> stream = file->OpenAsBinaryFile(/*writable*/ true);
-    if (!stream) return false;
+    if (!stream) return Appended::Failed;
     const std::string head = stream->Read(static_cast<std::int64_t>(kHeader.size()) + 1);
     stream->SetPosition(before->length - 1);
     const std::string last = stream->Read(1);
     if (head != std::string(kHeader) + '\n' || last != "\n") {
         stream->Close();
-        return false;
+        return Appended::NoFile;
     }
     stream->SetPosition(before->length);
     stream->Write(text);
-    if (!stream->Close()) return false;
+    if (!stream->Close()) return Appended::Failed;
     after = StampOf(*file);
     if (held) *held = std::move(lock);
-    return true;
+    return Appended::Added;
 }
 
 std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::ReadAddedSince(const std::string& workflowPath,

@@ -75,10 +75,11 @@ public:
     // Adds the files to the workflow's files at the end of the state file, under the lock,
     // without reading or writing the rest, so that it costs the same however long the file is:
     // a section of the workflow named again, which readers merge with its first one. `before`
-    // and `after` get the file's stamps around the addition; `held` as for Update. False when
-    // there is no state file of this format to add to, or the lock or the write failed: the
-    // caller then writes it whole with Update.
-    static bool Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
+    // and `after` get the file's stamps around the addition; `held` as for Update. NoFile when
+    // there is no state file of this format to add to (the caller then writes it whole with
+    // Update); Failed when the lock or the write failed.
+    enum class Appended { Added, NoFile, Failed };
+    static Appended Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
                        std::optional<Stamp>& before, std::optional<Stamp>& after,
                        std::unique_ptr<fw::FileLock>* held = nullptr);
     // The workflow's files added to the state file after its first `offset` bytes (a length it

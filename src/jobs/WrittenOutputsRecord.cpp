@@ -169,7 +169,10 @@ void WrittenOutputsRecord::Adopt(const WrittenOutputsRecord& other) {
         entry.recordedAt = 0;  // as old as any run of this record; still its own run's
         // Marked for the other workflow, or for none: kept in the state file of this one.
         entry.marked = false;
-        if (entries_.emplace(key, std::move(entry)).second) ++revision_;
+        if (entries_.emplace(key, std::move(entry)).second) {
+            ++revision_;
+            if (!workflowPath_.empty()) added_.push_back(key);
+        }
     }
     PruneWhenLarge();
 }
@@ -272,7 +275,9 @@ bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, 
             return true;
         }
         std::optional<WrittenOutputsFile::Stamp> before, after;
-        if (WrittenOutputsFile::Append(workflowPath_, added, before, after, held)) {
+        const auto appended = WrittenOutputsFile::Append(workflowPath_, added, before, after, held);
+        if (appended == WrittenOutputsFile::Appended::Failed) return false;
+        if (appended == WrittenOutputsFile::Appended::Added) {
             // Nothing added by another instance in between: the file is read up to here.
             if (before == stateFileSeen_ && after && before && readTo_ == before->length) {
                 stateFileSeen_ = after;
@@ -282,7 +287,7 @@ bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, 
             keptRevision_ = revision_;
             return true;
         }
-        // No state file of this format to add to (or it could not be had): written whole.
+        // No state file of this format to add to: written whole.
     }
     std::optional<WrittenOutputsFile::Stamp> written;
     const bool kept = WrittenOutputsFile::Update(

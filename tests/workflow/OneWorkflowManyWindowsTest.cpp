@@ -96,6 +96,9 @@ TEST_F(OneWorkflowManyWindowsTest, EachInputIsTakenOnceAndARestartTakesNoneOfThe
 // An untitled window's files are its own until it is saved; then every window of that file knows
 // them, and so does a restart.
 TEST_F(OneWorkflowManyWindowsTest, AnUntitledWindowsFilesGoWithItToTheFileItIsSavedAs) {
+    // A state file there already, as another workflow's notes leave it.
+    std::filesystem::create_directories(scratch.PathOf("state/quillark"));
+    scratch.WriteFile("state/quillark/written-files", "quillark written files 1\n");
     WatchFolder("Rename input file");
     OutputTo("watch");
     Configure({{"outputname", "$f-o.pdf"}, {"afterfldr", "$f-seen.pdf"}});
@@ -111,6 +114,7 @@ TEST_F(OneWorkflowManyWindowsTest, AnUntitledWindowsFilesGoWithItToTheFileItIsSa
     for (int i = 0; i < 4; ++i) Tick();
     EXPECT_EQ(other->curDocCount, 0) << "the saved window's files were taken by another window of its file";
     CloseAll({window, other});
+    window = other = nullptr;  // nothing of their record is left in the program
 
     auto restarted = OpenWorkflow();
     restarted->BevelButton2_Action();
