@@ -1,6 +1,8 @@
 // A window's run and its input claims over its workflow's shared record.
 #include "jobs/WrittenOutputs.h"
 
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -94,7 +96,11 @@ std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& f
     if (!refused.empty()) {
         const fw::Ref<fw::FolderItem> folder = file.Parent();
         const std::string folderPath = folder ? folder->PosixPath() : file.PosixPath();
-        if (unclaimableFolders_.insert(folderPath).second) {
+        // Once for each folder in the program, whichever window meets it first.
+        static std::mutex saidLock;
+        static std::set<std::string> said;
+        const std::lock_guard guard(saidLock);
+        if (said.insert(folderPath).second) {
             cannotClaim = folderPath + ": inputs cannot be claimed in " + refused +
                           (claim ? "; they are claimed in the state folder, which only the Quillark programs that "
                                    "share it see."

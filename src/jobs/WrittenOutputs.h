@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "framework/files/BinaryStream.h"
@@ -74,8 +73,8 @@ public:
     // folder (in the state folder where that cannot be used), never a lock on the input itself,
     // which could refuse the job's own reads. `heldElsewhere` is set when another holder has it,
     // or the file at that path is no longer the one claimed. Null too when no claim can be
-    // placed: `cannotClaim` then says so, once for each folder, and the input is still taken,
-    // held against the windows of this program and known by its marks.
+    // placed: `cannotClaim` then says so, once for each folder in the program, and the input is
+    // still taken, held against the windows of this program and known by its marks.
     [[nodiscard]] std::unique_ptr<fw::FileClaim> HoldInput(const fw::FolderItem& file, bool& heldElsewhere,
                                                            std::string& cannotClaim);
     // The window has no input in hand any more (its watch or folder run ended).
@@ -106,7 +105,6 @@ private:
     std::shared_ptr<WrittenOutputsRecord> record_;
     std::uint64_t run_;
     std::uint64_t runStart_;  // the record's Clock() when the run began
-    std::set<std::string> unclaimableFolders_;  // said once each
 };
 
 }  // namespace quillark

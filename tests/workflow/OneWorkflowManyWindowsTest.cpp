@@ -378,6 +378,26 @@ TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
     }
 }
 
+// A runtime folder where claims cannot be made (a file stands in its way): the inputs are claimed
+// in the state folder instead, the log says so once for the watched folder, and each input is
+// taken once by the two windows.
+TEST_F(OneWorkflowManyWindowsTest, ClaimsThatCannotBeMadeInTheRuntimeFolderAreSaidOnceAndMadeInTheStateFolder) {
+    scratch.WriteFile("run/quillark-claims", "a file where the claims folder belongs");
+    SaveWorkflow();
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
+    for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf"}) WritePdf(name);
+    first->BevelButton2_Action();
+    second->BevelButton2_Action();
+    for (int i = 0; i < 8; ++i) Tick();
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf");
+    EXPECT_EQ(Taken({first, second}), 3);
+    int said = 0;
+    for (const std::string& line : LogLines()) said += line.find("cannot be claimed") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1) << "not said once for the watched folder";
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.PathOf("state/quillark/claims")));
+    CloseAll({first, second});
+}
+
 // The job reads its input while another process may lock it: no lock of this program's is ever
 // on an input (on SMB mounts it would refuse the job's own reads).
 TEST_F(OneWorkflowManyWindowsTest, NoInputIsLockedWhileItsJobRuns) {
