@@ -5,7 +5,6 @@
 #include <set>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputsFile.h"
@@ -70,28 +69,35 @@ std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& f
     cannotClaim.clear();
     const auto identity = file.Identity();
     if (!identity) return nullptr;  // gone: nothing to hold, and nothing for a job
-    // The runtime folder is every instance's of this user on this machine; the state folder only
-    // theirs that share it, a second best.
-    std::vector<std::string> places;
-    if (const fw::Ref<fw::FolderItem> runtime = fw::SpecialFolder::Runtime())
-        places.push_back(runtime->PosixPath() + "/quillark-claims");
-    if (const fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State()) {
+    // The runtime folder is every instance's of this user on this machine; the state folder a
+    // second best, looked at only when the first cannot be used.
+    const auto place = [](int which) -> std::string {
+        if (which == 0) {
+            const fw::Ref<fw::FolderItem> runtime = fw::SpecialFolder::Runtime();
+            return runtime ? runtime->PosixPath() + "/quillark-claims" : std::string();
+        }
+        const fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State();
+        if (!state) return std::string();
         fw::FolderItem folder(state->PosixPath() + "/" + std::string(WrittenOutputsFile::kFolderName));
         if (!folder.Directory()) folder.CreateAsFolder();
-        places.push_back(folder.PosixPath() + "/claims");
-    }
+        return folder.PosixPath() + "/claims";
+    };
     std::unique_ptr<fw::FileClaim> claim;
-    std::string refused = places.empty() ? "no folder to claim inputs in" : "";  // where and why not
-    for (const std::string& place : places) {
+    std::string refused;  // where and why not
+    for (int which = 0; which < 2 && !claim; ++which) {
+        const std::string claims = place(which);
+        if (claims.empty()) {
+            if (refused.empty()) refused = "the runtime folder (there is none)";
+            continue;
+        }
         fw::FileClaim::Outcome outcome = fw::FileClaim::Outcome::Unavailable;
         int error = 0;
-        claim = fw::FileClaim::Take(place, *identity, outcome, error);
+        claim = fw::FileClaim::Take(claims, *identity, outcome, error);
         if (outcome == fw::FileClaim::Outcome::HeldElsewhere) {
             heldElsewhere = true;
             return nullptr;
         }
-        if (claim) break;
-        if (refused.empty()) refused = place + " (" + std::generic_category().message(error) + ")";
+        if (!claim && refused.empty()) refused = claims + " (" + std::generic_category().message(error) + ")";
     }
     if (!refused.empty()) {
         const fw::Ref<fw::FolderItem> folder = file.Parent();
@@ -102,8 +108,8 @@ std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& f
         const std::lock_guard guard(saidLock);
         if (said.insert(folderPath).second) {
             cannotClaim = folderPath + ": inputs cannot be claimed in " + refused +
-                          (claim ? "; they are claimed in the state folder, which only the Quillark programs that "
-                                   "share it see."
+                          (claim ? "; they are claimed in the state folder instead, where only the Quillark "
+                                   "programs that share it and cannot claim in theirs either look."
                                  : "; another Quillark program may take an input of this folder at the same time.");
         }
     }
