@@ -192,22 +192,22 @@ bool PDFProcessor::IsInputFile(const fw::Ref<fw::FolderItem>& item) const {
 }
 
 bool PDFProcessor::WriteOutput(PDFProgressSink* bar) {
-    // Into the watched folder, it is noted in the state file before it appears under its name:
-    // another instance of the program that watches the folder would otherwise take it as an input
-    // before this one noted it. The state file stays locked until the output is in place, so that
-    // no instance's write drops the entry of a file not at its path yet. Elsewhere it is noted
-    // once it is there, and kept with the job's or run's other files: a write of the state file
-    // for each output costs a folder run of small files many times its own time.
+    // Marked as the workflow's before it appears under its name: another instance of the program
+    // that watches the folder would otherwise take it as an input before this one noted it.
+    // Where the file system keeps no marks, an output into the watched folder is noted in the
+    // state file instead, which stays locked until the output is in place, so that no instance's
+    // write drops the entry of a file not at its path yet; elsewhere it is kept with the job's or
+    // run's other files: a write of the state file for each output costs a folder run of small
+    // files many times its own time.
     WrittenOutputs& written = Host().writtenOutputs;
     std::optional<fw::FolderItem::FileIdentity> noted;
     std::unique_ptr<fw::FileLock> stateFileHeld;
-    fw::BinaryStream::BeforeCommit noteFirst;
-    if (IntoWatchedFolder(Host(), destfile->PosixPath())) {
-        noteFirst = [&](const fw::FolderItem::FileIdentity& identity) {
-            noted = identity;
-            stateFileHeld = written.NoteComingOutput(destfile->PosixPath(), identity);
-        };
-    }
+    const bool watched = IntoWatchedFolder(Host(), destfile->PosixPath());
+    fw::BinaryStream::BeforeCommit noteFirst = [&](const fw::FolderItem::FileIdentity& identity,
+                                                   const fw::BinaryStream::SetAttribute& setAttribute) {
+        noted = identity;
+        stateFileHeld = written.NoteComingOutput(destfile->PosixPath(), identity, setAttribute, watched);
+    };
     const bool ok = lmfo->WritePDF(destfile, bar, std::move(noteFirst));
     if (noted) written.OutputPutInPlace(*noted, ok);
     stateFileHeld.reset();

@@ -3,8 +3,9 @@
 // never writes over an output it wrote itself. An input a job renamed or moved is the window's
 // own file too, where the job put it: a watch that met it again would take it again and again.
 // The files are held in the workflow file's record (WrittenOutputsRecord), shared with the other
-// windows of that file and, through the state file, with other program instances; this view
-// tells the window's own run from every other.
+// windows of that file and, through marks on the files (or the state file where the file system
+// keeps no marks), with other program instances; this view tells the window's own run from
+// every other.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FileClaim.h"
 #include "framework/files/FileLock.h"
 #include "framework/files/FolderItem.h"
 
@@ -39,14 +42,17 @@ public:
     void StartRun();
     // Remembers a complete output as it is now.
     void Record(const fw::FolderItem& output);
-    // Notes a complete output before it is put in place at that path, as its new file is now, in
-    // the state file too: no other instance of the program that sees it there takes it as an
-    // input. The hold returned (null when the state file was not written, or the workflow is
-    // untitled) keeps the other instances from writing the state file, which would drop the entry
-    // of a file not at its path yet: it is let go once the output is in place or failed to be,
-    // which OutputPutInPlace is then told.
+    // Notes a complete output before it is put in place at that path, as its new file is now: it
+    // is marked through `setAttribute` as the workflow's, so that no other instance of the
+    // program takes it as an input, whatever its state folder. Where it cannot be marked and it
+    // goes where a watch of the workflow looks (`watched`), it is noted in the state file instead.
+    // The hold returned (null but there) keeps the other instances from writing the state file,
+    // which would drop the entry of a file not at its path yet: it is let go once the output is
+    // in place or failed to be, which OutputPutInPlace is then told.
     [[nodiscard]] std::unique_ptr<fw::FileLock> NoteComingOutput(const std::string& posixPath,
-                                                                 const fw::FolderItem::FileIdentity& identity);
+                                                                 const fw::FolderItem::FileIdentity& identity,
+                                                                 const fw::BinaryStream::SetAttribute& setAttribute,
+                                                                 bool watched);
     void OutputPutInPlace(const fw::FolderItem::FileIdentity& identity, bool inPlace);
     // Remembers an input as a job renamed or moved it: known only at that path, so that the user
     // who moves it on, or back, has it taken again.
@@ -62,6 +68,15 @@ public:
     // Takes the input in hand for this window: false when another window of the workflow has it
     // in hand (checking it, or its job), so that no two windows take one input.
     bool ClaimInput(const fw::FolderItem& file);
+    // Holds the input against every other holder, in this program or another instance of it,
+    // whatever its state folder, until the claim returned goes: a claim in the user's runtime
+    // folder (in the state folder where that cannot be used), never a lock on the input itself,
+    // which could refuse the job's own reads. `heldElsewhere` is set when another holder has it,
+    // or the file at that path is no longer the one claimed. Null too when no claim can be
+    // placed: `cannotClaim` then says so, once for each folder in the program, and the input is
+    // still taken, held against the windows of this program and known by its marks.
+    [[nodiscard]] std::unique_ptr<fw::FileClaim> HoldInput(const fw::FolderItem& file, bool& heldElsewhere,
+                                                           std::string& cannotClaim);
     // The window has no input in hand any more (its watch or folder run ended).
     void ReleaseClaims();
 

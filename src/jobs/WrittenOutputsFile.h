@@ -2,10 +2,12 @@
 // moved as inputs, so that a window of the workflow still knows them after a restart. It lives in
 // the user's state folder ($XDG_STATE_HOME/quillark, else ~/.local/state/quillark), shared by the
 // program instances: each write merges under a lock on "written-files.lock" beside it, so that
-// no instance's entries are lost to another's write. Bounded: the
-// newest kMaxFilesPerWorkflow files of the kMaxWorkflows workflows saved last, and at most
-// kMaxFileBytes; a workflow file that is gone takes its files with it. A damaged or foreign file
-// reads as what of it makes sense, or nothing.
+// no instance's entries are lost to another's write. It holds the files that are not marked
+// (WrittenOutputsMark), as on a file system that keeps no marks: all of them, for the
+// kMaxWorkflows workflows saved last, within kMaxFileBytes; a file that is gone or changed, and a
+// workflow file that is gone, leave it at the next write. A damaged or foreign file reads as what
+// of it makes sense, or nothing: it is said once in the log and kept aside as written-files.bad,
+// never written over unread.
 #pragma once
 
 #include <cstddef>
@@ -25,20 +27,22 @@ namespace quillark {
 class WrittenOutputsFile {
 public:
     static constexpr std::size_t kMaxWorkflows = 16;
-    static constexpr std::size_t kMaxFilesPerWorkflow = 1000;
-    static constexpr std::size_t kMaxFileBytes = 4 << 20;
+    static constexpr std::size_t kMaxFileBytes = 32 << 20;
     static constexpr std::string_view kFolderName = "quillark";
     static constexpr std::string_view kFileName = "written-files";
     static constexpr std::string_view kLockFileName = "written-files.lock";
+    static constexpr std::string_view kDamagedFileName = "written-files.bad";
 
     struct Section {
         std::string workflowPath;  // the workflow file's POSIX path
         std::vector<WrittenOutputs::Remembered> files;  // newest first
     };
 
-    // The text's sections, most recently saved first, within the bounds; lines that do not parse
-    // are passed over.
-    static std::vector<Section> Parse(std::string_view text);
+    // The text's sections, most recently saved first (a section named again adds to the first),
+    // within the bounds; lines that do not parse
+    // are passed over, and `damaged`, when given, tells whether there were any (or another
+    // header, or a last line cut short, or more than the byte bound).
+    static std::vector<Section> Parse(std::string_view text, bool* damaged = nullptr);
     // The sections as text, within the bounds: what does not fit is left out.
     static std::string Format(const std::vector<Section>& sections);
 
@@ -68,6 +72,20 @@ public:
     using Merge = std::function<std::vector<WrittenOutputs::Remembered>(const std::vector<WrittenOutputs::Remembered>&)>;
     static bool Update(const std::string& workflowPath, const Merge& merge, std::optional<Stamp>* written = nullptr,
                        std::unique_ptr<fw::FileLock>* held = nullptr);
+    // Adds the files to the workflow's files at the end of the state file, under the lock,
+    // without reading or writing the rest, so that it costs the same however long the file is:
+    // a section of the workflow named again, which readers merge with its first one. `before`
+    // and `after` get the file's stamps around the addition; `held` as for Update. NoFile when
+    // there is no state file of this format to add to (the caller then writes it whole with
+    // Update); Failed when the lock or the write failed.
+    enum class Appended { Added, NoFile, Failed };
+    static Appended Append(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files,
+                       std::optional<Stamp>& before, std::optional<Stamp>& after,
+                       std::unique_ptr<fw::FileLock>* held = nullptr);
+    // The workflow's files added to the state file after its first `offset` bytes (a length it
+    // had, as a stamp told it), as far as its last whole line: `end` gets the length read to.
+    static std::vector<WrittenOutputs::Remembered> ReadAddedSince(const std::string& workflowPath, std::int64_t offset,
+                                                                  std::int64_t& end);
     // Update that adds the files (newest first) to those found: a file found too keeps the place
     // and the state given here.
     static bool Write(const std::string& workflowPath, const std::vector<WrittenOutputs::Remembered>& files);

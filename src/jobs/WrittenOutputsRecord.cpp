@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "framework/files/ExtendedAttribute.h"
+#include "jobs/WrittenOutputsMark.h"
+
 namespace quillark {
 
 std::uint64_t WrittenOutputsRecord::NewRun() {
@@ -25,14 +28,34 @@ std::shared_ptr<WrittenOutputsRecord> WrittenOutputsRecord::Shared(const std::st
     return record;
 }
 
-void WrittenOutputsRecord::Record(const fw::FolderItem& file, Kind kind, std::uint64_t run) {
-    const auto identity = file.Identity();
-    if (identity) Add(file.PosixPath(), *identity, kind, run, /*coming*/ false);
+const std::string& WrittenOutputsRecord::WorkflowDigest() {
+    if (workflowDigest_.empty()) workflowDigest_ = WrittenOutputsMark::WorkflowDigest(workflowPath_);
+    return workflowDigest_;
 }
 
-void WrittenOutputsRecord::RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity,
-                                        std::uint64_t run) {
-    Add(posixPath, identity, Kind::Output, run, /*coming*/ true);
+bool WrittenOutputsRecord::Mark(Kind kind, const fw::FolderItem::FileIdentity& identity, const std::string& posixPath,
+                                const fw::BinaryStream::SetAttribute& setAttribute) {
+    // An untitled workflow's files are known while its window is open, and in no other.
+    if (workflowPath_.empty()) return false;
+    const std::string text = WrittenOutputsMark::Text(kind, WorkflowDigest(), identity, posixPath);
+    return setAttribute(WrittenOutputsMark::kAttribute, text) == fw::ExtendedAttribute::Outcome::Set;
+}
+
+void WrittenOutputsRecord::Record(const fw::FolderItem& file, Kind kind, std::uint64_t run) {
+    const auto identity = file.Identity();
+    if (!identity) return;
+    const std::string& posixPath = file.PosixPath();
+    const bool marked = Mark(kind, *identity, posixPath, [&posixPath](std::string_view name, std::string_view value) {
+        return fw::ExtendedAttribute::Set(posixPath, name, value);
+    });
+    Add(posixPath, *identity, kind, run, /*coming*/ false, marked);
+}
+
+bool WrittenOutputsRecord::RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity,
+                                        std::uint64_t run, const fw::BinaryStream::SetAttribute& setAttribute) {
+    const bool marked = setAttribute && Mark(Kind::Output, identity, posixPath, setAttribute);
+    Add(posixPath, identity, Kind::Output, run, /*coming*/ true, marked);
+    return marked;
 }
 
 void WrittenOutputsRecord::SettleComing(const fw::FolderItem::FileIdentity& identity, bool inPlace) {
@@ -41,17 +64,20 @@ void WrittenOutputsRecord::SettleComing(const fw::FolderItem::FileIdentity& iden
     if (inPlace) {
         found->second.coming = false;
     } else {
+        if (!found->second.marked) ++revision_;
         entries_.erase(found);
-        ++revision_;
     }
 }
 
 void WrittenOutputsRecord::Add(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, Kind kind,
-                               std::uint64_t run, bool coming) {
+                               std::uint64_t run, bool coming, bool marked) {
     ++sequence_;
-    entries_[Key{identity.device, identity.inode}] =
-        Entry{identity.length, identity.writtenNanoseconds, run, posixPath, false, kind, sequence_, sequence_, coming};
-    ++revision_;
+    Entry& entry = entries_[Key{identity.device, identity.inode}];
+    // The state file changes when it gains an entry, or loses one the file now marked had there.
+    if (!marked || (entry.sequence != 0 && !entry.marked)) ++revision_;
+    if (!marked && !workflowPath_.empty()) added_.push_back(Key{identity.device, identity.inode});
+    entry = Entry{identity.length, identity.writtenNanoseconds, run, posixPath, false, kind, sequence_, sequence_, coming,
+                  marked};
     PruneWhenLarge();
 }
 
@@ -62,17 +88,32 @@ void WrittenOutputsRecord::PruneWhenLarge() {
 }
 
 WrittenOutputsRecord::Entry* WrittenOutputsRecord::Match(const fw::FolderItem& file) {
-    if (entries_.empty()) return nullptr;  // no look at the disk for a workflow that wrote nothing
+    // No look at the disk for an untitled workflow that wrote nothing: it has no marks.
+    if (entries_.empty() && workflowPath_.empty()) return nullptr;
     const auto identity = file.Identity();
     if (!identity) return nullptr;
-    const auto found = entries_.find(Key{identity->device, identity->inode});
-    if (found == entries_.end()) return nullptr;
-    Entry& entry = found->second;
-    if (entry.length != identity->length || entry.writtenNanoseconds != identity->writtenNanoseconds) {
+    const Key key{identity->device, identity->inode};
+    auto found = entries_.find(key);
+    if (found != entries_.end() && (found->second.length != identity->length ||
+                                    found->second.writtenNanoseconds != identity->writtenNanoseconds)) {
+        if (!found->second.marked) ++revision_;
         entries_.erase(found);
-        ++revision_;
-        return nullptr;
+        found = entries_.end();
     }
+    if (found == entries_.end()) {
+        // Another instance's file, or one of this workflow's from before: known by its mark.
+        if (workflowPath_.empty()) return nullptr;
+        const auto kind = WrittenOutputsMark::Read(file.PosixPath(), *identity, WorkflowDigest());
+        if (!kind) return nullptr;
+        found = entries_
+                    .emplace(key, Entry{identity->length, identity->writtenNanoseconds, kEarlierRun, file.PosixPath(),
+                                        false, *kind, ++sequence_, 0, false, /*marked*/ true})
+                    .first;
+        PruneWhenLarge();
+        found = entries_.find(key);
+        if (found == entries_.end()) return nullptr;
+    }
+    Entry& entry = found->second;
     // An input put elsewhere since is the user's again; the entry stays for where it was put.
     if (entry.kind == Kind::DisposedInput && file.PosixPath() != entry.posixPath) return nullptr;
     return &entry;
@@ -126,7 +167,12 @@ void WrittenOutputsRecord::Adopt(const WrittenOutputsRecord& other) {
     for (auto& [key, entry] : adopted) {
         entry.sequence = ++sequence_;
         entry.recordedAt = 0;  // as old as any run of this record; still its own run's
-        if (entries_.emplace(key, std::move(entry)).second) ++revision_;
+        // Marked for the other workflow, or for none: kept in the state file of this one.
+        entry.marked = false;
+        if (entries_.emplace(key, std::move(entry)).second) {
+            ++revision_;
+            if (!workflowPath_.empty()) added_.push_back(key);
+        }
     }
     PruneWhenLarge();
 }
@@ -144,26 +190,24 @@ void WrittenOutputsRecord::Prune() {
         if (same) {
             ++entry;
         } else {
+            if (!entry->second.marked) ++revision_;
             entry = entries_.erase(entry);
-            ++revision_;
         }
     }
 }
 
-std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Newest(std::size_t most, bool pruned) {
+std::vector<WrittenOutputsRecord::Remembered> WrittenOutputsRecord::Unmarked(bool pruned) {
     if (pruned) Prune();
     std::vector<std::pair<std::uint64_t, Remembered>> all;
-    all.reserve(entries_.size());
     for (const auto& [key, entry] : entries_) {
+        if (entry.marked) continue;
         all.push_back({entry.sequence, Remembered{entry.kind, key.first, key.second, entry.length,
                                                   entry.writtenNanoseconds, entry.posixPath}});
     }
-    const std::size_t kept = std::min(most, all.size());
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Remembered> newest;
-    newest.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) newest.push_back(std::move(all[i].second));
+    newest.reserve(all.size());
+    for (auto& each : all) newest.push_back(std::move(each.second));
     return newest;
 }
 
@@ -175,17 +219,36 @@ void WrittenOutputsRecord::Restore(const std::vector<Remembered>& files) {
     for (auto file = files.rbegin(); file != files.rend(); ++file) {
         const Entry entry{file->length, file->writtenNanoseconds, kEarlierRun, file->posixPath, false, file->kind,
                           ++sequence_};
-        if (entries_.emplace(Key{file->device, file->inode}, entry).second) ++revision_;
+        const auto [found, added] = entries_.emplace(Key{file->device, file->inode}, entry);
+        if (added) {
+            ++revision_;
+        } else if (found->second.writtenNanoseconds < entry.writtenNanoseconds) {
+            // A file given the inode number of one known here, written later: the later entry is
+            // the one that can still match.
+            found->second = entry;
+            ++revision_;
+        }
     }
 }
 
 void WrittenOutputsRecord::ReadStateFileIfChanged() {
     if (workflowPath_.empty()) return;
-    if (stateFileLooked_ && WrittenOutputsFile::CurrentStamp() == stateFileSeen_) return;
+    const std::optional<WrittenOutputsFile::Stamp> current = WrittenOutputsFile::CurrentStamp();
+    if (stateFileLooked_ && current == stateFileSeen_) return;
     const bool unchangedHere = keptRevision_ == revision_;
-    std::optional<WrittenOutputsFile::Stamp> stamp;
-    Restore(WrittenOutputsFile::Read(workflowPath_, &stamp));
-    stateFileSeen_ = stamp;
+    if (stateFileLooked_ && current && stateFileSeen_ && current->device == stateFileSeen_->device &&
+        current->inode == stateFileSeen_->inode && readTo_ > 0 && current->length >= readTo_) {
+        // Only added to since: what was added is read, however long the file.
+        std::int64_t end = readTo_;
+        Restore(WrittenOutputsFile::ReadAddedSince(workflowPath_, readTo_, end));
+        readTo_ = end;
+        stateFileSeen_ = current;
+    } else {
+        std::optional<WrittenOutputsFile::Stamp> stamp;
+        Restore(WrittenOutputsFile::Read(workflowPath_, &stamp));
+        stateFileSeen_ = stamp;
+        readTo_ = stamp ? stamp->length : 0;
+    }
     stateFileLooked_ = true;
     // What came from the file needs no writing back; what was new here before still does.
     if (unchangedHere) keptRevision_ = revision_;
@@ -194,17 +257,52 @@ void WrittenOutputsRecord::ReadStateFileIfChanged() {
 bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, Keeping keeping) {
     if (workflowPath_.empty()) return true;  // an untitled workflow's files are known while its window is open
     if (keptRevision_ == revision_) return true;
+    if (!stateFileLooked_) ReadStateFileIfChanged();
+    const bool compact = keeping == Keeping::Full && stateFileSeen_ && stateFileSeen_->length >= compactAt_;
+    if (stateFileSeen_ && !compact) {
+        std::vector<Remembered> added;
+        for (const Key& key : added_) {
+            const auto found = entries_.find(key);
+            if (found == entries_.end() || found->second.marked) continue;
+            const Entry& entry = found->second;
+            added.push_back(Remembered{entry.kind, key.first, key.second, entry.length, entry.writtenNanoseconds,
+                                       entry.posixPath});
+        }
+        // Entries that only went need no writing: the file's lines for them match no file now.
+        if (added.empty()) {
+            added_.clear();
+            keptRevision_ = revision_;
+            return true;
+        }
+        std::optional<WrittenOutputsFile::Stamp> before, after;
+        const auto appended = WrittenOutputsFile::Append(workflowPath_, added, before, after, held);
+        if (appended == WrittenOutputsFile::Appended::Failed) return false;
+        if (appended == WrittenOutputsFile::Appended::Added) {
+            // Nothing added by another instance in between: the file is read up to here.
+            if (before == stateFileSeen_ && after && before && readTo_ == before->length) {
+                stateFileSeen_ = after;
+                readTo_ = after->length;
+            }
+            added_.clear();
+            keptRevision_ = revision_;
+            return true;
+        }
+        // No state file of this format to add to: written whole.
+    }
     std::optional<WrittenOutputsFile::Stamp> written;
     const bool kept = WrittenOutputsFile::Update(
         workflowPath_,
         [this, keeping](const std::vector<Remembered>& found) {
             Restore(found);  // the other instances' entries, known here from now on
-            return Newest(WrittenOutputsFile::kMaxFilesPerWorkflow, keeping == Keeping::Full);
+            return Unmarked(keeping == Keeping::Full);
         },
         &written, held);
     if (!kept) return false;
     stateFileSeen_ = written;
     stateFileLooked_ = true;
+    readTo_ = written ? written->length : 0;
+    compactAt_ = std::max(kCompactFloor, 2 * readTo_);
+    added_.clear();
     keptRevision_ = revision_;
     return true;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "framework/files/FileLock.h"
+#include "framework/files/FileClaim.h"
 #include "framework/runtime/Clock.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/ui/FolderItemDialog.h"
@@ -102,12 +102,15 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         watchReadiness_.TakeNotices();
         const fw::String path = file.item->PosixPath();
         if (!watchReadiness_.StillReady(path, FileStamp(path))) continue;
-        // Held until its job has ended and what became of it is noted, so that no other
+        // Claimed until its job has ended and what became of it is noted, so that no other
         // instance of the program takes it meanwhile, nor where the job put it: an input another
-        // one holds is its to take, and is passed over without a word.
+        // one holds is its to take, and is passed over without a word. The claim is no lock on
+        // the input, which could refuse the job's own reads.
         {
             bool heldElsewhere = false;
-            const std::unique_ptr<fw::FileLock> inHand = fw::FileLock::TryHold(path, heldElsewhere);
+            std::string cannotClaim;
+            const std::unique_ptr<fw::FileClaim> inHand = writtenOutputs.HoldInput(*file.item, heldElsewhere, cannotClaim);
+            if (!cannotClaim.empty()) App().WriteLog(cannotClaim);
             if (heldElsewhere) continue;
             // Another instance may have noted it as its own since the folder was looked at.
             if (IsOwnFile(*file.item)) continue;

@@ -29,30 +29,35 @@ std::vector<std::string> Summary(const std::vector<WrittenOutputsFile::Section>&
     return summary;
 }
 
+// Damaged is what no writer of the format leaves: it is said and kept aside by the readers.
 TEST(WrittenOutputsFileTest, DamagedOrForeignTextReadsAsWhatOfItMakesSense) {
     const struct {
         const char* name;
         std::string text;
         std::vector<std::string> sections;
+        bool damaged;
     } cases[] = {
-        {"empty", "", {}},
-        {"another format", "quillark written files 2\nworkflow /w\no 1 2 3 4 /a\n", {}},
-        {"binary noise", std::string("\0\xFF\n\x01", 4), {}},
-        {"a header alone", kHeader, {}},
-        {"one of each kind", kHeader + "workflow /w\no 1 2 3 4 /a\ni 1 3 3 -4 /b c\n", {"/w: 2"}},
-        {"an entry before any section", kHeader + "o 1 2 3 4 /a\nworkflow /w\n", {"/w: 0"}},
-        {"a last line cut short", kHeader + "workflow /w\no 1 2 3 4 /a\no 1 2 3", {"/w: 1"}},
+        {"empty", "", {}, false},
+        {"another format", "quillark written files 2\nworkflow /w\no 1 2 3 4 /a\n", {}, true},
+        {"binary noise", std::string("\0\xFF\n\x01", 4), {}, true},
+        {"a header alone", kHeader, {}, false},
+        {"one of each kind", kHeader + "workflow /w\no 1 2 3 4 /a\ni 1 3 3 -4 /b c\n", {"/w: 2"}, false},
+        {"an entry before any section", kHeader + "o 1 2 3 4 /a\nworkflow /w\n", {"/w: 0"}, true},
+        {"a last line cut short", kHeader + "workflow /w\no 1 2 3 4 /a\no 1 2 3", {"/w: 1"}, true},
         {"lines out of shape",
          kHeader + "workflow /w\nx 1 2 3 4 /a\no 1 2 3 /a\no  1 2 3 4 /a\no 1 2 3 4 a\no -1 2 3 4 /a\n"
                    "o 1 2 3 99999999999999999999 /a\no 1 2 3 4 /a%zz\no 1 2 3 4 /a%4\no 1 2 3 4 /a\tb\n",
-         {"/w: 0"}},
-        {"a relative workflow path", kHeader + "workflow w\no 1 2 3 4 /a\nworkflow /v\n", {"/v: 0"}},
-        {"a workflow named twice", kHeader + "workflow /w\no 1 2 3 4 /a\nworkflow /w\no 1 2 3 4 /b\n", {"/w: 1"}},
-        {"a path past the limit", kHeader + "workflow /w\no 1 2 3 4 /" + std::string(4096, 'a') + "\n", {"/w: 0"}},
+         {"/w: 0"}, true},
+        {"a relative workflow path", kHeader + "workflow w\no 1 2 3 4 /a\nworkflow /v\n", {"/v: 0"}, true},
+        {"a workflow named again, as additions",
+         kHeader + "workflow /w\no 1 2 3 4 /a\nworkflow /v\nworkflow /w\no 1 2 3 4 /b\n", {"/w: 2", "/v: 0"}, false},
+        {"a path past the limit", kHeader + "workflow /w\no 1 2 3 4 /" + std::string(4096, 'a') + "\n", {"/w: 0"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Summary(WrittenOutputsFile::Parse(c.text)), c.sections);
+        bool damaged = !c.damaged;
+        EXPECT_EQ(Summary(WrittenOutputsFile::Parse(c.text, &damaged)), c.sections);
+        EXPECT_EQ(damaged, c.damaged);
     }
 }
 
@@ -73,32 +78,36 @@ TEST(WrittenOutputsFileTest, AnyPathReadsBackAsWritten) {
     EXPECT_EQ(WrittenOutputsFile::Format(read), text);
 }
 
+// However many files a workflow has, all are kept; past the workflows saved last, and past the
+// byte bound, what does not fit is left out.
 TEST(WrittenOutputsFileTest, WhatPassesTheBoundsIsLeftOut) {
+    constexpr std::size_t kManyFiles = 5000;
     std::vector<WrittenOutputsFile::Section> sections;
     for (std::size_t w = 0; w < WrittenOutputsFile::kMaxWorkflows + 3; ++w) {
         WrittenOutputsFile::Section section{"/w" + std::to_string(w), {}};
-        const std::size_t files = w == 0 ? WrittenOutputsFile::kMaxFilesPerWorkflow + 5 : 1;
+        const std::size_t files = w == 0 ? kManyFiles : 1;
         for (std::size_t f = 0; f < files; ++f)
             section.files.push_back({Kind::Output, 1, f, 1, 1, "/out/" + std::to_string(f)});
         sections.push_back(std::move(section));
     }
     const auto read = WrittenOutputsFile::Parse(WrittenOutputsFile::Format(sections));
     ASSERT_EQ(read.size(), WrittenOutputsFile::kMaxWorkflows) << "the workflows saved last";
-    EXPECT_EQ(read[0].files.size(), WrittenOutputsFile::kMaxFilesPerWorkflow) << "the newest files";
-    EXPECT_EQ(read[0].files.back().inode, WrittenOutputsFile::kMaxFilesPerWorkflow - 1);
+    EXPECT_EQ(read[0].files.size(), kManyFiles) << "a workflow's files were left out";
     EXPECT_EQ(read.back().workflowPath, "/w" + std::to_string(WrittenOutputsFile::kMaxWorkflows - 1));
 
-    // Files of long names fill the byte bound first: the text stays within it, and whole.
+    // Files of long names fill the byte bound: the text stays within it, and whole.
     WrittenOutputsFile::Section wide{"/wide", {}};
-    for (std::size_t f = 0; f < WrittenOutputsFile::kMaxFilesPerWorkflow; ++f)
-        wide.files.push_back({Kind::Output, 1, f, 1, 1, "/" + std::string(4000, '%')});
+    const std::size_t wideFiles = WrittenOutputsFile::kMaxFileBytes / 4000 + 10;
+    for (std::size_t f = 0; f < wideFiles; ++f) wide.files.push_back({Kind::Output, 1, f, 1, 1, "/" + std::string(4000, 'a')});
     const std::string text = WrittenOutputsFile::Format({wide});
     EXPECT_LE(text.size(), WrittenOutputsFile::kMaxFileBytes);
     EXPECT_EQ(text.back(), '\n');
-    const auto wideRead = WrittenOutputsFile::Parse(text);
+    bool damaged = true;
+    const auto wideRead = WrittenOutputsFile::Parse(text, &damaged);
+    EXPECT_FALSE(damaged);
     ASSERT_EQ(wideRead.size(), 1u);
     EXPECT_GT(wideRead[0].files.size(), 0u);
-    EXPECT_LT(wideRead[0].files.size(), WrittenOutputsFile::kMaxFilesPerWorkflow);
+    EXPECT_LT(wideRead[0].files.size(), wideFiles);
 }
 
 class WrittenOutputsStateTest : public ::testing::Test {

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/SpecialFolder.h"
 #include "jobs/WrittenOutputs.h"
 #include "jobs/WrittenOutputsFile.h"
 #include "jobs/WrittenOutputsRecord.h"
+#include "support/ExtendedAttributeSupport.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark::test {
@@ -25,6 +29,8 @@ protected:
         scratch.WriteFile("flow.pwf", "workflow");
     }
     ~WrittenOutputsInstancesTest() override { fw::SpecialFolder::ResetForTests(); }
+    // What is shared through the state file: as on a file system that keeps no marks on files.
+    const fw::ExtendedAttribute::UnsupportedForTests stateFileOnly_;
     fw::FolderItem Write(const std::string& name) {
         scratch.WriteFile(name, "output " + name);
         return fw::FolderItem(scratch.PathOf(name));
@@ -65,43 +71,116 @@ TEST_F(WrittenOutputsInstancesTest, EachSeesTheOthersKeptFilesAndARestartKnowsTh
     }
 }
 
-// A file written over by the user since is no longer the workflow's: the instance that finds it
-// so drops its entry, and the next write of any instance leaves it out.
-TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceLeavesTheStateFileAtTheNextWrite) {
+// A file written over by the user since is no longer the workflow's: no instance takes the state
+// file's line for it as its entry, and the file loses the line when it is next written whole,
+// once additions have doubled it.
+TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceIsNoOnesAndLeavesTheStateFileWhenItIsWrittenWhole) {
     const auto one = Instance(), two = Instance();
     const fw::FolderItem output = Write("a-o.pdf");
     one->Record(output);
     ASSERT_TRUE(one->Keep());
     scratch.WriteFile("a-o.pdf", "the user's own file now");
     EXPECT_FALSE(Refuses(*two, output));
-    two->Record(Write("b-o.pdf"));
-    ASSERT_TRUE(two->Keep());
-    const auto kept = WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"));
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].posixPath, scratch.PathOf("b-o.pdf"));
+    EXPECT_FALSE(Refuses(*Instance(), output)) << "a restart took the old line for the changed file";
+
+    std::filesystem::create_directories(scratch.PathOf("many"));
+    const auto lengthNow = [&] { return std::filesystem::file_size(scratch.PathOf("state/quillark/written-files")); };
+    const auto lengthBefore = lengthNow();
+    int added = 0;
+    while (lengthNow() < 2 * (256u << 10) && added < 20000) {
+        for (int i = 0; i < 500; ++i, ++added) two->Record(Write("many/" + std::to_string(added) + "-o.pdf"));
+        ASSERT_TRUE(two->Keep());
+    }
+    ASSERT_GT(lengthNow(), lengthBefore);
+    std::set<std::string> kept;
+    for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
+    EXPECT_EQ(kept.count(scratch.PathOf("a-o.pdf")), 0u) << "the changed file's line outlived the whole writes";
+    EXPECT_EQ(kept.size(), static_cast<std::size_t>(added)) << "files were lost in the whole writes";
+}
+
+// Noting a job's files costs the same however many came before: each keep adds its lines to the
+// state file, which is not written anew, and another instance reads what was added.
+TEST_F(WrittenOutputsInstancesTest, AKeepAddsToTheStateFileWithoutWritingItWhole) {
+    const auto one = Instance(), two = Instance();
+    std::filesystem::create_directories(scratch.PathOf("many"));
+    for (int i = 0; i < 1000; ++i) one->Record(Write("many/" + std::to_string(i) + "-o.pdf"));
+    ASSERT_TRUE(one->Keep());
+    const std::string state = scratch.PathOf("state/quillark/written-files");
+    const auto inode = [&] { return fw::FolderItem(state).Identity().value().inode; };
+    const auto before = inode();
+    const auto lengthBefore = std::filesystem::file_size(state);
+    const fw::FolderItem next = Write("next-o.pdf");
+    one->Record(next);
+    ASSERT_TRUE(one->Keep());
+    EXPECT_EQ(inode(), before) << "the state file was written anew for one file";
+    EXPECT_LT(std::filesystem::file_size(state) - lengthBefore, 512u) << "more than the new file's lines were written";
+    EXPECT_TRUE(Refuses(*two, next)) << "another instance did not read what was added";
+    EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("many/0-o.pdf"))));
 }
 
 // An output noted before it is put in place is in the state file while it is not at its path yet,
-// also through the noting instance's own writes, which drop files not at their paths; one whose
-// putting in place failed leaves the state file at the next write.
+// also through the noting instance's own writes; one whose putting in place failed is no file's,
+// and a later file given its inode number is not taken for it.
 TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfItNeverComes) {
     const auto one = Instance(), two = Instance();
     const fw::FolderItem comes = Write("new-file"), neverComes = Write("other-new-file");
     const auto comesIdentity = comes.Identity(), neverComesIdentity = neverComes.Identity();
     ASSERT_TRUE(comesIdentity && neverComesIdentity);
-    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("a-o.pdf"), *comesIdentity)) << "the state file is not held";
-    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("b-o.pdf"), *neverComesIdentity));
+    const fw::BinaryStream::SetAttribute noMarks = [](std::string_view, std::string_view) {
+        return fw::ExtendedAttribute::Outcome::Unsupported;
+    };
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("a-o.pdf"), *comesIdentity, noMarks, /*watched*/ true))
+        << "the state file is not held";
+    EXPECT_TRUE(one->NoteComingOutput(scratch.PathOf("b-o.pdf"), *neverComesIdentity, noMarks, /*watched*/ true));
     EXPECT_EQ(WrittenOutputsFile::Read(scratch.PathOf("flow.pwf")).size(), 2u);
 
     std::filesystem::rename(scratch.PathOf("new-file"), scratch.PathOf("a-o.pdf"));
     one->OutputPutInPlace(*comesIdentity, true);
+    // As a write that fails removes its new file.
+    std::filesystem::remove(scratch.PathOf("other-new-file"));
     one->OutputPutInPlace(*neverComesIdentity, false);
     EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("a-o.pdf"))));
-    one->Record(Write("c-o.pdf"));
+    const fw::FolderItem later = Write("c-o.pdf");
+    one->Record(later);
     ASSERT_TRUE(one->Keep());
-    std::set<std::string> kept;
-    for (const auto& file : WrittenOutputsFile::Read(scratch.PathOf("flow.pwf"))) kept.insert(file.posixPath);
-    EXPECT_EQ(kept, (std::set<std::string>{scratch.PathOf("a-o.pdf"), scratch.PathOf("c-o.pdf")}));
+    const auto restarted = Instance();
+    EXPECT_TRUE(Refuses(*restarted, fw::FolderItem(scratch.PathOf("a-o.pdf"))));
+    EXPECT_TRUE(Refuses(*restarted, later));
+}
+
+// "Rename input file" leaves two files a job: after 1,000 jobs a restart knows all 2,000, by
+// the mark on each file where the file system keeps marks, and by the state file where it keeps
+// none; however many came before, nothing is forgotten while the file is still there.
+TEST_F(WrittenOutputsInstancesTest, AThousandRenamingJobsAreAllKnownAfterARestart) {
+    for (const bool marks : {true, false}) {
+        SCOPED_TRACE(marks ? "marked files" : "a file system without marks");
+        if (marks && !test::KeepsExtendedAttributes(scratch.Path())) {
+            std::cout << "[ SKIPPED  ] marked files: " << scratch.Path() << " keeps no extended attributes\n";
+            continue;
+        }
+        const fw::ExtendedAttribute::UnsupportedForTests unsupported(!marks);
+        std::filesystem::remove_all(scratch.PathOf("state/quillark"));
+        std::filesystem::remove_all(scratch.PathOf("jobs"));
+        std::filesystem::create_directories(scratch.PathOf("jobs"));
+        constexpr int kJobs = 1000;
+        std::vector<fw::FolderItem> files;
+        {
+            const auto instance = Instance();
+            for (int job = 0; job < kJobs; ++job) {
+                files.push_back(Write("jobs/" + std::to_string(job) + "-o.pdf"));
+                instance->Record(files.back());
+                files.push_back(Write("jobs/" + std::to_string(job) + "-seen.pdf"));
+                instance->RecordDisposedInput(files.back());
+                if (job % 100 == 99) {
+                    ASSERT_TRUE(instance->Keep());
+                }
+            }
+        }
+        const auto restarted = Instance();
+        int taken = 0;
+        for (const fw::FolderItem& file : files) taken += Refuses(*restarted, file) ? 0 : 1;
+        EXPECT_EQ(taken, 0) << "files of the workflow taken as inputs after the restart";
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "framework/core/Ref.h"
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FolderItem.h"
 #include "framework/text/Text.h"
 
@@ -74,9 +75,11 @@ public:
     // For a file made by CreateBinaryFile: called by Close with the new file's identity (which
     // stays through its putting in place) when it is complete, just before it appears under its
     // name (synced first where it replaces a file), so that the caller can note it before anyone
-    // may see it. Whether it did appear is Close's result. Nothing is called for other streams,
-    // or when the file is not kept.
-    using BeforeCommit = std::function<void(const FolderItem::FileIdentity&)>;
+    // may see it, and with a way to set extended attributes on it, which it then has as it
+    // appears. Whether it did appear is Close's result. Nothing is called for other streams, or
+    // when the file is not kept.
+    using SetAttribute = std::function<ExtendedAttribute::Outcome(std::string_view name, std::string_view value)>;
+    using BeforeCommit = std::function<void(const FolderItem::FileIdentity&, const SetAttribute&)>;
     void SetBeforeCommit(BeforeCommit beforeCommit);
     const String& Bytes() const;        // the bytes of an in-memory stream
 

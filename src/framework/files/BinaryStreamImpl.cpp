@@ -289,10 +289,16 @@ void BinaryStream::Impl::NoteBeforeCommit() {
     // it in place changes neither, nor its device and inode.
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return;
+    // Attributes leave the length and the last write as they are.
+    const int descriptor = fd_;
+    const BinaryStream::SetAttribute setAttribute = [descriptor](std::string_view name, std::string_view value) {
+        return ExtendedAttribute::SetOn(descriptor, name, value);
+    };
     beforeCommit_(FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                                            static_cast<std::int64_t>(info.st_size),
                                            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                               info.st_mtim.tv_nsec});
+                                               info.st_mtim.tv_nsec},
+                  setAttribute);
 }
 
 void BinaryStream::Impl::Discard() {

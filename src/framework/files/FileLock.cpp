@@ -28,23 +28,6 @@ std::unique_ptr<FileLock> FileLock::Acquire(const std::string& posixPath, std::c
     return nullptr;
 }
 
-std::unique_ptr<FileLock> FileLock::TryHold(const std::string& posixPath, bool& heldElsewhere) {
-    heldElsewhere = false;
-    int descriptor = -1;
-    // Non-blocking, so that a pipe put in the file's place cannot hold the caller at the open.
-    do {
-        descriptor = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return nullptr;
-    for (;;) {
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<FileLock>(new FileLock(descriptor));
-        if (errno != EINTR) break;
-    }
-    heldElsewhere = errno == EWOULDBLOCK;
-    ::close(descriptor);
-    return nullptr;
-}
-
 FileLock::~FileLock() {
     ::flock(descriptor_, LOCK_UN);
     ::close(descriptor_);

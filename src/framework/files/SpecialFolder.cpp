@@ -16,7 +16,7 @@ namespace fw {
 
 namespace {
 
-constexpr std::size_t kKinds = 5;
+constexpr std::size_t kKinds = 6;
 
 struct Overrides {
     std::mutex lock;
@@ -87,6 +87,14 @@ Ref<FolderItem> XdgFolder(const char* variable, const char* belowHome) {
     return FolderAt(path);
 }
 
+// A folder of this user's alone: not a link, owned by the user, written by no one else, so that
+// no other user can place or take away what the user's programs keep there.
+bool IsOwnFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 Ref<FolderItem> SpecialFolder::Temporary() {
@@ -120,6 +128,18 @@ Ref<FolderItem> SpecialFolder::Resources() {
     return FolderAt(executable == "/" ? "/resources" : executable + "/resources");
 }
 
+Ref<FolderItem> SpecialFolder::Runtime() {
+    if (auto folder = OverrideFor(Kind::Runtime)) return *folder;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        if (IsOwnFolder(runtime)) return FolderAt(runtime);
+    }
+    const Ref<FolderItem> temporary = Temporary();
+    if (!temporary) return nullptr;
+    const std::string path = temporary->PosixPath() + "/quillark-" + std::to_string(::getuid());
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
+    return IsOwnFolder(path) ? FolderAt(path) : nullptr;
+}
+
 Ref<FolderItem> SpecialFolder::Get(Kind kind) {
     switch (kind) {
         case Kind::Temporary: return Temporary();
@@ -127,6 +147,7 @@ Ref<FolderItem> SpecialFolder::Get(Kind kind) {
         case Kind::ApplicationFolder: return ApplicationFolder();
         case Kind::Resources: return Resources();
         case Kind::State: return State();
+        case Kind::Runtime: return Runtime();
     }
     return nullptr;
 }

@@ -1,8 +1,10 @@
 // The folders the system keeps for the application: temporary files ($TMPDIR, else /tmp),
 // preferences ($XDG_CONFIG_HOME, else ~/.config), state kept between sessions ($XDG_STATE_HOME,
-// else ~/.local/state), the application's own folder (the executable's) and its resources
-// (resources/ beside the executable). Each is nil when unavailable. Tests point
-// any of them at folders of their own.
+// else ~/.local/state), the application's own folder (the executable's), its resources
+// (resources/ beside the executable) and the user's runtime folder, shared by all the user's
+// programs on this machine whatever their other folders ($XDG_RUNTIME_DIR, else a folder of this
+// user's own in the temporary folder). Each is nil when unavailable. Tests point any of them at
+// folders of their own.
 #pragma once
 
 #include "framework/files/FolderItem.h"
@@ -12,7 +14,7 @@ namespace fw {
 
 class SpecialFolder {
 public:
-    enum class Kind { Temporary, Preferences, ApplicationFolder, Resources, State };
+    enum class Kind { Temporary, Preferences, ApplicationFolder, Resources, State, Runtime };
 
     static Ref<FolderItem> Temporary();
     // Created (for this user only) when it is missing, as a new account may not have it yet.
@@ -21,6 +23,8 @@ public:
     static Ref<FolderItem> State();
     static Ref<FolderItem> ApplicationFolder();
     static Ref<FolderItem> Resources();
+    // Only a folder this user owns and no one else may write in.
+    static Ref<FolderItem> Runtime();
     static Ref<FolderItem> Get(Kind kind);
 
     // Replaces the folder of that kind until ResetForTests; nil makes it unavailable.

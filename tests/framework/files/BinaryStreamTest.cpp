@@ -17,12 +17,14 @@
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
+#include "support/ExtendedAttributeSupport.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 using fw::BinaryStream;
+using fw::ExtendedAttribute;
 using fw::FolderItem;
 using fw::Ref;
 
@@ -580,7 +582,8 @@ TEST(BinaryStreamTest, OpenForWritingChangesTheFileInPlace) {
 }  // namespace
 
 // The hook before a new file is put in place sees it complete and not yet under its name, with
-// the identity it then has there; a file that is not kept never calls it.
+// the identity it then has there, and sets attributes it appears with, without changing that
+// identity; a file that is not kept never calls it.
 TEST(BinaryStreamTest, TheHookBeforeCommitSeesTheCompleteFileBeforeItAppears) {
     for (const bool replacing : {false, true}) {
         SCOPED_TRACE(replacing ? "replacing a file" : "a new file");
@@ -592,15 +595,21 @@ TEST(BinaryStreamTest, TheHookBeforeCommitSeesTheCompleteFileBeforeItAppears) {
         out->Write("the new bytes");
         int calls = 0;
         std::optional<FolderItem::FileIdentity> seen;
-        out->SetBeforeCommit([&](const FolderItem::FileIdentity& identity) {
+        const bool attributesKept = quillark::test::KeepsExtendedAttributes(scratch.Path());
+        out->SetBeforeCommit([&](const FolderItem::FileIdentity& identity, const BinaryStream::SetAttribute& set) {
             ++calls;
             seen = identity;
+            EXPECT_EQ(set("user.quillark.test", "marked"),
+                      attributesKept ? ExtendedAttribute::Outcome::Set : ExtendedAttribute::Outcome::Unsupported);
             if (replacing) EXPECT_EQ(scratch.ReadFile("a.pdf"), "old") << "the new file was in place before the hook";
             else EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("a.pdf"))) << "the new file appeared before the hook";
         });
         ASSERT_TRUE(out->Close());
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen, file->Identity()) << "the identity told is not the file's in place";
+        if (attributesKept) {
+            EXPECT_EQ(ExtendedAttribute::Get(file->PosixPath(), "user.quillark.test"), "marked");
+        }
         EXPECT_TRUE(out->Close());
         EXPECT_EQ(calls, 1) << "called again by a second Close";
     }
@@ -609,7 +618,7 @@ TEST(BinaryStreamTest, TheHookBeforeCommitSeesTheCompleteFileBeforeItAppears) {
     ASSERT_FALSE(discarded.IsNil());
     discarded->Write("bytes");
     bool called = false;
-    discarded->SetBeforeCommit([&](const FolderItem::FileIdentity&) { called = true; });
+    discarded->SetBeforeCommit([&](const FolderItem::FileIdentity&, const BinaryStream::SetAttribute&) { called = true; });
     discarded->Discard();
     EXPECT_FALSE(called) << "called for a file that was thrown away";
 }

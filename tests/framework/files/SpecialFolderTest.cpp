@@ -45,6 +45,31 @@ TEST(SpecialFolderTest, TemporaryFollowsTMPDIRElseTmp) {
     }
 }
 
+// The runtime folder is the user's own: XDG_RUNTIME_DIR when it is a folder only the user writes
+// in, else one made for the user in the temporary folder; a folder others may write in is none.
+TEST(SpecialFolderTest, RuntimeIsAFolderOfTheUsersOwn) {
+    quillark::test::ScratchFolder scratch;
+    ScopedEnvironment tmpdir("TMPDIR", scratch.Path().c_str());
+    ::mkdir(scratch.PathOf("run").c_str(), 0700);
+    {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", scratch.PathOf("run").c_str());
+        ASSERT_TRUE(SpecialFolder::Runtime());
+        EXPECT_EQ(SpecialFolder::Runtime()->PosixPath(), scratch.PathOf("run"));
+    }
+    const std::string own = scratch.PathOf("quillark-" + std::to_string(::getuid()));
+    for (const char* unusable : {"relative/run", "/no/such/folder"}) {
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", unusable);
+        ASSERT_TRUE(SpecialFolder::Runtime()) << unusable;
+        EXPECT_EQ(SpecialFolder::Runtime()->PosixPath(), own) << unusable;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "made for others to see";
+    ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+    ::chmod(own.c_str(), 0777);
+    EXPECT_FALSE(SpecialFolder::Runtime()) << "a folder others may write in was taken as the user's own";
+}
+
 TEST(SpecialFolderTest, PreferencesAndStateFollowTheirXDGVariableElseTheHomeFolderAndAreCreated) {
     const struct {
         const char* variable;
