@@ -139,8 +139,9 @@ bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && PDFLexer::KeywordEquals(line.substr(0, keyword.size()), keyword);
 }
 
-// A trailer's end is looked for this many bytes at a time in a source not held whole.
-constexpr std::size_t kTrailerWindow = fw::StreamWindowCache::kWindowSize;
+// The first read of a trailer in a source not held whole; each next one is twice as long, up to
+// a stream window.
+constexpr std::int64_t kFirstTrailerWindow = 4096;
 static_assert(PDFXRefReader::kMaxTrailerBytes == std::int64_t{1} << 20 &&
                   PDFXRefReader::kMaxTrailerBytesInAll == std::int64_t{64} << 20,
               "the open failures' words name the caps");
@@ -368,14 +369,18 @@ bool PDFXRefReader::FindTrailer(std::int64_t from, fw::String& copy, std::string
     const std::int64_t left = kMaxTrailerBytesInAll - trailerBytes_;
     const std::int64_t limit = std::min(length, from + std::min(kMaxTrailerBytes, left));
     const std::string_view held = source_.Held();
-    // The source's bytes from `at` to the limit, a window at a time; empty at the limit, or when
-    // the source gives fewer bytes than it has.
+    // The source's bytes from `at` on, up to the limit (all of them where the source is held
+    // whole); empty at the limit, or when the source gives fewer bytes than it has. Else read a
+    // window at a time, the first small: most trailers are a few hundred bytes, and a chain of
+    // sections reads one each.
     std::unique_ptr<char[]> window;
+    std::int64_t windowSize = kFirstTrailerWindow;
     auto bytesAt = [&](std::int64_t at) -> std::string_view {
-        const std::int64_t want = std::min(static_cast<std::int64_t>(kTrailerWindow), limit - at);
-        if (want <= 0) return {};
-        if (!held.empty()) return held.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(want));
+        if (at >= limit) return {};
+        if (!held.empty()) return held.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(limit - at));
+        const std::int64_t want = std::min(windowSize, limit - at);
         if (!window) window = fw::StreamWindowCache::Take();
+        windowSize = std::min(2 * windowSize, static_cast<std::int64_t>(fw::StreamWindowCache::kWindowSize));
         if (source_.ReadAt(at, window.get(), want) != want) return {};
         return {window.get(), static_cast<std::size_t>(want)};
     };
@@ -394,32 +399,37 @@ bool PDFXRefReader::FindTrailer(std::int64_t from, fw::String& copy, std::string
         return fail(PDFOpenFailure::DamagedCrossReference);
     };
     // White space and comments up to the dictionary's "<<"; any other token there is no trailer.
+    std::string_view bytes;
     bool inComment = false;
-    std::int64_t open = -1;
-    while (open < 0) {
-        const std::string_view bytes = bytesAt(at);
+    for (bool found = false; !found;) {
+        bytes = bytesAt(at);
         if (bytes.empty()) return ranOut();
-        for (std::size_t i = 0; i < bytes.size() && open < 0; ++i) {
+        std::size_t i = 0;
+        for (; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (inComment) inComment = c != '\r' && c != '\n';
             else if (c == '%') inComment = true;
-            else if (!PDFLexer::IsWhitespace(c)) open = at + static_cast<std::int64_t>(i);
+            else if (!PDFLexer::IsWhitespace(c)) break;
         }
-        if (open < 0) at += static_cast<std::int64_t>(bytes.size());
+        found = i < bytes.size();
+        at += static_cast<std::int64_t>(i);
+        bytes.remove_prefix(i);
         PDFYield();
     }
-    at = open;
-    if (const std::string_view opener = bytesAt(at); opener.size() < 2 || opener.substr(0, 2) != "<<") {
-        if (opener.size() < 2) at = std::min(limit, at + static_cast<std::int64_t>(opener.size()));
-        else at = from;  // no dictionary: only its absence is damage
+    if (bytes.size() < 2) bytes = bytesAt(at);  // its "<<" may run into the next window
+    if (bytes.size() < 2) {
+        at += static_cast<std::int64_t>(bytes.size());
         return ranOut();
     }
-    // Its end, window by window: a "<" or ">" at a window's end is looked at again in the next.
+    if (bytes.substr(0, 2) != "<<") return fail(PDFOpenFailure::DamagedCrossReference);
+    const std::int64_t open = at;
     at += 2;
+    bytes.remove_prefix(2);
     if (held.empty()) copy.assign("<<");
+    // Its end, a window at a time: a "<" or ">" at a window's end is looked at again in the next.
     PDFContainerScan scan(PDFContainerScan::Container::Dictionary);
     for (;;) {
-        const std::string_view bytes = bytesAt(at);
+        if (bytes.empty()) bytes = bytesAt(at);
         if (bytes.empty()) return ranOut();
         const bool last = at + static_cast<std::int64_t>(bytes.size()) >= limit;
         const PDFContainerScan::End end =
@@ -428,6 +438,7 @@ bool PDFXRefReader::FindTrailer(std::int64_t from, fw::String& copy, std::string
         at += static_cast<std::int64_t>(end.at);
         if (end.closed) break;
         if (last) return ranOut();
+        bytes = {};
     }
     trailerBytes_ += at - from;
     if (window) fw::StreamWindowCache::Give(std::move(window));
