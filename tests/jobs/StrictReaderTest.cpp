@@ -87,28 +87,6 @@ protected:
         return pdf.Bytes();
     }
 
-    // Two pages in an older section; a newer one, whose /Prev is `prev` (given the older
-    // section's offset), writes the catalog and the page tree anew, as an update does: without the
-    // older section the pages are lost.
-    static std::string UpdateWithPrev(const std::function<std::string(const std::string& offset)>& prev) {
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-        const std::string first = std::to_string(pdf.Section("/Root 1 0 R"));
-        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>");
-        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 >>");
-        pdf.Section("/Root 1 0 R");
-        std::string bytes = pdf.Bytes();
-        // At least as long as the offset it replaces: the newest section's start, named after it,
-        // still holds.
-        std::string value = prev(first);
-        if (value.size() < first.size()) value.resize(first.size(), ' ');
-        bytes.replace(bytes.rfind("/Prev " + first), 6 + first.size(), "/Prev " + value);
-        return bytes;
-    }
-
     // Two pages with text in an older section, their font and contents only there; a newer
     // section writes the catalog anew, and the page tree and pages too unless `catalogOnly`. Its
     // trailer holds `between` after /Root and before /Prev: a trailer cut there loses the older
@@ -147,6 +125,28 @@ protected:
         const std::string text = RunCommand("pdftotext " + Quoted(out) + " -").out;
         EXPECT_NE(text.find("Page one"), std::string::npos) << text;
         EXPECT_NE(text.find("Page two"), std::string::npos) << text;
+    }
+
+    // Two pages in an older section; a newer one, whose /Prev is `prev` (given the older
+    // section's offset), writes the catalog and the page tree anew, as an update does: without the
+    // older section the pages are lost.
+    static std::string UpdateWithPrev(const std::function<std::string(const std::string& offset)>& prev) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        const std::string first = std::to_string(pdf.Section("/Root 1 0 R"));
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /PageMode /UseOutlines >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 >>");
+        pdf.Section("/Root 1 0 R");
+        std::string bytes = pdf.Bytes();
+        // At least as long as the offset it replaces: the newest section's start, named after it,
+        // still holds.
+        std::string value = prev(first);
+        if (value.size() < first.size()) value.resize(first.size(), ' ');
+        bytes.replace(bytes.rfind("/Prev " + first), 6 + first.size(), "/Prev " + value);
+        return bytes;
     }
 
     // One page whose annotation is object 7 of generation 0 while its row says 1, as the page's
