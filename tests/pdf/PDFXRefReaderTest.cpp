@@ -73,8 +73,9 @@ TEST(Trailer, IsOneValueWhateverItsStringsAndCommentsHold) {
     }
 }
 
-// A document larger than the reading window (64 KiB) is read window by window: every bracket and
-// string end that can fall on a window's edge falls on one for some of these paddings.
+// A document larger than a stream window (64 KiB) is not held whole: its trailer is read a window
+// at a time (4 KiB, then each twice as long). Every bracket and string end that can fall on a
+// window's edge falls on one for some of these paddings.
 TEST(Trailer, EndsWhereItEndsWhereverTheWindowsEdgesFall) {
     std::string run = "/A [";
     while (run.size() < (150u << 10)) run += "<</B<41 42>>>[(x\\)>>startxref)] % >>\r\n";
