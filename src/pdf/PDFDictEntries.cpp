@@ -588,6 +588,8 @@ bool PDFDictEntries::SameName(std::string_view a, std::string_view b) {
     return DecodedName(a) == DecodedName(b);
 }
 
+std::string PDFDictEntries::NameDecoded(std::string_view name) { return DecodedName(name); }
+
 namespace {
 
 std::string_view KeyOf(std::string_view text, const PDFDictEntries::Entry& entry) {

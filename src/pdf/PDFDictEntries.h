@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,8 @@ public:
     static std::size_t ValueEndAndNext(std::string_view text, std::size_t afterKey, PDFLexer::Span* following);
     // Whether two names are one once their #xx escapes are decoded.
     static bool SameName(std::string_view a, std::string_view b);
+    // The name with its #xx escapes decoded: two names are one when these are equal.
+    static std::string NameDecoded(std::string_view name);
     // Just past the dictionary or array that opens at `at` ("<<" or "["), strings taken as text;
     // the text's length when it does not close.
     static std::size_t ContainerEnd(std::string_view text, std::size_t at);

@@ -15,6 +15,8 @@ enum class PDFOpenFailure {
     HybridCrossReference,   // a table whose trailer sends part of them to a stream (/XRefStm)
     DamagedCrossReference,  // a table that cannot be read, or a /Prev chain that loops
     BrokenUpdateChain,      // a /Prev that names no older section (0, below 0): a damaged table too
+    TrailerTooLarge,        // a trailer past the reader's cap: read whole or not at all, never cut
+    TrailersTooLarge,       // the trailers of all sections together past the reader's cap
     NoCatalog,              // the trailer's /Root names no readable object
     NoPageTree,             // the catalog names no /Pages
 };
@@ -35,6 +37,9 @@ constexpr std::string_view DescribeOpenFailure(PDFOpenFailure failure) {
     case PDFOpenFailure::BrokenUpdateChain:
         return "its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
                "cannot be read)";
+    case PDFOpenFailure::TrailerTooLarge: return "its trailer is larger than 1 MiB, which this program cannot read";
+    case PDFOpenFailure::TrailersTooLarge:
+        return "its trailers together are larger than 64 MiB, which this program cannot read";
     case PDFOpenFailure::NoCatalog: return "its catalog (/Root) is missing or cannot be read";
     case PDFOpenFailure::NoPageTree: return "its catalog names no page tree (/Pages)";
     }

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "framework/files/StreamWindowCache.h"
 #include "framework/runtime/WorkerPool.h"
 
+#include "pdf/PDFContainerScan.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFLineReader.h"
@@ -48,7 +54,13 @@ fw::String OtherTrailerEntries(std::string_view trailer) {
     }
     if (trailer.substr(i, 2) != "<<") return {};
     fw::String kept;
-    std::vector<std::string_view> seen;
+    // The names met so far, decoded: a trailer of a hundred thousand entries is one walk, not one
+    // comparison of each name with every other.
+    std::unordered_set<std::string> seen;
+    auto firstOfItsName = [&](std::string_view name) {
+        return seen.insert(name.find('#') == std::string_view::npos ? std::string(name) : PDFDictEntries::NameDecoded(name))
+            .second;
+    };
     for (i += 2;;) {
         const PDFLexer::Span key = PDFLexer::Scan(trailer, i);
         if (key.kind == PDFLexer::Kind::Comment) {
@@ -61,11 +73,10 @@ fw::String OtherTrailerEntries(std::string_view trailer) {
         const std::size_t end = PDFDictEntries::ValueEnd(trailer, key.end);
         const std::string_view value = trailer.substr(key.end, end - key.end);
         const auto same = [name](std::string_view other) { return PDFDictEntries::SameName(name, other); };
-        if (std::none_of(std::begin(kWritten), std::end(kWritten), same) && std::none_of(seen.begin(), seen.end(), same) &&
+        if (std::none_of(std::begin(kWritten), std::end(kWritten), same) && firstOfItsName(name) &&
             PDFReadBack::IsWholeValue(value)) {
             kept.append(name).append(" ").append(PDFLexer::TrimPDFWS(value)).append("\r");
         }
-        seen.push_back(name);
         if (end <= key.end) break;
         i = end;
     }
@@ -126,6 +137,72 @@ bool HeaderShaped(std::string_view line) {
 
 bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && PDFLexer::KeywordEquals(line.substr(0, keyword.size()), keyword);
+}
+
+// The first read of a trailer in a source not held whole; each next one is twice as long, up to
+// a stream window.
+constexpr std::int64_t kFirstTrailerWindow = 4096;
+static_assert(PDFXRefReader::kMaxTrailerBytes == std::int64_t{1} << 20 &&
+                  PDFXRefReader::kMaxTrailerBytesInAll == std::int64_t{64} << 20,
+              "the open failures' words name the caps");
+
+// The first token of the value that begins at `at` (npos: none, which gives End); comments before
+// it are white space.
+PDFLexer::Span ValueAt(std::string_view text, std::size_t at) {
+    if (at == PDFDictEntries::npos) return {PDFLexer::Kind::End, text.size(), text.size(), text.size()};
+    PDFLexer::Span span = PDFLexer::Scan(text, at);
+    while (span.kind == PDFLexer::Kind::Comment) span = PDFLexer::Scan(text, span.next);
+    return span;
+}
+
+bool IsNull(std::string_view text, const PDFLexer::Span& span) {
+    return span.kind == PDFLexer::Kind::Regular && PDFLexer::KeywordEquals(span.Raw(text), "null");
+}
+
+// Whether the key is missing, or its value is null: the same thing in a dictionary.
+bool Absent(std::string_view text, std::size_t afterKey) {
+    return afterKey == PDFDictEntries::npos || IsNull(text, ValueAt(text, afterKey));
+}
+
+// The integer a token is: an optional sign and decimal digits, nothing else (no fraction, no
+// letter after them), within 64 bits.
+std::optional<std::int64_t> IntegerOf(std::string_view text, const PDFLexer::Span& span) {
+    if (span.kind != PDFLexer::Kind::Regular) return std::nullopt;
+    std::string_view digits = span.Raw(text);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    if (!AllDigits(digits)) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The first number of the value at `at` when the value is a reference "n g R", comments allowed
+// between its tokens; nothing for any other value.
+std::optional<std::int64_t> ReferencedAt(std::string_view text, std::size_t at) {
+    const PDFLexer::Span number = ValueAt(text, at);
+    const std::optional<std::int64_t> n = IntegerOf(text, number);
+    if (!n) return std::nullopt;
+    const PDFLexer::Span generation = ValueAt(text, number.next);
+    const std::optional<std::int64_t> g = IntegerOf(text, generation);
+    if (!g) return std::nullopt;
+    const PDFLexer::Span r = ValueAt(text, generation.next);
+    if (r.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(r.Raw(text), "R")) return std::nullopt;
+    return *g < 0 ? std::nullopt : n;
+}
+
+// The object number of the reference at `at`; 0 when the value is none, or names a number no
+// table can hold.
+int ReferenceAt(std::string_view text, std::size_t at) {
+    const std::optional<std::int64_t> n = ReferencedAt(text, at);
+    return n && *n > 0 && *n <= PDFXRefReader::kMaxObjectNumber ? static_cast<int>(*n) : 0;
+}
+
+// The value at `at` when it is an integer: a reference's first number is none.
+std::optional<std::int64_t> IntegerAt(std::string_view text, std::size_t at) {
+    if (ReferencedAt(text, at)) return std::nullopt;
+    return IntegerOf(text, ValueAt(text, at));
 }
 
 }  // namespace
@@ -287,56 +364,147 @@ bool PDFXRefReader::Take(std::size_t n, std::int64_t offset, int generation) {
     return true;
 }
 
+bool PDFXRefReader::FindTrailer(std::int64_t from, fw::String& copy, std::string_view& trailer) {
+    const std::int64_t length = source_.Length();
+    const std::int64_t left = kMaxTrailerBytesInAll - trailerBytes_;
+    const std::int64_t limit = std::min(length, from + std::min(kMaxTrailerBytes, left));
+    const std::string_view held = source_.Held();
+    // The source's bytes from `at` on, up to the limit (all of them where the source is held
+    // whole); empty at the limit, or when the source gives fewer bytes than it has. Else read a
+    // window at a time, the first small: most trailers are a few hundred bytes, and a chain of
+    // sections reads one each.
+    std::unique_ptr<char[]> window;
+    std::int64_t windowSize = kFirstTrailerWindow;
+    auto bytesAt = [&](std::int64_t at) -> std::string_view {
+        if (at >= limit) return {};
+        if (!held.empty()) return held.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(limit - at));
+        const std::int64_t want = std::min(windowSize, limit - at);
+        if (!window) window = fw::StreamWindowCache::Take();
+        windowSize = std::min(2 * windowSize, static_cast<std::int64_t>(fw::StreamWindowCache::kWindowSize));
+        if (source_.ReadAt(at, window.get(), want) != want) return {};
+        return {window.get(), static_cast<std::size_t>(want)};
+    };
+    std::int64_t at = from;
+    auto fail = [&](PDFOpenFailure failure) {
+        trailerBytes_ += at - from;
+        failure_ = failure;
+        if (window) fw::StreamWindowCache::Give(std::move(window));
+        return false;
+    };
+    // What ended the search: a cap, a trailer too large to read; the end of the file (or of what
+    // could be read), a damaged table.
+    auto ranOut = [&] {
+        if (at >= limit && limit < length)
+            return fail(left < kMaxTrailerBytes ? PDFOpenFailure::TrailersTooLarge : PDFOpenFailure::TrailerTooLarge);
+        return fail(PDFOpenFailure::DamagedCrossReference);
+    };
+    // White space and comments up to the dictionary's "<<"; any other token there is no trailer.
+    std::string_view bytes;
+    bool inComment = false;
+    for (bool found = false; !found;) {
+        bytes = bytesAt(at);
+        if (bytes.empty()) return ranOut();
+        std::size_t i = 0;
+        for (; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (inComment) inComment = c != '\r' && c != '\n';
+            else if (c == '%') inComment = true;
+            else if (!PDFLexer::IsWhitespace(c)) break;
+        }
+        found = i < bytes.size();
+        at += static_cast<std::int64_t>(i);
+        bytes.remove_prefix(i);
+        PDFYield();
+    }
+    if (bytes.size() < 2) bytes = bytesAt(at);  // its "<<" may run into the next window
+    if (bytes.size() < 2) {
+        at += static_cast<std::int64_t>(bytes.size());
+        return ranOut();
+    }
+    if (bytes.substr(0, 2) != "<<") return fail(PDFOpenFailure::DamagedCrossReference);
+    const std::int64_t open = at;
+    at += 2;
+    bytes.remove_prefix(2);
+    if (held.empty()) copy.assign("<<");
+    // Its end, a window at a time: a "<" or ">" at a window's end is looked at again in the next.
+    PDFContainerScan scan(PDFContainerScan::Container::Dictionary);
+    for (;;) {
+        if (bytes.empty()) bytes = bytesAt(at);
+        if (bytes.empty()) return ranOut();
+        const bool last = at + static_cast<std::int64_t>(bytes.size()) >= limit;
+        const PDFContainerScan::End end =
+            scan.ContainerEnd(bytes, 0, last ? PDFContainerScan::Piece::Last : PDFContainerScan::Piece::More);
+        if (held.empty()) copy.append(bytes.substr(0, end.at));
+        at += static_cast<std::int64_t>(end.at);
+        if (end.closed) break;
+        if (last) return ranOut();
+        bytes = {};
+    }
+    trailerBytes_ += at - from;
+    if (window) fw::StreamWindowCache::Give(std::move(window));
+    trailer = held.empty() ? std::string_view(copy)
+                           : held.substr(static_cast<std::size_t>(open), static_cast<std::size_t>(at - open));
+    return true;
+}
+
 bool PDFXRefReader::ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev) {
     // The trailer's dictionary begins right after the keyword, on its line or the next: writers
     // such as qpdf put the whole dictionary on the "trailer" line.
-    reader.Seek(reader.LineStart() + 7);
-    const fw::String trailer = reader.ReadThrough("startxref", kMaxTrailerBytes);
+    fw::String copy;
+    std::string_view trailer;
+    if (!FindTrailer(reader.LineStart() + 7, copy, trailer)) return false;
+    // The newest trailer's entries are found in one walk of its keys; an older one's tell only
+    // where the chain goes on.
+    static constexpr std::string_view kKeys[] = {"/XRefStm", "/Prev", "/Root", "/Info", "/ID", "/Encrypt", "/Size"};
+    enum : std::size_t { XRefStm, Prev, Root, Info, ID, Encrypt, Size };
+    std::size_t after[std::size(kKeys)];
+    const std::size_t keys = section == Section::Newest ? std::size(kKeys) : Prev + 1;
+    PDFValueReader::AfterKeys(trailer, std::span(kKeys, keys), std::span(after, keys));
     // A hybrid file keeps part of its objects in a cross-reference stream that this reader does
     // not read; writing such a file would lose those objects, so it is refused.
-    if (PDFLexer::FindToken(1, trailer, "/XRefStm") != 0) {
+    if (!Absent(trailer, after[XRefStm])) {
         failure_ = PDFOpenFailure::HybridCrossReference;
         return false;
     }
-    if (section == Section::Older) return TakePrev(trailer, PDFValueReader::AfterKey(trailer, "/Prev"), prev);
-    // The newest trailer's entries are found in one walk of its keys.
-    static constexpr std::string_view kKeys[] = {"/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/Size"};
-    std::size_t after[std::size(kKeys)];
-    PDFValueReader::AfterKeys(trailer, kKeys, after);
-    auto value = [&](std::size_t k) { return PDFValueReader::GetDictValueAt(trailer, after[k]); };
-    trailer_.rootObjID = PDFValueReader::IntValue(value(0));
-    fw::String info = value(1);
-    if (info.compare(0, 2, "<<") == 0) trailer_.infoDict = std::move(info);
-    else trailer_.infoObjID = PDFValueReader::IntValue(info);
-    // An identifier given by reference is kept as the reference: its first token alone is a number.
-    fw::String id = value(2);
-    if (!id.empty() && id.front() != '[' && PDFValueReader::IndirectRefAt(trailer, after[2]) > 0) {
-        const PDFLexer::Span number = PDFLexer::Scan(trailer, after[2]);
-        const PDFLexer::Span generation = PDFLexer::Scan(trailer, number.next);
-        id = fw::String(number.Raw(trailer)) + " " + fw::String(generation.Raw(trailer)) + " R";
+    if (section == Section::Older) return TakePrev(trailer, after[Prev], prev);
+    trailer_.rootObjID = ReferenceAt(trailer, after[Root]);
+    if (const PDFLexer::Span info = ValueAt(trailer, after[Info]); info.kind == PDFLexer::Kind::Dictionary)
+        trailer_.infoDict = fw::String(info.Raw(trailer));
+    else
+        trailer_.infoObjID = ReferenceAt(trailer, after[Info]);
+    // The identifier is an array, or a reference to one, kept as the reference; any other value
+    // is none.
+    if (const PDFLexer::Span id = ValueAt(trailer, after[ID]); id.kind == PDFLexer::Kind::Array) {
+        trailer_.fileIDArray = fw::String(id.Raw(trailer));
+    } else if (ReferencedAt(trailer, after[ID])) {
+        const PDFLexer::Span generation = ValueAt(trailer, id.next);
+        trailer_.fileIDArray = fw::String(id.Raw(trailer)) + " " + fw::String(generation.Raw(trailer)) + " R";
     }
-    if (!id.empty()) trailer_.fileIDArray = std::move(id);
-    fw::String encrypt = value(3);
-    if (!encrypt.empty()) {
-        if (encrypt.compare(0, 2, "<<") == 0) trailer_.encryptDict = std::move(encrypt);
-        else trailer_.encryptObjID = PDFValueReader::IntValue(encrypt);
+    if (!Absent(trailer, after[Encrypt])) {
+        // Encryption that cannot be told (a value that names no dictionary) cannot be kept: the
+        // document would be written as if plain, every string and stream unreadable.
+        const PDFLexer::Span encrypt = ValueAt(trailer, after[Encrypt]);
+        if (encrypt.kind == PDFLexer::Kind::Dictionary) trailer_.encryptDict = fw::String(encrypt.Raw(trailer));
+        else trailer_.encryptObjID = ReferenceAt(trailer, after[Encrypt]);
+        if (trailer_.encryptDict.empty() && trailer_.encryptObjID == 0) return false;
         trailer_.encrypted = true;
     }
     trailer_.otherEntries = OtherTrailerEntries(trailer);
-    trailer_.size = PDFValueReader::Int64Value(value(5));
-    return TakePrev(trailer, after[4], prev);
+    if (const std::optional<std::int64_t> size = IntegerAt(trailer, after[Size]); size && *size > 0)
+        trailer_.size = *size;
+    return TakePrev(trailer, after[Prev], prev);
 }
 
 bool PDFXRefReader::TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev) {
     // No /Prev (or a null one) ends the chain. Any other value names the older section: one that
-    // can name none (0, below 0, no number, nothing read) would leave the older sections, often
+    // can name none (0, below 0, no integer, nothing read) would leave the older sections, often
     // the most of the document, unread.
     prev = 0;
-    if (afterKey == PDFDictEntries::npos) return true;
-    const fw::String value = PDFValueReader::GetDictValueAt(trailer, afterKey);
-    if (value == "null") return true;
-    prev = PDFValueReader::Int64Value(value);
-    if (prev > 0) return true;
+    if (Absent(trailer, afterKey)) return true;
+    if (const std::optional<std::int64_t> value = IntegerAt(trailer, afterKey); value && *value > 0) {
+        prev = *value;
+        return true;
+    }
     failure_ = PDFOpenFailure::BrokenUpdateChain;
     return false;
 }

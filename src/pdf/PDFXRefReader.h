@@ -6,6 +6,10 @@
 // are not entries, fails it too; so does an in-use entry that stands and leads outside the file,
 // and a /Prev that names no section (0, below 0): the chain is read whole or not at all.
 // Each in-use row's generation is kept with its offset, for the object's header to match.
+// A trailer is its dictionary, whose end the token rules find (what its strings and comments
+// hold counts for nothing): read whole, or refused when it is larger than the cap, never cut.
+// Each entry read from it is one value by those rules (a comment is white space; "12x" is no
+// number).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +44,11 @@ public:
     // The highest object number the format allows; a table that claims more is refused.
     static constexpr int kMaxObjectNumber = 8388607;
     static constexpr int kMaxSections = 65536;
-    static constexpr std::size_t kMaxTrailerBytes = 1u << 20;
+    // One trailer, from the end of its keyword to its dictionary's ">>".
+    static constexpr std::int64_t kMaxTrailerBytes = std::int64_t{1} << 20;
+    // Every section's trailer together: sections nested in one another's strings would have a
+    // trailer each that runs over the same bytes again.
+    static constexpr std::int64_t kMaxTrailerBytesInAll = std::int64_t{64} << 20;
     static constexpr int kMaxGeneration = 65535;
 
     explicit PDFXRefReader(PDFSource& source);
@@ -73,6 +81,10 @@ private:
     // line by line, -1 when one of them may not be taken (Take).
     std::int64_t ReadStandardEntries(PDFLineReader& reader, std::int64_t first, std::int64_t count);
     bool ReadTrailer(PDFLineReader& reader, Section section, std::int64_t& prev);
+    // The trailer dictionary that begins after white space and comments from `from` (the end of
+    // the keyword): a view of the source's bytes when it holds them whole, else of `copy`. False
+    // (with the failure) when there is none, it does not close, or it is past a cap.
+    bool FindTrailer(std::int64_t from, fw::String& copy, std::string_view& trailer);
     // The trailer's /Prev, whose value begins at `afterKey` (npos when it has none), as the older
     // section's offset; 0 when the chain ends there; false when it names no section.
     bool TakePrev(std::string_view trailer, std::size_t afterKey, std::int64_t& prev);
@@ -90,6 +102,7 @@ private:
     std::vector<bool> freed_;
     int objectCount_ = 0;
     std::int64_t lowestOffset_ = 0;
+    std::int64_t trailerBytes_ = 0;  // read by FindTrailer so far
     PDFTrailerValues trailer_;
     PDFOpenFailure failure_ = PDFOpenFailure::None;
 };

@@ -142,15 +142,15 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
     }
 }
 
-// An output that does not read back as written (here a trailer cut by a string of the input's own
-// trailer that does not close) replaces nothing, and the input is marked failed in every kind of
+// An output that does not read back as written (here a trailer cut by what the input's own
+// trailer holds in its information dictionary, which is no value) replaces nothing, and the input is marked failed in every kind of
 // run and never disposed of: it would fail again.
 TEST_F(DisposalTest, AnOutputThatDoesNotReadBackReplacesNothingAndTheInputIsMarkedFailed) {
     TestPdf pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    pdf.Section("/Root 1 0 R /Info << /Title (open >> >>");
+    pdf.Section("/Root 1 0 R /Info << /Title (t) /Brace { >>");
     const std::string input = pdf.Bytes();
     for (const Run run : {Run::Manual, Run::Folder, Run::Watched, Run::WatchedFolder}) {
         for (const char* afterproc : {"Delete input file", "Move input file", "Rename input file"}) {

@@ -1,7 +1,8 @@
 // Whole jobs whose outputs a strict reader once refused or misread: references to objects of a
 // later generation, numbers no reader can hold, an /Info entry naming object 0, the encrypted
 // document's title codes and outline, empty label prefixes, bookmark destinations that name no
-// page, trailer values whose strings hold brackets, update chains cut short, rows that name
+// page, trailer values whose strings hold brackets, trailers whose strings and comments hold
+// "startxref", update chains cut short or named by a /Prev that is no number, rows that name
 // another generation than their object's. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
 // refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
@@ -86,9 +87,50 @@ protected:
         return pdf.Bytes();
     }
 
-    // Two pages in an older section; a newer one, whose /Prev is `prev`, writes the catalog and
-    // the page tree anew, as an update does: without the older section the pages are lost.
-    static std::string UpdateWithPrev(const std::string& prev) {
+    // Two pages with text in an older section, their font and contents only there; a newer
+    // section writes the catalog anew, and the page tree and pages too unless `catalogOnly`. Its
+    // trailer holds `between` after /Root and before /Prev: a trailer cut there loses the older
+    // section, and with it the text (or the pages).
+    static std::string UpdateOfPagesWithText(const std::string& between, bool catalogOnly) {
+        TestPdf pdf;
+        const std::string tree = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>";
+        auto page = [](int contents) {
+            return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> "
+                   "/Contents " + std::to_string(contents) + " 0 R >>";
+        };
+        auto stream = [](const std::string& text) {
+            const std::string data = "BT /F1 24 Tf 72 700 Td (" + text + ") Tj ET";
+            return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+        };
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, tree);
+        pdf.Object(3, page(6));
+        pdf.Object(4, page(7));
+        pdf.Object(5, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        pdf.Object(6, stream("Page one"));
+        pdf.Object(7, stream("Page two"));
+        pdf.Section("/Root 1 0 R");
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /PageLayout /OneColumn >>");
+        if (!catalogOnly) {
+            pdf.Object(2, tree);
+            pdf.Object(3, page(6));
+            pdf.Object(4, page(7));
+        }
+        pdf.Section("/Root 1 0 R " + between);
+        return pdf.Bytes();
+    }
+
+    static void ExpectPagesWithText(const std::string& out) {
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Pages: +2\n"))) << Pdfinfo(out);
+        const std::string text = RunCommand("pdftotext " + Quoted(out) + " -").out;
+        EXPECT_NE(text.find("Page one"), std::string::npos) << text;
+        EXPECT_NE(text.find("Page two"), std::string::npos) << text;
+    }
+
+    // Two pages in an older section; a newer one, whose /Prev is `prev` (given the older
+    // section's offset), writes the catalog and the page tree anew, as an update does: without the
+    // older section the pages are lost.
+    static std::string UpdateWithPrev(const std::function<std::string(const std::string& offset)>& prev) {
         TestPdf pdf;
         pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
@@ -99,9 +141,10 @@ protected:
         pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /Rotate 90 >>");
         pdf.Section("/Root 1 0 R");
         std::string bytes = pdf.Bytes();
-        // As long as the offset it replaces: every offset after it still holds.
-        std::string value = prev;
-        value.resize(first.size(), ' ');
+        // At least as long as the offset it replaces: the newest section's start, named after it,
+        // still holds.
+        std::string value = prev(first);
+        if (value.size() < first.size()) value.resize(first.size(), ' ');
         bytes.replace(bytes.rfind("/Prev " + first), 6 + first.size(), "/Prev " + value);
         return bytes;
     }
@@ -182,6 +225,41 @@ protected:
         bytes[rows + 20 * static_cast<std::size_t>(number) + 17] = 'f';
         const std::size_t trailerReference = bytes.rfind(referenceText);
         bytes.replace(trailerReference, referenceText.size(), "/Encrypt " + dictionary);
+        return bytes;
+    }
+
+    // A page with text and a title, encrypted with AES-256 by qpdf, then updated by a section of
+    // no objects whose trailer names the older section before a string holding "startxref", and
+    // the encryption and identifier after it: a trailer cut there writes the document as if plain.
+    std::string EncryptedUpdate() {
+        TestPdf pdf;
+        const std::string data = "BT /F1 24 Tf 72 700 Td (Secret text) Tj ET";
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+                      "/Contents 5 0 R >>");
+        pdf.Object(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        pdf.Object(5, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+        pdf.Object(6, "<< /Title (Secret title) >>");
+        pdf.Section("/Root 1 0 R /Info 6 0 R");
+        scratch.WriteFile("plain.pdf", pdf.Bytes());
+        const CommandResult made =
+            RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quoted(scratch.PathOf("plain.pdf")) +
+                       " " + Quoted(scratch.PathOf("aes256.pdf")));
+        EXPECT_EQ(made.status, 0) << made.out;
+        std::string bytes = scratch.ReadFile("aes256.pdf");
+        const std::string trailer = bytes.substr(bytes.rfind("trailer"));
+        auto entry = [&](const std::string& pattern) {
+            std::smatch m;
+            EXPECT_TRUE(std::regex_search(trailer, m, std::regex(pattern))) << pattern << "\n" << trailer;
+            return m.empty() ? std::string() : m[0].str();
+        };
+        const std::string size = entry("/Size \\d+"), root = entry("/Root \\d+ \\d+ R"),
+                          info = entry("/Info \\d+ \\d+ R"), encrypt = entry("/Encrypt \\d+ \\d+ R"),
+                          id = entry("/ID \\[[^\\]]*\\]"), prev = entry("startxref\\s+\\d+").substr(10);
+        const std::string section = std::to_string(bytes.size());
+        bytes += "xref\n0 1\n0000000000 65535 f \ntrailer\n<< " + size + " " + root + " " + info + " /Prev " + prev +
+                 " /Note (startxref) " + encrypt + " " + id + " >>\nstartxref\n" + section + "\n%%EOF\n";
         return bytes;
     }
 
@@ -431,13 +509,55 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              EXPECT_EQ(QpdfPageCount(out), 1);
          }},
         // An update chain is read whole or not at all.
-        {"a newest trailer with /Prev 0: refused, the input kept", UpdateWithPrev("0"),
+        // A trailer is one value: what its strings and comments hold does not end it.
+        {"an update whose trailer holds startxref in a string keeps the older section's text and fonts",
+         UpdateOfPagesWithText("/Note (startxref)", false), [](JobWindow& w) { w.SetInfo(0, "T"); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) { ExpectPagesWithText(out); }},
+        {"an update of the catalog alone whose trailer holds startxref in a comment keeps the pages",
+         UpdateOfPagesWithText("% startxref\n", true), [](JobWindow& w) { w.SetInfo(0, "T"); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) { ExpectPagesWithText(out); }},
+        {"an encrypted update whose trailer holds startxref stays encrypted", EncryptedUpdate(), [](JobWindow&) {},
+         "a.pdf", "",
+         [](const std::string& out, const std::string&) {
+             const CommandResult shown = RunCommand("qpdf --show-encryption " + Quoted(out));
+             EXPECT_EQ(shown.status, 0) << shown.out;
+             EXPECT_NE(shown.out.find("R = 6"), std::string::npos) << shown.out;
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Secret title\n"))) << Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Encrypted: +yes"))) << Pdfinfo(out);
+             const std::string text = RunCommand("pdftotext " + Quoted(out) + " -").out;
+             EXPECT_NE(text.find("Secret text"), std::string::npos) << text;
+         }},
+        {"a trailer larger than the reader's cap: refused with the reason, never cut",
+         [] {
+             TestPdf pdf;
+             pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+             pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+             pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+             pdf.Section("/Root 1 0 R /Note (" + std::string(1100 << 10, 'a') + ")");
+             return pdf.Bytes();
+         }(),
+         [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "Reason: its trailer is larger than 1 MiB, which this program cannot read.\n",
+         [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
+        // /Prev is one integer by the token rules.
+        {"a /Prev after a comment is read", UpdateWithPrev([](const std::string& offset) { return "% note\n" + offset; }),
+         [](JobWindow& w) { w.SetInfo(0, "T"); }, "a.pdf", "",
+         [](const std::string& out, const std::string&) { EXPECT_EQ(QpdfPageCount(out), 2); }},
+        {"a /Prev with a letter after its digits: refused", UpdateWithPrev([](const std::string& offset) { return offset + "x"; }),
+         [](JobWindow&) {}, "",
+         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
+         "cannot be read).\n",
+         nullptr},
+        {"a newest trailer with /Prev 0: refused, the input kept", UpdateWithPrev([](const std::string&) { return "0"; }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
          "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
-        {"a newest trailer with a /Prev below 0: refused", UpdateWithPrev("-1"), [](JobWindow&) {}, "",
+        {"a newest trailer with a /Prev below 0: refused", UpdateWithPrev([](const std::string&) { return "-1"; }),
+         [](JobWindow&) {}, "",
          "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",

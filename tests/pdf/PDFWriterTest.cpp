@@ -138,7 +138,6 @@ TEST(Writer, TrailerKeysTheProgramDoesNotKnowAreKept) {
         {"a key given twice: the first", " /Custom 1 /Custom 2 /DocChecksum /AB12", "/Custom 1\r/DocChecksum /AB12\r"},
         {"an escaped key kept as written", " /Custom#20Key true", "/Custom#20Key true\r"},
         {"the writer's own keys, escaped or not, are not repeated", " /Si#7ae 99 /Ro#6ft 1 0 R", ""},
-        {"a string that does not close is left out", " /Good 1 /Bad (open", "/Good 1\r"},
         {"values that are no PDF values are left out", " /Brace { /Hex <abqd> /Word inf /Good [ 1 ]", "/Good [ 1 ]\r"},
         {"a key without a value is left out", " /Lone", ""},
     };
@@ -490,8 +489,9 @@ TEST_F(WriterFiles, WhatDoesNotReadBackReplacesNothing) {
          "object 1 does not read back whole: a string does not close"},
         {"an edited object that names another number", "/Root 1 0 R", "3 0 obj\r<< /Type /Catalog /Pages 2 0 R >>\rendobj\r",
          "object 1 does not read back whole: it does not begin \"1 0 obj\""},
-        {"an information dictionary in the trailer whose string does not close",
-         "/Root 1 0 R /Info << /Title (open >> >>", "", "the trailer does not read back whole: a string does not close"},
+        // (A string that does not close leaves the source's trailer open: that file is not opened.)
+        {"an information dictionary in the trailer that holds what is no value",
+         "/Root 1 0 R /Info << /Title (t) /Brace { >>", "", "the trailer does not read back whole: a stray \"{"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
