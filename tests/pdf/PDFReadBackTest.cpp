@@ -54,7 +54,8 @@ TEST(ReadBack, Objects) {
         {"two numbers for one value", "5 0 obj << /D 2 3 >> endobj\r", 0, "a dictionary key is not a name, at \"3 >> endobj"},
         {"a key without a value", "5 0 obj << /A >> endobj\r", 0, "a dictionary key has no value"},
         {"an array that does not close", "5 0 obj [1 2 (x]) endobj\r", 0, "\"endobj\" is no value"},
-        {"a hex string of other bytes", "5 0 obj << /A <1g> >> endobj\r", 0, "a hex string does not close"},
+        {"a hex string of other bytes", "5 0 obj << /A <1g> >> endobj\r", 0, "a hex string holds \"g"},
+        {"a hex string with blanks and line ends", "5 0 obj << /A <4 1\r\n42\t> /B [<0102 0304> <0506\n0708>] >> endobj\r", 0, ""},
         {"a hex string cut", "5 0 obj << /A <12 /B 1 >> endobj\r", 0, "a hex string does not close"},
         {"a word that is no value", "5 0 obj << /A inf >> endobj\r", 0, "\"inf\" is no value"},
         {"a number with two points", "5 0 obj [1.2.3] endobj\r", 0, "\"1.2.3\" is no value"},
@@ -106,7 +107,7 @@ TEST(ReadBack, WholeValues) {
         {"", false}, {"1 2", false}, {"(open", false}, {"{", false}, {"<abqd>", false}, {"<< /A >>", false},
         {"1 % runs on", false}, {"[1] ]", false}, {"/A /B", false}, {"(a\\)", false}, {"(a(b)", false}, {"(a\\\\)", true},
         {"/Name", true}, {"/A#20B", true}, {"1 0 R", true}, {"1 0", false}, {"1 0 R R", false}, {"[1 2 3 R]", true},
-        {"+.5", true}, {"-", false}, {"R", false}, {"true", true}, {"nul", false}, {"<>", true}, {"<a b>", false},
+        {"+.5", true}, {"-", false}, {"R", false}, {"true", true}, {"nul", false}, {"<>", true}, {"<a b>", true}, {"<a %b>", false},
         {kDeepArrays.c_str(), true}, {kDeepDictionaries.c_str(), true}, {kLongString.c_str(), true},
         {kLongDictionary.c_str(), true}, {kDeepArrays.c_str() + 1, false},
     };
