@@ -434,9 +434,14 @@ fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
     std::size_t after = reader.at;
     std::string_view keyword = reader.TakeRegular();
     if (keyword == "stream" && dictionary) {
-        // Its data is any bytes, up to the last "endstream".
+        // Its data begins on the next line: the keyword's own line ends at once.
+        if (reader.AtEnd() || (text[reader.at] != '\r' && text[reader.at] != '\n'))
+            return what() + "its stream's data begins on the line of \"stream\", at " + Quote(text, reader.at);
+        // Its data is any bytes, up to the last "endstream", which is a word of its own.
         const std::size_t end = text.rfind("endstream");
         if (end == std::string_view::npos || end < reader.at) return what() + "its stream has no \"endstream\"";
+        if (end + 9 < text.size() && !Is(static_cast<unsigned char>(text[end + 9]), kEnds))
+            return what() + "\"endstream\" runs on into " + Quote(text, end + 9);
         reader.at = end + 9;
         reader.SkipSpace();
         after = reader.at;

@@ -83,6 +83,8 @@ TEST(ReadBack, Objects) {
         {"a comment before the header", "%c\r5 0 obj << >> endobj\r", 0, "it does not begin"},
         {"no endobj", "5 0 obj << >>\r", 0, "not \"endobj\""},
         {"something between the value and endobj", "5 0 obj << >> ) endobj\r", 0, "after its value comes \") endobj"},
+        {"endstream and endobj run together", "5 0 obj << /Length 3 >> stream\r\nabc\r\nendstreamendobj\r", 0, "\"endstream\" runs on into \"endobj"},
+        {"data on the line of stream", "5 0 obj << /Length 3 >> stream abc\r\nendstream\r\nendobj\r", 0, "its stream's data begins on the line of \"stream\""},
         {"a stream without its end", "5 0 obj << /Length 3 >> stream\r\nabc\r\nendobj\r", 0, "no \"endstream\""},
         {"a stream after no dictionary", "5 0 obj [ ] stream\r\nabc\r\nendstream endobj\r", 0, "not \"endobj\""},
         {"endobj runs into the next object", "5 0 obj << >> endobj", 0, "nothing ends the line"},
