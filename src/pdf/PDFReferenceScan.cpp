@@ -26,7 +26,7 @@ enum class Reading { Blanks, Comments };
 // when that may lie before the bytes (which do not start the text). `crossed` is set when the
 // separator holds a line end: only then can the two readings differ.
 template <Reading kReading>
-inline std::size_t SeparatorStart(const char* bytes, std::size_t i, bool startsText, bool& crossed) {
+[[gnu::always_inline]] inline std::size_t SeparatorStart(const char* bytes, std::size_t i, bool startsText, bool& crossed) {
     for (;;) {
         bool lineEnd = false;
         while (i > 0 && IsWhitespace(bytes[i - 1])) {
@@ -49,7 +49,7 @@ inline std::size_t SeparatorStart(const char* bytes, std::size_t i, bool startsT
 // NumberBefore's walk in one reading, inlined into the piece's loop: every reference of a
 // document passes here. One walk back from the "R", the number's digits added up on the way.
 template <Reading kReading>
-inline int NumberAt(const char* bytes, std::size_t size, std::size_t at, bool startsText, bool endsText, bool& crossed) {
+[[gnu::always_inline]] inline int NumberAt(const char* bytes, std::size_t size, std::size_t at, bool startsText, bool endsText, bool& crossed) {
     // "R" is a token of its own: white space before it (not so in a name such as /Resources), and
     // its end after it.
     if (at == 0) return startsText ? 0 : PDFReferenceScan::kUndecided;
@@ -99,7 +99,7 @@ inline int NumberAt(const char* bytes, std::size_t size, std::size_t at, bool st
 
 // Both readings: the higher number, or kUndecided when either needs more bytes. The comment
 // reading is walked only when a separator crossed a line end, where it can differ.
-inline int NumberInBoth(const char* bytes, std::size_t size, std::size_t at, bool startsText, bool endsText) {
+[[gnu::always_inline]] inline int NumberInBoth(const char* bytes, std::size_t size, std::size_t at, bool startsText, bool endsText) {
     bool crossed = false;
     const int blanks = NumberAt<Reading::Blanks>(bytes, size, at, startsText, endsText, crossed);
     if (!crossed || blanks == PDFReferenceScan::kUndecided) return blanks;
