@@ -269,12 +269,7 @@ std::size_t PDFLexer::NextStructural(std::string_view text, std::size_t i) {
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
-    static constexpr auto kStructural = [] {
-        std::array<bool, 256> table{};
-        for (const unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-        return table;
-    }();
-    while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+    while (i < n && !PDFTokenRules::Is(static_cast<unsigned char>(text[i]), PDFTokenRules::kStructural)) ++i;
     return i;
 }
 

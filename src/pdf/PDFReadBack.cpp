@@ -222,10 +222,7 @@ private:
         while (Is(ByteAt(i), kDigit)) ++i;
         return i;
     }
-    std::size_t CommentEnd(std::size_t i) const {
-        while (i < size_ && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
-        return i;
-    }
+    std::size_t CommentEnd(std::size_t i) const { return Rules::CommentEnd(text_, i); }
     // The first token's beginning from `i` on, or the size; `i` follows a token (or a part of
     // one that the rest of can be passed over, a name's "/"), or white space.
     std::size_t NextStart(std::size_t i) const {
@@ -455,8 +452,8 @@ fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
         if (Is(static_cast<unsigned char>(c), kSpace)) {
             ++reader.at;
         } else if (c == '%') {
-            const std::size_t lineEnd = text.find_first_of("\r\n", reader.at);
-            if (lineEnd == std::string_view::npos) return what() + "a comment after \"endobj\" runs on";
+            const std::size_t lineEnd = Rules::CommentEnd(text, reader.at);
+            if (lineEnd == text.size()) return what() + "a comment after \"endobj\" runs on";
             reader.at = lineEnd;
         } else {
             return what() + Quote(text, reader.at) + " follows \"endobj\"";
