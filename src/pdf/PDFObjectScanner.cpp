@@ -327,7 +327,7 @@ template <typename Step>
 std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
     while (at < spanLength_) {
         if (at < windowStart_ || at >= windowStart_ + windowLength_) {
-            if (!Load(at, kStreamWindow)) break;
+            if (!Load(at, longTokenWindow_)) break;
         }
         const std::string_view bytes(window_ + (at - windowStart_), static_cast<std::size_t>(windowStart_ + windowLength_ - at));
         const std::size_t stop = step(bytes);
@@ -345,7 +345,7 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
     PDFContainerScan scan(container);
     while (at < spanLength_) {
         if (at < windowStart_ || at >= windowStart_ + windowLength_) {
-            if (!Load(at, kStreamWindow)) break;
+            if (!Load(at, longTokenWindow_)) break;
         }
         const auto from = static_cast<std::size_t>(at - windowStart_);
         const PDFContainerScan::End end =
@@ -353,7 +353,7 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
         if (end.closed) return windowStart_ + static_cast<std::int64_t>(end.at);
         at = windowStart_ + static_cast<std::int64_t>(end.at);
         // Stopped before the window's end: on from that byte in a window that begins there.
-        if (end.at < static_cast<std::size_t>(windowLength_) && !Load(at, kStreamWindow)) break;
+        if (end.at < static_cast<std::size_t>(windowLength_) && !Load(at, longTokenWindow_)) break;
         PDFYield();
     }
     return spanLength_;
@@ -390,6 +390,15 @@ std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
         const std::size_t stop = PDFTokenRules::RegularEnd(bytes, 0);
         return stop < bytes.size() ? stop : std::string_view::npos;
     });
+}
+
+std::int64_t PDFObjectScanner::LongTokenEnd(std::int64_t offset, std::int64_t spanLength, std::int64_t at) {
+    undecided_ = false;
+    offset_ = offset;
+    spanLength_ = std::min(spanLength, source_.Length() - offset);
+    windowStart_ = 0;
+    windowLength_ = 0;
+    return StepOverLongToken(at);
 }
 
 std::optional<std::string_view> PDFObjectScanner::ReadSpan(std::int64_t offset, std::int64_t length) {
