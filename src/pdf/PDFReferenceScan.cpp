@@ -28,14 +28,15 @@ enum class Reading { Blanks, Comments };
 template <Reading kReading>
 [[gnu::always_inline]] inline std::size_t SeparatorStart(const char* bytes, std::size_t i, bool startsText, bool& crossed) {
     for (;;) {
-        bool lineEnd = false;
-        while (i > 0 && IsWhitespace(bytes[i - 1])) {
-            lineEnd = lineEnd || Rules::Is(static_cast<unsigned char>(bytes[i - 1]), Rules::kLineEnd);
-            --i;
+        std::uint16_t lineEnd = 0;
+        for (; i > 0; --i) {
+            const std::uint16_t classes = Rules::kClasses[static_cast<unsigned char>(bytes[i - 1])];
+            if ((classes & Rules::kSpace) == 0) break;
+            lineEnd |= classes & Rules::kLineEnd;
         }
         if (i == 0) return startsText ? 0 : kNeedMore;
-        crossed = crossed || lineEnd;
-        if (kReading == Reading::Blanks || !lineEnd) return i;
+        crossed = crossed || lineEnd != 0;
+        if (kReading == Reading::Blanks || lineEnd == 0) return i;
         // The line before that line end may end in a comment: from its first "%" on.
         std::size_t lineStart = i;
         while (lineStart > 0 && !Rules::Is(static_cast<unsigned char>(bytes[lineStart - 1]), Rules::kLineEnd)) --lineStart;
