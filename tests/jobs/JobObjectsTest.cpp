@@ -91,9 +91,10 @@ std::string NamesOneSplitByBlanks(std::size_t rAt) {
         return OnePage("", " /Resources 4 0 R",
                        {"<< /Padding (" + std::string(padding, 'x') + ") /Dangling 6" + std::string(80, ' ') + "0 R >>"});
     };
-    const std::string first = build(rAt);
-    const std::size_t at = first.find("0 R >>", first.find("/Dangling")) + 2;
-    return build(rAt - (at - rAt));
+    const auto rOf = [](const std::string& bytes) { return bytes.find("0 R >>", bytes.find("/Dangling")) + 2; };
+    const std::string bytes = build(rAt - (rOf(build(rAt)) - rAt));
+    EXPECT_EQ(rOf(bytes), rAt);
+    return bytes;
 }
 
 TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
