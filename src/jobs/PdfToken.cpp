@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "pdf/PDFTokenRules.h"
+
 namespace quillark {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return PDFTokenRules::Is(static_cast<unsigned char>(c), PDFTokenRules::kDigit); }
 
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return PDFTokenRules::Is(static_cast<unsigned char>(c), PDFTokenRules::kHexDigit); }
 
 // Whether the digits (no sign, leading zeros allowed) stand for a value above `limit`, given
 // without leading zeros; compared as text, so that no length overflows a number.
@@ -19,19 +21,12 @@ bool DigitsAbove(std::string_view digits, std::string_view limit) {
     return digits > limit;
 }
 
-bool IsDelimiter(char c) {
-    switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsDelimiter(char c) { return PDFTokenRules::Is(static_cast<unsigned char>(c), PDFTokenRules::kDelimiter); }
 
 }  // namespace
 
 bool PdfToken::IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+    return PDFTokenRules::IsWhitespace(static_cast<unsigned char>(c));
 }
 
 namespace {

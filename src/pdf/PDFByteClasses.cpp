@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFTokenRules.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,16 +21,10 @@ namespace quillark {
 
 namespace {
 
-// The classes byte by byte, one table.
-enum : std::uint8_t { kBlank = 1, kEnds = 2, kStop = 4, kHash = 8 };
-constexpr auto kClasses = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (const char c : PDFLexer::kWhitespace) table[static_cast<unsigned char>(c)] |= kBlank | kEnds;
-    for (const char c : std::string_view("()<>[]/%")) table[static_cast<unsigned char>(c)] |= kEnds;
-    for (const char c : std::string_view("()<>[]%")) table[static_cast<unsigned char>(c)] |= kStop;
-    table['#'] |= kHash;
-    return table;
-}();
+// The classes byte by byte: the token rules' one table.
+constexpr std::uint16_t kBlank = PDFTokenRules::kSpace, kEnds = PDFTokenRules::kEndsRegular,
+                        kStop = PDFTokenRules::kStructural, kHash = PDFTokenRules::kHash;
+constexpr const auto& kClasses = PDFTokenRules::kClasses;
 
 // The classes of 64 bytes, one bit a byte.
 struct BlockClasses {
@@ -44,7 +39,7 @@ inline BlockClasses ClassifyBytes64(const char* from, char* to) {
     for (unsigned k = 0; k < 64; ++k) {
         const char c = from[k];
         to[k] = c;
-        const std::uint8_t classes = kClasses[static_cast<unsigned char>(c)];
+        const std::uint16_t classes = kClasses[static_cast<unsigned char>(c)];
         block.blank |= static_cast<std::uint64_t>((classes & kBlank) != 0) << k;
         block.ends |= static_cast<std::uint64_t>((classes & kEnds) != 0) << k;
         block.stops |= static_cast<std::uint64_t>((classes & kStop) != 0) << k;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFTokenRules.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
@@ -13,66 +14,29 @@ namespace {
 // this many bytes of plain text.
 constexpr std::size_t kYieldStride = std::size_t{1} << 16;
 
-// What ends a hex string early: a byte that cannot be in one and begins or ends something else.
-constexpr bool EndsHex(unsigned char c) {
-    return c == '(' || c == ')' || c == '<' || c == '[' || c == ']' || c == '/' || c == '%';
-}
-
 }  // namespace
 
 std::size_t PDFContainerScan::PassLiteral(std::string_view bytes, std::size_t i) {
-    const std::size_t n = bytes.size();
-    if (escaped_ && i < n) {
-        escaped_ = false;
-        ++i;
-    }
-    for (; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\\') {
-            if (++i >= n) {
-                escaped_ = true;  // the escaped byte begins the next piece
-                return n;
-            }
-        } else if (c == '(') {
-            ++parentheses_;
-        } else if (c == ')') {
-            if (parentheses_ == 0) {
-                mode_ = Mode::Plain;
-                return i + 1;
-            }
-            --parentheses_;
-        }
-        if ((i & (kYieldStride - 1)) == 0) PDFYield();
-    }
-    return n;
+    PDFTokenRules::Literal state{parentheses_, escaped_};
+    const std::size_t end = PDFTokenRules::LiteralEnd(bytes, i, state);
+    parentheses_ = state.depth;
+    escaped_ = state.escaped;
+    if (end == std::string_view::npos) return bytes.size();
+    mode_ = Mode::Plain;
+    return end;
 }
 
 std::size_t PDFContainerScan::PassHex(std::string_view bytes, std::size_t i) {
-    const std::size_t n = bytes.size();
-    for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '>') {
-            mode_ = Mode::Plain;
-            return i + 1;
-        }
-        if (EndsHex(c)) {
-            mode_ = Mode::Plain;
-            return i;
-        }
-    }
-    return n;
+    const PDFTokenRules::HexStop stop = PDFTokenRules::HexEnd(bytes, i);
+    if (stop.closed || stop.at < bytes.size()) mode_ = Mode::Plain;
+    return stop.at;
 }
 
 std::size_t PDFContainerScan::PassComment(std::string_view bytes, std::size_t i) {
-    const std::size_t n = bytes.size();
-    for (; i < n; ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            mode_ = Mode::Plain;
-            return i + 1;
-        }
-        if ((i & (kYieldStride - 1)) == 0) PDFYield();
-    }
-    return n;
+    const std::size_t lineEnd = PDFTokenRules::CommentEnd(bytes, i);
+    if (lineEnd == bytes.size()) return lineEnd;
+    mode_ = Mode::Plain;
+    return lineEnd + 1;
 }
 
 [[gnu::always_inline]] inline PDFContainerScan::Found PDFContainerScan::Find(std::string_view bytes, std::size_t i,

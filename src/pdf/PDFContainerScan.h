@@ -1,8 +1,6 @@
 // Finds the brackets of dictionaries and arrays ("<<", ">>", "[", "]") in PDF text, passing over
 // what holds text rather than structure, so that a bracket inside it counts for nothing:
-//   literal string   "(" to the balancing ")", a backslash taking the byte after it as text
-//   hex string       "<" to the first ">", or to the first of ( ) < [ ] / % (white space is part of it)
-//   comment          "%" to the end of its line
+//   literal string, hex string, comment: where PDFTokenRules ends them
 // The text may come whole or in pieces (a long token read window by window): the state between
 // pieces is kept here. A lone ">" or ")" is no bracket.
 #pragma once

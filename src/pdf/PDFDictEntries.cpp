@@ -11,6 +11,7 @@
 #include "pdf/PDFByteClasses.h"
 #include "pdf/PDFContainerScan.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFTokenRules.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
@@ -275,21 +276,15 @@ thread_local Walks walks;
 // have from the start (the same boundary Edited goes on from).
 namespace quick {
 
-// Byte classes, one table: the bytes that end a regular token, and the "#" of a name escape.
-enum : std::uint8_t { kEnds = 1, kHash = 2 };
-constexpr auto kClass = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (const char c : PDFLexer::kWhitespace) table[static_cast<unsigned char>(c)] |= kEnds;
-    for (const char c : std::string_view("()<>[]/%")) table[static_cast<unsigned char>(c)] |= kEnds;
-    table['#'] |= kHash;
-    return table;
-}();
+// Byte classes, the token rules' table: the bytes that end a regular token, and the "#" of a name
+// escape.
+constexpr std::uint16_t kEnds = PDFTokenRules::kEndsRegular, kHash = PDFTokenRules::kHash;
 
-inline std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+inline std::uint16_t ClassOf(char c) { return PDFTokenRules::kClasses[static_cast<unsigned char>(c)]; }
 
 // The first byte at or after `i` of one of the classes in `mask`; the text's length when none is.
 // Four bytes a round: most runs (a key, a number, a container's inside) are several bytes long.
-inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint8_t mask) {
+inline std::size_t FindClass(std::string_view text, std::size_t i, std::uint16_t mask) {
     const char* p = text.data();
     const std::size_t n = text.size();
     for (; i + 4 <= n; i += 4) {

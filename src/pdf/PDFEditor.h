@@ -281,6 +281,9 @@ private:
     // The highest number a reference anywhere in the source's bytes names; nothing when the source
     // could not be read whole.
     std::optional<int> HighestReferenceInSource() const;
+    // The number the reference whose "R" is at `at` in the source names (0 when it is none), read
+    // from as many bytes before it as that needs; nothing when they cannot be read.
+    std::optional<int> ReferenceEndingAt(std::int64_t at) const;
     // Notes whether object n's new text was read back where it was made.
     void NoteReadBack(int n, ReadBack readBack);
     int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use

@@ -48,7 +48,7 @@ std::size_t FindBytes(std::string_view text, std::string_view token, std::size_t
     return text.find(token, from);
 }
 
-// Decodes (or, without `out`, only measures) a literal string whose "(" is at `i`.
+// Decodes a literal string whose "(" is at `i` (its end found by PDFTokenRules::LiteralEnd).
 // Returns the index after the token. Escapes: \n \r \t \b \f \( \) \\, up to three octal digits,
 // a backslash before a line end joins the lines, any other escaped byte loses its backslash.
 std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
@@ -133,7 +133,8 @@ PDFLexer::Span PDFLexer::Scan(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanLiteral(std::string_view s, std::size_t i) {
-    const std::size_t next = LexLiteral(s, i, nullptr);
+    const std::size_t end = PDFTokenRules::LiteralEnd(s, i + 1);
+    const std::size_t next = end == std::string_view::npos ? s.size() : end;
     return {Kind::Literal, i, next, next};
 }
 
@@ -143,18 +144,8 @@ PDFLexer::Span PDFLexer::ScanDictionary(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanHex(std::string_view s, std::size_t i) {
-    const std::size_t n = s.size();
-    std::size_t j = i + 1;
-    while (j < n) {
-        const unsigned char d = static_cast<unsigned char>(s[j]);
-        if (d == '>') {
-            ++j;
-            break;
-        }
-        if (Classes()[d] & kEndsHex) break;
-        ++j;
-    }
-    return {Kind::Hex, i, j, j};
+    const std::size_t end = PDFTokenRules::HexEnd(s, i + 1).at;
+    return {Kind::Hex, i, end, end};
 }
 
 PDFLexer::Span PDFLexer::ScanArray(std::string_view s, std::size_t i) {
@@ -163,15 +154,10 @@ PDFLexer::Span PDFLexer::ScanArray(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanComment(std::string_view s, std::size_t i) {
-    const std::size_t n = s.size();
-    std::size_t j = i + 1;
-    while (j < n && s[j] != '\r' && s[j] != '\n') {
-        ++j;
-        YieldEvery(j);
-    }
-    if (j + 1 < n && s[j] == '\r' && s[j + 1] == '\n') ++j;
-    ++j;
-    return {Kind::Comment, i, i, j};
+    const std::size_t lineEnd = PDFTokenRules::CommentEnd(s, i + 1);
+    // A comment that runs to the end of the text leaves the position one past the text's end.
+    const std::size_t next = lineEnd < s.size() ? lineEnd + PDFTokenRules::LineEndLength(s, lineEnd) : s.size() + 1;
+    return {Kind::Comment, i, i, next};
 }
 
 PDFLexer::Span PDFLexer::ScanCloser(std::string_view s, std::size_t i) {
@@ -180,11 +166,8 @@ PDFLexer::Span PDFLexer::ScanCloser(std::string_view s, std::size_t i) {
 }
 
 PDFLexer::Span PDFLexer::ScanRegular(std::string_view s, std::size_t i) {
-    const std::uint8_t* cls = Classes();
-    const std::size_t n = s.size();
-    std::size_t j = i + 1;
-    while (j < n && !(cls[static_cast<unsigned char>(s[j])] & kEndsRegular)) ++j;
-    return {Kind::Regular, i, j, j};
+    const std::size_t end = PDFTokenRules::RegularEnd(s, i + 1);
+    return {Kind::Regular, i, end, end};
 }
 
 fw::String PDFLexer::Materialize(std::string_view text, const Span& span) {
@@ -192,7 +175,7 @@ fw::String PDFLexer::Materialize(std::string_view text, const Span& span) {
     if (span.kind == Kind::Literal) {
         fw::String out;
         out.reserve(span.end - span.start);
-        LexLiteral(text, span.start, &out);
+        LexLiteral(text.substr(0, span.end), span.start, &out);  // its end is the token rules'
         return out;
     }
     return fw::String(span.Raw(text));
@@ -214,7 +197,7 @@ std::size_t PDFLexer::FindWholeToken(std::string_view text, std::string_view tok
         // An occurrence that ends with the text has no byte after it to test: no match.
         if (after < text.size()) {
             const unsigned char next = static_cast<unsigned char>(text[after]);
-            if (Classes()[next] & (kWs | kDelim)) return at;
+            if (PDFTokenRules::Is(next, PDFTokenRules::kSpace | PDFTokenRules::kDelimiter)) return at;
         }
         from = after;  // a rejected occurrence is skipped whole
         PDFYield();
@@ -286,12 +269,7 @@ std::size_t PDFLexer::NextStructural(std::string_view text, std::size_t i) {
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
-    static constexpr auto kStructural = [] {
-        std::array<bool, 256> table{};
-        for (const unsigned char c : std::string_view("()<>[]%")) table[c] = true;
-        return table;
-    }();
-    while (i < n && !kStructural[static_cast<unsigned char>(text[i])]) ++i;
+    while (i < n && !PDFTokenRules::Is(static_cast<unsigned char>(text[i]), PDFTokenRules::kStructural)) ++i;
     return i;
 }
 

@@ -1,6 +1,8 @@
 // The PDF lexer and token searches on raw object text. Grammar, by the first byte after white space:
 //   "("  literal string, to the balancing ")", escapes decoded     "<<" dictionary, raw, to its ">>"
-//   "["  array, raw, to its balancing "]"                          "<"  hex string, raw, to ">"
+//   "["  array, raw, to its balancing "]"                          "<"  hex string, raw, to ">",
+//        white space between its digits included
+// Where each kind of token ends is PDFTokenRules' to say.
 //   A dictionary or array ends where it ends: strings, hex strings and comments inside it are
 //   passed over (PDFContainerScan), so a bracket in "(a >> b)" closes nothing.
 //   "%"  comment, to the end of its line, returned as ""           ")" "]" ">" ">>" lone closers
@@ -17,14 +19,15 @@
 #include <string_view>
 
 #include "framework/text/Text.h"
+#include "pdf/PDFTokenRules.h"
 
 namespace quillark {
 
 class PDFLexer {
 public:
     // The six PDF white-space bytes and the ten delimiters, in the order the file format lists them.
-    static constexpr std::string_view kWhitespace{" \r\n\t\f\0", 6};
-    static constexpr std::string_view kDelimiters{"/%()<>[]{}"};
+    static constexpr std::string_view kWhitespace = PDFTokenRules::kWhitespace;
+    static constexpr std::string_view kDelimiters = PDFTokenRules::kDelimiters;
 
     // Whether a read moves the caller's position past what it read.
     enum class Advance : bool { Stay, Past };
@@ -62,9 +65,9 @@ public:
     // False on other than x86.
     static bool MachineHasAvx2();
 
-    static bool IsWhitespace(unsigned char c) { return (Classes()[c] & kWs) != 0; }
-    static bool IsDelimiter(unsigned char c) { return (Classes()[c] & kDelim) != 0; }
-    static bool EndsRegular(unsigned char c) { return (Classes()[c] & kEndsRegular) != 0; }
+    static bool IsWhitespace(unsigned char c) { return PDFTokenRules::Is(c, PDFTokenRules::kSpace); }
+    static bool IsDelimiter(unsigned char c) { return PDFTokenRules::Is(c, PDFTokenRules::kDelimiter); }
+    static bool EndsRegular(unsigned char c) { return PDFTokenRules::Is(c, PDFTokenRules::kEndsRegular); }
     // Index of the first of "()<>[]%" (what opens or closes a string, comment or container) from
     // `i` on, or the text's size. A page tree node's /Kids array can run to megabytes without one:
     // sixteen bytes are looked at a step where the machine allows.
@@ -113,20 +116,6 @@ private:
         }
         return true;
     }
-    enum : std::uint8_t { kWs = 1, kDelim = 2, kEndsRegular = 4, kEndsHex = 8 };
-    static constexpr std::array<std::uint8_t, 256> MakeClasses() {
-        std::array<std::uint8_t, 256> t{};
-        for (char c : kWhitespace) t[static_cast<unsigned char>(c)] |= kWs | kEndsRegular | kEndsHex;
-        for (char c : kDelimiters) t[static_cast<unsigned char>(c)] |= kDelim;
-        for (char c : std::string_view("()<>[]/%")) t[static_cast<unsigned char>(c)] |= kEndsRegular;
-        for (char c : std::string_view("()<[]/%")) t[static_cast<unsigned char>(c)] |= kEndsHex;
-        return t;
-    }
-    // A constant table rather than one built on first use: the class tests run for every byte.
-    static const std::array<std::uint8_t, 256> kClasses;
-    static const std::uint8_t* Classes() { return kClasses.data(); }
 };
-
-inline constexpr std::array<std::uint8_t, 256> PDFLexer::kClasses = PDFLexer::MakeClasses();
 
 }  // namespace quillark

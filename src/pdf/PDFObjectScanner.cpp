@@ -7,6 +7,7 @@
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFSource.h"
+#include "pdf/PDFTokenRules.h"
 #include "pdf/PDFValueReader.h"
 #include "pdf/PDFWorkerScope.h"
 
@@ -326,13 +327,12 @@ template <typename Step>
 std::int64_t PDFObjectScanner::StepThrough(std::int64_t at, Step step) {
     while (at < spanLength_) {
         if (at < windowStart_ || at >= windowStart_ + windowLength_) {
-            if (!Load(at, kStreamWindow)) break;
+            if (!Load(at, longTokenWindow_)) break;
         }
-        const char* bytes = window_ + (at - windowStart_);
-        const std::int64_t available = windowStart_ + windowLength_ - at;
-        for (std::int64_t i = 0; i < available; ++i)
-            if (!step(static_cast<unsigned char>(bytes[i]))) return at + i;
-        at += available;
+        const std::string_view bytes(window_ + (at - windowStart_), static_cast<std::size_t>(windowStart_ + windowLength_ - at));
+        const std::size_t stop = step(bytes);
+        if (stop != std::string_view::npos) return at + static_cast<std::int64_t>(stop);
+        at += static_cast<std::int64_t>(bytes.size());
         PDFYield();
     }
     return spanLength_;
@@ -345,7 +345,7 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
     PDFContainerScan scan(container);
     while (at < spanLength_) {
         if (at < windowStart_ || at >= windowStart_ + windowLength_) {
-            if (!Load(at, kStreamWindow)) break;
+            if (!Load(at, longTokenWindow_)) break;
         }
         const auto from = static_cast<std::size_t>(at - windowStart_);
         const PDFContainerScan::End end =
@@ -353,56 +353,52 @@ std::int64_t PDFObjectScanner::ContainerEnd(std::int64_t at, PDFContainerScan::C
         if (end.closed) return windowStart_ + static_cast<std::int64_t>(end.at);
         at = windowStart_ + static_cast<std::int64_t>(end.at);
         // Stopped before the window's end: on from that byte in a window that begins there.
-        if (end.at < static_cast<std::size_t>(windowLength_) && !Load(at, kStreamWindow)) break;
+        if (end.at < static_cast<std::size_t>(windowLength_) && !Load(at, longTokenWindow_)) break;
         PDFYield();
     }
     return spanLength_;
 }
 
 std::int64_t PDFObjectScanner::StepOverLongToken(std::int64_t pos) {
-    // Each kind ends as the lexer ends it (PDFLexer::Scan), at the end of the object's bytes at the latest.
+    // Each kind ends as the token rules end it, window by window, at the end of the object's
+    // bytes at the latest; the lexer's positions after a token are kept (PDFLexer::Scan).
     const int first = ByteAt(pos);
     const int second = ByteAt(pos + 1);
     const std::int64_t end = spanLength_;
-    auto after = [&](std::int64_t stop) { return stop >= end ? end : stop + 1; };
     if (first == '(') {
-        int depth = 0;
-        bool escaped = false;
-        return after(StepThrough(pos + 1, [&](unsigned char c) {
-            if (escaped) {
-                escaped = false;  // the escaped byte is text, a parenthesis too
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                if (depth == 0) return false;
-                --depth;
-            }
-            return true;
-        }));
+        PDFTokenRules::Literal state;
+        return StepThrough(pos + 1, [&](std::string_view bytes) { return PDFTokenRules::LiteralEnd(bytes, 0, state); });
     }
     if (first == '<' && second == '<') return ContainerEnd(pos + 2, PDFContainerScan::Container::Dictionary);
     if (first == '<') {
-        bool closed = false;
-        const std::int64_t stop = StepThrough(pos + 1, [&](unsigned char c) {
-            if (c == '>') {
-                closed = true;
-                return false;
-            }
-            return !(PDFLexer::IsWhitespace(c) || c == '(' || c == ')' || c == '<' || c == '[' || c == ']' ||
-                     c == '/' || c == '%');
+        return StepThrough(pos + 1, [](std::string_view bytes) {
+            const PDFTokenRules::HexStop stop = PDFTokenRules::HexEnd(bytes, 0);
+            return stop.closed || stop.at < bytes.size() ? stop.at : std::string_view::npos;
         });
-        return closed ? stop + 1 : stop;
     }
     if (first == '[') return ContainerEnd(pos + 1, PDFContainerScan::Container::Array);
     if (first == '%') {
-        const std::int64_t stop = StepThrough(pos + 1, [](unsigned char c) { return c != '\r' && c != '\n'; });
+        const std::int64_t stop = StepThrough(pos + 1, [](std::string_view bytes) {
+            const std::size_t lineEnd = PDFTokenRules::CommentEnd(bytes, 0);
+            return lineEnd < bytes.size() ? lineEnd : std::string_view::npos;
+        });
         if (stop >= end) return end + 1;  // as the lexer leaves a comment that runs to the end
         const std::int64_t lineEnd = (ByteAt(stop) == '\r' && stop + 1 < end && ByteAt(stop + 1) == '\n') ? stop + 1 : stop;
         return lineEnd + 1;
     }
-    return StepThrough(pos + 1, [](unsigned char c) { return !PDFLexer::EndsRegular(c); });
+    return StepThrough(pos + 1, [](std::string_view bytes) {
+        const std::size_t stop = PDFTokenRules::RegularEnd(bytes, 0);
+        return stop < bytes.size() ? stop : std::string_view::npos;
+    });
+}
+
+std::int64_t PDFObjectScanner::LongTokenEnd(std::int64_t offset, std::int64_t spanLength, std::int64_t at) {
+    undecided_ = false;
+    offset_ = offset;
+    spanLength_ = std::min(spanLength, source_.Length() - offset);
+    windowStart_ = 0;
+    windowLength_ = 0;
+    return StepOverLongToken(at);
 }
 
 std::optional<std::string_view> PDFObjectScanner::ReadSpan(std::int64_t offset, std::int64_t length) {

@@ -72,6 +72,11 @@ public:
 
     // Tests: the first window's size (the default reads small objects in one piece).
     void SetInitialWindow(std::size_t bytes) { initialWindow_ = bytes; }
+    // Tests: the size of the windows a long token is stepped over in (kStreamWindow by default),
+    // and the index after the token at `at` of the `spanLength` bytes at `offset`, found as the
+    // walk steps over a long token: window by window, by the token rules.
+    void SetLongTokenWindow(std::int64_t bytes) { longTokenWindow_ = bytes; }
+    std::int64_t LongTokenEnd(std::int64_t offset, std::int64_t spanLength, std::int64_t at);
 
     // The walk over a text held whole, as the object model defines it; `fetch` resolves references.
     static Extent MeasureText(std::string_view text, const Fetch& fetch);
@@ -118,6 +123,7 @@ private:
     bool undecided_ = false;
     std::int64_t readAheadEnd_ = INT64_MAX;
     std::size_t initialWindow_ = kDefaultInitialWindow;
+    std::int64_t longTokenWindow_ = kStreamWindow;
     // The file bytes [cacheStart_, cacheStart_ + cacheLength_) last read, of which the window is a
     // part. Reads that follow on from them read ahead, so that a pass over the objects in file
     // order reads each byte once, in large blocks, and straight into this buffer. Uninitialised:

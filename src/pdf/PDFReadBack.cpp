@@ -3,7 +3,7 @@
 // Every object a job changes passes through here before its output counts, so a value is read in
 // one pass, token by token, with nothing built unless it fails:
 //   space:   white space bytes, and "%" to the line's end
-//   token:   "<<" | ">>" | "[" | "]" | "(" string ")" | "<" hex digits ">" | regular
+//   token:   "<<" | ">>" | "[" | "]" | "(" string ")" | "<" hex digits and white space ">" | regular
 //   regular: its first byte, then up to white space or one of ( ) < > [ ] / %; a value when it is
 //            a name ("/" first), a number ([+-] digits with at most one ".", one digit at least),
 //            true, false or null; digits only, space, digits only, space and "R" make a reference
@@ -23,34 +23,18 @@
 
 #include "pdf/PDFByteClasses.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFTokenRules.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 namespace {
 
-enum : std::uint8_t {
-    kSpace = 1,     // PDF white space
-    kEnds = 2,      // ends a regular token: white space or one of ()<>[]/%
-    kDigit = 4,     // 0-9
-    kHex = 8,       // 0-9 a-f A-F
-    kInString = 16, // what a literal string's end is found by: ( ) backslash
-    kStop = 32      // one of ()<>[]%: a token may begin right after it
-};
+// The one table of byte classes, under the names this reader uses.
+using Rules = PDFTokenRules;
+constexpr std::uint16_t kSpace = Rules::kSpace, kEnds = Rules::kEndsRegular, kDigit = Rules::kDigit,
+                        kHex = Rules::kHexDigit, kStop = Rules::kStructural;
 
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-    std::array<std::uint8_t, 256> t{};
-    for (char c : PDFLexer::kWhitespace) t[static_cast<unsigned char>(c)] |= kSpace | kEnds;
-    for (char c : std::string_view("()<>[]/%")) t[static_cast<unsigned char>(c)] |= kEnds;
-    for (int c = '0'; c <= '9'; ++c) t[c] |= kDigit | kHex;
-    for (int c = 'a'; c <= 'f'; ++c) t[c] |= kHex;
-    for (int c = 'A'; c <= 'F'; ++c) t[c] |= kHex;
-    for (char c : std::string_view("()\\")) t[static_cast<unsigned char>(c)] |= kInString;
-    for (char c : std::string_view("()<>[]%")) t[static_cast<unsigned char>(c)] |= kStop;
-    return t;
-}
-constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
-
-bool Is(unsigned char c, std::uint8_t classes) { return (kClasses[c] & classes) != 0; }
+bool Is(unsigned char c, std::uint16_t classes) { return Rules::Is(c, classes); }
 
 // What a token is by its first byte. A NUL is no token's first byte (it is white space): it
 // stands for the end of the text.
@@ -70,9 +54,6 @@ constexpr std::array<Lead, 256> MakeLeads() {
     return t;
 }
 constexpr std::array<Lead, 256> kLeads = MakeLeads();
-
-// A long string or hex string lets other threads run after this many bytes, as the lexer's do.
-constexpr std::size_t kYieldStride = std::size_t{1} << 16;
 
 constexpr std::size_t kFailed = std::string_view::npos;
 
@@ -241,10 +222,7 @@ private:
         while (Is(ByteAt(i), kDigit)) ++i;
         return i;
     }
-    std::size_t CommentEnd(std::size_t i) const {
-        while (i < size_ && bytes_[i] != '\r' && bytes_[i] != '\n') ++i;
-        return i;
-    }
+    std::size_t CommentEnd(std::size_t i) const { return Rules::CommentEnd(text_, i); }
     // The first token's beginning from `i` on, or the size; `i` follows a token (or a part of
     // one that the rest of can be passed over, a name's "/"), or white space.
     std::size_t NextStart(std::size_t i) const {
@@ -289,38 +267,22 @@ private:
     [[no_unique_address]] std::conditional_t<kClassified, Classified, Unclassified> classes_;
 };
 
-// A literal string: to the ")" that balances its "(", a backslash hiding the byte after it.
+// A literal string: where the token rules close it.
 template <bool kClassified>
 std::size_t Reader<kClassified>::String(std::size_t open) {
-    int depth = 0;
-    std::size_t i = open + 1;
-    while (i < size_) {
-        const std::size_t stop = std::min(size_, i + kYieldStride);
-        for (; i < stop; ++i) {
-            const unsigned char c = bytes_[i];
-            if (!Is(c, kInString)) continue;
-            if (c == '\\') ++i;
-            else if (c == '(') ++depth;
-            else if (depth-- == 0) return i + 1;
-        }
-        if (i < size_) PDFYield();
-    }
-    return Fail("a string does not close, at " + Quote(text_, open));
+    const std::size_t end = Rules::LiteralEnd(text_, open + 1);
+    if (end == std::string_view::npos) return Fail("a string does not close, at " + Quote(text_, open));
+    return end;
 }
 
-// A hex string: hex digits and its ">", nothing else between (white space ends it, as in the
-// lexer, and so leaves it open).
+// A hex string: where the token rules close it, holding only hex digits and white space.
 template <bool kClassified>
 std::size_t Reader<kClassified>::HexString(std::size_t open) {
-    std::size_t i = open + 1;
-    while (i < size_) {
-        const std::size_t stop = std::min(size_, i + kYieldStride);
-        while (i < stop && Is(bytes_[i], kHex)) ++i;
-        if (i < stop) break;
-        if (i < size_) PDFYield();
-    }
-    if (i >= size_ || bytes_[i] != '>') return Fail("a hex string does not close, at " + Quote(text_, open));
-    return i + 1;
+    const Rules::HexStop stop = Rules::HexEnd(text_, open + 1);
+    if (!stop.closed) return Fail("a hex string does not close, at " + Quote(text_, open));
+    for (std::size_t i = open + 1; i + 1 < stop.at; ++i)
+        if (!Is(bytes_[i], kHex | kSpace)) return Fail("a hex string holds " + Quote(text_, i) + ", at " + Quote(text_, open));
+    return stop.at;
 }
 
 template <bool kClassified>
@@ -469,9 +431,14 @@ fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
     std::size_t after = reader.at;
     std::string_view keyword = reader.TakeRegular();
     if (keyword == "stream" && dictionary) {
-        // Its data is any bytes, up to the last "endstream".
+        // Its data begins on the next line: the keyword's own line ends at once.
+        if (reader.AtEnd() || (text[reader.at] != '\r' && text[reader.at] != '\n'))
+            return what() + "its stream's data begins on the line of \"stream\", at " + Quote(text, reader.at);
+        // Its data is any bytes, up to the last "endstream", which is a word of its own.
         const std::size_t end = text.rfind("endstream");
         if (end == std::string_view::npos || end < reader.at) return what() + "its stream has no \"endstream\"";
+        if (end + 9 < text.size() && !Is(static_cast<unsigned char>(text[end + 9]), kEnds))
+            return what() + "\"endstream\" runs on into " + Quote(text, end + 9);
         reader.at = end + 9;
         reader.SkipSpace();
         after = reader.at;
@@ -485,8 +452,8 @@ fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
         if (Is(static_cast<unsigned char>(c), kSpace)) {
             ++reader.at;
         } else if (c == '%') {
-            const std::size_t lineEnd = text.find_first_of("\r\n", reader.at);
-            if (lineEnd == std::string_view::npos) return what() + "a comment after \"endobj\" runs on";
+            const std::size_t lineEnd = Rules::CommentEnd(text, reader.at);
+            if (lineEnd == text.size()) return what() + "a comment after \"endobj\" runs on";
             reader.at = lineEnd;
         } else {
             return what() + Quote(text, reader.at) + " follows \"endobj\"";

@@ -3,11 +3,13 @@
 // must agree with walking the whole text, a batch of dictionary edits must give what the same
 // edits one by one give, an array's values read in one pass what reading each gives, the quick
 // lookup of an entry what the dictionary walk gives, and the quick walk what the token walk gives.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/files/BinaryStream.h"
 #include "pdf/PDFDictEditor.h"
@@ -18,6 +20,7 @@
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFPlainDictionary.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFValueReader.h"
 #include "support/FuzzRegistry.h"
@@ -180,6 +183,28 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
     if (size <= 4000) {
         if (Lookups("<<  " + text) != Lookups("<<%\n" + text)) std::abort();
         if (!quillark::PDFByteClasses::ClassifiersAgree(text)) std::abort();
+    }
+
+    // The object walk steps over a token window by window where the lexer's end is: they follow
+    // one set of token rules. And the reference sweep, cut into two pieces, finds what it finds
+    // in the whole text once what a piece leaves undecided is read over the bytes before it.
+    {
+        const quillark::PDFLexer::Span first = quillark::PDFLexer::Scan(text, 0);
+        if (first.kind != quillark::PDFLexer::Kind::End && first.start < size) {
+            quillark::PDFSource tokenSource(fw::BinaryStream::FromBytes(text));
+            quillark::PDFObjectScanner stepper(tokenSource, FetchNothing);
+            stepper.SetLongTokenWindow(5);
+            const auto stepped = stepper.LongTokenEnd(0, static_cast<std::int64_t>(size), static_cast<std::int64_t>(first.start));
+            if (first.kind != quillark::PDFLexer::Kind::Closer && stepped != static_cast<std::int64_t>(first.next)) std::abort();
+        }
+        using quillark::PDFReferenceScan;
+        const std::size_t cut = size / 2;
+        std::vector<std::size_t> left, right;
+        int highest = std::max(PDFReferenceScan::HighestInPiece(std::string_view(text).substr(0, cut), {true, cut == size}, &left),
+                               PDFReferenceScan::HighestInPiece(std::string_view(text).substr(cut), {cut == 0, true}, &right));
+        for (const std::size_t at : left) highest = std::max(highest, PDFReferenceScan::NumberBefore(text, at));
+        for (const std::size_t at : right) highest = std::max(highest, PDFReferenceScan::NumberBefore(text, cut + at));
+        if (highest != PDFReferenceScan::Highest(text)) std::abort();
     }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);

@@ -84,6 +84,19 @@ std::string NamesOneAcrossAMebibyte() {
     return build((1 << 20) - (at - (1 << 20)) - 2);
 }
 
+// A dangling reference whose tokens a long run of blanks sets apart, its "R" at `rAt`: the sweep's
+// pieces cut the blanks, so that no fixed overlap of the pieces holds the reference whole.
+std::string NamesOneSplitByBlanks(std::size_t rAt) {
+    auto build = [](std::size_t padding) {
+        return OnePage("", " /Resources 4 0 R",
+                       {"<< /Padding (" + std::string(padding, 'x') + ") /Dangling 6" + std::string(80, ' ') + "0 R >>"});
+    };
+    const auto rOf = [](const std::string& bytes) { return bytes.find("0 R >>", bytes.find("/Dangling")) + 2; };
+    const std::string bytes = build(rAt - (rOf(build(rAt)) - rAt));
+    EXPECT_EQ(rOf(bytes), rAt);
+    return bytes;
+}
+
 TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     struct Case {
         const char* name;
@@ -97,6 +110,9 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
         {"numbers named by a trailer key kept as it is", TrailerKeyNamesANumberWithoutObject(), {4, 5}},
         {"a number named across the sweep's pieces", NamesOneAcrossAMebibyte(), {7}},
+        {"a reference whose blanks the sweep's pieces cut", NamesOneSplitByBlanks(262'146), {6}},
+        {"a reference whose tokens a comment sets apart", OnePage(" /Dangling 6 %c\n0 R", ""), {6}},
+        {"a reference whose tokens comments and line ends set apart", OnePage(" /Dangling 6%a\r%b\r\n0%c\rR", ""), {6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

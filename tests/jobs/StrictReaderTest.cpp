@@ -610,3 +610,80 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
 
 }  // namespace
 }  // namespace quillark::test
+
+namespace quillark::test {
+namespace {
+
+// A hex string may hold white space between its digits: an edited object or a trailer holding one
+// is written, and the input counts as done; nothing of it is dropped.
+TEST_F(StrictReaderTest, HexStringsWithBlanksAreWrittenWhole) {
+    // One page; `catalog`, `page`, `object4` and `trailer` add to the usual entries.
+    const auto document = [](const std::string& catalog, const std::string& page, const std::string& object4,
+                             const std::string& trailer) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R " + catalog + ">>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page + ">>");
+        if (!object4.empty()) pdf.Object(4, object4);
+        pdf.Section("/Root 1 0 R " + trailer);
+        return pdf.Bytes();
+    };
+    const auto shows = [](const std::string& out, const std::string& what, const std::string& expected) {
+        const std::string shown = RunCommand("qpdf --show-object=" + what + " " + Quoted(out)).out;
+        EXPECT_NE(shown.find(expected), std::string::npos) << what << ": got " << shown << ", expected " << expected;
+    };
+    const struct Case {
+        const char* name;
+        std::string input;
+        std::function<void(JobWindow&)> settings;
+        std::function<void(const std::string& out)> check;
+    } cases[] = {
+        {"a page", document("", "/Foo <41 42> ", "", ""), [](JobWindow& w) { w.Set("pagerot", "90"); },
+         [&](const std::string& out) {
+             shows(out, "3", "/Foo (AB)");
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Page rot: +90\n")));
+         }},
+        {"the catalog", document("/Foo <41\r\n42> ", "", "", ""), [](JobWindow& w) { w.Set("pagemode", "Outlines"); },
+         [&](const std::string& out) {
+             shows(out, "1", "/Foo (AB)");
+             shows(out, "1", "/PageMode /UseOutlines");
+         }},
+        {"an information dictionary", document("", "", "<< /Title <FEFF0041 0042> >>", "/Info 4 0 R"),
+         [](JobWindow& w) { w.SetInfo(2, "About $vtitle"); },
+         [](const std::string& out) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +AB\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Subject: +About AB\n"))) << info;
+         }},
+        {"indirect viewer preferences", document("/ViewerPreferences 4 0 R ", "", "<< /Foo < 4 1 4 2 > /Direction /R2L >>", ""),
+         [](JobWindow& w) { w.Set("fitwin", "1"); },
+         [&](const std::string& out) {
+             shows(out, "4", "/Foo (AB)");
+             shows(out, "4", "/FitWindow true");
+         }},
+        {"a trailer's identifiers", document("", "", "", "/ID [<0102 0304> <0506\n0708>]"),
+         [](JobWindow& w) { w.SetInfo(0, "T"); },
+         [&](const std::string& out) { shows(out, "trailer", "/ID [ <01020304> <05060708> ]"); }},
+        {"an unknown trailer key", document("", "", "", "/Hx <41 42>"), [](JobWindow& w) { w.SetInfo(0, "T"); },
+         [&](const std::string& out) { shows(out, "trailer", "/Hx (AB)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        scratch.WriteFile("log.txt", "");
+        window->Set("afterproc", "Rename input file");
+        c.settings(*window);
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(Listing("in"), "a.pdf.done");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") continue;
+        ExpectQpdfCheckPasses(OutPath("a.pdf"));
+        c.check(OutPath("a.pdf"));
+    }
+}
+
+}  // namespace
+}  // namespace quillark::test

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"OctalWrapsAt256", R"((\400))", 0, "(\0)"s, 7},
         TokenCase{"UnknownEscapeDropsBackslash", R"((\q))", 0, "(q)", 5},
         TokenCase{"LetterEscapes", R"((tab\tnl\n))", 0, "(tab\tnl\n)", 12},
-        TokenCase{"HexCutAtBlank", "<4E 6F> 1", 0, "<4E", 4},
+        TokenCase{"HexWithBlankIsOneToken", "<4E 6F> 1", 0, "<4E 6F>", 8},
+        TokenCase{"HexWithLineEndsIsOneToken", "<4E\r\n6F\r> 1", 0, "<4E\r\n6F\r>", 10},
         TokenCase{"HexCutAtParenthesis", "<4E(6F>", 0, "<4E", 4},
         TokenCase{"CommentIsEmptyToken", "% a comment\r\n/Next", 0, "", 14},
         TokenCase{"AfterComment", "% a comment\r\n/Next", 14, "/Next", 19},
@@ -92,12 +93,12 @@ TEST(Lexer, AdvanceFalseLeavesPositionAlone) {
     EXPECT_EQ(position, 0);
 }
 
-TEST(Lexer, HexWithBlanksComesBackInPieces) {
+TEST(Lexer, HexWithBlanksComesBackWhole) {
     const std::string text = "<4E 6F> 1";
     int position = 0;
     std::vector<std::string> tokens;
-    for (int i = 0; i < 4; ++i) tokens.push_back(PDFEditor::NextToken(position, text, true));
-    EXPECT_EQ(tokens, (std::vector<std::string>{"<4E", "6F", ">", "1"}));
+    for (int i = 0; i < 3; ++i) tokens.push_back(PDFEditor::NextToken(position, text, true));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"<4E 6F>", "1", ""}));
 }
 
 TEST(Lexer, LiteralWithHighBytesAndNulKept) {

@@ -2,9 +2,11 @@
 // numbers a document's new objects keep clear of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/files/FolderItem.h"
 #include "pdf/PDFEditor.h"
@@ -39,8 +41,42 @@ TEST(ReferenceScan, WhatCountsAsAReference) {
         {"12 R", 0},
         {"120R", 0},
         {"(12 0 R)", 12},          // strings are not told apart: one too many costs nothing
+        // Comments set tokens apart as white space does.
+        {"6 %c\n0 R", 6},
+        {"6 0 %c\nR", 6},
+        {"6%a\r%b\r\n0%c\rR/X", 6},
+        {"6 %c >> ] startxref\r\n0 R", 6},
+        {"6 %c 0 R", 0},           // within the comment's line: a comment's words
+        // A "%" may be a string's byte: the reading without comments counts too.
+        {"(50%) 7 0 R", 7},
+        {"% 6\n0 R", 6},
     };
     for (const auto& c : cases) EXPECT_EQ(PDFReferenceScan::Highest(c.text), c.highest) << c.text;
+}
+
+// A text read in two pieces, cut at every place, finds what the whole text finds: what a piece
+// cannot decide alone is read again over the bytes before it.
+TEST(ReferenceScan, PiecesCutAnywhereFindWhatTheWholeFinds) {
+    const std::string texts[] = {
+        "<< /A 12 %c\r\n  0 %d\n R /B 7 0 R >>",
+        "<< /Dangling 6" + std::string(80, ' ') + "0 R >>",
+        "[1234 0 R 99 0 R]",
+        "/Resources 12 0 R",
+    };
+    for (const std::string& text : texts) {
+        const int whole = PDFReferenceScan::Highest(text);
+        EXPECT_GT(whole, 0) << text;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::vector<std::size_t> first, second;
+            int highest = std::max(
+                PDFReferenceScan::HighestInPiece(std::string_view(text).substr(0, cut), {true, cut == text.size()}, &first),
+                PDFReferenceScan::HighestInPiece(std::string_view(text).substr(cut), {cut == 0, true}, &second));
+            for (std::size_t& at : second) at += cut;
+            first.insert(first.end(), second.begin(), second.end());
+            for (const std::size_t at : first) highest = std::max(highest, PDFReferenceScan::NumberBefore(text, at));
+            EXPECT_EQ(highest, whole) << text << " cut at " << cut;
+        }
+    }
 }
 
 // New numbers must clear every number the file's bytes name: a file that can no longer be read

@@ -1,0 +1,178 @@
+// One table of token cases run through every scanner of the engine: each must end every token
+// where the token rules end it, whole or window by window, alone or inside a dictionary or an
+// array. A scanner that comes to its own idea of a string's, a hex string's, a comment's or a
+// container's end fails here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "framework/files/BinaryStream.h"
+#include "pdf/PDFContainerScan.h"
+#include "pdf/PDFDictEntries.h"
+#include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFReadBack.h"
+#include "pdf/PDFReferenceScan.h"
+#include "pdf/PDFSource.h"
+#include "pdf/PDFTokenRules.h"
+
+namespace quillark {
+namespace {
+
+using namespace std::string_literals;
+
+enum class Kind { Literal, Hex, Comment, Name, Dictionary, Array };
+
+struct TokenCase {
+    const char* name;
+    Kind kind;
+    std::string token;   // from its first byte to its last (a comment's line end not included)
+    std::string follow;  // what follows it
+};
+
+const TokenCase kCases[] = {
+    {"a string with an escaped closer", Kind::Literal, "(a\\)b)", " x)"},
+    {"a string ending in an escaped backslash", Kind::Literal, "(a\\\\)", " b)"},
+    {"a string with an escaped opener", Kind::Literal, "(a\\(b)", " c)"},
+    {"a string with nested parentheses", Kind::Literal, "(a(b)c)", ") x"},
+    {"a string nesting and escaping", Kind::Literal, "(a(b\\)c)d)", "e)"},
+    {"a string holding closers and a comment sign", Kind::Literal, "(a >> ] % startxref)", " >>"},
+    {"a string over a CR-only line end", Kind::Literal, "(a\r>>\\\r)", "]"},
+    {"an empty string", Kind::Literal, "()", ")"},
+    {"a hex string with a blank", Kind::Hex, "<41 42>", " >"},
+    {"a hex string with line ends", Kind::Hex, "<0506\n0708\r\n>", ">"},
+    {"a hex string with blanks everywhere", Kind::Hex, "< 4 1\t4\f2 >", "]"},
+    {"an empty hex string", Kind::Hex, "<>", ">"},
+    {"a comment holding closers and startxref", Kind::Comment, "%c >> ] ) startxref", "\r\n/X"},
+    {"a comment ended by a CR alone", Kind::Comment, "%c >>", "\r/X"},
+    {"a comment ended by an LF", Kind::Comment, "%(", "\n)"},
+    {"a name with codes", Kind::Name, "/A#20B#5D", "]"},
+    {"a name ended by a comment", Kind::Name, "/A#2F", "%c\n"},
+    {"a name ended by a hex string", Kind::Name, "/Key", "<41>"},
+    {"an empty dictionary", Kind::Dictionary, "<<>>", ">>"},
+    {"an empty array", Kind::Array, "[]", "]"},
+    {"a dictionary holding every kind", Kind::Dictionary, "<< /A (x>>) /B <41 42> %c >>\r\n/C [(]) /D#5D] >>", ">>"},
+    {"an array holding every kind", Kind::Array, "[(a]) <5D\n5D> %]\r /N#5D [] <<>> ]", "]"},
+    {"containers nested in each other", Kind::Dictionary, "<< /A [1 (]) 2] /B << /C (>>) >> >>", ">> x"},
+    {"a comment closing a container's line", Kind::Array, "[1 %]\r]", "]"},
+};
+
+// The token's end by the routine for its kind, fed whole or as two windows cut at `cut` (the
+// window a routine was left in goes on in the next).
+std::size_t RulesEnd(const TokenCase& c, std::string_view text, std::size_t cut) {
+    const std::string_view first = text.substr(0, cut), second = text.substr(cut);
+    switch (c.kind) {
+        case Kind::Literal: {
+            PDFTokenRules::Literal state;
+            std::size_t end = PDFTokenRules::LiteralEnd(first, 1, state);
+            if (end != std::string_view::npos) return end;
+            end = PDFTokenRules::LiteralEnd(second, 0, state);
+            return end == std::string_view::npos ? text.size() : cut + end;
+        }
+        case Kind::Hex: {
+            const PDFTokenRules::HexStop stop = PDFTokenRules::HexEnd(first, 1);
+            if (stop.closed || stop.at < first.size()) return stop.at;
+            return cut + PDFTokenRules::HexEnd(second, 0).at;
+        }
+        case Kind::Comment: {
+            const std::size_t end = PDFTokenRules::CommentEnd(first, 1);
+            return end < first.size() ? end : cut + PDFTokenRules::CommentEnd(second, 0);
+        }
+        case Kind::Name: {
+            const std::size_t end = PDFTokenRules::RegularEnd(first, 1);
+            return end < first.size() ? end : cut + PDFTokenRules::RegularEnd(second, 0);
+        }
+        case Kind::Dictionary:
+        case Kind::Array: {
+            const bool dictionary = c.kind == Kind::Dictionary;
+            PDFContainerScan scan(dictionary ? PDFContainerScan::Container::Dictionary : PDFContainerScan::Container::Array);
+            const std::size_t from = dictionary ? 2 : 1;
+            if (cut <= from) return PDFContainerScan::EndInText(text, 0);
+            // The scan goes on in a window that begins where it stopped: the first's end, or a
+            // "<" or ">" there whose pair may follow.
+            const PDFContainerScan::End end = scan.ContainerEnd(first, from, PDFContainerScan::Piece::More);
+            if (end.closed) return end.at;
+            return end.at + scan.ContainerEnd(text.substr(end.at), 0, PDFContainerScan::Piece::Last).at;
+        }
+    }
+    return 0;
+}
+
+// Where the lexer and the object walk leave a position after the token: past a comment's line end.
+std::size_t PositionAfter(const TokenCase& c, std::string_view text) {
+    const std::size_t end = c.token.size();
+    return c.kind == Kind::Comment ? end + PDFTokenRules::LineEndLength(text, end) : end;
+}
+
+TEST(TokenRules, EveryScannerEndsEveryTokenAlike) {
+    for (const TokenCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.token + c.follow;
+        const std::size_t end = c.token.size();
+
+        // The routines, whole and window by window.
+        for (std::size_t cut = 1; cut <= text.size(); ++cut)
+            EXPECT_EQ(RulesEnd(c, text, cut), end) << "rules, windows cut at " << cut;
+
+        // The lexer.
+        const PDFLexer::Span span = PDFLexer::Scan(text, 0);
+        EXPECT_EQ(span.next, PositionAfter(c, text)) << "lexer: got " << span.next;
+        if (c.kind != Kind::Comment) {
+            EXPECT_EQ(span.end, end) << "lexer";
+        }
+
+        // The object walk's long tokens, in windows of a few bytes.
+        PDFSource source(fw::BinaryStream::FromBytes(text));
+        PDFObjectScanner scanner(source, [](int) { return fw::String(); });
+        for (std::int64_t window : {1, 2, 3, 7, 64}) {
+            scanner.SetLongTokenWindow(window);
+            EXPECT_EQ(scanner.LongTokenEnd(0, static_cast<std::int64_t>(text.size()), 0),
+                      static_cast<std::int64_t>(PositionAfter(c, text)))
+                << "object walk, window " << window;
+        }
+
+        // The read-back, for tokens that are values.
+        if (c.kind != Kind::Comment) {
+            EXPECT_TRUE(PDFReadBack::IsWholeValue(c.token)) << "read-back";
+            if (c.kind != Kind::Name) {  // a name cut short is another name
+                EXPECT_FALSE(PDFReadBack::IsWholeValue(c.token.substr(0, end - 1))) << "read-back, its last byte cut";
+            }
+        }
+
+        // Inside an array and a dictionary: the container ends after the token, not in it.
+        // A comment in a dictionary follows a key's value.
+        const std::string key = c.kind == Kind::Comment ? "<< /K 1 " : "<< /K ";
+        for (const auto& [open, close] : {std::pair{"[ "s, "]"s}, std::pair{key, ">>"s}}) {
+            const std::string value = open + c.token + "\r" + close;
+            const std::string container = value + " " + close + " x";
+            SCOPED_TRACE(container);
+            EXPECT_EQ(PDFContainerScan::EndInText(container, 0), value.size()) << "container scan";
+            EXPECT_EQ(PDFDictEntries::ContainerEnd(container, 0), value.size()) << "dictionary entries";
+            EXPECT_EQ(PDFLexer::Scan(container, 0).end, value.size()) << "lexer";
+            PDFSource inContainer(fw::BinaryStream::FromBytes(container));
+            PDFObjectScanner containerScanner(inContainer, [](int) { return fw::String(); });
+            for (std::int64_t window : {1, 3, 64}) {
+                containerScanner.SetLongTokenWindow(window);
+                EXPECT_EQ(containerScanner.LongTokenEnd(0, static_cast<std::int64_t>(container.size()), 0),
+                          static_cast<std::int64_t>(value.size()))
+                    << "object walk, window " << window;
+            }
+            EXPECT_TRUE(PDFReadBack::IsWholeValue(value)) << "read-back";
+        }
+
+        // The dictionary editor's measure of a key's value.
+        if (c.kind != Kind::Comment) {
+            const std::string dictionary = "<< /K " + c.token + "\r/Z 1 >>";
+            EXPECT_EQ(PDFDictEntries::ValueEnd(dictionary, 5), 6 + end) << "dictionary editor: " << dictionary;
+        }
+
+        // The reference sweep reads a comment as white space between a reference's tokens.
+        if (c.kind == Kind::Comment) {
+            EXPECT_EQ(PDFReferenceScan::Highest("6 " + c.token + "\r0 R"), 6) << "reference sweep";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillark
