@@ -49,6 +49,9 @@ public:
     bool userstop = false;        // Stop was pressed during a job: the job asks "Stop Job?"
     bool systemStop = false;      // the window is closing: the job ends at its next check
     bool stopFlag = false;        // the last job was stopped: ends a folder run
+    // Stop was pressed (or a cancel key) during a job: the poll or folder run it belongs to ends
+    // once that job has ended, whatever the job made of the press. The window clears it.
+    bool stopAfterJob = false;
     bool singlePass = false;      // a folder run is walking: jobs run inline
     // The run mode a job hands the window back in: the last one set other than processing, so
     // that a job started by hand on a ready window leaves it ready rather than watching.

@@ -261,6 +261,8 @@ void PDFProcessor::EndJob() {
     JobHost& host = Host();
     lmfo.reset();
     host.processingJob = false;
+    // A cancel key pressed after the job's last check still ends the run the job belongs to.
+    if (host.HostWindow().TakeCancelKeyPress()) host.stopAfterJob = true;
     host.HostWindow().WatchCancelKeys(false);
     host.threadlock->Release();
     bool watching = false;
@@ -295,6 +297,8 @@ bool PDFProcessor::CheckUserStop(bool ok) {
         return false;
     }
     if (host.userstop || host.HostWindow().TakeCancelKeyPress()) {
+        // The press asked to stop: whatever the answer for this job, its run ends after it.
+        host.stopAfterJob = true;
         auto dialog = fw::Window::Create<StandardDialog>();
         const int answer = dialog->DoDialog(
             "Stop Job?", "The workflow '" + host.HostWindow().Title() + "' is processing a job. Stop it now?",
