@@ -59,6 +59,9 @@ public:
     // The last job left its watched input under its name because it looked cut short (the
     // window tries it again later); the window clears it.
     bool inputLeftCutShort = false;
+    // The last job found another file at its input's path when it came to dispose of the input,
+    // and left that file as it was, for a later run to take.
+    bool inputReplaced = false;
     std::int32_t curDocCount = 0;
     std::int32_t overallDocCount = 0;
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none

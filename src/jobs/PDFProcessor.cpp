@@ -1,6 +1,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -68,6 +69,7 @@ void PDFProcessor::DoRun() {
     JobHost& host = Host();
     host.threadlock->Signal();
     host.processingJob = true;
+    host.inputReplaced = false;
     host.HostWindow().WatchCancelKeys(true);
     // Where the input is until the job disposes of it (a rename or a move leaves this path).
     const std::string inputPath = srcfile ? srcfile->PosixPath() : std::string();
@@ -107,17 +109,32 @@ void PDFProcessor::LogRefusal(std::string_view reason) {
 }
 
 bool PDFProcessor::OpenInput() {
+    // Looked at before the open as well: a file that does not open is told apart from a new one
+    // put at its path later by this look.
+    inputRead_ = srcfile ? srcfile->Identity() : std::nullopt;
     lmfo = std::make_unique<PDFEditor>(srcfile);
+    if (lmfo->fileOK && lmfo->bstream) {
+        if (auto opened = lmfo->bstream->OpenFileIdentity()) inputRead_ = opened;
+    }
     if (!lmfo->fileOK) {
         const PDFOpenFailure reason = lmfo->openFailure;
         const bool cutShort = lmfo->cutShort;
+        const bool gone = reason == PDFOpenFailure::Unreadable && srcfile && srcfile->LastErrorCode() == ENOENT;
         lmfo.reset();
-        if (cutShort && cutShortInput == CutShortInput::Leave) {
+        const auto notTaken = [this] {
             // Not taken after all: it counts as no document.
             JobHost& host = Host();
-            host.inputLeftCutShort = true;
             --host.curDocCount;
             --host.overallDocCount;
+        };
+        if (cutShort && cutShortInput == CutShortInput::Leave) {
+            Host().inputLeftCutShort = true;
+            notTaken();
+            return false;
+        }
+        if (gone) {
+            if (missingInput == MissingInput::PassOver) notTaken();
+            else LogRefusal(DescribeOpenFailure(reason));
             return false;
         }
         MarkInput(Marking::Err);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "framework/files/FileLock.h"
 #include "framework/runtime/Clock.h"
@@ -183,6 +184,8 @@ void WorkflowWindow::NoteFailedDisposal() {
         return;
     }
     cutShortInputs_.erase(path);
+    // Another file took its place while it was processed: a new file, taken as any other.
+    if (std::exchange(inputReplaced, false)) return;
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
