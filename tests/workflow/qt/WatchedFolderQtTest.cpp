@@ -1,7 +1,7 @@
 // The watched folder on the Qt platform, with the real clock and the system's notices: a copy
 // that pauses after a complete first revision, then appends an incremental update, is taken only
 // once it is closed, and its output holds the update; a click on Stop during a poll's jobs ends
-// the poll after the running job.
+// the poll after the running job; an input replaced while its job runs is not deleted unread.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +109,44 @@ TEST_F(WatchedFolderQtTest, AFileWrittenInTwoPartsIsTakenOnlyOnceClosedWithItsUp
     const std::string info = OutputOf("pdfinfo '" + output + "' 2>&1");
     EXPECT_NE(info.find("\nPages:           2\n"), std::string::npos) << info;
     EXPECT_EQ(OutputOf("qpdf --check '" + output + "' >/dev/null 2>&1 && echo ok"), "ok\n");
+    window->BevelButton4_Action();
+    window->CloseWithoutAsking();
+}
+
+// An input renamed over while its job runs, with "Delete input file": the job deletes only the
+// file it read, so the new one stays and a later poll processes it.
+TEST_F(WatchedFolderQtTest, AnInputReplacedWhileItsJobRunsIsProcessedLaterNotDeleted) {
+    fw::Scheduler& scheduler = fw::Scheduler::Instance();
+    const fw::SchedulerOptions before = scheduler.Options();
+    scheduler.Configure(fw::SchedulerOptions{});
+    struct Restore {
+        fw::Scheduler& scheduler;
+        fw::SchedulerOptions options;
+        ~Restore() { scheduler.Configure(options); }
+    } restore{scheduler, before};
+    fw::Ref<WorkflowWindow> window = WatchingWindow("Delete input file");
+    window->loadmode = true;
+    window->ListBox4->SetProperty("pagerot", "90");  // every page rewritten: a job that lasts
+    window->loadmode = false;
+    window->BevelButton2_Action();
+    ASSERT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+
+    const std::string input = scratch.PathOf("watch/a.pdf");
+    std::ofstream(input, std::ios::binary) << quillark::test::TestPdf::Simple(2000);
+    // Once the job has opened it, a new file takes its name, as `mv` puts one there.
+    ASSERT_TRUE(WaitFor([&] { return window->currunmode == WorkflowWindow::RunModeProcessing; }, 20000));
+    std::ofstream(scratch.PathOf("new.pdf"), std::ios::binary) << quillark::test::TestPdf::Simple(3);
+    fs::rename(scratch.PathOf("new.pdf"), input);
+    ASSERT_TRUE(window->processingJob) << "the job ended before its input was replaced";
+
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(input) && !window->processingJob; }, 30000));
+    // Two outputs, the first file's (the new one's under a free name), each whole.
+    const std::string first = scratch.PathOf("out/a.pdf"), second = scratch.PathOf("out/a 2.pdf");
+    ASSERT_TRUE(fs::exists(second)) << "the new file was deleted unprocessed";
+    EXPECT_NE(OutputOf("pdfinfo '" + first + "' 2>&1").find("\nPages:           2000\n"), std::string::npos);
+    EXPECT_NE(OutputOf("pdfinfo '" + second + "' 2>&1").find("\nPages:           3\n"), std::string::npos);
+    EXPECT_EQ(OutputOf("qpdf --check '" + second + "' >/dev/null 2>&1 && echo ok"), "ok\n");
+    EXPECT_NE(scratch.ReadFile("log.txt").find("a.pdf: was replaced while it was processed"), std::string::npos);
     window->BevelButton4_Action();
     window->CloseWithoutAsking();
 }
