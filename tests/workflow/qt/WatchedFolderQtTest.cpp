@@ -55,6 +55,13 @@ protected:
         window->SetRunMode(WorkflowWindow::RunModeReady);
         return window;
     }
+    // A fiber runs for a time slice, as in the program, rather than until it blocks (the next
+    // test's fixture sets its own options again).
+    static void UseTheProgramsTimeSlices() {
+        fw::Scheduler& scheduler = fw::Scheduler::Instance();
+        ASSERT_EQ(scheduler.LiveCount(), 0u);
+        scheduler.Configure(fw::SchedulerOptions{});
+    }
     static int CountIn(const std::string& folder, const std::string& ending) {
         int count = 0;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -114,36 +121,42 @@ TEST_F(WatchedFolderQtTest, AFileWrittenInTwoPartsIsTakenOnlyOnceClosedWithItsUp
 }
 
 // An input renamed over while its job runs, with "Delete input file": the job deletes only the
-// file it read, so the new one stays and a later poll processes it.
+// file it read, so the new one stays and a later poll processes it. The job's question about its
+// crop box's expression holds it while the new file arrives.
 TEST_F(WatchedFolderQtTest, AnInputReplacedWhileItsJobRunsIsProcessedLaterNotDeleted) {
-    fw::Scheduler& scheduler = fw::Scheduler::Instance();
-    const fw::SchedulerOptions before = scheduler.Options();
-    scheduler.Configure(fw::SchedulerOptions{});
-    struct Restore {
-        fw::Scheduler& scheduler;
-        fw::SchedulerOptions options;
-        ~Restore() { scheduler.Configure(options); }
-    } restore{scheduler, before};
     fw::Ref<WorkflowWindow> window = WatchingWindow("Delete input file");
+    app.prefs->Set("scripterrors", true);
     window->loadmode = true;
-    window->ListBox4->SetProperty("pagerot", "90");  // every page rewritten: a job that lasts
+    window->ListBox4->SetProperty("cbox", "=Nope(1)");
     window->loadmode = false;
+    const std::string input = scratch.PathOf("watch/a.pdf");
+    int asked = 0;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || dialog->windowTitle() != "Error in Expression") return;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text() != "Ignore") continue;
+            if (++asked == 1) {
+                // A new file takes the input's name, as `mv` puts one there.
+                std::ofstream(scratch.PathOf("new.pdf"), std::ios::binary) << quillark::test::TestPdf::Simple(3);
+                fs::rename(scratch.PathOf("new.pdf"), input);
+            }
+            Click(button);
+            return;
+        }
+    });
+    answerer.start();
     window->BevelButton2_Action();
     ASSERT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+    std::ofstream(input, std::ios::binary) << quillark::test::TestPdf::Simple(2);
 
-    const std::string input = scratch.PathOf("watch/a.pdf");
-    std::ofstream(input, std::ios::binary) << quillark::test::TestPdf::Simple(2000);
-    // Once the job has opened it, a new file takes its name, as `mv` puts one there.
-    ASSERT_TRUE(WaitFor([&] { return window->currunmode == WorkflowWindow::RunModeProcessing; }, 20000));
-    std::ofstream(scratch.PathOf("new.pdf"), std::ios::binary) << quillark::test::TestPdf::Simple(3);
-    fs::rename(scratch.PathOf("new.pdf"), input);
-    ASSERT_TRUE(window->processingJob) << "the job ended before its input was replaced";
-
-    ASSERT_TRUE(WaitFor([&] { return !fs::exists(input) && !window->processingJob; }, 30000));
-    // Two outputs, the first file's (the new one's under a free name), each whole.
     const std::string first = scratch.PathOf("out/a.pdf"), second = scratch.PathOf("out/a 2.pdf");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(first) && !fs::exists(input) && !window->processingJob; }, 30000));
+    // Two outputs, the first file's and the new one's (under a free name), each whole.
     ASSERT_TRUE(fs::exists(second)) << "the new file was deleted unprocessed";
-    EXPECT_NE(OutputOf("pdfinfo '" + first + "' 2>&1").find("\nPages:           2000\n"), std::string::npos);
+    EXPECT_NE(OutputOf("pdfinfo '" + first + "' 2>&1").find("\nPages:           2\n"), std::string::npos);
     EXPECT_NE(OutputOf("pdfinfo '" + second + "' 2>&1").find("\nPages:           3\n"), std::string::npos);
     EXPECT_EQ(OutputOf("qpdf --check '" + second + "' >/dev/null 2>&1 && echo ok"), "ok\n");
     EXPECT_NE(scratch.ReadFile("log.txt").find("a.pdf: was replaced while it was processed"), std::string::npos);
@@ -154,15 +167,7 @@ TEST_F(WatchedFolderQtTest, AnInputReplacedWhileItsJobRunsIsProcessedLaterNotDel
 // Many files of one poll; Stop clicked while one of their jobs runs. Should that job reach its own
 // check and ask, the user declines: the job finishes, and the poll still ends after it.
 TEST_F(WatchedFolderQtTest, AClickOnStopDuringAPollsJobsEndsThePollAfterTheRunningJob) {
-    // Time slices as the program has them, so that the click lands while a job runs.
-    fw::Scheduler& scheduler = fw::Scheduler::Instance();
-    const fw::SchedulerOptions before = scheduler.Options();
-    scheduler.Configure(fw::SchedulerOptions{});
-    struct Restore {
-        fw::Scheduler& scheduler;
-        fw::SchedulerOptions options;
-        ~Restore() { scheduler.Configure(options); }
-    } restore{scheduler, before};
+    UseTheProgramsTimeSlices();  // so that the click lands while a job runs
     fw::Ref<WorkflowWindow> window = WatchingWindow("Do nothing with input file");
     QWidget* top = WidgetOf(*window);
     ASSERT_NE(top, nullptr);
