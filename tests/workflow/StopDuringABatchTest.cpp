@@ -117,5 +117,32 @@ TEST_F(StopDuringABatchTest, APressDuringAJobEndsTheBatchAfterItAndLeavesTheRest
     }
 }
 
+// A file opened by hand while the window watches runs as a job of its own; Stop pressed during it,
+// after its last check, ends the watch at the next poll rather than being forgotten.
+TEST_F(StopDuringABatchTest, APressDuringAJobOpenedByHandEndsTheWatchItRanIn) {
+    app.prefs->Set("newusethreads", true);
+    WatchFolder("Rename input file");
+    Configure({{"afterfldr", "$f.done"}});
+    window->BevelButton2_Action();
+    WritePdf("in/a.pdf");
+    window->ProcessFile(Item("in/a.pdf"), "");
+    bool pressed = false;
+    for (int i = 0; i < 100000 && window->processingJob + !pressed > 0; ++i) {
+        scheduler.RunFor(std::chrono::milliseconds(1));
+        if (!pressed && window->processingJob && Exists("out/a.pdf")) {
+            pressed = true;
+            window->BevelButton4_Action();
+        }
+    }
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Listing("in"), "a.done") << "the job finished";
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching) << "the job hands the watch back";
+    Tick();
+    EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeReady);
+    WritePdf("watch/b.pdf");
+    Tick();
+    EXPECT_EQ(Listing("watch"), "b.pdf") << "taken after the press";
+}
+
 }  // namespace
 }  // namespace quillark
