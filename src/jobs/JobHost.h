@@ -49,6 +49,9 @@ public:
     bool userstop = false;        // Stop was pressed during a job: the job asks "Stop Job?"
     bool systemStop = false;      // the window is closing: the job ends at its next check
     bool stopFlag = false;        // the last job was stopped: ends a folder run
+    // Stop was pressed (or a cancel key) during a job: the poll or folder run it belongs to ends
+    // once that job has ended, whatever the job made of the press. The window clears it.
+    bool stopAfterJob = false;
     bool singlePass = false;      // a folder run is walking: jobs run inline
     // The run mode a job hands the window back in: the last one set other than processing, so
     // that a job started by hand on a ready window leaves it ready rather than watching.
@@ -56,6 +59,9 @@ public:
     // The last job left its watched input under its name because it looked cut short (the
     // window tries it again later); the window clears it.
     bool inputLeftCutShort = false;
+    // The last job found another file at its input's path when it came to dispose of the input,
+    // and left that file as it was, for a later run to take.
+    bool inputReplaced = false;
     std::int32_t curDocCount = 0;
     std::int32_t overallDocCount = 0;
     fw::String sourcePath;        // the watch folder, ":"-separated, ending in ":"; "" for none

@@ -1,6 +1,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -69,6 +70,7 @@ void PDFProcessor::DoRun() {
     JobHost& host = Host();
     host.threadlock->Signal();
     host.processingJob = true;
+    host.inputReplaced = false;
     host.HostWindow().WatchCancelKeys(true);
     // Where the input is until the job disposes of it (a rename or a move leaves this path).
     const std::string inputPath = srcfile ? srcfile->PosixPath() : std::string();
@@ -116,17 +118,32 @@ void PDFProcessor::LogAddFailure(std::string_view what) {
 }
 
 bool PDFProcessor::OpenInput() {
+    // Looked at before the open as well: a file that does not open is told apart from a new one
+    // put at its path later by this look.
+    inputRead_ = srcfile ? srcfile->Identity() : std::nullopt;
     lmfo = std::make_unique<PDFEditor>(srcfile);
+    if (lmfo->fileOK && lmfo->bstream) {
+        if (auto opened = lmfo->bstream->OpenFileIdentity()) inputRead_ = opened;
+    }
     if (!lmfo->fileOK) {
         const PDFOpenFailure reason = lmfo->openFailure;
         const bool cutShort = lmfo->cutShort;
+        const bool gone = reason == PDFOpenFailure::Unreadable && srcfile && srcfile->LastErrorCode() == ENOENT;
         lmfo.reset();
-        if (cutShort && cutShortInput == CutShortInput::Leave) {
+        const auto notTaken = [this] {
             // Not taken after all: it counts as no document.
             JobHost& host = Host();
-            host.inputLeftCutShort = true;
             --host.curDocCount;
             --host.overallDocCount;
+        };
+        if (cutShort && cutShortInput == CutShortInput::Leave) {
+            Host().inputLeftCutShort = true;
+            notTaken();
+            return false;
+        }
+        if (gone) {
+            if (missingInput == MissingInput::PassOver) notTaken();
+            else LogRefusal(DescribeOpenFailure(reason));
             return false;
         }
         MarkInput(Marking::Err);
@@ -270,6 +287,8 @@ void PDFProcessor::EndJob() {
     JobHost& host = Host();
     lmfo.reset();
     host.processingJob = false;
+    // A cancel key pressed after the job's last check still ends the run the job belongs to.
+    if (host.HostWindow().TakeCancelKeyPress()) host.stopAfterJob = true;
     host.HostWindow().WatchCancelKeys(false);
     host.threadlock->Release();
     bool watching = false;
@@ -304,6 +323,8 @@ bool PDFProcessor::CheckUserStop(bool ok) {
         return false;
     }
     if (host.userstop || host.HostWindow().TakeCancelKeyPress()) {
+        // The press asked to stop: whatever the answer for this job, its run ends after it.
+        host.stopAfterJob = true;
         auto dialog = fw::Window::Create<StandardDialog>();
         const int answer = dialog->DoDialog(
             "Stop Job?", "The workflow '" + host.HostWindow().Title() + "' is processing a job. Stop it now?",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/core/Ref.h"
+#include "framework/files/FolderItem.h"
 #include "framework/runtime/Thread.h"
 #include "framework/text/Text.h"
 #include "jobs/DollarCodes.h"
@@ -105,6 +106,11 @@ public:
     // be at work, and says so through the window's inputLeftCutShort.
     enum class CutShortInput { MarkFailed, Leave };
     CutShortInput cutShortInput = CutShortInput::MarkFailed;
+    // What becomes of an input already gone from its path when the job opens it: one that a poll
+    // or a folder walk found was taken by someone else since, and is passed over without a word;
+    // one handed over by hand is said to be unreadable. Neither is renamed: nothing is there.
+    enum class MissingInput { Report, PassOver };
+    MissingInput missingInput = MissingInput::Report;
 
     // The page count from which the page pass prepares pages ahead on worker threads (by default
     // only when the machine has cores to spare); tests set it.
@@ -161,6 +167,13 @@ private:
     void MarkInput(Marking marking);
     void RenameInput(std::string_view newName);
     void MoveInput();
+    // After a disposal of the input failed with `error`: true when it failed because the input's
+    // path holds another file by now (said, and left for a later run) or nothing at all (nothing
+    // to say: someone else disposed of it).
+    bool InputLeftAlone(int error);
+    fw::FolderItem::FileIdentity InputRead() const;
+    // Renames the input to target's name, if it is still the file read.
+    bool RenameInputTo(const fw::FolderItem& target);
 
     // Catalog sections.
     // The five flags and, with full screen, the mode outside it; the document's other keys stay.
@@ -244,6 +257,9 @@ private:
     bool openActionBoxes_ = false;  // the pending page is the open action's
     std::set<fw::String> logged_;      // messages this job has logged already
     bool wroteOutput_ = false;
+    // The input as the job opened it (which file, its length and time of writing): the only file
+    // the job disposes of. A file put at its path while the job ran is another one.
+    std::optional<fw::FolderItem::FileIdentity> inputRead_;
     // The write was refused because the input's table leads object n elsewhere (0: it was not):
     // the input is then refused as one whose table is found damaged at opening is.
     int damagedObject_ = 0;

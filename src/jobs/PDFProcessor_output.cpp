@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -239,7 +240,7 @@ void PDFProcessor::DisposeOfInput(bool ok) {
     if (fw::Equals(afterproc, "Delete input file")) {
         if (!SyncToDisk(destfile->PosixPath())) {
             LogJob("the output could not be synced to the disk; the input was not deleted.");
-        } else if (!srcfile->Delete()) {
+        } else if (!srcfile->DeleteIfSame(InputRead()) && !InputLeftAlone(srcfile->LastErrorCode())) {
             LogJob("could not delete the input file.");
         }
     } else if (fw::Equals(afterproc, "Rename input file")) {
@@ -266,9 +267,28 @@ void PDFProcessor::MarkInput(Marking marking) {
     // The whole name and the ending, never over another file ("<name> 2.done" and so on).
     const bool marked = folder && !FreeFileName::Take(*folder, srcfile->Name(), done ? ".done" : ".err",
                                                       [this](const fw::Ref<fw::FolderItem>& target) {
-                                                          return srcfile->SetName(target->Name());
+                                                          return RenameInputTo(*target);
                                                       }).empty();
-    if (!marked) LogJob(fw::String("could not rename the input to mark it ") + (done ? "done" : "failed") + ".");
+    if (!marked && !InputLeftAlone(srcfile->LastErrorCode()))
+        LogJob(fw::String("could not rename the input to mark it ") + (done ? "done" : "failed") + ".");
+}
+
+fw::FolderItem::FileIdentity PDFProcessor::InputRead() const {
+    // Without a look at the input (a job that never opened one) no file is the one read.
+    return inputRead_.value_or(fw::FolderItem::FileIdentity{});
+}
+
+bool PDFProcessor::RenameInputTo(const fw::FolderItem& target) {
+    return srcfile->SetNameIfSame(target.Name(), InputRead());
+}
+
+bool PDFProcessor::InputLeftAlone(int error) {
+    // Gone: someone else disposed of it. (A missing target folder gives the same error.)
+    if (error == ENOENT && !srcfile->Exists()) return true;
+    if (error != fw::FolderItem::kAnotherFile) return false;
+    Host().inputReplaced = true;
+    LogJob("was replaced while it was processed; the new file under that name was left as it is.");
+    return true;
 }
 
 void PDFProcessor::RenameInput(std::string_view newName) {
@@ -284,10 +304,11 @@ void PDFProcessor::RenameInput(std::string_view newName) {
     const auto [stem, extension] = FreeFileName::StemAndExtension(newName);
     const fw::String renamedAs =
         folder ? FreeFileName::Take(*folder, stem, extension,
-                                    [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->SetName(target->Name()); })
+                                    [this](const fw::Ref<fw::FolderItem>& target) { return RenameInputTo(*target); })
                : fw::String();
     if (renamedAs.empty()) {
-        LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
+        if (!InputLeftAlone(srcfile->LastErrorCode()))
+            LogJob("could not rename the input to '" + fw::String(newName) + "'; it was left as it was.");
         return;
     }
     const fw::Ref<fw::FolderItem> renamed = folder->Child(renamedAs);
@@ -314,7 +335,10 @@ void PDFProcessor::MoveInput() {
         return;
     }
     if (const fw::Ref<fw::FolderItem> current = srcfile->Parent(); current && current->SameFileAs(*folder)) {
-        // Already where it is to go: a move would only give it a free name beside itself.
+        // Already where it is to go: a move would only give it a free name beside itself. Only
+        // the file read is noted as disposed of.
+        const auto now = srcfile->Identity();
+        if (now != inputRead_ && InputLeftAlone(now ? fw::FolderItem::kAnotherFile : ENOENT)) return;
         LogJob("the input already lies in " + folder->PosixPath() + "; it was left there.");
         host.writtenOutputs.RecordDisposedInput(*srcfile);
         return;
@@ -327,9 +351,11 @@ void PDFProcessor::MoveInput() {
     // processed again at every start.
     const fw::String name = srcfile->Name();
     const auto [stem, extension] = FreeFileName::StemAndExtension(name);
-    const fw::String movedAs = FreeFileName::Take(
-        *folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) { return srcfile->MoveFileTo(target); });
+    const fw::String movedAs = FreeFileName::Take(*folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) {
+        return srcfile->MoveFileToIfSame(target, InputRead());
+    });
     if (movedAs.empty()) {
+        if (InputLeftAlone(srcfile->LastErrorCode())) return;
         LogJob("could not move the input to " + folder->PosixPath() + ".");
         if (watchedRun) MarkInput(Marking::Err);
     } else {

@@ -31,6 +31,7 @@ void WorkflowWindow::SetRunMode(int mode) {
     if (mode == RunModeWatching && currunmode != RunModeProcessing && currunmode != RunModeWatching) {
         failedDisposals_.clear();
         watchFolderMissing_ = false;
+        stopAfterJob = false;  // a press during a job before this run is no press of this run
         writtenOutputs.StartRun();
         // Files written from now on are told of by the system; those there already settle first.
         StartWatchNotices();
@@ -86,11 +87,22 @@ void WorkflowWindow::BevelButton2_Action() {
 
 void WorkflowWindow::BevelButton4_Action() {
     if (processingJob) {
-        userstop = true;  // the job's stop check asks the user
+        userstop = true;      // the job's stop check asks the user
+        stopAfterJob = true;  // and its poll or folder run ends after it, even if it never checks
         return;
     }
+    StopBetweenJobs();
+}
+
+void WorkflowWindow::StopBetweenJobs() {
     SetRunMode(sourcePath.empty() ? RunModeStopped : RunModeReady);
     Timer1->SetMode(fw::Timer::ModeOff);
+}
+
+bool WorkflowWindow::BatchStopAsked() {
+    // A cancel key pressed between two jobs, while the batch watches for them.
+    if (TakeCancelKeyPress()) stopAfterJob = true;
+    return stopAfterJob;
 }
 
 void WorkflowWindow::PopupMenu2_Change() {

@@ -269,6 +269,11 @@ private:
     // hand is passed over too, in silence; any other is taken in hand by this window.
     bool IsOwnFile(const fw::FolderItem& item);
     void WaitForJobToEnd();
+    // Stop with no job running: out of watching, the timer off.
+    void StopBetweenJobs();
+    // Whether Stop or a cancel key was pressed during the poll's or folder run's jobs or between
+    // them: the batch then takes no further file.
+    bool BatchStopAsked();
     // The workflow's own files, shared by its windows and kept for its workflow file in the state
     // file: read when the workflow is loaded, merged in when they changed and a job or a folder
     // run has ended, when the workflow gets a file of its own, and when the window closes.

@@ -29,6 +29,8 @@ void WorkflowWindow::ProcessFile(const fw::Ref<fw::FolderItem>& file, const fw::
     job->SetParent(fw::RefCast<WorkflowWindow>(fw::Ref<fw::Window>(shared_from_this())));
     if (ListBox2->GetBooleanProperty("hierfldr")) job->subFolder = subfolderPath;
     if (leaveCutShortInput_) job->cutShortInput = PDFProcessor::CutShortInput::Leave;
+    // Found by a poll or a folder walk: gone by now, someone else took it.
+    if (singlePass || place == JobPlace::Inline) job->missingInput = PDFProcessor::MissingInput::PassOver;
 
     // A file handed over outside a folder run and a watching session is a run of its own.
     if (!singlePass && currunmode != RunModeWatching) writtenOutputs.StartRun();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "framework/files/FileClaim.h"
 #include "framework/runtime/Clock.h"
@@ -55,6 +56,12 @@ void WorkflowWindow::StartWatchNotices() {
 void WorkflowWindow::Timer1_Action() {
     if (processingJob || takingWatchedFiles_) return;
     NoteFailedDisposal();
+    // Stop pressed during a job that was no poll's (a file handed over by hand) ends the watch.
+    if (stopAfterJob) {
+        stopAfterJob = false;
+        if (currunmode == RunModeWatching) StopBetweenJobs();
+        return;
+    }
     if (sourcePath.empty()) return;
     fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(sourcePath);
     const bool present = folder && folder->Directory();
@@ -93,11 +100,16 @@ void WorkflowWindow::Timer1_Action() {
 
 void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
     struct Taken {
-        bool& taking;
-        ~Taken() { taking = false; }  // also when the thread is cancelled
-    } taken{takingWatchedFiles_};
+        WorkflowWindow& window;
+        ~Taken() {  // also when the thread is cancelled
+            window.takingWatchedFiles_ = false;
+            window.WatchCancelKeys(false);
+        }
+    } taken{*this};
+    // Escape between two jobs ends the poll as it does during one.
+    WatchCancelKeys(true);
     for (const WatchedFile& file : ready) {
-        if (IsClosed() || systemStop || currunmode != RunModeWatching) break;
+        if (IsClosed() || systemStop || currunmode != RunModeWatching || BatchStopAsked()) break;
         // Written again while the files before it were processed: not whole now, nor this file.
         watchReadiness_.TakeNotices();
         const fw::String path = file.item->PosixPath();
@@ -115,9 +127,15 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
             // Another instance may have noted it as its own since the folder was looked at.
             if (IsOwnFile(*file.item)) continue;
             TakeWatchedFile(file);
+            WatchCancelKeys(true);  // the job's end stopped watching for them
         }
-        if (stopFlag) break;
+        if (stopFlag || BatchStopAsked()) break;
         fw::Yield();
+    }
+    // Stop pressed during a job: the watch ends as Stop between jobs ends it.
+    if (stopAfterJob && !IsClosed()) {
+        stopAfterJob = false;
+        if (currunmode == RunModeWatching) StopBetweenJobs();
     }
 }
 
@@ -169,6 +187,8 @@ void WorkflowWindow::NoteFailedDisposal() {
         return;
     }
     cutShortInputs_.erase(path);
+    // Another file took its place while it was processed: a new file, taken as any other.
+    if (std::exchange(inputReplaced, false)) return;
     fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(path);
     if (stopFlag || !item || !item->IsPlainFile() || FileStamp(path) != handedToJobStamp_) return;
     if (failedDisposals_.insert(path).second) {
@@ -218,7 +238,11 @@ void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const
     singlePass = true;
     curDocCount = 0;
     writtenOutputs.StartRun();
+    stopAfterJob = false;
+    WatchCancelKeys(true);  // Escape between two jobs ends the run as it does during one
     WalkFolder(folder, path);
+    WatchCancelKeys(false);
+    stopAfterJob = false;
     singlePass = false;
     KeepOwnFiles();
 }
@@ -256,16 +280,17 @@ bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw:
         if (!item) continue;
         const EntryKind kind = item->Kind();
         if (recurse && kind == EntryKind::Folder && !item->IsSymbolicLink()) {
-            WalkFolder(item, path + item->Name() + ":");
-            if (stopFlag) return true;
+            if (WalkFolder(item, path + item->Name() + ":")) return true;
         } else {
             const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");
             ShowFolderRunStatus("Processing the " + CommonLib::GetFriendlyPathName(itemPath));
             if (IsCandidatePDF(*item, kind) && !IsOwnFile(*item)) {
+                if (BatchStopAsked()) return true;
                 ++overallDocCount;
                 ++curDocCount;
                 ProcessFile(item, path);
-                if (stopFlag) return true;
+                WatchCancelKeys(true);  // the job's end stopped watching for them
+                if (stopFlag || BatchStopAsked()) return true;
             }
         }
         ShowFolderRunStatus(folderText);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,9 @@ public:
     std::int64_t Position() const;
     void SetPosition(std::int64_t pos);
     std::int64_t Length() const;
+    // Which file an open file stream reads or writes, and its state now (from its descriptor,
+    // whatever its path names since); nothing for a stream in memory or a closed one.
+    std::optional<FolderItem::FileIdentity> OpenFileIdentity() const;
     bool EOF() const;                   // Position() >= Length()
     bool Error() const;
     // The system's error number of the failure that set Error(); 0 when none, or when the failure

@@ -59,6 +59,15 @@ std::int64_t BinaryStream::Impl::Length() const {
     return std::max(fileLength_, bufferOffset_ + static_cast<std::int64_t>(fill_));
 }
 
+std::optional<FolderItem::FileIdentity> BinaryStream::Impl::OpenFileIdentity() const {
+    struct stat info {};
+    if (inMemory_ || closed_ || fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
+    return FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                                    static_cast<std::int64_t>(info.st_size),
+                                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                                        info.st_mtim.tv_nsec};
+}
+
 const String& BinaryStream::Impl::Bytes() const {
     static const String kNone;
     return inMemory_ ? buffer_ : kNone;

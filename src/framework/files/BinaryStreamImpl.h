@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/ReplacementFile.h"
@@ -44,6 +45,7 @@ public:
     std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(cursor_); }
     void SetPosition(std::int64_t position);
     std::int64_t Length() const;
+    std::optional<FolderItem::FileIdentity> OpenFileIdentity() const;
     bool EOF() const { return closed_ || error_ || Position() >= Length(); }
     bool Error() const { return error_; }
     int ErrorCode() const { return errorCode_; }

@@ -1,7 +1,9 @@
 #include "framework/files/FileMover.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,56 @@ int CopyBytes(int in, int out) {
             done += put;
         }
     }
+}
+
+// The file a path names now, and its state, as FolderItem::Identity gives it (links followed).
+int IdentityAt(const std::string& path, FolderItem::FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    identity = FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                                        static_cast<std::int64_t>(info.st_size),
+                                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                                            info.st_mtim.tv_nsec};
+    return 0;
+}
+
+// 0 when the path names the expected file in the expected state.
+int CheckIsExpected(const std::string& path, const FolderItem::FileIdentity& expected) {
+    FolderItem::FileIdentity now;
+    if (const int error = IdentityAt(path, now); error != 0) return error;
+    return now == expected ? 0 : FileMover::kAnotherFile;
+}
+
+// Renames from to to, then makes sure that what went was the expected file: another file that
+// took from's place between the look before and the rename is put back where it was.
+int RenameVerified(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected) {
+    if (const int error = FileMover::RenameWithoutReplacing(from, to); error != 0) return error;
+    if (CheckIsExpected(to, expected) == 0) return 0;
+    // Should a third file have taken the name meanwhile, this one stays under `to`: nothing
+    // is replaced, and nothing is lost.
+    FileMover::RenameWithoutReplacing(to, from);
+    return FileMover::kAnotherFile;
+}
+
+// A name beside `path` that nothing else uses, for a file on its way out of the folder.
+std::string AsideName(const std::string& path, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".quillark-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(attempt) + ".going";
+}
+
+// Renames the expected file at `path` to a private name beside it (which nobody else will put a
+// file at), checked as RenameVerified checks; `aside` receives that name.
+int PutAside(const std::string& path, const FolderItem::FileIdentity& expected, std::string& aside) {
+    if (const int error = CheckIsExpected(path, expected); error != 0) return error;
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        aside = AsideName(path, attempt);
+        const int error = RenameVerified(path, aside, expected);
+        if (error != EEXIST) return error;
+    }
+    return EEXIST;
 }
 
 int CopyContents(int in, int out, const struct stat& source) {
@@ -96,6 +148,41 @@ int FileMover::CopyWithoutReplacing(const std::string& from, const std::string& 
     if (::close(out.Release()) != 0 && error == 0) error = errno;
     if (error != 0) ::unlink(to.c_str());
     return error;
+}
+
+int FileMover::MoveIfSame(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected) {
+    // The look first: a file that is plainly another one is not moved about at all.
+    if (const int error = CheckIsExpected(from, expected); error != 0) return error;
+    const int error = RenameVerified(from, to, expected);
+    if (error != EXDEV) return error;
+    // Across file systems: the copy is made from a name only this program uses, so that it is
+    // the expected file that is copied and then deleted.
+    std::string aside;
+    if (const int asideError = PutAside(from, expected, aside); asideError != 0) return asideError;
+    if (const int copyError = CopyWithoutReplacing(aside, to); copyError != 0) {
+        RenameWithoutReplacing(aside, from);
+        return copyError;
+    }
+    if (::unlink(aside.c_str()) != 0) {
+        const int unlinkError = errno;
+        ::unlink(to.c_str());
+        RenameWithoutReplacing(aside, from);
+        return unlinkError;
+    }
+    return 0;
+}
+
+int FileMover::DeleteIfSame(const std::string& path, const FolderItem::FileIdentity& expected) {
+    // Deleted under a private name, once that name is known to hold the expected file: an unlink
+    // by the usual name could remove a file put there a moment before.
+    std::string aside;
+    if (const int error = PutAside(path, expected, aside); error != 0) return error;
+    if (::unlink(aside.c_str()) != 0) {
+        const int error = errno;
+        RenameWithoutReplacing(aside, path);
+        return error;
+    }
+    return 0;
 }
 
 int FileMover::MoveWithoutReplacing(const std::string& from, const std::string& to) {

@@ -329,6 +329,36 @@ bool FolderItem::MoveFileTo(const Ref<FolderItem>& destination) {
     return error == 0 ? Succeeded() : Failed(error);
 }
 
+bool FolderItem::SetNameIfSame(std::string_view newName, const FileIdentity& expected) {
+    const std::string posixName = PosixNameFor(newName);
+    if (posixName.empty() || posixPath_ == "/") return Failed(EINVAL);
+    const auto slash = posixPath_.rfind('/');
+    const std::string target = JoinPosix(slash == 0 ? std::string("/") : posixPath_.substr(0, slash), posixName);
+    if (target == posixPath_) {
+        const auto now = Identity();
+        return !now ? Failed(ENOENT) : *now == expected ? Succeeded() : Failed(kAnotherFile);
+    }
+    if (const int error = FileMover::MoveIfSame(posixPath_, target, expected); error != 0) return Failed(error);
+    posixPath_ = target;
+    listing_.reset();
+    return Succeeded();
+}
+
+bool FolderItem::MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected) {
+    if (!destination) return Failed(EINVAL);
+    if (destination->posixPath_ == posixPath_) {
+        const auto now = Identity();
+        return !now ? Failed(ENOENT) : *now == expected ? Succeeded() : Failed(kAnotherFile);
+    }
+    const int error = FileMover::MoveIfSame(posixPath_, destination->posixPath_, expected);
+    return error == 0 ? Succeeded() : Failed(error);
+}
+
+bool FolderItem::DeleteIfSame(const FileIdentity& expected) {
+    const int error = FileMover::DeleteIfSame(posixPath_, expected);
+    return error == 0 ? Succeeded() : Failed(error);
+}
+
 bool FolderItem::CopyFileTo(const Ref<FolderItem>& destination) {
     if (!destination) return Failed(EINVAL);
     const int error = FileMover::CopyWithoutReplacing(posixPath_, destination->posixPath_);

@@ -80,6 +80,13 @@ public:
     };
     // Nothing when the item is missing.
     std::optional<FileIdentity> Identity() const;
+    // SetName, MoveFileTo and Delete for the file `expected` describes only: when the item's path
+    // names another file by now, or the same file changed, that file is left where and as it
+    // is, and the call fails with LastErrorCode() kAnotherFile (ENOENT when nothing is there).
+    static constexpr int kAnotherFile = -1;
+    bool SetNameIfSame(std::string_view newName, const FileIdentity& expected);
+    bool MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected);
+    bool DeleteIfSame(const FileIdentity& expected);
     // The codes set on the file (by CreateBinaryFile or the setters) or, failing that, those of the
     // registered file type matching the name's extension; "" when neither.
     String MacType() const;

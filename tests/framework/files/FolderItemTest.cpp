@@ -290,6 +290,64 @@ TEST(FolderItemTest, DeleteRemovesFilesLinksAndEmptyFoldersOnly) {
     EXPECT_EQ(scratch.Listing(), "");
 }
 
+// A file looked at, then replaced under its name (renamed over, or rewritten in place) or
+// removed: a rename, move or delete meant for it leaves what is there now where and as it is.
+TEST(FolderItemTest, TheIfSameOperationsActOnTheExpectedFileOnly) {
+    quillark::test::ScratchFolder here;
+    const bool otherFileSystem = ::access("/dev/shm", W_OK) == 0 && !SameFileSystem(here.Path(), "/dev/shm");
+    enum class Change { None, RenamedOver, RewrittenInPlace, Removed };
+    enum class Operation { Rename, Move, MoveAcross, Delete };
+    const struct {
+        const char* name;
+        Change change;
+        int error;  // 0: done
+    } changes[] = {
+        {"unchanged", Change::None, 0},
+        {"renamed over", Change::RenamedOver, FolderItem::kAnotherFile},
+        {"rewritten in place", Change::RewrittenInPlace, FolderItem::kAnotherFile},
+        {"removed", Change::Removed, ENOENT},
+    };
+    for (const Operation operation : {Operation::Rename, Operation::Move, Operation::MoveAcross, Operation::Delete}) {
+        if (operation == Operation::MoveAcross && !otherFileSystem) continue;  // no second file system here
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", operation " + std::to_string(static_cast<int>(operation)));
+            quillark::test::ScratchFolder scratch;
+            quillark::test::ScratchFolder there(operation == Operation::MoveAcross ? "/dev/shm" : here.Path());
+            scratch.WriteFile("a.pdf", "read");
+            const auto source = ItemIn(scratch, "a.pdf");
+            const auto expected = source->Identity();
+            ASSERT_TRUE(expected);
+            switch (c.change) {
+                case Change::None: break;
+                case Change::RenamedOver:
+                    scratch.WriteFile("new", "newer");
+                    ASSERT_EQ(::rename(scratch.PathOf("new").c_str(), scratch.PathOf("a.pdf").c_str()), 0);
+                    break;
+                case Change::RewrittenInPlace: scratch.WriteFile("a.pdf", "newer"); break;
+                case Change::Removed: ASSERT_EQ(::unlink(scratch.PathOf("a.pdf").c_str()), 0); break;
+            }
+            const auto target = ItemIn(there, "b.pdf");
+            bool done = false;
+            switch (operation) {
+                case Operation::Rename: done = source->SetNameIfSame("b.pdf", *expected); break;
+                case Operation::Move:
+                case Operation::MoveAcross: done = source->MoveFileToIfSame(target, *expected); break;
+                case Operation::Delete: done = source->DeleteIfSame(*expected); break;
+            }
+            EXPECT_EQ(done, c.error == 0);
+            EXPECT_EQ(done ? 0 : source->LastErrorCode(), c.error);
+            // Nothing left behind on the way, and what is there now is untouched.
+            const bool stays = c.error == FolderItem::kAnotherFile;
+            const bool moved = done && (operation == Operation::Move || operation == Operation::MoveAcross);
+            EXPECT_EQ(scratch.Listing(), stays ? "a.pdf" : (done && operation == Operation::Rename ? "b.pdf" : ""));
+            EXPECT_EQ(stays ? scratch.ReadFile("a.pdf") : "newer", "newer");
+            EXPECT_EQ(target->Exists(), moved);
+            const bool renamed = done && operation == Operation::Rename;
+            EXPECT_EQ(renamed ? scratch.ReadFile("b.pdf") : moved ? there.ReadFile("b.pdf") : "read", "read");
+        }
+    }
+}
+
 TEST(FolderItemTest, CreateAsFolderMakesOneFolder) {
     quillark::test::ScratchFolder scratch;
     auto folder = ItemIn(scratch, "new");
