@@ -208,7 +208,7 @@ void WorkflowWindow::ShowFolderRunStatus(const fw::String& text) {
     // The folder's text again, after an item that changed nothing: there is nothing to redraw.
     if (StaticText2->Text() == text) return;
     StaticText2->SetText(text);
-    RefreshRect(StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
+    jobMemo.refreshes.Refresh(*this, StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
 }
 
 void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {
