@@ -177,7 +177,10 @@ void QtBackend::Pump() {
         return;
     }
     EventLoop& loop = EventLoop::Instance();
-    loop.RunDueWork(std::chrono::milliseconds(15));
+    constexpr std::chrono::milliseconds kFiberBudget(15);
+    const auto started = std::chrono::steady_clock::now();
+    loop.RunDueWork(kFiberBudget);
+    threadsBusy_ = std::chrono::steady_clock::now() - started >= kFiberBudget && Scheduler::Instance().HasRunnable();
     gate_->ReleaseHeldInput();
     CheckNestedLoops();
     if (loop.HasPendingError()) {
