@@ -233,7 +233,13 @@ void QtBackend::EventThreadYield() {
     if (inYield_) return;
     inYield_ = true;
     gate_->SetHolding(true);
+    // An inline job keeps the loop busy by definition; no timer fires here, so a paint that
+    // waited for its period is made here once the period is over.
+    const bool busy = threadsBusy_;
+    threadsBusy_ = true;
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    for (auto& [window, view] : views_) view->PaintIfDue();
+    threadsBusy_ = busy;
     gate_->SetHolding(false);
     inYield_ = false;
 }

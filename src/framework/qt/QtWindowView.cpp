@@ -71,13 +71,7 @@ QtWindowView::QtWindowView(const std::shared_ptr<Window>& window, QtBackend& bac
     : window_(window), backend_(backend) {
     widget_ = new QtWindowWidget(*this);
     deferredPaint_.setSingleShot(true);
-    connect(&deferredPaint_, &QTimer::timeout, this, [this] {
-        if (!widget_) return;
-        paintingNow_ = true;
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(widget_, &request);
-        paintingNow_ = false;
-    });
+    connect(&deferredPaint_, &QTimer::timeout, this, [this] { PaintDeferred(); });
     content_ = new QWidget(widget_);
     content_->setAutoFillBackground(true);
     widget_->setCentralWidget(content_);
@@ -305,6 +299,19 @@ bool QtWindowView::DeferPaint() {
         deferredPaint_.start(static_cast<int>(std::max<std::int64_t>(1, wait.count())));
     }
     return true;
+}
+
+void QtWindowView::PaintDeferred() {
+    deferredPaint_.stop();
+    if (!widget_) return;
+    paintingNow_ = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(widget_, &request);
+    paintingNow_ = false;
+}
+
+void QtWindowView::PaintIfDue() {
+    if (deferredPaint_.isActive() && std::chrono::steady_clock::now() - lastPaint_ >= kBusyPaintPeriod) PaintDeferred();
 }
 
 void QtWindowView::RepaintNow(QWidget& widget) {

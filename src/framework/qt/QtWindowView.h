@@ -63,11 +63,14 @@ public:
     static constexpr std::chrono::milliseconds kBusyPaintPeriod{200};
     // Repaints the widget (the window's or a control's) at once.
     void RepaintNow(QWidget& widget);
+    // Makes a paint that waits for its period once the period is over (where no timer fires).
+    void PaintIfDue();
 
 private:
     friend class QtWindowWidget;
     // Whether the paint the window's widget was asked for waits for the period's end.
     bool DeferPaint();
+    void PaintDeferred();
     void ApplyGeometry();
     void ApplyStyle();
     void ApplyModality();

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QtGlobal>
 #include <chrono>
 #include <string>
@@ -148,38 +149,46 @@ TEST_F(QtPaintTest, AJobWhoseRefreshPaintsAtOnceFinishesThePaintBeforeOthersRun)
     EXPECT_EQ(warnings.Count(), 0);
 }
 
-// A job that keeps the loop busy changes the status line at every slice: the window paints it a
-// few times a second, not at every pass of the loop between the slices, and ends on its last text.
-TEST_F(QtPaintTest, AThreadThatKeepsTheLoopBusyHasItsChangesPaintedAFewTimesASecond) {
+// A job that keeps the loop busy changes the status line at every slice, on a thread or inline on
+// the event thread: the window paints it a few times a second, not at every pass of the loop
+// between the slices, and ends on its last text.
+TEST_F(QtPaintTest, AJobThatKeepsTheLoopBusyHasItsChangesPaintedAFewTimesASecond) {
     auto status = window->AddControl<fw::StaticText>("StaticText2", {{"Left", 10}, {"Top", 10}, {"Width", 200}, {"Height", 20}});
     window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
     QWidget* label = WidgetOf(*status);
     ASSERT_NE(label, nullptr);
-    PaintedTexts painted;
-    label->installEventFilter(&painted);
     constexpr int kSlices = 40;
-    bool done = false;
-    const auto started = std::chrono::steady_clock::now();
-    fw::Scheduler::Instance().Spawn([&] {
-        for (int i = 1; i <= kSlices; ++i) {
-            status->SetText("step " + std::to_string(i));
-            // Work that fills the loop's budget for threads, as a job's does.
-            const auto sliceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(16);
-            while (std::chrono::steady_clock::now() < sliceEnd) {
+    for (const bool inline_ : {false, true}) {
+        SCOPED_TRACE(inline_ ? "inline" : "on a thread");
+        PaintedTexts painted;
+        label->installEventFilter(&painted);
+        bool done = false;
+        const auto job = [&] {
+            for (int i = 1; i <= kSlices; ++i) {
+                status->SetText(std::string(inline_ ? "inline " : "thread ") + std::to_string(i));
+                // Work that fills the loop's budget for threads, as a job's does.
+                const auto sliceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(16);
+                while (std::chrono::steady_clock::now() < sliceEnd) {
+                }
+                fw::Yield();
             }
-            fw::Yield();
-        }
-        done = true;
-    });
-    ASSERT_TRUE(WaitFor([&] { return done; }, 20000));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    const auto atMost = elapsed / std::chrono::milliseconds(200) + 2;
-    EXPECT_LE(static_cast<long long>(painted.texts.size()), static_cast<long long>(atMost))
-        << "paints over " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
-    ASSERT_TRUE(WaitFor([&] { return !painted.texts.empty() && painted.texts.back() == "step 40"; }))
-        << "the last text painted: " << (painted.texts.empty() ? std::string("none") : painted.texts.back().toStdString());
-    label->removeEventFilter(&painted);
+            done = true;
+        };
+        const auto started = std::chrono::steady_clock::now();
+        if (inline_) QTimer::singleShot(0, job);
+        else fw::Scheduler::Instance().Spawn(job);
+        ASSERT_TRUE(WaitFor([&] { return done; }, 20000));
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        const auto atMost = elapsed / std::chrono::milliseconds(200) + 2;
+        EXPECT_LE(static_cast<long long>(painted.texts.size()), static_cast<long long>(atMost))
+            << "paints over " << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+        const QString last = QString::fromStdString(std::string(inline_ ? "inline " : "thread ") + std::to_string(kSlices));
+        EXPECT_TRUE(WaitFor([&] { return !painted.texts.empty() && painted.texts.back() == last; }))
+            << "the last text painted: "
+            << (painted.texts.empty() ? std::string("none") : painted.texts.back().toStdString());
+        label->removeEventFilter(&painted);
+    }
 }
 
 }  // namespace
