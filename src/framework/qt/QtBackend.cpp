@@ -238,7 +238,10 @@ void QtBackend::EventThreadYield() {
     const bool busy = threadsBusy_;
     threadsBusy_ = true;
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-    for (auto& [window, view] : views_) view->PaintIfDue();
+    std::vector<QPointer<QtWindowView>> views;  // a paint may close a window meanwhile
+    for (auto& [window, view] : views_) views.emplace_back(view);
+    for (const QPointer<QtWindowView>& view : views)
+        if (view) view->PaintIfDue();
     threadsBusy_ = busy;
     gate_->SetHolding(false);
     inYield_ = false;
