@@ -24,6 +24,7 @@
 #include "framework/runtime/Semaphore.h"
 #include "framework/text/Text.h"
 #include "jobs/PageSettings.h"
+#include "jobs/RefreshPacer.h"
 #include "jobs/WrittenOutputs.h"
 
 namespace fw {
@@ -93,6 +94,8 @@ public:
         // item again only when that name changes.
         fw::String outputFolderPath;
         fw::Ref<fw::FolderItem> outputFolder;
+        // The jobs' redraws of the progress bar and the status line, paced across jobs.
+        RefreshPacer refreshes;
     };
     JobMemo jobMemo;
 };

@@ -181,7 +181,7 @@ bool PDFProcessor::RunSteps(bool ok) {
     ok = CheckUserStop(ok);
     if (ok) {
         auto& bar = Named<fw::ProgressBar>("ProgressBar1");
-        ProgressBarSink sink(Host().HostWindow(), bar);
+        ProgressBarSink sink(Host().HostWindow(), bar, Host().jobMemo.refreshes);
         ok = WriteOutput(&sink);
         if (ok) {
             wroteOutput_ = true;
@@ -344,13 +344,13 @@ bool PDFProcessor::CheckUserStop(bool ok) {
 void PDFProcessor::ShowProgress(int value) {
     auto& bar = Named<fw::ProgressBar>("ProgressBar1");
     bar.SetValue(value);
-    Host().HostWindow().RefreshRect(bar.Left(), bar.Top(), bar.Width(), bar.Height(), true);
+    Host().jobMemo.refreshes.Refresh(Host().HostWindow(), bar.Left(), bar.Top(), bar.Width(), bar.Height());
 }
 
 void PDFProcessor::SetStatus(std::string_view text) {
     auto& status = Named<fw::StaticText>("StaticText2");
     status.SetText(text);
-    Host().HostWindow().RefreshRect(status.Left(), status.Top(), status.Width(), status.Height(), true);
+    Host().jobMemo.refreshes.Refresh(Host().HostWindow(), status.Left(), status.Top(), status.Width(), status.Height());
 }
 
 }  // namespace quillark

@@ -2,10 +2,12 @@
 
 #include "framework/ui/ProgressBar.h"
 #include "framework/ui/Window.h"
+#include "jobs/RefreshPacer.h"
 
 namespace quillark {
 
-ProgressBarSink::ProgressBarSink(fw::Window& window, fw::ProgressBar& bar) : window_(window), bar_(bar) {}
+ProgressBarSink::ProgressBarSink(fw::Window& window, fw::ProgressBar& bar, RefreshPacer& refreshes)
+    : window_(window), bar_(bar), refreshes_(refreshes) {}
 
 int ProgressBarSink::Value() const { return bar_.Value(); }
 
@@ -14,7 +16,7 @@ int ProgressBarSink::Maximum() const { return bar_.Maximum(); }
 void ProgressBarSink::SetValue(int value) {
     if (value == bar_.Value()) return;
     bar_.SetValue(value);
-    window_.RefreshRect(bar_.Left(), bar_.Top(), bar_.Width(), bar_.Height(), true);
+    refreshes_.Refresh(window_, bar_.Left(), bar_.Top(), bar_.Width(), bar_.Height());
 }
 
 }  // namespace quillark

@@ -1,4 +1,4 @@
-// The writer's progress shown on a window's progress bar, each change redrawn at once.
+// The writer's progress shown on a window's progress bar, redrawn through the window's pacer.
 #pragma once
 
 #include "pdf/PDFProgressSink.h"
@@ -10,9 +10,11 @@ class Window;
 
 namespace quillark {
 
+class RefreshPacer;
+
 class ProgressBarSink : public PDFProgressSink {
 public:
-    ProgressBarSink(fw::Window& window, fw::ProgressBar& bar);
+    ProgressBarSink(fw::Window& window, fw::ProgressBar& bar, RefreshPacer& refreshes);
     int Value() const override;
     int Maximum() const override;
     void SetValue(int value) override;
@@ -20,6 +22,7 @@ public:
 private:
     fw::Window& window_;
     fw::ProgressBar& bar_;
+    RefreshPacer& refreshes_;
 };
 
 }  // namespace quillark

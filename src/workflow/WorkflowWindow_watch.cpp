@@ -2,6 +2,8 @@
 // poll) and the folder runs and single files of Process Folder... and Process File...
 #include "workflow/WorkflowWindow.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -24,15 +26,20 @@ namespace {
 
 // What tells one file at a path from a new file given the same name: its length and the time it
 // was last written. A job never writes its input, so an input it failed to dispose of keeps both.
-fw::String FileStamp(const fw::String& posixPath) {
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(posixPath, error);
-    if (error) return "";
-    const auto length = std::filesystem::file_size(posixPath, error);
-    if (error) return "";
-    return fw::Str(static_cast<std::int64_t>(written.time_since_epoch().count())) + "/" +
-           fw::Str(static_cast<std::int64_t>(length));
+// Read with one look at the file, since the watch reads it for every candidate at every poll.
+struct FileStatus {
+    fw::String stamp;  // "" when it is no plain file that could be read
+    std::int64_t writtenNanoseconds = 0;
+};
+
+FileStatus StatusOf(const std::string& posixPath) {
+    struct stat info {};
+    if (::stat(posixPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    const std::int64_t written = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return {fw::Str(written) + "/" + fw::Str(static_cast<std::int64_t>(info.st_size)), written};
 }
+
+fw::String FileStamp(const fw::String& posixPath) { return StatusOf(posixPath).stamp; }
 
 }  // namespace
 
@@ -213,15 +220,9 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
                    !IsOwnFile(*item)) {
             const std::string posixPath = item->PosixPath();
             seen.insert(posixPath);
-            std::error_code error;
-            const auto written = std::filesystem::last_write_time(posixPath, error);
-            const fw::String stamp = FileStamp(posixPath);
-            if (!error && watchReadiness_.IsReady(posixPath, stamp, now)) {
-                ready.push_back(WatchedFile{item, path, stamp,
-                                            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                                          written.time_since_epoch())
-                                                                          .count())});
-            }
+            const FileStatus status = StatusOf(posixPath);
+            if (!status.stamp.empty() && watchReadiness_.IsReady(posixPath, status.stamp, now))
+                ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
         }
         fw::Yield();
     }
@@ -231,7 +232,7 @@ void WorkflowWindow::ShowFolderRunStatus(const fw::String& text) {
     // The folder's text again, after an item that changed nothing: there is nothing to redraw.
     if (StaticText2->Text() == text) return;
     StaticText2->SetText(text);
-    RefreshRect(StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
+    jobMemo.refreshes.Refresh(*this, StaticText2->Left(), StaticText2->Top(), StaticText2->Width(), StaticText2->Height());
 }
 
 void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path) {

@@ -2,6 +2,10 @@
 // question, the lock between two jobs of one window, and failures that end a job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
 #include "framework/runtime/Scheduler.h"
 #include "pdf/PDFEditor.h"
 #include "shared/CommonLib.h"
@@ -31,6 +35,55 @@ TEST_F(JobDriverTest, ADefaultWorkflowWritesACheckedCopyAndLeavesTheInput) {
     EXPECT_EQ(window->Bar().Value(), 100);
     EXPECT_EQ(window->Status().Text(), "Processing the " + CommonLib::GetFriendlyPathName(
                                                              fw::FolderItem::FromPosixPath(input)->AbsolutePath()));
+}
+
+// A batch of small files redraws the bar and the status line a few times a second, not several
+// times a file, and the last state is drawn once the period is over: with the clock standing still
+// and with it moving 50 ms a job.
+TEST_F(JobDriverTest, ABatchRedrawsItsProgressAFewTimesASecondAndEndsOnItsLastState) {
+    constexpr auto kPeriod = std::chrono::milliseconds(200);
+    constexpr int kJobs = 20;
+    UseOutputFolder();
+    window->Set("pagerot", "90");
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kJobs; ++i) inputs.push_back(WriteInput("f" + std::to_string(i) + ".pdf", TestPdf::Simple(3)));
+    const struct {
+        const char* name;
+        std::chrono::milliseconds perJob;
+    } cases[] = {{"clock standing still", std::chrono::milliseconds(0)}, {"50 ms a job", std::chrono::milliseconds(50)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(scratch.PathOf("out"));
+        std::filesystem::create_directories(scratch.PathOf("out"));
+        session.AdvanceClock(std::chrono::seconds(1));  // the previous case's redraws are long past
+        session.RunUntilIdle();
+        fw::ScriptedUser& user = session.User();
+        user.Reset();
+        for (const std::string& input : inputs) {
+            RunJob(input);
+            session.AdvanceClock(c.perJob);
+        }
+        const auto elapsed = c.perJob * kJobs;
+        const int atMost = static_cast<int>(elapsed / kPeriod) + 1;
+        EXPECT_LE(user.RefreshCount(), atMost) << "redraws while the batch ran";
+        session.AdvanceClock(kPeriod);
+        session.RunUntilIdle();
+        EXPECT_LE(user.RefreshCount(), atMost + 1);
+        ASSERT_FALSE(user.RecentRefreshes().empty());
+        // The last redraw covers the bar and the status line, which show the last job's end.
+        const auto& last = user.RecentRefreshes().back();
+        const fw::ProgressBar& bar = window->Bar();
+        const fw::StaticText& status = window->Status();
+        EXPECT_LE(last.left, std::min(bar.Left(), status.Left()));
+        EXPECT_LE(last.top, std::min(bar.Top(), status.Top()));
+        EXPECT_GE(last.left + last.width, std::max(bar.Left() + bar.Width(), status.Left() + status.Width()));
+        EXPECT_GE(last.top + last.height, std::max(bar.Top() + bar.Height(), status.Top() + status.Height()));
+        EXPECT_EQ(bar.Value(), 100);
+        EXPECT_EQ(status.Text(), "Processing the " + CommonLib::GetFriendlyPathName(
+                                                         fw::FolderItem::FromPosixPath(inputs.back())->AbsolutePath()));
+        const std::string outputs = Listing("out");
+        EXPECT_EQ(std::count(outputs.begin(), outputs.end(), ' ') + 1, kJobs) << outputs;
+    }
 }
 
 TEST_F(JobDriverTest, AFailedPageEndsThePassWithTheBarWhereItStood) {

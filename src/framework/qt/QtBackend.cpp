@@ -177,7 +177,10 @@ void QtBackend::Pump() {
         return;
     }
     EventLoop& loop = EventLoop::Instance();
-    loop.RunDueWork(std::chrono::milliseconds(15));
+    constexpr std::chrono::milliseconds kFiberBudget(15);
+    const auto started = std::chrono::steady_clock::now();
+    loop.RunDueWork(kFiberBudget);
+    threadsBusy_ = std::chrono::steady_clock::now() - started >= kFiberBudget && Scheduler::Instance().HasRunnable();
     gate_->ReleaseHeldInput();
     CheckNestedLoops();
     if (loop.HasPendingError()) {
@@ -230,7 +233,16 @@ void QtBackend::EventThreadYield() {
     if (inYield_) return;
     inYield_ = true;
     gate_->SetHolding(true);
+    // An inline job keeps the loop busy by definition; no timer fires here, so a paint that
+    // waited for its period is made here once the period is over.
+    const bool busy = threadsBusy_;
+    threadsBusy_ = true;
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    std::vector<QPointer<QtWindowView>> views;  // a paint may close a window meanwhile
+    for (auto& [window, view] : views_) views.emplace_back(view);
+    for (const QPointer<QtWindowView>& view : views)
+        if (view) view->PaintIfDue();
+    threadsBusy_ = busy;
     gate_->SetHolding(false);
     inYield_ = false;
 }

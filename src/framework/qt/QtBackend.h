@@ -54,6 +54,9 @@ public:
     // Applies every pending show and hide (before a test looks at the screen).
     void ApplyPendingShows();
     QtInputGate& InputGate() const { return *gate_; }
+    // Whether threads keep the loop busy: the last pass ran them for its whole budget and they
+    // still have work (a batch of jobs, not a short task).
+    bool ThreadsBusy() const { return threadsBusy_; }
 
     // UiBackend.
     void WindowShowing(Window& window) override;
@@ -93,6 +96,7 @@ private:
     std::vector<Nested> nested_;
     bool quitting_ = false;
     bool inYield_ = false;
+    bool threadsBusy_ = false;
 };
 
 }  // namespace fw::qt

@@ -63,7 +63,7 @@ void QtControlView::ControlChanged(ControlAspect aspect) {
         // Shown at once, also from a job or a yield point; asked for during a paint, it waits for
         // that paint to end (Qt paints no widget inside another's paint).
         if (PaintGuard::Active()) widget_->update();
-        else if (widget_->isVisible()) widget_->repaint();
+        else if (widget_->isVisible()) window_.RepaintNow(*widget_);
         break;
     default:
         break;

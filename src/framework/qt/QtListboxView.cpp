@@ -166,7 +166,8 @@ void QtListboxView::ShowSortState() {
 void QtListboxView::Sync(ControlAspect aspect) {
     if (aspect == ControlAspect::Geometry || aspect == ControlAspect::Style || aspect == ControlAspect::Font) ApplyColumns();
     if (aspect == ControlAspect::Enabled || aspect == ControlAspect::Repaint) table_->viewport()->update();
-    if (aspect == ControlAspect::Repaint && table_->isVisible() && !PaintGuard::Active()) table_->viewport()->repaint();
+    if (aspect == ControlAspect::Repaint && table_->isVisible() && !PaintGuard::Active())
+        WindowView().RepaintNow(*table_->viewport());
 }
 
 // ---- The cell editor --------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "framework/qt/QtWindowView.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -27,6 +28,10 @@ public:
     explicit QtWindowWidget(QtWindowView& view) : view_(view) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && view_.DeferPaint()) return true;
+        return QMainWindow::event(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         event->ignore();  // the model decides; a closed model window takes its widget away
         if (view_.attached_) view_.Model().UserClose();
@@ -65,6 +70,8 @@ private:
 QtWindowView::QtWindowView(const std::shared_ptr<Window>& window, QtBackend& backend)
     : window_(window), backend_(backend) {
     widget_ = new QtWindowWidget(*this);
+    deferredPaint_.setSingleShot(true);
+    connect(&deferredPaint_, &QTimer::timeout, this, [this] { PaintDeferred(); });
     content_ = new QWidget(widget_);
     content_->setAutoFillBackground(true);
     widget_->setCentralWidget(content_);
@@ -274,9 +281,44 @@ void QtWindowView::WindowChanged(WindowAspect aspect) {
     case WindowAspect::Repaint:
         // Shown at once, also from a job or a yield point; during a paint, once it is over.
         if (PaintGuard::Active()) widget_->update();
-        else if (widget_->isVisible()) widget_->repaint();
+        else if (widget_->isVisible()) RepaintNow(*widget_);
         break;
     }
+}
+
+bool QtWindowView::DeferPaint() {
+    const auto now = std::chrono::steady_clock::now();
+    if (paintingNow_ || !backend_.ThreadsBusy() || now - lastPaint_ >= kBusyPaintPeriod) {
+        lastPaint_ = now;
+        deferredPaint_.stop();
+        return false;
+    }
+    // Qt asks again only once this request is answered: the timer answers it.
+    if (!deferredPaint_.isActive()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(lastPaint_ + kBusyPaintPeriod - now);
+        deferredPaint_.start(static_cast<int>(std::max<std::int64_t>(1, wait.count())));
+    }
+    return true;
+}
+
+void QtWindowView::PaintDeferred() {
+    deferredPaint_.stop();
+    if (!widget_) return;
+    paintingNow_ = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(widget_, &request);
+    paintingNow_ = false;
+}
+
+void QtWindowView::PaintIfDue() {
+    if (deferredPaint_.isActive() && std::chrono::steady_clock::now() - lastPaint_ >= kBusyPaintPeriod) PaintDeferred();
+}
+
+void QtWindowView::RepaintNow(QWidget& widget) {
+    const bool outer = paintingNow_;
+    paintingNow_ = true;
+    widget.repaint();
+    paintingNow_ = outer;
 }
 
 void QtWindowView::WindowClosed() {

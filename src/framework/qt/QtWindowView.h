@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,8 +56,21 @@ public:
     // Stops following the model and lets the widgets go (the window closed, or the backend ends).
     void Detach();
 
+    // While threads keep the loop busy (a batch of jobs), the loop passes between their slices
+    // every few milliseconds, and each pass would paint what the jobs changed meanwhile: the
+    // window is then painted at most once in each period, what is left when the period is over.
+    // Redraws the program asks for at once (RefreshRect, Refresh) are made at once.
+    static constexpr std::chrono::milliseconds kBusyPaintPeriod{200};
+    // Repaints the widget (the window's or a control's) at once.
+    void RepaintNow(QWidget& widget);
+    // Makes a paint that waits for its period once the period is over (where no timer fires).
+    void PaintIfDue();
+
 private:
     friend class QtWindowWidget;
+    // Whether the paint the window's widget was asked for waits for the period's end.
+    bool DeferPaint();
+    void PaintDeferred();
     void ApplyGeometry();
     void ApplyStyle();
     void ApplyModality();
@@ -81,6 +96,9 @@ private:
     std::map<const RectControl*, QRect> fitted_;
     int fittedHeight_ = -1;
     bool attached_ = true;
+    bool paintingNow_ = false;  // a paint asked for at once, or the period's deferred one
+    std::chrono::steady_clock::time_point lastPaint_{};
+    QTimer deferredPaint_;
 };
 
 }  // namespace fw::qt
