@@ -132,7 +132,6 @@ std::unique_ptr<PDFEditor> Tree(const std::vector<std::string>& nodes) {
     return PDFEditor::FromBytes(pdf.Bytes());
 }
 
-// Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
 // The page's entries `page` after a padding string that puts their last "R" at `rAt` of the file
 // (where the sweep's pieces meet), or alone without `rAt`.
 std::string PageWithEntries(const std::string& page, const std::string& object, const std::string& info,
@@ -155,6 +154,7 @@ std::string PageWithEntries(const std::string& page, const std::string& object, 
     return bytes;
 }
 
+// Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
 TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
     constexpr std::size_t kPieceEdge = 256 << 10;  // where the sweep's first two pieces meet
     const std::string blanks(80, ' ');
