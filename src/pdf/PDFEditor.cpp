@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "framework/files/BinaryStream.h"
@@ -15,7 +14,6 @@
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFPlainDictionary.h"
-#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
@@ -609,66 +607,6 @@ bool PDFEditor::RemoveObject(int n) {
     updateFlag[static_cast<std::size_t>(n)] = true;
     NoteReadBack(n, ReadBack::Pending);
     return true;
-}
-
-std::optional<int> PDFEditor::HighestReferenceInSource() const {
-    // One sweep of the whole file on the pool, in pieces side by side. Every reference anywhere
-    // counts (in an older revision, a string, stream data that reads like one): one too many only
-    // moves new numbers up. A reference that a piece cannot read alone (its tokens begin in the
-    // piece before, however far back blanks or comments reach) is read afterwards, from the bytes
-    // before it, as far back as it needs.
-    constexpr std::int64_t kPiece = 256 << 10;  // a buffer a thread: memory stays small
-    const std::int64_t length = source_->Length();
-    const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
-    std::mutex mutex;
-    int highest = 0;
-    bool readFailed = false;
-    std::vector<std::int64_t> undecided;  // the "R"s the pieces left, as offsets in the file
-    fw::WorkerPool::Shared().ForRanges(pieces, 1, [&](std::size_t begin, std::size_t end) {
-        PDFWorkerScope scope;
-        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(kPiece)]);
-        std::vector<std::size_t> left;
-        std::vector<std::int64_t> leftInFile;
-        int pieceHighest = 0;
-        bool failed = false;
-        for (std::size_t i = begin; i < end && !failed; ++i) {
-            const std::int64_t start = static_cast<std::int64_t>(i) * kPiece;
-            const std::int64_t stop = std::min(length, start + kPiece);
-            const std::int64_t got = source_->ReadShared(start, buffer.get(), stop - start);
-            failed = got != stop - start;
-            if (failed) break;
-            left.clear();
-            const std::string_view piece(buffer.get(), static_cast<std::size_t>(got));
-            pieceHighest = std::max(pieceHighest, PDFReferenceScan::HighestInPiece(piece, {start == 0, stop == length}, &left));
-            for (const std::size_t at : left) leftInFile.push_back(start + static_cast<std::int64_t>(at));
-        }
-        const std::lock_guard lock(mutex);
-        highest = std::max(highest, pieceHighest);
-        readFailed = readFailed || failed;
-        undecided.insert(undecided.end(), leftInFile.begin(), leftInFile.end());
-    });
-    if (readFailed) return std::nullopt;
-    for (const std::int64_t at : undecided) {
-        const std::optional<int> number = ReferenceEndingAt(at);
-        if (!number) return std::nullopt;
-        highest = std::max(highest, *number);
-    }
-    return highest;
-}
-
-std::optional<int> PDFEditor::ReferenceEndingAt(std::int64_t at) const {
-    // The bytes before it, a few at first, four times as many while they do not settle it.
-    const std::int64_t length = source_->Length();
-    const std::int64_t stop = std::min(length, at + 2);
-    for (std::int64_t back = 4096;; back *= 4) {
-        const std::int64_t start = std::max<std::int64_t>(0, at - back);
-        std::string bytes(static_cast<std::size_t>(stop - start), '\0');
-        if (source_->ReadShared(start, bytes.data(), stop - start) != stop - start) return std::nullopt;
-        // Its last byte is the file's or the one after the "R": what follows it is decided.
-        const int number = PDFReferenceScan::NumberBefore(bytes, static_cast<std::size_t>(at - start), start == 0);
-        if (number != PDFReferenceScan::kUndecided) return number;
-        if (start == 0) return 0;
-    }
 }
 
 void PDFEditor::ScanReferences() {

@@ -75,9 +75,10 @@ public:
     bool RemoveObject(int n);
 
     // Whether the source's bytes hold a reference to object n ("n g R") other than as the value of
-    // `exceptAsValueOf` (a trailer's "/Info n 0 R") or inside object n itself: one sweep of the
-    // file, on the worker pool when it is long. Text that reads like a reference counts, in a
-    // string or stream data too; what cannot be read counts as no reference.
+    // `exceptAsValueOf` (a trailer's "/Info n 0 R", white space and comments allowed between them)
+    // or inside object n itself: the sweep that finds the highest reference, ended at the first
+    // found. Text that reads like a reference counts, in a string or stream data too; what cannot
+    // be read counts as no reference.
     bool SourceRefersTo(int n, std::string_view exceptAsValueOf);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
@@ -281,9 +282,17 @@ private:
     // The highest number a reference anywhere in the source's bytes names; nothing when the source
     // could not be read whole.
     std::optional<int> HighestReferenceInSource() const;
-    // The number the reference whose "R" is at `at` in the source names (0 when it is none), read
-    // from as many bytes before it as that needs; nothing when they cannot be read.
-    std::optional<int> ReferenceEndingAt(std::int64_t at) const;
+    // One sweep of the source's bytes for references: visit(number, at) for each, `at` the file
+    // offset of its "R", called from the worker pool's threads at once; visit returns false to end
+    // the sweep. False when the source could not be read whole. Defined where it is used, in
+    // PDFEditor_references.cpp, so that each visit is inlined into the scan of a piece.
+    template <typename Visit>
+    bool SweepReferences(Visit&& visit) const;
+    // What `decide` (a PDFReferenceScan question: bytes, the "R"'s index in them, whether they
+    // start the file) answers of the reference whose "R" is at `at` in the source, read from as
+    // many bytes before it as that needs; nothing when they cannot be read.
+    template <typename Decide>
+    std::optional<int> DecideBefore(std::int64_t at, Decide&& decide) const;
     // Notes whether object n's new text was read back where it was made.
     void NoteReadBack(int n, ReadBack readBack);
     int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use

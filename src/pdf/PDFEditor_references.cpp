@@ -1,60 +1,98 @@
-// PDFEditor: whether anything in the source refers to one object, for a step that must not edit an
-// object the trailer names when other objects use it too.
+// PDFEditor: the references in the source's bytes, found by one sweep of the file: the highest
+// number they name (which new objects stay above), and whether anything refers to one object (for
+// a step that must not edit an object the trailer names when other objects use it too).
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "framework/runtime/WorkerPool.h"
-#include "pdf/PDFLexer.h"
 #include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
-namespace {
-
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// Whether `text` (a piece of the source beginning at `base`) holds a reference to `n` whose "R"
-// lies outside [skipFrom, skipTo) and that is not the value of `key`. The reference rules are
-// PDFReferenceScan's: each "R" is judged in a window that holds no other, from the one before it.
-bool PieceRefersTo(std::string_view text, std::int64_t base, int n, std::string_view key, std::int64_t skipFrom,
-                   std::int64_t skipTo) {
-    std::size_t from = 0;
-    for (const char* r = static_cast<const char*>(std::memchr(text.data(), 'R', text.size())); r;) {
-        const auto at = static_cast<std::size_t>(r - text.data());
-        const std::size_t windowEnd = std::min(text.size(), at + 2);
-        const std::int64_t where = base + static_cast<std::int64_t>(at);
-        if ((where < skipFrom || where >= skipTo) && PDFReferenceScan::Highest(text.substr(from, windowEnd - from)) == n) {
-            // Back over the generation and the number (a reference, so nothing else lies between)
-            // to the token before them.
-            std::size_t i = at;
-            auto skipWhitespace = [&] {
-                while (i > 0 && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i - 1]))) --i;
-            };
-            auto skipDigits = [&] {
-                while (i > 0 && IsDigit(text[i - 1])) --i;
-            };
-            skipWhitespace();
-            skipDigits();
-            skipWhitespace();
-            skipDigits();
-            skipWhitespace();
-            const bool asKeyValue = i >= key.size() && text.substr(i - key.size(), key.size()) == key &&
-                                    PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
-            if (!asKeyValue) return true;
+template <typename Visit>
+bool PDFEditor::SweepReferences(Visit&& visit) const {
+    // The whole file on the pool, in pieces side by side. A reference that a piece cannot read
+    // alone (its tokens begin in the piece before, however far back blanks or comments reach) is
+    // read afterwards, from the bytes before it, as far back as it needs.
+    constexpr std::int64_t kPiece = 256 << 10;  // a buffer a thread: memory stays small
+    const std::int64_t length = source_->Length();
+    const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
+    std::mutex mutex;
+    std::atomic<bool> stopped{false};
+    bool readFailed = false;
+    std::vector<std::int64_t> undecided;  // the "R"s the pieces left, as offsets in the file
+    fw::WorkerPool::Shared().ForRanges(pieces, 1, [&](std::size_t begin, std::size_t end) {
+        PDFWorkerScope scope;
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(kPiece)]);
+        std::vector<std::size_t> left;
+        std::vector<std::int64_t> leftInFile;
+        bool failed = false;
+        for (std::size_t i = begin; i < end && !failed && !stopped.load(std::memory_order_relaxed); ++i) {
+            const std::int64_t start = static_cast<std::int64_t>(i) * kPiece;
+            const std::int64_t stop = std::min(length, start + kPiece);
+            const std::int64_t got = source_->ReadShared(start, buffer.get(), stop - start);
+            failed = got != stop - start;
+            if (failed) break;
+            left.clear();
+            const std::string_view piece(buffer.get(), static_cast<std::size_t>(got));
+            const bool goOn = PDFReferenceScan::ForEachInPiece(piece, {start == 0, stop == length}, &left,
+                                                               [&](int number, std::size_t at) {
+                                                                   return visit(number, start + static_cast<std::int64_t>(at));
+                                                               });
+            if (!goOn) stopped = true;
+            for (const std::size_t at : left) leftInFile.push_back(start + static_cast<std::int64_t>(at));
         }
-        from = at;
-        r = at + 1 < text.size() ? static_cast<const char*>(std::memchr(r + 1, 'R', text.size() - at - 1)) : nullptr;
+        const std::lock_guard lock(mutex);
+        readFailed = readFailed || failed;
+        undecided.insert(undecided.end(), leftInFile.begin(), leftInFile.end());
+    });
+    if (stopped) return true;
+    if (readFailed) return false;
+    for (const std::int64_t at : undecided) {
+        const std::optional<int> number = DecideBefore(at, PDFReferenceScan::NumberBefore);
+        if (!number) return false;
+        if (*number > 0 && !visit(*number, at)) return true;
     }
-    return false;
+    return true;
 }
 
-}  // namespace
+template <typename Decide>
+std::optional<int> PDFEditor::DecideBefore(std::int64_t at, Decide&& decide) const {
+    // The bytes before it, a few at first, four times as many while they do not settle it.
+    const std::int64_t length = source_->Length();
+    const std::int64_t stop = std::min(length, at + 2);
+    for (std::int64_t back = 4096;; back *= 4) {
+        const std::int64_t start = std::max<std::int64_t>(0, at - back);
+        std::string bytes(static_cast<std::size_t>(stop - start), '\0');
+        if (source_->ReadShared(start, bytes.data(), stop - start) != stop - start) return std::nullopt;
+        // Its last byte is the file's or the one after the "R": what follows it is decided.
+        const int answer = decide(std::string_view(bytes), static_cast<std::size_t>(at - start), start == 0);
+        if (answer != PDFReferenceScan::kUndecided) return answer;
+        if (start == 0) return 0;
+    }
+}
+
+std::optional<int> PDFEditor::HighestReferenceInSource() const {
+    // Every reference anywhere counts (in an older revision, a string, stream data that reads like
+    // one): one too many only moves new numbers up. The highest so far is read far more often than
+    // raised, so the threads share it without taking turns.
+    std::atomic<int> highest{0};
+    const bool whole = SweepReferences([&](int number, std::int64_t) {
+        int seen = highest.load(std::memory_order_relaxed);
+        while (number > seen && !highest.compare_exchange_weak(seen, number, std::memory_order_relaxed)) {
+        }
+        return true;
+    });
+    if (!whole) return std::nullopt;
+    return highest.load();
+}
 
 bool PDFEditor::SourceRefersTo(int n, std::string_view exceptAsValueOf) {
     if (!fileOK || !source_ || n < 1 || n > objectCount) return false;
@@ -64,27 +102,16 @@ bool PDFEditor::SourceRefersTo(int n, std::string_view exceptAsValueOf) {
         skipFrom = xrefoffset[static_cast<std::size_t>(n)];
         skipTo = EndOffset(n);
     }
-    if (const std::string_view held = source_->Held(); !held.empty())
-        return PieceRefersTo(held, 0, n, exceptAsValueOf, skipFrom, skipTo);
-    // In pieces that overlap by what a reference split between two of them needs, as the sweep for
-    // the highest reference reads them.
-    constexpr std::int64_t kPiece = 256 << 10;
-    constexpr std::int64_t kOverlap = 64;
-    const std::int64_t length = source_->Length();
-    const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
-    // A piece that cannot be read tells nothing: only what is found counts.
+    // What cannot be read counts as no reference: only what is found counts.
     std::atomic<bool> found{false};
-    fw::WorkerPool::Shared().ForRanges(pieces, 1, [&](std::size_t begin, std::size_t end) {
-        PDFWorkerScope scope;
-        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(kPiece + kOverlap)]);
-        for (std::size_t i = begin; i < end && !found.load(std::memory_order_relaxed); ++i) {
-            const std::int64_t start = std::max<std::int64_t>(0, static_cast<std::int64_t>(i) * kPiece - kOverlap);
-            const std::int64_t stop = std::min(length, static_cast<std::int64_t>(i + 1) * kPiece);
-            const std::int64_t got = source_->ReadShared(start, buffer.get(), stop - start);
-            if (got != stop - start) return;
-            if (PieceRefersTo({buffer.get(), static_cast<std::size_t>(got)}, start, n, exceptAsValueOf, skipFrom, skipTo))
-                found = true;
-        }
+    SweepReferences([&](int number, std::int64_t at) {
+        if (number != n || (at >= skipFrom && at < skipTo)) return true;
+        const std::optional<int> asValue = DecideBefore(at, [&](std::string_view bytes, std::size_t r, bool startsFile) {
+            return PDFReferenceScan::IsValueOf(bytes, r, exceptAsValueOf, startsFile);
+        });
+        if (asValue && *asValue == 1) return true;
+        found = true;
+        return false;
     });
     return found;
 }

@@ -174,21 +174,22 @@ std::string WithInfo(const std::string& info, const std::vector<std::string>& ex
     return OnePage("", "", extra, " /Info " + info);
 }
 
-// An information dictionary 4 that object 6 names too, past the first pieces in which the file
-// is swept (the reference straddling a mebibyte when `across`), or, without `named`, that the
-// trailer alone names after those pieces.
-std::string InfoInALongFile(bool named, bool across = false) {
+// An information dictionary 4 that the trailer names by `info`, and that object 6 names too by
+// `reference` (unless that is "null"), past the first pieces in which the file is swept; with
+// `rAt`, the last "R" of `reference` lies there, where the sweep cuts the file into pieces.
+std::string InfoInALongFile(const std::string& reference, std::size_t rAt = 0, const std::string& info = " /Info 4 0 R") {
+    const bool named = reference != "null";
     auto build = [&](std::size_t padding) {
         return OnePage(named ? " /Names 6 0 R" : "", "",
                        {"<< /Producer (Old) >>", "<< /Padding (" + std::string(padding, 'x') + ") >>",
-                        std::string("<< /EmbeddedFiles ") + (named ? "4 0 R" : "null") + " >>"},
-                       " /Info 4 0 R");
+                        "<< /EmbeddedFiles " + reference + " >>"},
+                       info);
     };
-    if (!across) return build(300'000);
-    const std::string first = build(1 << 20);
-    const std::size_t at = first.find("/EmbeddedFiles 4 0 R") + 15;
-    // The same file with the "0" of "4 0 R" at the mebibyte's first byte.
-    return build((1 << 20) - (at - (1 << 20)) - 2);
+    if (rAt == 0) return build(300'000);
+    const auto rOf = [&](const std::string& bytes) { return bytes.find("/EmbeddedFiles") + 15 + reference.rfind('R'); };
+    const std::string bytes = build(rAt - (rOf(build(rAt)) - rAt));
+    EXPECT_EQ(rOf(bytes), rAt);
+    return bytes;
 }
 
 TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
@@ -236,9 +237,15 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
         {"an information dictionary whose text reads like a reference to itself",
          WithInfo("4 0 R", {"<< /Producer (Old) /Keywords (4 0 R) >>"}), ""},
         // Files too long to be held whole are swept in pieces.
-        {"a dictionary another object names far into a long file", InfoInALongFile(true), line},
-        {"a dictionary named across the sweep's pieces", InfoInALongFile(true, true), line},
-        {"an information dictionary the trailer of a long file names", InfoInALongFile(false), ""},
+        {"a dictionary another object names far into a long file", InfoInALongFile("4 0 R"), line},
+        // The "0" of "4 0 R" at the mebibyte's first byte.
+        {"a dictionary named across the sweep's pieces", InfoInALongFile("4 0 R", (1 << 20) + 2), line},
+        {"a dictionary named by a reference whose blanks the sweep's pieces cut",
+         InfoInALongFile("4" + std::string(80, ' ') + "0 R", 262'146), line},
+        {"a dictionary named by a reference whose tokens a comment sets apart", InfoInALongFile("4 %c\n0 R"), line},
+        {"an information dictionary the trailer of a long file names", InfoInALongFile("null"), ""},
+        {"an information dictionary the trailer names past a comment",
+         InfoInALongFile("null", 0, " /Info %c\n4 0 R"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

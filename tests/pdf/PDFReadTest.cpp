@@ -132,35 +132,64 @@ std::unique_ptr<PDFEditor> Tree(const std::vector<std::string>& nodes) {
     return PDFEditor::FromBytes(pdf.Bytes());
 }
 
+// The page's entries `page` after a padding string that puts their last "R" at `rAt` of the file
+// (where the sweep's pieces meet), or alone without `rAt`.
+std::string PageWithEntries(const std::string& page, const std::string& object, const std::string& info,
+                            std::size_t rAt) {
+    auto build = [&](std::size_t padding) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        // Before the page: the last object's bytes reach to the trailer.
+        pdf.Object(4, object);
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R" +
+                          (padding > 0 ? " /Padding (" + std::string(padding, 'x') + ")" : std::string()) + page + " >>");
+        pdf.Section("/Root 1 0 R" + info);
+        return pdf.Bytes();
+    };
+    if (rAt == 0) return build(0);
+    const auto rOf = [&](const std::string& bytes) { return bytes.find(page) + page.rfind('R'); };
+    const std::string bytes = build(rAt - (rOf(build(rAt)) - rAt));
+    EXPECT_EQ(rOf(bytes), rAt);
+    return bytes;
+}
+
 // Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
 TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
+    constexpr std::size_t kPieceEdge = 256 << 10;  // where the sweep's first two pieces meet
+    const std::string blanks(80, ' ');
     const struct {
         const char* name;
         std::string page;
         std::string object;
         bool refers;
+        std::size_t rAt = 0;  // the page entries' last "R" there, in a file the sweep reads in pieces
+        std::string info = " /Info 4 0 R";
     } cases[] = {
         {"the trailer's /Info alone", "", "<< >>", false},
         {"a page's entry", " /Trans 4 0 R", "<< >>", true},
         {"another generation", " /X 4 1 R", "<< >>", true},
         {"line ends between the tokens", " /X 4\n0\r\nR", "<< >>", true},
+        {"a comment between the tokens", " /X 4 %c\n0 R", "<< >>", true},
+        {"comments and line ends between the tokens", " /X 4%a\r%b\r\n0%c\rR", "<< >>", true},
         {"an R that a delimiter ends", " /X [4 0 R]", "<< >>", true},
         {"a longer number ending in its digits", " /X 14 0 R", "<< >>", false},
         {"an R that runs into a word", " /X 4 0 RG", "<< >>", false},
         {"a key that ends like the one passed over", " /XInfo 4 0 R", "<< >>", true},
         // Any /Info key is taken for a trailer's: no other dictionary has one.
         {"the key in another dictionary", " /Info 4 0 R", "<< >>", false},
+        {"the key, a comment before its value", " /Info %c\n4 0 R", "<< >>", false},
+        {"the trailer's key, a comment before its value", "", "<< >>", false, 0, " /Info %c\n4 0 R"},
+        {"the trailer's key, comments and line ends before its value", "", "<< >>", false, 0, " /Info%a\r\n%b\r4 0 R"},
         {"its own text", "", "<< /Keywords (4 0 R) /Self 4 0 R >>", false},
+        {"a reference whose blanks the sweep's pieces cut", " /X 4" + blanks + "0 R", "<< >>", true, kPieceEdge + 2},
+        {"the key in the piece before its value", " /Info" + blanks + "4 0 R", "<< >>", false, kPieceEdge + 4},
+        {"the key and a comment in the piece before its value", " /Info %c\n" + blanks + "4 0 R", "<< >>", false,
+         kPieceEdge + 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        pdf.Object(3, "<< /Type /Page /Parent 2 0 R" + c.page + " >>");
-        pdf.Object(4, c.object);
-        pdf.Section("/Root 1 0 R /Info 4 0 R");
-        auto doc = PDFEditor::FromBytes(pdf.Bytes());
+        auto doc = PDFEditor::FromBytes(PageWithEntries(c.page, c.object, c.info, c.rAt));
         ASSERT_TRUE(doc->fileOK);
         EXPECT_EQ(doc->SourceRefersTo(4, "/Info"), c.refers);
     }
