@@ -11,8 +11,6 @@ namespace quillark {
 
 namespace {
 constexpr std::size_t kBufferSize = fw::StreamWindowCache::kWindowSize;
-
-unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 }  // namespace
 
 PDFLineReader::PDFLineReader(PDFSource& source, std::int64_t offset)
@@ -119,44 +117,6 @@ int PDFLineReader::ReadStandardEntry(std::int64_t& offset, int& generation) {
     offset = value;
     generation = rowGeneration;
     return (kind == 'n' || kind == 'N') ? 1 : 0;
-}
-
-fw::String PDFLineReader::ReadThrough(std::string_view marker, std::size_t cap) {
-    fw::String text;
-    if (marker.empty()) return text;
-    std::size_t matched = 0;
-    const unsigned char first = Lower(static_cast<unsigned char>(marker[0]));
-    while (text.size() < cap) {
-        const int c = PeekByte();
-        if (c < 0) break;
-        const char* data = data_ + (position_ - bufferStart_);
-        const std::int64_t available = bufferStart_ + bufferLength_ - position_;
-        const std::int64_t limit = std::min<std::int64_t>(available, static_cast<std::int64_t>(cap - text.size()));
-        std::int64_t k = 0;
-        bool found = false;
-        while (k < limit) {
-            // Between matches, bytes that cannot begin the marker are passed over in a tight loop.
-            if (matched == 0) {
-                while (k < limit && Lower(static_cast<unsigned char>(data[k])) != first) ++k;
-                if (k == limit) break;
-            }
-            const unsigned char b = static_cast<unsigned char>(data[k]);
-            ++k;
-            // Restarting at the first byte is enough: the marker's first letter does not recur in it.
-            if (Lower(b) == Lower(static_cast<unsigned char>(marker[matched]))) {
-                if (++matched == marker.size()) {
-                    found = true;
-                    break;
-                }
-            } else {
-                matched = Lower(b) == Lower(static_cast<unsigned char>(marker[0])) ? 1 : 0;
-            }
-        }
-        text.append(data, static_cast<std::size_t>(k));
-        position_ += k;
-        if (found) break;
-    }
-    return text;
 }
 
 }  // namespace quillark

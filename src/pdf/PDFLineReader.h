@@ -28,9 +28,6 @@ public:
     // line end) read in one step: 1 for an in-use entry with its offset and generation, 0 for a
     // free one, -1 (nothing read) when the next line has another form and must be read as a line.
     int ReadStandardEntry(std::int64_t& offset, int& generation);
-    // The bytes from here up to and including the first `marker` (ASCII case ignored), or to the
-    // end of the file; at most `cap` bytes.
-    fw::String ReadThrough(std::string_view marker, std::size_t cap);
     std::int64_t Position() const { return position_; }
     // Where the last line read begins, after its leading white space.
     std::int64_t LineStart() const { return lineStart_; }
