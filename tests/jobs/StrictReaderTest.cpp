@@ -228,6 +228,16 @@ protected:
         return bytes;
     }
 
+    // The document as qpdf encrypts it with AES-256 and an empty user password.
+    std::string EncryptedByQpdf(const TestPdf& pdf) {
+        scratch.WriteFile("plain.pdf", pdf.Bytes());
+        const CommandResult made =
+            RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quoted(scratch.PathOf("plain.pdf")) +
+                       " " + Quoted(scratch.PathOf("aes256.pdf")));
+        EXPECT_EQ(made.status, 0) << made.out;
+        return scratch.ReadFile("aes256.pdf");
+    }
+
     // A page with text and a title, encrypted with AES-256 by qpdf, then updated by a section of
     // no objects whose trailer names the older section before a string holding "startxref", and
     // the encryption and identifier after it: a trailer cut there writes the document as if plain.
@@ -242,12 +252,7 @@ protected:
         pdf.Object(5, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
         pdf.Object(6, "<< /Title (Secret title) >>");
         pdf.Section("/Root 1 0 R /Info 6 0 R");
-        scratch.WriteFile("plain.pdf", pdf.Bytes());
-        const CommandResult made =
-            RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quoted(scratch.PathOf("plain.pdf")) +
-                       " " + Quoted(scratch.PathOf("aes256.pdf")));
-        EXPECT_EQ(made.status, 0) << made.out;
-        std::string bytes = scratch.ReadFile("aes256.pdf");
+        std::string bytes = EncryptedByQpdf(pdf);
         const std::string trailer = bytes.substr(bytes.rfind("trailer"));
         auto entry = [&](const std::string& pattern) {
             std::smatch m;
@@ -273,12 +278,7 @@ protected:
         pdf.Object(5, "<< /Title (Kept) /Parent 4 0 R /Dest [3 0 R /Fit] >>");
         pdf.Object(6, "<< /Title (Secret title) >>");
         pdf.Section("/Root 1 0 R /Info 6 0 R");
-        scratch.WriteFile("plain.pdf", pdf.Bytes());
-        const CommandResult made =
-            RunCommand("qpdf --object-streams=disable --encrypt '' owner 256 -- " + Quoted(scratch.PathOf("plain.pdf")) +
-                       " " + Quoted(scratch.PathOf("aes256.pdf")));
-        EXPECT_EQ(made.status, 0) << made.out;
-        return scratch.ReadFile("aes256.pdf");
+        return EncryptedByQpdf(pdf);
     }
 };
 
