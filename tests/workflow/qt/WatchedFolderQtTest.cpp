@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,23 @@ protected:
         window->loadmode = false;
         window->SetRunMode(WorkflowWindow::RunModeReady);
         return window;
+    }
+    // Answers each modal window titled `title` with its button `caption`, as a user would while
+    // the job waits for the answer; `beforeClick` runs first, each time.
+    void AnswerEachModal(QTimer& answerer, const QString& title, const QString& caption,
+                         std::function<void()> beforeClick) {
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [this, title, caption, beforeClick = std::move(beforeClick)] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible() || dialog->windowTitle() != title) return;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (!button->isVisible() || button->text() != caption) continue;
+                beforeClick();
+                Click(button);
+                return;
+            }
+        });
+        answerer.start();
     }
     // A fiber runs for a time slice, as in the program, rather than until it blocks (the next
     // test's fixture sets its own options again).
@@ -132,22 +150,12 @@ TEST_F(WatchedFolderQtTest, AnInputReplacedWhileItsJobRunsIsProcessedLaterNotDel
     const std::string input = scratch.PathOf("watch/a.pdf");
     int asked = 0;
     QTimer answerer;
-    answerer.setInterval(5);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || dialog->windowTitle() != "Error in Expression") return;
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (!button->isVisible() || button->text() != "Ignore") continue;
-            if (++asked == 1) {
-                // A new file takes the input's name, as `mv` puts one there.
-                std::ofstream(scratch.PathOf("new.pdf"), std::ios::binary) << quillark::test::TestPdf::Simple(3);
-                fs::rename(scratch.PathOf("new.pdf"), input);
-            }
-            Click(button);
-            return;
-        }
+    AnswerEachModal(answerer, "Error in Expression", "Ignore", [&] {
+        if (++asked > 1) return;
+        // A new file takes the input's name, as `mv` puts one there.
+        std::ofstream(scratch.PathOf("new.pdf"), std::ios::binary) << quillark::test::TestPdf::Simple(3);
+        fs::rename(scratch.PathOf("new.pdf"), input);
     });
-    answerer.start();
     window->BevelButton2_Action();
     ASSERT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
     std::ofstream(input, std::ios::binary) << quillark::test::TestPdf::Simple(2);
@@ -174,19 +182,7 @@ TEST_F(WatchedFolderQtTest, AClickOnStopDuringAPollsJobsEndsThePollAfterTheRunni
     ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
     int asked = 0;
     QTimer answerer;
-    answerer.setInterval(5);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible() || dialog->windowTitle() != "Stop Job?") return;
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->isVisible() && button->text() == "No") {
-                ++asked;
-                Click(button);
-                return;
-            }
-        }
-    });
-    answerer.start();
+    AnswerEachModal(answerer, "Stop Job?", "No", [&] { ++asked; });
     // Every page rewritten: jobs long enough for a click to land in one.
     window->loadmode = true;
     window->ListBox4->SetProperty("pagerot", "90");
