@@ -228,6 +228,14 @@ protected:
         return bytes;
     }
 
+    // A new window, with empty input and output folders and an empty log.
+    void StartCase() {
+        NewWindowIntoEmptyOutput();
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        scratch.WriteFile("log.txt", "");
+    }
+
     // The document as qpdf encrypts it with AES-256 and an empty user password.
     std::string EncryptedByQpdf(const TestPdf& pdf) {
         scratch.WriteFile("plain.pdf", pdf.Bytes());
@@ -593,10 +601,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewWindowIntoEmptyOutput();
-        std::filesystem::remove_all(scratch.PathOf("in"));
-        std::filesystem::create_directories(scratch.PathOf("in"));
-        scratch.WriteFile("log.txt", "");
+        StartCase();
         c.settings(*window);
         RunJob(WriteInput("a.pdf", c.input));
         const std::string log = Log();
@@ -669,10 +674,7 @@ TEST_F(StrictReaderTest, HexStringsWithBlanksAreWrittenWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewWindowIntoEmptyOutput();
-        std::filesystem::remove_all(scratch.PathOf("in"));
-        std::filesystem::create_directories(scratch.PathOf("in"));
-        scratch.WriteFile("log.txt", "");
+        StartCase();
         window->Set("afterproc", "Rename input file");
         c.settings(*window);
         RunJob(WriteInput("a.pdf", c.input));
