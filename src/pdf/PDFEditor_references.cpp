@@ -21,7 +21,7 @@ bool PDFEditor::SweepReferences(Visit&& visit) const {
     // The whole file on the pool, in pieces side by side. A reference that a piece cannot read
     // alone (its tokens begin in the piece before, however far back blanks or comments reach) is
     // read afterwards, from the bytes before it, as far back as it needs.
-    constexpr std::int64_t kPiece = 256 << 10;  // a buffer a thread: memory stays small
+    constexpr std::int64_t kPiece = kReferenceSweepPiece;
     const std::int64_t length = source_->Length();
     const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
     std::mutex mutex;
@@ -65,10 +65,13 @@ bool PDFEditor::SweepReferences(Visit&& visit) const {
 
 template <typename Decide>
 std::optional<int> PDFEditor::DecideBefore(std::int64_t at, Decide&& decide) const {
-    // The bytes before it, a few at first, four times as many while they do not settle it.
+    // The bytes before it, a few at first, four times as many while they do not settle it, up to
+    // a bound: a hostile file's blanks or comments must not make this read it whole into memory.
+    // Past the bound it stays undecided, as bytes that cannot be read do.
+    constexpr std::int64_t kMostBack = 16 << 20;
     const std::int64_t length = source_->Length();
     const std::int64_t stop = std::min(length, at + 2);
-    for (std::int64_t back = 4096;; back *= 4) {
+    for (std::int64_t back = 4096; back <= kMostBack; back *= 4) {
         const std::int64_t start = std::max<std::int64_t>(0, at - back);
         std::string bytes(static_cast<std::size_t>(stop - start), '\0');
         if (source_->ReadShared(start, bytes.data(), stop - start) != stop - start) return std::nullopt;
@@ -77,6 +80,7 @@ std::optional<int> PDFEditor::DecideBefore(std::int64_t at, Decide&& decide) con
         if (answer != PDFReferenceScan::kUndecided) return answer;
         if (start == 0) return 0;
     }
+    return std::nullopt;
 }
 
 std::optional<int> PDFEditor::HighestReferenceInSource() const {

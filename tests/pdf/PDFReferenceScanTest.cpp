@@ -99,5 +99,20 @@ TEST(ReferenceScan, NoNewObjectIsNumberedWhenTheFileCannotBeReadWhole) {
     EXPECT_EQ(cut.AddObject("<< >>"), 0);
 }
 
+// A reference whose blanks run on for tens of mebibytes is not read back whole into memory to be
+// decided: past a bound it is left undecided, as an unreadable file is, and no new object is numbered.
+TEST(ReferenceScan, AReferenceSetApartByTensOfMebibytesIsNotReadWholeToBeDecided) {
+    test::ScratchFolder scratch;
+    test::TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+    pdf.Object(3, "<< /Far 90" + std::string(20 << 20, ' ') + "0 R >>");
+    pdf.Section("/Root 1 0 R");
+    scratch.WriteFile("far.pdf", pdf.Bytes());
+    PDFEditor editor(fw::FolderItem::FromPosixPath(scratch.PathOf("far.pdf")));
+    ASSERT_TRUE(editor.fileOK);
+    EXPECT_EQ(editor.AddObject("<< >>"), 0);
+}
+
 }  // namespace
 }  // namespace quillark
