@@ -24,6 +24,8 @@ namespace quillark {
 
 class WrittenOutputsRecord {
 public:
+    // The state file is written whole again once it has doubled, and not below this length.
+    static constexpr std::int64_t kCompactFloor = 256 << 10;
     using Kind = WrittenOutputs::Kind;
     using Remembered = WrittenOutputs::Remembered;
     // Runs are numbered across the program, so that one window's run is never another's; 0 is
@@ -135,7 +137,6 @@ private:
     std::uint64_t revision_ = 0;
     std::size_t pruneAt_ = kPruneFloor;
     std::size_t claimsPruneAt_ = kPruneFloor;
-    static constexpr std::int64_t kCompactFloor = 256 << 10;
     std::vector<Key> added_;  // unmarked entries recorded since the state file was last written
     std::int64_t readTo_ = 0;  // the state file's length read or written so far
     std::int64_t compactAt_ = kCompactFloor;  // the length at which it is written whole again

@@ -35,6 +35,9 @@ class PDFSource;
 
 class PDFEditor {
 public:
+    // The sweeps of the source's bytes for references read it in pieces of this length, a buffer
+    // a thread, so that memory stays small.
+    static constexpr std::int64_t kReferenceSweepPiece = 256 << 10;
     // Opens `file` read-only; test fileOK afterwards.
     explicit PDFEditor(const fw::Ref<fw::FolderItem>& file);
     // A document held in memory (tests, fuzzing). It cannot be written in place.

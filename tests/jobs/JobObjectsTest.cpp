@@ -110,7 +110,7 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         {"numbers named in a stream's and a long dictionary", NamesThemFarIn(), {7, 8}},
         {"numbers named by a trailer key kept as it is", TrailerKeyNamesANumberWithoutObject(), {4, 5}},
         {"a number named across the sweep's pieces", NamesOneAcrossAMebibyte(), {7}},
-        {"a reference whose blanks the sweep's pieces cut", NamesOneSplitByBlanks(262'146), {6}},
+        {"a reference whose blanks the sweep's pieces cut", NamesOneSplitByBlanks(PDFEditor::kReferenceSweepPiece + 2), {6}},
         {"a reference whose tokens a comment sets apart", OnePage(" /Dangling 6 %c\n0 R", ""), {6}},
         {"a reference whose tokens comments and line ends set apart", OnePage(" /Dangling 6%a\r%b\r\n0%c\rR", ""), {6}},
     };
@@ -239,9 +239,9 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
         // Files too long to be held whole are swept in pieces.
         {"a dictionary another object names far into a long file", InfoInALongFile("4 0 R"), line},
         // The "0" of "4 0 R" at the mebibyte's first byte.
-        {"a dictionary named across the sweep's pieces", InfoInALongFile("4 0 R", (1 << 20) + 2), line},
+        {"a dictionary named across the sweep's pieces", InfoInALongFile("4 0 R", 4 * PDFEditor::kReferenceSweepPiece + 2), line},
         {"a dictionary named by a reference whose blanks the sweep's pieces cut",
-         InfoInALongFile("4" + std::string(80, ' ') + "0 R", 262'146), line},
+         InfoInALongFile("4" + std::string(80, ' ') + "0 R", PDFEditor::kReferenceSweepPiece + 2), line},
         {"a dictionary named by a reference whose tokens a comment sets apart", InfoInALongFile("4 %c\n0 R"), line},
         {"an information dictionary the trailer of a long file names", InfoInALongFile("null"), ""},
         {"an information dictionary the trailer names past a comment",

@@ -87,7 +87,7 @@ TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceIsNoOnesAndLeavesTheStateFi
     const auto lengthNow = [&] { return std::filesystem::file_size(scratch.PathOf("state/quillark/written-files")); };
     const auto lengthBefore = lengthNow();
     int added = 0;
-    while (lengthNow() < 2 * (256u << 10) && added < 20000) {
+    while (lengthNow() < 2 * WrittenOutputsRecord::kCompactFloor && added < 20000) {
         for (int i = 0; i < 500; ++i, ++added) two->Record(Write("many/" + std::to_string(added) + "-o.pdf"));
         ASSERT_TRUE(two->Keep());
     }
@@ -152,10 +152,11 @@ TEST_F(WrittenOutputsInstancesTest, AComingOutputIsKeptBeforeItIsThereAndGoesIfI
 // the mark on each file where the file system keeps marks, and by the state file where it keeps
 // none; however many came before, nothing is forgotten while the file is still there.
 TEST_F(WrittenOutputsInstancesTest, AThousandRenamingJobsAreAllKnownAfterARestart) {
+    std::string skipped;  // a case the file system cannot hold: said as the test's skip, after the others ran
     for (const bool marks : {true, false}) {
         SCOPED_TRACE(marks ? "marked files" : "a file system without marks");
         if (marks && !test::KeepsExtendedAttributes(scratch.Path())) {
-            std::cout << "[ SKIPPED  ] marked files: " << scratch.Path() << " keeps no extended attributes\n";
+            skipped = "marked files: " + scratch.Path() + " keeps no extended attributes";
             continue;
         }
         const fw::ExtendedAttribute::UnsupportedForTests unsupported(!marks);
@@ -181,6 +182,7 @@ TEST_F(WrittenOutputsInstancesTest, AThousandRenamingJobsAreAllKnownAfterARestar
         for (const fw::FolderItem& file : files) taken += Refuses(*restarted, file) ? 0 : 1;
         EXPECT_EQ(taken, 0) << "files of the workflow taken as inputs after the restart";
     }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ std::string PageWithEntries(const std::string& page, const std::string& object, 
 
 // Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
 TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
-    constexpr std::size_t kPieceEdge = 256 << 10;  // where the sweep's first two pieces meet
+    constexpr std::size_t kPieceEdge = PDFEditor::kReferenceSweepPiece;  // where the sweep's first two pieces meet
     const std::string blanks(80, ' ');
     const struct {
         const char* name;

@@ -205,10 +205,11 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputAnotherInstanceHasInHandIsTakenOnlyOnc
 // neither the input the job has in hand, nor its output, nor the input where the job put it;
 // with the window's state folder where no file is marked, or with a state folder of its own.
 TEST_F(OneWorkflowManyWindowsTest, AnotherInstancePollingAsEachFileAppearsFindsNothingToTake) {
+    std::string skipped;  // a case the file system cannot hold: said as the test's skip, after the others ran
     for (const bool ownStateFolder : {false, true}) {
         SCOPED_TRACE(ownStateFolder ? "a state folder of its own" : "the same state folder, no marks");
         if (ownStateFolder && !test::KeepsExtendedAttributes(scratch.Path())) {
-            std::cout << "[ SKIPPED  ] a state folder of its own: the scratch folder keeps no extended attributes\n";
+            skipped = "a state folder of its own: the scratch folder keeps no extended attributes";
             continue;
         }
         const fw::ExtendedAttribute::UnsupportedForTests noMarks(!ownStateFolder);
@@ -250,6 +251,7 @@ TEST_F(OneWorkflowManyWindowsTest, AnotherInstancePollingAsEachFileAppearsFindsN
         window->BevelButton4_Action();
     }
     CloseAll({window});
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // A file ready at a poll is taken after the files before it: another instance that noted it as
@@ -302,7 +304,7 @@ TEST_F(OneWorkflowManyWindowsTest, AnInstanceWithAnotherStateFolderAndARestartAf
     elsewhere->BevelButton2_Action();
     for (int i = 0; i < 8; ++i) Tick();
     EXPECT_EQ(elsewhere->curDocCount, 0) << "an instance with another state folder took the workflow's files";
-    EXPECT_TRUE(Listing("watch") == listing) << "the watched folder changed";
+    EXPECT_EQ(Listing("watch"), listing) << "the watched folder changed";
     CloseAll({elsewhere});
 }
 
@@ -367,9 +369,8 @@ TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
         WritePdf("watch/k1.pdf");
         opened->BevelButton2_Action();
         for (int i = 0; i < 4; ++i) Tick();
-        EXPECT_TRUE(Exists("state/quillark/written-files.bad") &&
-                    scratch.ReadFile("state/quillark/written-files.bad") == text)
-            << "not kept aside as it was";
+        ASSERT_TRUE(Exists("state/quillark/written-files.bad")) << "not kept aside";
+        EXPECT_EQ(scratch.ReadFile("state/quillark/written-files.bad"), text) << "not kept aside as it was";
         int said = 0;
         for (const std::string& line : LogLines()) said += line.find("written-files") != std::string::npos ? 1 : 0;
         EXPECT_EQ(said, 1) << "the damaged state file was not said once";

@@ -340,10 +340,16 @@ TEST(FolderItemTest, TheIfSameOperationsActOnTheExpectedFileOnly) {
             const bool stays = c.error == FolderItem::kAnotherFile;
             const bool moved = done && (operation == Operation::Move || operation == Operation::MoveAcross);
             EXPECT_EQ(scratch.Listing(), stays ? "a.pdf" : (done && operation == Operation::Rename ? "b.pdf" : ""));
-            EXPECT_EQ(stays ? scratch.ReadFile("a.pdf") : "newer", "newer");
+            if (stays) {
+                EXPECT_EQ(scratch.ReadFile("a.pdf"), "newer");
+            }
             EXPECT_EQ(target->Exists(), moved);
-            const bool renamed = done && operation == Operation::Rename;
-            EXPECT_EQ(renamed ? scratch.ReadFile("b.pdf") : moved ? there.ReadFile("b.pdf") : "read", "read");
+            if (done && operation == Operation::Rename) {
+                EXPECT_EQ(scratch.ReadFile("b.pdf"), "read");
+            }
+            if (moved) {
+                EXPECT_EQ(there.ReadFile("b.pdf"), "read");
+            }
         }
     }
 }
