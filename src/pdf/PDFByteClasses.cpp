@@ -1,7 +1,6 @@
 #include "pdf/PDFByteClasses.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <string>

@@ -1,7 +1,6 @@
 #include "pdf/PDFDictEntries.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>

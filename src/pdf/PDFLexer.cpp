@@ -51,11 +51,11 @@ std::size_t FindBytes(std::string_view text, std::string_view token, std::size_t
 // Decodes a literal string whose "(" is at `i` (its end found by PDFTokenRules::LiteralEnd).
 // Returns the index after the token. Escapes: \n \r \t \b \f \( \) \\, up to three octal digits,
 // a backslash before a line end joins the lines, any other escaped byte loses its backslash.
-std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
+std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String& out) {
     const std::size_t n = s.size();
     std::size_t j = i + 1;
     int depth = 0;
-    if (out) out->push_back('(');
+    out.push_back('(');
     while (j < n) {
         YieldEvery(j);
         const char c = s[j];
@@ -63,7 +63,7 @@ std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
             ++depth;
         } else if (c == ')') {
             if (depth == 0) {
-                if (out) out->push_back(')');
+                out.push_back(')');
                 return j + 1;
             }
             --depth;
@@ -91,18 +91,18 @@ std::size_t LexLiteral(std::string_view s, std::size_t i, fw::String* out) {
                             value = value * 8 + (s[k + digits] - '0');
                             ++digits;
                         }
-                        if (out) out->push_back(static_cast<char>(value & 255));
+                        out.push_back(static_cast<char>(value & 255));
                         j += 1 + digits;
                     } else {
                         j += 1;  // unknown escape: drop the backslash, keep the byte
                     }
                     continue;
             }
-            if (out) out->push_back(mapped);
+            out.push_back(mapped);
             j += 2;
             continue;
         }
-        if (out) out->push_back(c);
+        out.push_back(c);
         ++j;
     }
     return n;
@@ -175,7 +175,7 @@ fw::String PDFLexer::Materialize(std::string_view text, const Span& span) {
     if (span.kind == Kind::Literal) {
         fw::String out;
         out.reserve(span.end - span.start);
-        LexLiteral(text.substr(0, span.end), span.start, &out);  // its end is the token rules'
+        LexLiteral(text.substr(0, span.end), span.start, out);  // its end is the token rules'
         return out;
     }
     return fw::String(span.Raw(text));

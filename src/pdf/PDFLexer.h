@@ -11,7 +11,6 @@
 // a cancel request is answered by the job between steps, not by cutting the text in hand.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>

@@ -198,8 +198,7 @@ private:
         if constexpr (kClassified) {
             return PDFByteClasses::Next(classes_.maps.nonBlank, i);
         } else {
-            while (i < size_ && Is(bytes_[i], kSpace)) ++i;
-            return i;
+            return Rules::WhitespaceEnd(text_, i);
         }
     }
     // The first byte from `i` (at most the size) on that ends a regular token, or the size.
@@ -207,8 +206,7 @@ private:
         if constexpr (kClassified) {
             return PDFByteClasses::Next(classes_.maps.ends, i);
         } else {
-            while (i < size_ && !Is(bytes_[i], kEnds)) ++i;
-            return i;
+            return Rules::RegularEnd(text_, i);
         }
     }
     // The byte at `i` (at most the size), NUL at the end: a NUL in the text is white space, so
@@ -278,11 +276,12 @@ std::size_t Reader<kClassified>::String(std::size_t open) {
 // A hex string: where the token rules close it, holding only hex digits and white space.
 template <bool kClassified>
 std::size_t Reader<kClassified>::HexString(std::size_t open) {
-    const Rules::HexStop stop = Rules::HexEnd(text_, open + 1);
-    if (!stop.closed) return Fail("a hex string does not close, at " + Quote(text_, open));
-    for (std::size_t i = open + 1; i + 1 < stop.at; ++i)
-        if (!Is(bytes_[i], kHex | kSpace)) return Fail("a hex string holds " + Quote(text_, i) + ", at " + Quote(text_, open));
-    return stop.at;
+    // One pass: the digits and blanks, then what stops them must be the ">" the token rules end it at.
+    std::size_t i = open + 1;
+    while (i < size_ && Is(bytes_[i], kHex | kSpace)) ++i;
+    if (i < size_ && bytes_[i] == '>') return i + 1;
+    if (!Rules::HexEnd(text_, i).closed) return Fail("a hex string does not close, at " + Quote(text_, open));
+    return Fail("a hex string holds " + Quote(text_, i) + ", at " + Quote(text_, open));
 }
 
 template <bool kClassified>

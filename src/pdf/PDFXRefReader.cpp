@@ -45,14 +45,9 @@ std::string_view Field(std::string_view line, int n) {
 // of a key given twice, the first counts.
 fw::String OtherTrailerEntries(std::string_view trailer) {
     static constexpr std::string_view kWritten[] = {"/Size", "/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/XRefStm"};
-    const std::size_t n = trailer.size();
+    // The trailer as found: its dictionary from its "<<" on.
+    if (trailer.substr(0, 2) != "<<") return {};
     std::size_t i = 0;
-    for (;;) {
-        while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(trailer[i]))) ++i;
-        if (i >= n || trailer[i] != '%') break;
-        while (i < n && trailer[i] != '\r' && trailer[i] != '\n') ++i;
-    }
-    if (trailer.substr(i, 2) != "<<") return {};
     fw::String kept;
     // The names met so far, decoded: a trailer of a hundred thousand entries is one walk, not one
     // comparison of each name with every other.
