@@ -17,10 +17,7 @@ constexpr std::size_t kYieldStride = std::size_t{1} << 16;
 }  // namespace
 
 std::size_t PDFContainerScan::PassLiteral(std::string_view bytes, std::size_t i) {
-    PDFTokenRules::Literal state{parentheses_, escaped_};
-    const std::size_t end = PDFTokenRules::LiteralEnd(bytes, i, state);
-    parentheses_ = state.depth;
-    escaped_ = state.escaped;
+    const std::size_t end = PDFTokenRules::LiteralEnd(bytes, i, literal_);
     if (end == std::string_view::npos) return bytes.size();
     mode_ = Mode::Plain;
     return end;
@@ -58,7 +55,7 @@ std::size_t PDFContainerScan::PassComment(std::string_view bytes, std::size_t i)
         switch (bytes[i]) {
             case '(':
                 mode_ = Mode::Literal;
-                parentheses_ = 0;
+                literal_ = {};
                 ++i;
                 break;
             case '%':

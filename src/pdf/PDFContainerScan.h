@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pdf/PDFTokenRules.h"
+
 namespace quillark {
 
 class PDFContainerScan {
@@ -60,8 +62,7 @@ private:
 
     Container container_ = Container::Dictionary;
     Mode mode_ = Mode::Plain;
-    bool escaped_ = false;           // a literal string's backslash ended the last piece
-    std::uint32_t parentheses_ = 0;  // a literal string's open inner parentheses
+    PDFTokenRules::Literal literal_;  // a literal string's state where the last piece ended
     std::uint64_t depth_ = 0;        // the container's open inner containers of its own kind
 };
 
