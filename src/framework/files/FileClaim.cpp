@@ -52,7 +52,7 @@ std::unique_ptr<FileClaim> FileClaim::Take(const std::string& claimsFolder, cons
             return nullptr;
         }
         struct stat held {}, named {};
-        if (::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(descriptor, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             outcome = Outcome::Held;
             return std::unique_ptr<FileClaim>(new FileClaim(descriptor, path));

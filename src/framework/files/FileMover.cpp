@@ -159,15 +159,9 @@ int FileMover::MoveIfSame(const std::string& from, const std::string& to, const 
     // the expected file that is copied and then deleted.
     std::string aside;
     if (const int asideError = PutAside(from, expected, aside); asideError != 0) return asideError;
-    if (const int copyError = CopyWithoutReplacing(aside, to); copyError != 0) {
+    if (const int moveError = MoveWithoutReplacing(aside, to); moveError != 0) {
         RenameWithoutReplacing(aside, from);
-        return copyError;
-    }
-    if (::unlink(aside.c_str()) != 0) {
-        const int unlinkError = errno;
-        ::unlink(to.c_str());
-        RenameWithoutReplacing(aside, from);
-        return unlinkError;
+        return moveError;
     }
     return 0;
 }
