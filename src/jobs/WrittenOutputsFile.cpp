@@ -167,10 +167,7 @@ void SetAside(const fw::FolderItem& file) {
 std::optional<WrittenOutputsFile::Stamp> StampOf(const fw::FolderItem& file) {
     struct stat status {};
     if (::stat(file.PosixPath().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return WrittenOutputsFile::Stamp{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                                     static_cast<std::int64_t>(status.st_size),
-                                     static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                                         status.st_mtim.tv_nsec};
+    return fw::FolderItem::FileIdentity::Of(status);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "framework/files/FileLock.h"
+#include "framework/files/FolderItem.h"
 #include "jobs/WrittenOutputs.h"
 
 namespace quillark {
@@ -48,13 +49,8 @@ public:
 
     // Which state file is there: a write replaces the file, so another instance's write shows as
     // another inode, and an edit in place as another length or time.
-    struct Stamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t length = 0;
-        std::int64_t writtenNanoseconds = 0;
-        friend bool operator==(const Stamp&, const Stamp&) = default;
-    };
+    // The state file as a file identity tells it: a change is a new length or time, or a new file.
+    using Stamp = fw::FolderItem::FileIdentity;
     // Nothing when there is no state file.
     static std::optional<Stamp> CurrentStamp();
 

@@ -62,10 +62,7 @@ std::int64_t BinaryStream::Impl::Length() const {
 std::optional<FolderItem::FileIdentity> BinaryStream::Impl::OpenFileIdentity() const {
     struct stat info {};
     if (inMemory_ || closed_ || fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
-    return FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                                    static_cast<std::int64_t>(info.st_size),
-                                    static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                        info.st_mtim.tv_nsec};
+    return FolderItem::FileIdentity::Of(info);
 }
 
 const String& BinaryStream::Impl::Bytes() const {
@@ -303,11 +300,7 @@ void BinaryStream::Impl::NoteBeforeCommit() {
     const BinaryStream::SetAttribute setAttribute = [descriptor](std::string_view name, std::string_view value) {
         return ExtendedAttribute::SetOn(descriptor, name, value);
     };
-    beforeCommit_(FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                                           static_cast<std::int64_t>(info.st_size),
-                                           static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                               info.st_mtim.tv_nsec},
-                  setAttribute);
+    beforeCommit_(FolderItem::FileIdentity::Of(info), setAttribute);
 }
 
 void BinaryStream::Impl::Discard() {

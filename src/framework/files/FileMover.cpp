@@ -53,10 +53,7 @@ int CopyBytes(int in, int out) {
 int IdentityAt(const std::string& path, FolderItem::FileIdentity& identity) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return errno;
-    identity = FolderItem::FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                                        static_cast<std::int64_t>(info.st_size),
-                                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
-                                            info.st_mtim.tv_nsec};
+    identity = FolderItem::FileIdentity::Of(info);
     return 0;
 }
 

@@ -240,12 +240,16 @@ bool FolderItem::SameFileAs(const FolderItem& other) const {
     return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
-std::optional<FolderItem::FileIdentity> FolderItem::Identity() const {
-    struct stat info {};
-    if (::stat(posixPath_.c_str(), &info) != 0) return std::nullopt;
+FolderItem::FileIdentity FolderItem::FileIdentity::Of(const struct ::stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                         static_cast<std::int64_t>(info.st_size),
                         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::optional<FolderItem::FileIdentity> FolderItem::Identity() const {
+    struct stat info {};
+    if (::stat(posixPath_.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity::Of(info);
 }
 
 String FolderItem::MacType() const {

@@ -16,6 +16,8 @@
 #include "framework/core/Ref.h"
 #include "framework/text/Text.h"
 
+struct stat;
+
 namespace fw {
 
 class BinaryStream;
@@ -77,6 +79,8 @@ public:
         std::int64_t length = 0;
         std::int64_t writtenNanoseconds = 0;
         friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+        // The identity a stat or fstat result gives.
+        static FileIdentity Of(const struct ::stat& info);
     };
     // Nothing when the item is missing.
     std::optional<FileIdentity> Identity() const;
