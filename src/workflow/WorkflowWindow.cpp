@@ -105,6 +105,13 @@ bool WorkflowWindow::BatchStopAsked() {
     return stopAfterJob;
 }
 
+bool WorkflowWindow::EndWatchIfStopAsked() {
+    if (!stopAfterJob) return false;
+    stopAfterJob = false;
+    if (currunmode == RunModeWatching) StopBetweenJobs();
+    return true;
+}
+
 void WorkflowWindow::PopupMenu2_Change() {
     tabpanel1->SetValue(PopupMenu2->ListIndex());
     RefreshRect(0, 67, Width(), Height() - 67);

@@ -274,6 +274,8 @@ private:
     // Whether Stop or a cancel key was pressed during the poll's or folder run's jobs or between
     // them: the batch then takes no further file.
     bool BatchStopAsked();
+    // A Stop pressed during a job ends the watch as Stop between jobs ends it: true when one was.
+    bool EndWatchIfStopAsked();
     // The workflow's own files, shared by its windows and kept for its workflow file in the state
     // file: read when the workflow is loaded, merged in when they changed and a job or a folder
     // run has ended, when the workflow gets a file of its own, and when the window closes.

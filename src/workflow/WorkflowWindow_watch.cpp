@@ -64,11 +64,7 @@ void WorkflowWindow::Timer1_Action() {
     if (processingJob || takingWatchedFiles_) return;
     NoteFailedDisposal();
     // Stop pressed during a job that was no poll's (a file handed over by hand) ends the watch.
-    if (stopAfterJob) {
-        stopAfterJob = false;
-        if (currunmode == RunModeWatching) StopBetweenJobs();
-        return;
-    }
+    if (EndWatchIfStopAsked()) return;
     if (sourcePath.empty()) return;
     fw::Ref<fw::FolderItem> folder = fw::GetFolderItem(sourcePath);
     const bool present = folder && folder->Directory();
@@ -139,11 +135,7 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         if (stopFlag || BatchStopAsked()) break;
         fw::Yield();
     }
-    // Stop pressed during a job: the watch ends as Stop between jobs ends it.
-    if (stopAfterJob && !IsClosed()) {
-        stopAfterJob = false;
-        if (currunmode == RunModeWatching) StopBetweenJobs();
-    }
+    if (!IsClosed()) EndWatchIfStopAsked();
 }
 
 void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
