@@ -25,17 +25,7 @@ InotifyFolderWatch::InotifyFolderWatch(const std::string& folderPosixPath, bool 
     std::string root = folderPosixPath;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     rootWatch_ = AddFolder(root);
-    if (rootWatch_ < 0) return;
-    if (subfolders_) {
-        std::error_code error;
-        std::filesystem::recursive_directory_iterator walk(
-            root, std::filesystem::directory_options::skip_permission_denied, error);
-        for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
-            if (static_cast<int>(folders_.size()) >= kMaxFolders) break;
-            // A link to a folder is no subfolder: the iterator does not enter it, and it is not watched.
-            if (walk->is_directory(error) && !walk->is_symlink(error)) AddFolder(walk->path().string());
-        }
-    }
+    if (rootWatch_ >= 0 && subfolders_) AddBelow(root);
 }
 
 InotifyFolderWatch::~InotifyFolderWatch() {
@@ -52,12 +42,16 @@ int InotifyFolderWatch::AddFolder(const std::string& folder) {
 }
 
 void InotifyFolderWatch::AddTree(const std::string& folder) {
-    if (AddFolder(folder) < 0) return;
+    if (AddFolder(folder) >= 0) AddBelow(folder);
+}
+
+void InotifyFolderWatch::AddBelow(const std::string& folder) {
     std::error_code error;
     std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::skip_permission_denied,
                                                        error);
     for (; !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
         if (static_cast<int>(folders_.size()) >= kMaxFolders) break;
+        // A link to a folder is no subfolder: the iterator does not enter it, and it is not watched.
         if (walk->is_directory(error) && !walk->is_symlink(error)) AddFolder(walk->path().string());
     }
 }

@@ -32,6 +32,8 @@ public:
 private:
     // Watches the folder and, when subfolders are followed, every folder below it.
     void AddTree(const std::string& folder);
+    // Watches the folders below `folder`, not following links, up to the bound.
+    void AddBelow(const std::string& folder);
     // Watches the folder and those below it no more.
     void DropTree(const std::string& folder);
     int AddFolder(const std::string& folder);
