@@ -1,6 +1,6 @@
-// Another process that holds the flock of a file, from construction until destruction, as another
-// program instance with the file in hand would: a forked child, told through pipes when it holds
-// the file and when to let go. The child does nothing but system calls, so that forking a process
+// Another process that holds a file from construction until destruction: its flock, as another
+// program instance with the file in hand would, or the file open for writing, as a writer not done
+// with it would. A forked child, told through pipes when it holds the file and when to let go. The child does nothing but system calls, so that forking a process
 // with threads is safe.
 #pragma once
 
@@ -15,12 +15,15 @@ namespace quillark::test {
 
 class OtherProcessHold {
 public:
-    explicit OtherProcessHold(const std::string& posixPath) {
+    enum class Hold { Lock, OpenForWriting };
+
+    explicit OtherProcessHold(const std::string& posixPath, Hold hold = Hold::Lock) {
         if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
         child_ = ::fork();
         if (child_ == 0) {
-            const int fd = ::open(posixPath.c_str(), O_RDONLY | O_CLOEXEC);
-            const char said = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'h' : 'n';
+            const bool writes = hold == Hold::OpenForWriting;
+            const int fd = ::open(posixPath.c_str(), (writes ? O_WRONLY | O_APPEND : O_RDONLY) | O_CLOEXEC);
+            const char said = fd >= 0 && (writes || ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'h' : 'n';
             char go = 0;
             if (::write(fromChild_[1], &said, 1) != 1 || ::read(toChild_[0], &go, 1) != 1) ::_exit(2);
             ::_exit(0);
@@ -32,7 +35,7 @@ public:
     OtherProcessHold(const OtherProcessHold&) = delete;
     OtherProcessHold& operator=(const OtherProcessHold&) = delete;
 
-    // Whether the child got the lock.
+    // Whether the child got the lock, or the file open for writing.
     bool Holds() const { return holds_; }
     // The child lets go and ends; returns once it has.
     void LetGo() {

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/files/InotifyFolderWatch.h"
+#include "support/OtherProcessHold.h"
 #include "support/ScratchFolder.h"
 
 namespace fw {
@@ -28,44 +28,6 @@ using Answer = OpenForWriting::Answer;
 std::string Describe(Answer answer) {
     return answer == Answer::No ? "no" : answer == Answer::Yes ? "yes" : "cannot tell";
 }
-
-// A forked child that opens the file for writing, says so through a pipe, and closes it and ends
-// when told; it makes only system calls, so forking a process with threads is safe.
-class OtherProcessWriter {
-public:
-    explicit OtherProcessWriter(const std::string& posixPath) {
-        if (::pipe(toChild_) != 0 || ::pipe(fromChild_) != 0) return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            const int fd = ::open(posixPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            const char said = fd >= 0 ? 'w' : 'n';
-            char go = 0;
-            if (::write(fromChild_[1], &said, 1) != 1 || ::read(toChild_[0], &go, 1) != 1) ::_exit(2);
-            ::_exit(0);
-        }
-        char said = 0;
-        writing_ = child_ > 0 && ::read(fromChild_[0], &said, 1) == 1 && said == 'w';
-    }
-    ~OtherProcessWriter() {
-        if (child_ > 0) {
-            const char go = 'g';
-            [[maybe_unused]] const auto written = ::write(toChild_[1], &go, 1);
-            int status = 0;
-            ::waitpid(child_, &status, 0);
-        }
-        for (int fd : {toChild_[0], toChild_[1], fromChild_[0], fromChild_[1]})
-            if (fd >= 0) ::close(fd);
-    }
-    OtherProcessWriter(const OtherProcessWriter&) = delete;
-    OtherProcessWriter& operator=(const OtherProcessWriter&) = delete;
-    bool Writing() const { return writing_; }
-
-private:
-    pid_t child_ = -1;
-    int toChild_[2] = {-1, -1};
-    int fromChild_[2] = {-1, -1};
-    bool writing_ = false;
-};
 
 // A writing mapping whose descriptor is closed at once: only the mapping keeps the file written.
 class WritableMapping {
@@ -101,7 +63,7 @@ struct HolderOf final : Holder {
     bool Holds() const override { return HoldsOf(writer); }
     static bool HoldsOf(const std::ofstream& stream) { return stream.is_open() && stream.good(); }
     static bool HoldsOf(const std::ifstream& stream) { return stream.is_open(); }
-    static bool HoldsOf(const OtherProcessWriter& other) { return other.Writing(); }
+    static bool HoldsOf(const quillark::test::OtherProcessHold& other) { return other.Holds(); }
     static bool HoldsOf(const WritableMapping& mapping) { return mapping.Mapped(); }
     Writer writer;
 };
@@ -130,7 +92,10 @@ TEST_F(OpenForWritingTest, AWriterIsSeenWhileItHoldsTheFileAndNotOnceItLetsGo) {
          },
          Answer::Yes},
         {"another process, open for writing",
-         [](const std::string& path) { return std::make_unique<HolderOf<OtherProcessWriter>>(path); }, Answer::Yes},
+         [](const std::string& path) {
+             return std::make_unique<HolderOf<quillark::test::OtherProcessHold>>(
+                 path, quillark::test::OtherProcessHold::Hold::OpenForWriting);
+         }, Answer::Yes},
         {"a writable mapping whose descriptor is closed",
          [](const std::string& path) { return std::make_unique<HolderOf<WritableMapping>>(path); }, Answer::Yes},
         {"a reader", [](const std::string& path) { return std::make_unique<HolderOf<std::ifstream>>(path); },
