@@ -610,13 +610,17 @@ bool PDFEditor::RemoveObject(int n) {
 }
 
 void PDFEditor::ScanReferences() {
+    // The information dictionary's users are told by the same sweep, for the step that edits it.
+    SweepSource(infoObjID, "/Info");
+}
+
+void PDFEditor::NoteReferencesInSource(std::optional<int> highest) {
     referencesScanned_ = true;
     // The job's own edits name only objects the source names or that the job added: the source's
     // bytes hold every number to keep clear of. A source that cannot be read whole leaves them
     // unknown, and no new object is numbered.
-    const std::optional<int> inSource = fileOK && source_ ? HighestReferenceInSource() : std::optional<int>(0);
-    newNumbersAfter_ = inSource ? std::max(highestReference_, *inSource) : PDFXRefReader::kMaxObjectNumber;
-    sourceSwept_ = inSource.has_value();
+    newNumbersAfter_ = highest ? std::max(highestReference_, *highest) : PDFXRefReader::kMaxObjectNumber;
+    sourceSwept_ = highest.has_value();
 }
 
 int PDFEditor::AddObject(std::string_view body) {

@@ -79,9 +79,9 @@ public:
 
     // Whether the source's bytes hold a reference to object n ("n g R") other than as the value of
     // `exceptAsValueOf` (a trailer's "/Info n 0 R", white space and comments allowed between them)
-    // or inside object n itself: the sweep that finds the highest reference, ended at the first
-    // found. Text that reads like a reference counts, in a string or stream data too; what cannot
-    // be read counts as no reference.
+    // or inside object n itself, told by the sweep that finds the highest reference (one sweep a
+    // document for the information dictionary's number). Text that reads like a reference counts,
+    // in a string or stream data too; what cannot be read counts as no reference.
     bool SourceRefersTo(int n, std::string_view exceptAsValueOf);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
@@ -282,9 +282,18 @@ private:
     std::int64_t FarEnd(int n) const;
     // Fixes the number new objects begin after: past /Size and every number the source refers to.
     void ScanReferences();
-    // The highest number a reference anywhere in the source's bytes names; nothing when the source
-    // could not be read whole.
-    std::optional<int> HighestReferenceInSource() const;
+    // Fixes the numbers new objects take from the highest number the source refers to, nothing
+    // when it could not be read whole.
+    void NoteReferencesInSource(std::optional<int> highest);
+    // One sweep of the source's bytes that fixes the numbers new objects take (unless that was
+    // done) and tells whether anything refers to object n as SourceRefersTo says, kept for it.
+    bool SweepSource(int n, std::string_view exceptAsValueOf);
+    struct SweptFor {
+        int n;
+        std::string exceptAsValueOf;
+        bool refers;
+    };
+    std::optional<SweptFor> sweptFor_;
     // One sweep of the source's bytes for references: visit(number, at) for each, `at` the file
     // offset of its "R", called from the worker pool's threads at once; visit returns false to end
     // the sweep. False when the source could not be read whole. Defined where it is used, in

@@ -16,6 +16,18 @@
 
 namespace quillark {
 
+namespace {
+
+// The highest so far is read far more often than raised, so the sweep's threads share it without
+// taking turns.
+void RaiseTo(std::atomic<int>& highest, int number) {
+    int seen = highest.load(std::memory_order_relaxed);
+    while (number > seen && !highest.compare_exchange_weak(seen, number, std::memory_order_relaxed)) {
+    }
+}
+
+}  // namespace
+
 template <typename Visit>
 bool PDFEditor::SweepReferences(Visit&& visit) const {
     // The whole file on the pool, in pieces side by side. A reference that a piece cannot read
@@ -83,41 +95,41 @@ std::optional<int> PDFEditor::DecideBefore(std::int64_t at, Decide&& decide) con
     return std::nullopt;
 }
 
-std::optional<int> PDFEditor::HighestReferenceInSource() const {
-    // Every reference anywhere counts (in an older revision, a string, stream data that reads like
-    // one): one too many only moves new numbers up. The highest so far is read far more often than
-    // raised, so the threads share it without taking turns.
+bool PDFEditor::SweepSource(int n, std::string_view exceptAsValueOf) {
+    // Object n's own bytes say nothing of who uses it.
+    const bool asked = n >= 1 && n <= objectCount;
+    std::int64_t skipFrom = 0, skipTo = 0;
+    if (asked && static_cast<std::size_t>(n) < xrefoffset.size() && xrefoffset[static_cast<std::size_t>(n)] > 0) {
+        skipFrom = xrefoffset[static_cast<std::size_t>(n)];
+        skipTo = EndOffset(n);
+    }
+    // Every reference anywhere counts for the highest (in an older revision, a string, stream
+    // data that reads like one): one too many only moves new numbers up. For object n's users,
+    // what cannot be read counts as no reference: only what is found counts.
     std::atomic<int> highest{0};
-    const bool whole = SweepReferences([&](int number, std::int64_t) {
-        int seen = highest.load(std::memory_order_relaxed);
-        while (number > seen && !highest.compare_exchange_weak(seen, number, std::memory_order_relaxed)) {
-        }
+    std::atomic<bool> found{false};
+    const bool whole = fileOK && source_ && SweepReferences([&](int number, std::int64_t at) {
+        RaiseTo(highest, number);
+        if (number != n || !asked || (at >= skipFrom && at < skipTo) || found.load(std::memory_order_relaxed))
+            return true;
+        const std::optional<int> asValue = DecideBefore(at, [&](std::string_view bytes, std::size_t r, bool startsFile) {
+            return PDFReferenceScan::IsValueOf(bytes, r, exceptAsValueOf, startsFile);
+        });
+        if (!asValue || *asValue != 1) found = true;
         return true;
     });
-    if (!whole) return std::nullopt;
-    return highest.load();
+    if (!referencesScanned_) {
+        const bool nothingToRead = !fileOK || !source_;
+        NoteReferencesInSource(whole || nothingToRead ? std::optional<int>(highest.load()) : std::nullopt);
+    }
+    sweptFor_ = SweptFor{n, std::string(exceptAsValueOf), found.load()};
+    return found;
 }
 
 bool PDFEditor::SourceRefersTo(int n, std::string_view exceptAsValueOf) {
     if (!fileOK || !source_ || n < 1 || n > objectCount) return false;
-    // Object n's own bytes say nothing of who uses it.
-    std::int64_t skipFrom = 0, skipTo = 0;
-    if (static_cast<std::size_t>(n) < xrefoffset.size() && xrefoffset[static_cast<std::size_t>(n)] > 0) {
-        skipFrom = xrefoffset[static_cast<std::size_t>(n)];
-        skipTo = EndOffset(n);
-    }
-    // What cannot be read counts as no reference: only what is found counts.
-    std::atomic<bool> found{false};
-    SweepReferences([&](int number, std::int64_t at) {
-        if (number != n || (at >= skipFrom && at < skipTo)) return true;
-        const std::optional<int> asValue = DecideBefore(at, [&](std::string_view bytes, std::size_t r, bool startsFile) {
-            return PDFReferenceScan::IsValueOf(bytes, r, exceptAsValueOf, startsFile);
-        });
-        if (asValue && *asValue == 1) return true;
-        found = true;
-        return false;
-    });
-    return found;
+    if (sweptFor_ && sweptFor_->n == n && sweptFor_->exceptAsValueOf == exceptAsValueOf) return sweptFor_->refers;
+    return SweepSource(n, exceptAsValueOf);
 }
 
 }  // namespace quillark

@@ -113,6 +113,9 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
         {"a reference whose blanks the sweep's pieces cut", NamesOneSplitByBlanks(PDFEditor::kReferenceSweepPiece + 2), {6}},
         {"a reference whose tokens a comment sets apart", OnePage(" /Dangling 6 %c\n0 R", ""), {6}},
         {"a reference whose tokens comments and line ends set apart", OnePage(" /Dangling 6%a\r%b\r\n0%c\rR", ""), {6}},
+        // Its users looked for, the information dictionary's sweep tells the numbers too.
+        {"numbers named in a file whose information dictionary is edited",
+         OnePage("", " /Dangling 6 0 R", {"<< /Producer (Old) >>"}, " /Info 4 0 R"), {6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
