@@ -616,6 +616,24 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
     return walked.end;
 }
 
+PDFDictEntries::Lookup PDFDictEntries::FindNext(std::string_view text, std::string_view key, const Entry& previous) {
+    if (text.size() > kLargestRemembered)
+        return Walk(text, Extent::WithValue, [&](const PDFLexer::Span& name) {
+            return name.start > previous.keyStart && SameName(name.Raw(text), key);
+        });
+    const WalkedDictionary& walked = Remembered(text);
+    const bool keyEscaped = HasEscape(key);
+    for (const WalkedEntry& walkedEntry : walked.entries) {
+        const Entry& entry = walkedEntry.entry;
+        if (entry.keyStart <= previous.keyStart || !Names(KeyOf(text, entry), walkedEntry.escaped, key, keyEscaped))
+            continue;
+        Lookup found;
+        found.entry = entry;
+        return found;
+    }
+    return walked.end;
+}
+
 void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string_view> keys,
                               std::span<std::size_t> keyEnds) {
     const std::size_t count = std::min(keys.size(), keyEnds.size());
