@@ -716,6 +716,11 @@ TEST_F(StrictReaderTest, SectionEndsOtherReadersTakeAreRead) {
         {"a comment line between the last row and trailer", TwoPagesWith("\ntrailer\n", "\n% made by hand\ntrailer\n")},
         {"startxref followed by LF CR before its number", TwoPagesWith("startxref\n", "startxref\n\r")},
         {"%%EOF on the number's line", TwoPagesWith("\n%%EOF\n", "%%EOF\n")},
+        {"startxref, its number and %%EOF on one line",
+         [] {
+             std::string bytes = TwoPagesWith("startxref\n", "startxref ");
+             return bytes.replace(bytes.rfind("\n%%EOF"), 1, " ");
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,7 +731,8 @@ TEST_F(StrictReaderTest, SectionEndsOtherReadersTakeAreRead) {
         RunJob(WriteInput("a.pdf", c.input));
         EXPECT_EQ(Log(), "");
         EXPECT_EQ(Listing("in"), "a.pdf.done");
-        ASSERT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") continue;
         const std::string out = OutPath("a.pdf");
         ExpectQpdfCheckPasses(out);
         const std::string info = Pdfinfo(out);
@@ -809,7 +815,8 @@ TEST_F(StrictReaderTest, KeysHeldTwiceHoldTheNewValueOnce) {
         RunJob(WriteInput("a.pdf", c.input));
         EXPECT_EQ(Log(), "");
         EXPECT_EQ(Listing("in"), "a.pdf.done");
-        ASSERT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") continue;
         ExpectQpdfCheckPasses(OutPath("a.pdf"));
         c.check(OutPath("a.pdf"));
     }

@@ -387,7 +387,7 @@ TEST(SectionEnds, LenientWhereOtherReadersAre) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto doc = Open(c.bytes);
-        ASSERT_TRUE(doc->fileOK) << DescribeOpenFailure(doc->openFailure);
+        EXPECT_TRUE(doc->fileOK) << DescribeOpenFailure(doc->openFailure);
         EXPECT_EQ(doc->rootObjID, 1);
         EXPECT_EQ(doc->pagelist, (std::vector<int>{3, 4}));
     }
