@@ -1,6 +1,7 @@
 #include "pdf/PDFDictEditor.h"
 
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "pdf/PDFDictEntries.h"
@@ -28,21 +29,9 @@ void SpliceTokens(fw::String& dict, std::size_t entry, std::size_t from, std::si
     dict = std::move(out);
 }
 
-// The entries after `first` that bear its key: a dictionary may hold a key more than once, and
-// readers differ in which one they take (the first, the last), so an edit leaves only one.
-std::vector<PDFDictEntries::Entry> LaterOfTheKey(std::string_view dict, std::string_view key,
-                                                 const PDFDictEntries::Entry& first) {
-    std::vector<PDFDictEntries::Entry> later;
-    for (PDFDictEntries::Entry at = first;;) {
-        at = PDFDictEntries::FindNext(dict, key, at).entry;
-        if (!at.Found()) return later;
-        later.push_back(at);
-    }
-}
-
-// Removes the entries from `dict` (in text order, each after `from`), then tells the lookups,
-// whose walk goes on from `from`, the start of the edited entry.
-void DropEntries(fw::String& dict, std::size_t from, const std::vector<PDFDictEntries::Entry>& entries) {
+// Removes the entries (in text order, none before `from`, the start of the edited entry) and
+// tells the lookups, whose walk goes on from `from`.
+void DropEntries(fw::String& dict, std::size_t from, std::span<const PDFDictEntries::Entry> entries) {
     fw::String out;
     out.reserve(dict.size());
     std::size_t at = 0;
@@ -60,8 +49,11 @@ void DropEntries(fw::String& dict, std::size_t from, const std::vector<PDFDictEn
 bool PDFDictEditor::SetDictValue(fw::String& dict, std::string_view key, std::string_view value) {
     const PDFDictEntries::Lookup found = PDFDictEntries::Find(dict, key);
     if (found.entry.Found()) {
-        const std::vector<PDFDictEntries::Entry> later = LaterOfTheKey(dict, key, found.entry);
-        // The later ones go first: the first entry's place stays where the lookup found it.
+        // A key held more than once is held once: readers differ in which entry they take. The
+        // later ones go first, so that the first stays where the lookup found it.
+        std::vector<PDFDictEntries::Entry> later;
+        PDFDictEntries::FindAll(dict, key, later);
+        std::erase_if(later, [&](const PDFDictEntries::Entry& entry) { return entry.keyStart <= found.entry.keyStart; });
         if (!later.empty()) DropEntries(dict, found.entry.keyStart, later);
         SpliceTokens(dict, found.entry.keyStart, found.entry.keyEnd, found.entry.valueEnd, {value});
         return true;
@@ -81,11 +73,11 @@ bool PDFDictEditor::UpdateDictKeyValue(fw::String& dict, std::string_view oldKey
 }
 
 bool PDFDictEditor::DeleteDictKey(fw::String& dict, std::string_view key) {
-    const PDFDictEntries::Entry found = PDFDictEntries::Find(dict, key).entry;
-    if (!found.Found()) return false;
-    std::vector<PDFDictEntries::Entry> entries = LaterOfTheKey(dict, key, found);
-    entries.insert(entries.begin(), found);
-    DropEntries(dict, found.keyStart, entries);
+    // Every entry of the key: one left behind would be read as the key's value.
+    std::vector<PDFDictEntries::Entry> all;
+    PDFDictEntries::FindAll(dict, key, all);
+    if (all.empty()) return false;
+    DropEntries(dict, all.front().keyStart, all);
     return true;
 }
 

@@ -616,22 +616,21 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
     return walked.end;
 }
 
-PDFDictEntries::Lookup PDFDictEntries::FindNext(std::string_view text, std::string_view key, const Entry& previous) {
-    if (text.size() > kLargestRemembered)
-        return Walk(text, Extent::WithValue, [&](const PDFLexer::Span& name) {
-            return name.start > previous.keyStart && SameName(name.Raw(text), key);
-        });
-    const WalkedDictionary& walked = Remembered(text);
+void PDFDictEntries::FindAll(std::string_view text, std::string_view key, std::vector<Entry>& found) {
+    found.clear();
     const bool keyEscaped = HasEscape(key);
-    for (const WalkedEntry& walkedEntry : walked.entries) {
-        const Entry& entry = walkedEntry.entry;
-        if (entry.keyStart <= previous.keyStart || !Names(KeyOf(text, entry), walkedEntry.escaped, key, keyEscaped))
-            continue;
-        Lookup found;
-        found.entry = entry;
-        return found;
+    auto take = [&](const std::vector<WalkedEntry>& entries) {
+        for (const WalkedEntry& walkedEntry : entries)
+            if (Names(KeyOf(text, walkedEntry.entry), walkedEntry.escaped, key, keyEscaped))
+                found.push_back(walkedEntry.entry);
+    };
+    if (text.size() <= kLargestRemembered) {
+        take(Remembered(text).entries);
+        return;
     }
-    return walked.end;
+    std::vector<WalkedEntry> entries;
+    Walk(text, Extent::KeyOnly, [](const PDFLexer::Span&) { return false; }, &entries);
+    take(entries);
 }
 
 void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string_view> keys,

@@ -156,6 +156,22 @@ TEST(Edit, SettingTwiceEqualsSettingOnceApartFromBlanks) {
     }
 }
 
+// A key held a hundred thousand times in a dictionary far larger than the lookups remember: set
+// and deleted in one walk each, not one walk per entry.
+TEST(Edit, KeyHeldManyTimesInALargeDictionary) {
+    std::string entries;
+    for (int k = 0; k < 100000; ++k) entries += "/A " + std::to_string(k) + " /B" + std::to_string(k) + " 1 ";
+    std::string set = "<< " + entries + ">>";
+    ASSERT_TRUE(PDFEditor::SetDictValue(set, "/A", "(new)"));
+    EXPECT_EQ(set.find("/A"), set.rfind("/A"));
+    EXPECT_EQ(set.substr(0, 14), "<< /A (new)  /");
+    EXPECT_NE(set.find("/B99999 1"), std::string::npos);
+    std::string deleted = "<< " + entries + ">>";
+    ASSERT_TRUE(PDFEditor::DeleteDictKey(deleted, "/A"));
+    EXPECT_EQ(deleted.find("/A"), std::string::npos);
+    EXPECT_NE(deleted.find("/B99999 1"), std::string::npos);
+}
+
 TEST(Edit, DeleteAndUpdateKey) {
     std::string trans = "<< /Type /Page /Dur 5 /Trans 7 0 R /Rotate 0 >>";
     EXPECT_TRUE(PDFEditor::DeleteDictKey(trans, "/Dur"));
