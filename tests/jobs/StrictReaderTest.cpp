@@ -3,8 +3,10 @@
 // document's title codes and outline, empty label prefixes, bookmark destinations that name no
 // page, trailer values whose strings hold brackets, trailers whose strings and comments hold
 // "startxref", update chains cut short or named by a /Prev that is no number, rows that name
-// another generation than their object's. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
-// refused, or a job that stops, says why in one line.
+// another generation than their object's, section ends that other readers take (comment lines
+// before "trailer", any white space after "startxref", "%%EOF" on the number's line), keys a
+// dictionary holds twice. Each output must pass `qpdf --check` and show the edit to qpdf and
+// mutool; a file that is refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
