@@ -616,6 +616,23 @@ PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_v
     return walked.end;
 }
 
+void PDFDictEntries::FindAll(std::string_view text, std::string_view key, std::vector<Entry>& found) {
+    found.clear();
+    const bool keyEscaped = HasEscape(key);
+    auto take = [&](const std::vector<WalkedEntry>& entries) {
+        for (const WalkedEntry& walkedEntry : entries)
+            if (Names(KeyOf(text, walkedEntry.entry), walkedEntry.escaped, key, keyEscaped))
+                found.push_back(walkedEntry.entry);
+    };
+    if (text.size() <= kLargestRemembered) {
+        take(Remembered(text).entries);
+        return;
+    }
+    std::vector<WalkedEntry> entries;
+    Walk(text, Extent::KeyOnly, [](const PDFLexer::Span&) { return false; }, &entries);
+    take(entries);
+}
+
 void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string_view> keys,
                               std::span<std::size_t> keyEnds) {
     const std::size_t count = std::min(keys.size(), keyEnds.size());

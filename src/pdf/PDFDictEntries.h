@@ -43,6 +43,9 @@ public:
     // The first own entry named `key` (with its "/"); the walk stops there. With KeyOnly the
     // entry's valueEnd is npos.
     static Lookup Find(std::string_view text, std::string_view key, Extent extent = Extent::WithValue);
+    // Every own entry named `key`, in text order, each with its value, in one walk: a dictionary
+    // may hold a key more than once, and readers differ in which of them they take.
+    static void FindAll(std::string_view text, std::string_view key, std::vector<Entry>& found);
     // keyEnds[k] = Find(text, keys[k], KeyOnly).entry.keyEnd for every k, in one pass over the
     // entries: a reader of several keys of one dictionary compares the text once.
     static void FindEach(std::string_view text, std::span<const std::string_view> keys, std::span<std::size_t> keyEnds);

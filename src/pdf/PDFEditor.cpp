@@ -10,7 +10,6 @@
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
-#include "pdf/PDFLineReader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFPlainDictionary.h"
@@ -142,11 +141,7 @@ bool PDFEditor::OpenDocument() {
     openFailure = PDFOpenFailure::NoCrossReference;
     const std::int64_t startxref = FindLastStartXRef();
     if (startxref < 0) return false;
-    PDFLineReader lines(*source_, startxref);
-    fw::String line;
-    lines.ReadTrimmedLine(line);  // the "startxref" line itself
-    if (!lines.ReadTrimmedLine(line)) line.clear();
-    const std::int64_t offset = PDFValueReader::Int64Value(line);
+    const std::int64_t offset = PDFXRefReader::StartXRefOffset(*source_, startxref);
     if (offset < 0 || offset > length) return false;
     xrefstart = offset;
     if (!BuildXRef(offset)) return false;

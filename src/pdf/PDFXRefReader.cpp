@@ -130,6 +130,11 @@ bool HeaderShaped(std::string_view line) {
            rest.find_first_not_of(" \t\f") == std::string_view::npos;
 }
 
+// A line that is one comment: what the token rules make of a "%" to the line's end.
+bool IsCommentLine(std::string_view line) {
+    return !line.empty() && PDFLexer::Scan(line, 0).kind == PDFLexer::Kind::Comment;
+}
+
 bool StartsWithKeyword(std::string_view line, std::string_view keyword) {
     return line.size() >= keyword.size() && PDFLexer::KeywordEquals(line.substr(0, keyword.size()), keyword);
 }
@@ -202,6 +207,21 @@ std::optional<std::int64_t> IntegerAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+std::int64_t PDFXRefReader::StartXRefOffset(PDFSource& source, std::int64_t keyword) {
+    char bytes[kStartXRefWindow];
+    const std::int64_t got = source.ReadAt(keyword, bytes, sizeof bytes);
+    if (got <= 0) return -1;
+    const std::string_view text(bytes, static_cast<std::size_t>(got));
+    const PDFLexer::Span word = PDFLexer::Scan(text, 0);
+    if (word.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(word.Raw(text), "startxref")) return -1;
+    const PDFLexer::Span number = ValueAt(text, word.next);
+    // Digits the window's end cuts may go on past it: such a number is not known.
+    if (number.end >= text.size() && keyword + got < source.Length()) return -1;
+    const std::optional<std::int64_t> offset = IntegerOf(text, number);
+    if (!offset || !AllDigits(number.Raw(text))) return -1;
+    return *offset;
+}
+
 PDFXRefReader::PDFXRefReader(PDFSource& source)
     : source_(source), offsets_(1), freed_(1), lowestOffset_(source.Length()) {}
 
@@ -267,6 +287,11 @@ bool PDFXRefReader::StreamAt(std::int64_t offset) {
 bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {
     if (!reader.ReadTrimmedLine(line)) return false;
     while (!StartsWithKeyword(line, "trailer")) {
+        if (IsCommentLine(line)) {
+            if (!reader.ReadTrimmedLine(line)) return false;
+            PDFYield();
+            continue;
+        }
         if (!HeaderShaped(line)) return false;
         const std::int64_t first = PDFValueReader::IntValue(Field(line, 1));
         const std::int64_t count = PDFValueReader::IntValue(Field(line, 2));

@@ -5,6 +5,8 @@
 // and object counts are capped, and a section that runs into the end of the file, or whose lines
 // are not entries, fails it too; so does an in-use entry that stands and leads outside the file,
 // and a /Prev that names no section (0, below 0): the chain is read whole or not at all.
+// Comment and empty lines may stand between subsections and before "trailer", as every reader
+// takes them.
 // Each in-use row's generation is kept with its offset, for the object's header to match.
 // A trailer is its dictionary, whose end the token rules find (what its strings and comments
 // hold counts for nothing): read whole, or refused when it is larger than the cap, never cut.
@@ -52,6 +54,12 @@ public:
     static constexpr int kMaxGeneration = 65535;
 
     explicit PDFXRefReader(PDFSource& source);
+
+    // The offset that the "startxref" at `keyword` names: its number after any white space and
+    // comments, which may run on to "%%EOF" on the same line; -1 when no number follows it within
+    // kStartXRefWindow bytes.
+    static std::int64_t StartXRefOffset(PDFSource& source, std::int64_t keyword);
+    static constexpr std::int64_t kStartXRefWindow = 1024;
 
     // Reads the section at `offset` and every older one. False when any of them is not a classic
     // section ("xref" line), is malformed beyond reading, or the file mixes in a cross-reference stream.

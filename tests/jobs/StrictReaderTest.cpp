@@ -3,8 +3,10 @@
 // document's title codes and outline, empty label prefixes, bookmark destinations that name no
 // page, trailer values whose strings hold brackets, trailers whose strings and comments hold
 // "startxref", update chains cut short or named by a /Prev that is no number, rows that name
-// another generation than their object's. Each output must pass `qpdf --check` and show the edit to qpdf and mutool; a file that is
-// refused, or a job that stops, says why in one line.
+// another generation than their object's, section ends that other readers take (comment lines
+// before "trailer", any white space after "startxref", "%%EOF" on the number's line), keys a
+// dictionary holds twice. Each output must pass `qpdf --check` and show the edit to qpdf and
+// mutool; a file that is refused, or a job that stops, says why in one line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -671,6 +673,141 @@ TEST_F(StrictReaderTest, HexStringsWithBlanksAreWrittenWhole) {
          [&](const std::string& out) { shows(out, "trailer", "/ID [ <01020304> <05060708> ]"); }},
         {"an unknown trailer key", document("", "", "", "/Hx <41 42>"), [](JobWindow& w) { w.SetInfo(0, "T"); },
          [&](const std::string& out) { shows(out, "trailer", "/Hx (AB)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartCase();
+        window->Set("afterproc", "Rename input file");
+        c.settings(*window);
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(Listing("in"), "a.pdf.done");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") continue;
+        ExpectQpdfCheckPasses(OutPath("a.pdf"));
+        c.check(OutPath("a.pdf"));
+    }
+}
+
+}  // namespace
+}  // namespace quillark::test
+
+namespace quillark::test {
+namespace {
+
+// Two pages with a title; `from` in the file replaced by `to` (at its last place).
+std::string TwoPagesWith(const std::string& from, const std::string& to) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(5, "<< /Title (Old) /Author (Ann) >>");
+    pdf.Section("/Root 1 0 R /Info 5 0 R");
+    std::string bytes = pdf.Bytes();
+    bytes.replace(bytes.rfind(from), from.size(), to);
+    return bytes;
+}
+
+// Section ends that every other reader takes: read, edited, written, the input done.
+TEST_F(StrictReaderTest, SectionEndsOtherReadersTakeAreRead) {
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"a comment line between the last row and trailer", TwoPagesWith("\ntrailer\n", "\n% made by hand\ntrailer\n")},
+        {"startxref followed by LF CR before its number", TwoPagesWith("startxref\n", "startxref\n\r")},
+        {"%%EOF on the number's line", TwoPagesWith("\n%%EOF\n", "%%EOF\n")},
+        {"startxref, its number and %%EOF on one line",
+         [] {
+             std::string bytes = TwoPagesWith("startxref\n", "startxref ");
+             return bytes.replace(bytes.rfind("\n%%EOF"), 1, " ");
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartCase();
+        window->Set("afterproc", "Rename input file");
+        window->Set("pagerot", "90");
+        window->SetInfo(0, "New");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(Listing("in"), "a.pdf.done");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") continue;
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        const std::string info = Pdfinfo(out);
+        EXPECT_TRUE(std::regex_search(info, std::regex("Title: +New\n"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +2\n"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex("Page rot: +90\n"))) << info;
+    }
+}
+
+// A key the job sets that the dictionary holds more than once is held once, with the new value,
+// whichever occurrence a reader takes.
+TEST_F(StrictReaderTest, KeysHeldTwiceHoldTheNewValueOnce) {
+    const auto document = [](const std::string& page, const std::string& info) {
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + page + ">>");
+        pdf.Object(4, "<< /Author (Ann) " + info + ">>");
+        pdf.Section("/Root 1 0 R /Info 4 0 R");
+        return pdf.Bytes();
+    };
+    // How often the output's object holds `key`, decoded, as its bytes stand: qpdf and mutool
+    // show one entry of a key held twice.
+    const auto count = [](const std::string& out, int object, const std::string& key) {
+        std::ifstream in(out, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::smatch m;
+        if (!std::regex_search(bytes, m, std::regex("[\\r\\n]" + std::to_string(object) + " 0 obj[\\s\\S]*?endobj")))
+            return -1;
+        const std::string text = std::regex_replace(m.str(), std::regex("#74"), "t");
+        int n = 0;
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) ++n;
+        return n;
+    };
+    const struct Case {
+        const char* name;
+        std::string input;
+        std::function<void(JobWindow&)> settings;
+        std::function<void(const std::string& out)> check;
+    } cases[] = {
+        {"the title twice", document("", "/Title (First) /Producer (P) /Title (Last) "),
+         [](JobWindow& w) { w.SetInfo(0, "New"); },
+         [&](const std::string& out) {
+             const std::string info = Pdfinfo(out);
+             EXPECT_TRUE(std::regex_search(info, std::regex("Title: +New\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Producer: +P\n"))) << info;
+             EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
+             EXPECT_NE(QpdfShowObject(out, 4).find("/Title (New)"), std::string::npos) << QpdfShowObject(out, 4);
+             EXPECT_EQ(count(out, 4, "/Title"), 1);
+         }},
+        {"the title twice, once spelled with an escape", document("", "/Title (First) /Ti#74le (Last) "),
+         [](JobWindow& w) { w.SetInfo(0, "New"); },
+         [&](const std::string& out) {
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +New\n"))) << Pdfinfo(out);
+             EXPECT_NE(QpdfShowObject(out, 4).find("/Title (New)"), std::string::npos) << QpdfShowObject(out, 4);
+             EXPECT_EQ(count(out, 4, "/Title"), 1);
+         }},
+        {"the rotation twice", document("/Rotate 0 /Rotate 180 ", ""), [](JobWindow& w) { w.Set("pagerot", "90"); },
+         [&](const std::string& out) {
+             EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Page rot: +90\n"))) << Pdfinfo(out);
+             EXPECT_NE(QpdfShowObject(out, 3).find("/Rotate 90"), std::string::npos) << QpdfShowObject(out, 3);
+             EXPECT_EQ(count(out, 3, "/Rotate"), 1);
+         }},
+        {"a box twice", document("/CropBox [0 0 100 100] /CropBox [0 0 200 200] ", ""),
+         [](JobWindow& w) { w.Set("cbox", "0 0 300 400"); },
+         [&](const std::string& out) {
+             const std::string boxes = RunCommand("pdfinfo -box " + Quoted(out)).out;
+             EXPECT_TRUE(std::regex_search(boxes, std::regex("CropBox: +0\\.00 +0\\.00 +300\\.00 +400\\.00"))) << boxes;
+             EXPECT_NE(QpdfShowObject(out, 3).find("/CropBox [ 0 0 300 400 ]"), std::string::npos)
+                 << QpdfShowObject(out, 3);
+             EXPECT_EQ(count(out, 3, "/CropBox"), 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

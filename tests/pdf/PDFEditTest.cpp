@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "/UseOutlines", "<< /Type /Catalog /PageMode /UseOutlines  /Pages 2 0 R >>"},
         SpliceCase{"ReplaceBeforeDelimiter", "<< /PageMode/UseNone/Pages 2 0 R >>", "/PageMode", "/UseOutlines",
                    "<< /PageMode /UseOutlines /Pages 2 0 R >>"},
-        SpliceCase{"FirstOccurrenceOnly", "<< /A 1 /A 2 >>", "/A", "9", "<< /A 9  /A 2 >>"},
+        SpliceCase{"KeyHeldTwiceIsHeldOnce", "<< /A 1 /A 2 >>", "/A", "9", "<< /A 9   >>"},
+        SpliceCase{"KeyHeldThriceAmongOthers", "<< /A 1 /B 2 /A [3] /C 4 /A (x) >>", "/A", "9",
+                   "<< /A 9  /B 2  /C 4  >>"},
+        SpliceCase{"KeyHeldTwiceOnceEscaped", "<< /Ti#74le (a) /Title (b) >>", "/Title", "(N)", "<< /Ti#74le (N)   >>"},
+        SpliceCase{"NestedAndStringOccurrencesStay", "<< /A 1 /D << /A 2 >> /S (/A 3) /A 4 >>", "/A", "9",
+                   "<< /A 9  /D << /A 2 >> /S (/A 3)  >>"},
         SpliceCase{"OwnKeyNotTheNestedOne", "<< /D << /S 1 >> /S 2 >>", "/S", "/X", "<< /D << /S 1 >> /S /X  >>"},
         SpliceCase{"OwnKeyNotInAString", "<< /Subject (how to set /Title here) /Title (Real) /Author (A) >>", "/Title",
                    "(New)", "<< /Subject (how to set /Title here) /Title (New)  /Author (A) >>"},
@@ -151,6 +156,22 @@ TEST(Edit, SettingTwiceEqualsSettingOnceApartFromBlanks) {
     }
 }
 
+// A key held a hundred thousand times in a dictionary far larger than the lookups remember: set
+// and deleted in one walk each, not one walk per entry.
+TEST(Edit, KeyHeldManyTimesInALargeDictionary) {
+    std::string entries;
+    for (int k = 0; k < 100000; ++k) entries += "/A " + std::to_string(k) + " /B" + std::to_string(k) + " 1 ";
+    std::string set = "<< " + entries + ">>";
+    ASSERT_TRUE(PDFEditor::SetDictValue(set, "/A", "(new)"));
+    EXPECT_EQ(set.find("/A"), set.rfind("/A"));
+    EXPECT_EQ(set.substr(0, 14), "<< /A (new)  /");
+    EXPECT_NE(set.find("/B99999 1"), std::string::npos);
+    std::string deleted = "<< " + entries + ">>";
+    ASSERT_TRUE(PDFEditor::DeleteDictKey(deleted, "/A"));
+    EXPECT_EQ(deleted.find("/A"), std::string::npos);
+    EXPECT_NE(deleted.find("/B99999 1"), std::string::npos);
+}
+
 TEST(Edit, DeleteAndUpdateKey) {
     std::string trans = "<< /Type /Page /Dur 5 /Trans 7 0 R /Rotate 0 >>";
     EXPECT_TRUE(PDFEditor::DeleteDictKey(trans, "/Dur"));
@@ -168,6 +189,11 @@ TEST(Edit, DeleteAndUpdateKey) {
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
     EXPECT_FALSE(PDFEditor::UpdateDictKeyValue(box, "/BleedBox", "/CropBox", "[1]"));
     EXPECT_EQ(box, "<<  /TrimBox [0 0 2 2]  /Rotate 0 >>");
+
+    // A key held more than once is held by none after it is deleted.
+    std::string twice = "<< /A 1 /B 2 /A#20 3 /#41 4 >>";
+    EXPECT_TRUE(PDFEditor::DeleteDictKey(twice, "/A"));
+    EXPECT_EQ(twice, "<<  /B 2 /A#20 3  >>");
 
     // Only the dictionary's own keys are deleted or replaced.
     std::string info = "<< /Subject (a /Dur b) /M << /Dur 1 >> /Dur 5 >>";

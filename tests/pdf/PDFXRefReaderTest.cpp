@@ -347,5 +347,81 @@ TEST(Trailer, PrevIsOneIntegerByTheTokenRules) {
     }
 }
 
+// The ends of a section as other readers take them: comment and empty lines before "trailer"
+// (and between subsections), any white space or comment between "startxref" and its number,
+// "%%EOF" on the number's line. `from` is replaced by `to`: its first place, or for "startxref"
+// its last.
+std::string SimpleWith(const std::string& from, const std::string& to) {
+    std::string bytes = TestPdf::Simple(2);
+    const std::size_t at = from.starts_with("startxref") ? bytes.rfind(from) : bytes.find(from);
+    bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// "startxref", the number and what follows it, in place of the file's own.
+std::string EndingIn(const std::string& ending) {
+    std::string bytes = TestPdf::Simple(2);
+    const std::size_t keyword = bytes.rfind("startxref");
+    const std::string number = std::to_string(std::stoll(bytes.substr(keyword + 10)));
+    std::string tail = ending;
+    tail.replace(tail.find("N"), 1, number);
+    return bytes.replace(keyword, std::string::npos, tail);
+}
+
+TEST(SectionEnds, LenientWhereOtherReadersAre) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a comment line between the last row and trailer", SimpleWith("\ntrailer\n", "\n% made by hand\ntrailer\n")},
+        {"comment and empty lines of every line end", SimpleWith("\ntrailer\n", "\n\r\n%a\r%b\r\n\n  % c trailer\n\ttrailer\n")},
+        {"a comment line before the first subsection", SimpleWith("xref\n", "xref\n% rows follow\n")},
+        {"startxref, LF CR, the number", EndingIn("startxref\n\rN\n%%EOF\n")},
+        {"startxref and its number on one line", EndingIn("startxref N\n%%EOF\n")},
+        {"white space of every kind before the number", EndingIn("startxref\r\r\t\f" + std::string(1, '\0') + " \n\nN\r\n%%EOF")},
+        {"a comment between startxref and its number", EndingIn("startxref % the table\nN\n%%EOF\n")},
+        {"%%EOF right after the number", EndingIn("startxref\nN%%EOF\n")},
+        {"%%EOF after a blank on the number's line", EndingIn("startxref\nN %%EOF")},
+        {"no line end anywhere after startxref", EndingIn("startxref N")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = Open(c.bytes);
+        EXPECT_TRUE(doc->fileOK) << DescribeOpenFailure(doc->openFailure);
+        EXPECT_EQ(doc->rootObjID, 1);
+        EXPECT_EQ(doc->pagelist, (std::vector<int>{3, 4}));
+    }
+}
+
+// What no reader can take stays refused, and hostile lengths are bounded.
+TEST(SectionEnds, WhatIsTrulyBrokenStaysRefused) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        PDFOpenFailure failure;
+    } cases[] = {
+        {"a line of text between the rows and trailer", SimpleWith("\ntrailer\n", "\nmade by hand\ntrailer\n"),
+         PDFOpenFailure::DamagedCrossReference},
+        {"a comment line but no trailer", SimpleWith("\ntrailer\n", "\n% trailer\n"), PDFOpenFailure::DamagedCrossReference},
+        {"startxref without a number", EndingIn("startxref\n%%EOF N\n"), PDFOpenFailure::NoCrossReference},
+        {"a letter after the number", EndingIn("startxref\nNx\n%%EOF\n"), PDFOpenFailure::NoCrossReference},
+        {"the number in a string", EndingIn("startxref\n(N)\n%%EOF\n"), PDFOpenFailure::NoCrossReference},
+        {"the number in a comment", EndingIn("startxref\n%N\n%%EOF\n"), PDFOpenFailure::NoCrossReference},
+        {"a fraction", EndingIn("startxref\nN.0\n%%EOF\n"), PDFOpenFailure::NoCrossReference},
+        {"the number after eight megabytes of blanks",
+         EndingIn("startxref" + std::string(8 << 20, ' ') + "N\n%%EOF\n"), PDFOpenFailure::NoCrossReference},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = Open(c.bytes);
+        EXPECT_FALSE(doc->fileOK);
+        EXPECT_EQ(doc->openFailure, c.failure) << DescribeOpenFailure(doc->openFailure);
+    }
+    // A million comment lines before "trailer" are read line by line, once.
+    std::string many;
+    for (int k = 0; k < 1000000; ++k) many += "%c\n";
+    EXPECT_TRUE(Open(SimpleWith("\ntrailer\n", "\n" + many + "trailer\n"))->fileOK);
+}
+
 }  // namespace
 }  // namespace quillark
