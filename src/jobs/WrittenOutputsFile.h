@@ -60,9 +60,9 @@ public:
         friend bool operator==(const Place&, const Place&) = default;
     };
 
-    // Which state file is there: a write replaces the file, so another instance's write shows as
-    // another inode, and an edit in place as another length or time.
-    // The state file as a file identity tells it: a change is a new length or time, or a new file.
+    // Whether the state file changed, as its file identity tells it: a change is a new length or
+    // time, or a new file. Whether a file of the same inode number is still the one read, only
+    // the serial of its header tells (Place).
     using Stamp = fw::FolderItem::FileIdentity;
     // Nothing when there is no state file.
     static std::optional<Stamp> CurrentStamp();

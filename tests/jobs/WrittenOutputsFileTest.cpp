@@ -247,7 +247,9 @@ TEST_F(WrittenOutputsStateTest, AWriterKilledBetweenItsStepsLeavesAFileTheNextRe
         ASSERT_TRUE(WrittenOutputsFile::Write(a, entries(0, 10)));
         WrittenOutputsFile::Place place;
         WrittenOutputsFile::Read(a, nullptr, &place);  // another instance that read it before
-        if (c.cutBefore) ASSERT_TRUE(killedAt("append piece written", [&] { append(entries(1000, 3000)); }));
+        if (c.cutBefore) {
+            ASSERT_TRUE(killedAt("append piece written", [&] { append(entries(1000, 3000)); }));
+        }
         const auto write = [&] {
             if (c.whole) WrittenOutputsFile::Write(a, entries(5000, 10));
             else append(entries(5000, 3000));
