@@ -236,18 +236,19 @@ void WrittenOutputsRecord::ReadStateFileIfChanged() {
     const std::optional<WrittenOutputsFile::Stamp> current = WrittenOutputsFile::CurrentStamp();
     if (stateFileLooked_ && current == stateFileSeen_) return;
     const bool unchangedHere = keptRevision_ == revision_;
+    // Only added to since, as far as it can tell: what was added is read, however long the file.
+    // The serial tells whether it is still the file read, whatever its inode number.
+    std::optional<std::vector<Remembered>> added;
     if (stateFileLooked_ && current && stateFileSeen_ && current->device == stateFileSeen_->device &&
-        current->inode == stateFileSeen_->inode && readTo_ > 0 && current->length >= readTo_) {
-        // Only added to since: what was added is read, however long the file.
-        std::int64_t end = readTo_;
-        Restore(WrittenOutputsFile::ReadAddedSince(workflowPath_, readTo_, end));
-        readTo_ = end;
+        current->inode == stateFileSeen_->inode && current->length >= readTo_.end)
+        added = WrittenOutputsFile::ReadAddedSince(workflowPath_, readTo_);
+    if (added) {
+        Restore(*added);
         stateFileSeen_ = current;
     } else {
         std::optional<WrittenOutputsFile::Stamp> stamp;
-        Restore(WrittenOutputsFile::Read(workflowPath_, &stamp));
+        Restore(WrittenOutputsFile::Read(workflowPath_, &stamp, &readTo_));
         stateFileSeen_ = stamp;
-        readTo_ = stamp ? stamp->length : 0;
     }
     stateFileLooked_ = true;
     // What came from the file needs no writing back; what was new here before still does.
@@ -274,14 +275,14 @@ bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, 
             keptRevision_ = revision_;
             return true;
         }
-        std::optional<WrittenOutputsFile::Stamp> before, after;
-        const auto appended = WrittenOutputsFile::Append(workflowPath_, added, before, after, held);
+        WrittenOutputsFile::Around around;
+        const auto appended = WrittenOutputsFile::Append(workflowPath_, added, around, held);
         if (appended == WrittenOutputsFile::Appended::Failed) return false;
         if (appended == WrittenOutputsFile::Appended::Added) {
             // Nothing added by another instance in between: the file is read up to here.
-            if (before == stateFileSeen_ && after && before && readTo_ == before->length) {
-                stateFileSeen_ = after;
-                readTo_ = after->length;
+            if (around.from == readTo_ && around.after) {
+                stateFileSeen_ = around.after;
+                readTo_ = around.to;
             }
             added_.clear();
             keptRevision_ = revision_;
@@ -296,12 +297,11 @@ bool WrittenOutputsRecord::KeepInStateFile(std::unique_ptr<fw::FileLock>* held, 
             Restore(found);  // the other instances' entries, known here from now on
             return Unmarked(keeping == Keeping::Full);
         },
-        &written, held);
+        &written, held, &readTo_);
     if (!kept) return false;
     stateFileSeen_ = written;
     stateFileLooked_ = true;
-    readTo_ = written ? written->length : 0;
-    compactAt_ = std::max(kCompactFloor, 2 * readTo_);
+    compactAt_ = std::max(kCompactFloor, 2 * readTo_.end);
     added_.clear();
     keptRevision_ = revision_;
     return true;

@@ -138,7 +138,7 @@ private:
     std::size_t pruneAt_ = kPruneFloor;
     std::size_t claimsPruneAt_ = kPruneFloor;
     std::vector<Key> added_;  // unmarked entries recorded since the state file was last written
-    std::int64_t readTo_ = 0;  // the state file's length read or written so far
+    WrittenOutputsFile::Place readTo_;  // which state file was read or written, and how far
     std::int64_t compactAt_ = kCompactFloor;  // the length at which it is written whole again
     std::optional<WrittenOutputsFile::Stamp> stateFileSeen_;  // the state file as last read or written
     bool stateFileLooked_ = false;                            // at all yet

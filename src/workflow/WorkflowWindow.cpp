@@ -35,6 +35,7 @@ void WorkflowWindow::SetRunMode(int mode) {
         writtenOutputs.StartRun();
         // Files written from now on are told of by the system; those there already settle first.
         StartWatchNotices();
+        NoteOutputsOtherProgramsWouldTake();
     }
     if (mode < RunModeWatching) watchReadiness_.Stop();
     currunmode = mode;

@@ -264,6 +264,9 @@ private:
     void TakeWatchedFile(const WatchedFile& file);
     // Opens the watch on the watched folder for the system's notices.
     void StartWatchNotices();
+    // Says in the log, at the start of a watch, when outputs go where it takes inputs on a file
+    // system that keeps no marks: then only the state file tells them from inputs.
+    void NoteOutputsOtherProgramsWouldTake();
     // A file of this workflow (an output, or an input it renamed or moved) found among the inputs:
     // logged the first time it is passed over. An input another window of the workflow has in
     // hand is passed over too, in silence; any other is taken in hand by this window.

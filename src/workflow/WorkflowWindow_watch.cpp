@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FileClaim.h"
 #include "framework/runtime/Clock.h"
 #include "framework/runtime/Scheduler.h"
@@ -58,6 +59,24 @@ void WorkflowWindow::StartWatchNotices() {
     fw::Ref<fw::FolderItem> folder = sourcePath.empty() ? nullptr : fw::GetFolderItem(sourcePath);
     if (folder && folder->Directory())
         watchReadiness_.Start(folder->PosixPath(), ListBox2->GetBooleanProperty("recursefldr"));
+}
+
+void WorkflowWindow::NoteOutputsOtherProgramsWouldTake() {
+    if (sourcePath.empty() || destPath.empty()) return;
+    const fw::Ref<fw::FolderItem> watched = fw::GetFolderItem(sourcePath);
+    const fw::Ref<fw::FolderItem> destination = fw::FolderItem::FromAbsolutePath(destPath);
+    if (!watched || !destination || !watched->Directory()) return;
+    std::error_code error;
+    const std::filesystem::path from = std::filesystem::weakly_canonical(watched->PosixPath(), error);
+    const std::filesystem::path to = error ? std::filesystem::path() : std::filesystem::weakly_canonical(destination->PosixPath(), error);
+    if (error) return;
+    const auto [fromEnd, toAt] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    const bool inside = fromEnd == from.end() && (toAt == to.end() || ListBox2->GetBooleanProperty("recursefldr"));
+    if (!inside || fw::ExtendedAttribute::KeptOn(watched->PosixPath())) return;
+    App().WriteLog(watched->PosixName() + ": the outputs go into the watched folder " + watched->PosixPath() +
+                   ", whose file system keeps no marks on files: another Quillark program watching it with this "
+                   "workflow and another state folder would take them as inputs, and its outputs would be taken "
+                   "here, without end.");
 }
 
 void WorkflowWindow::Timer1_Action() {

@@ -10,8 +10,8 @@
 QUILLARK_FUZZ_TARGET(WrittenOutputsFileFuzz) {
     using quillark::WrittenOutputsFile;
     const auto first = WrittenOutputsFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    const std::string written = WrittenOutputsFile::Format(first);
+    const std::string written = WrittenOutputsFile::Format(first, "0000000000000000");
     if (written.size() > WrittenOutputsFile::kMaxFileBytes) std::abort();
-    if (WrittenOutputsFile::Format(WrittenOutputsFile::Parse(written)) != written) std::abort();
+    if (WrittenOutputsFile::Format(WrittenOutputsFile::Parse(written), "0000000000000000") != written) std::abort();
     return 0;
 }

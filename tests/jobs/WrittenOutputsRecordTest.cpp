@@ -43,6 +43,7 @@ protected:
         bool firstTime = false;
         return instance.RefusesAsInput(file, firstTime).has_value();
     }
+    static constexpr const char* kStateFile = "state/quillark/written-files";
     ScratchFolder scratch;
 };
 
@@ -116,6 +117,100 @@ TEST_F(WrittenOutputsInstancesTest, AKeepAddsToTheStateFileWithoutWritingItWhole
     EXPECT_LT(std::filesystem::file_size(state) - lengthBefore, 512u) << "more than the new file's lines were written";
     EXPECT_TRUE(Refuses(*two, next)) << "another instance did not read what was added";
     EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("many/0-o.pdf"))));
+}
+
+// Another instance that looks while an append is being written sees any part of it: it takes
+// the append only once it is whole, so that no entry after the part it saw is filed under no
+// workflow. The append is cut where a writer may be when the reader looks.
+TEST_F(WrittenOutputsInstancesTest, AReaderTakesAnAppendOnlyOnceItIsWhole) {
+    const auto one = Instance();
+    one->Record(Write("first-o.pdf"));
+    ASSERT_TRUE(one->Keep());
+    const std::string before = scratch.ReadFile(kStateFile);
+    std::filesystem::create_directories(scratch.PathOf("many"));
+    std::vector<fw::FolderItem> files;
+    for (int i = 0; i < 2000; ++i) {
+        files.push_back(Write("many/" + std::to_string(i) + "-o.pdf"));
+        one->Record(files.back());
+    }
+    ASSERT_TRUE(one->Keep());
+    const std::string after = scratch.ReadFile(kStateFile);
+    ASSERT_EQ(after.compare(0, before.size(), before), 0) << "the files were not appended";
+    const std::string appended = after.substr(before.size());
+    const std::size_t firstLineEnd = appended.find('\n');
+    const struct {
+        const char* name;
+        std::size_t cut;
+    } cases[] = {
+        {"inside the append's first line", firstLineEnd / 2},
+        {"after its first line", firstLineEnd + 1},
+        {"after a few whole entries", appended.find('\n', appended.size() / 3) + 1},
+        {"inside an entry", appended.size() / 2},
+        {"before its last byte", appended.size() - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same file, as an append makes it, seen at each stage.
+        scratch.WriteFile(kStateFile, before);
+        const auto two = Instance();
+        EXPECT_FALSE(Refuses(*two, files.front()));
+        scratch.WriteFile(kStateFile, before + appended.substr(0, c.cut));
+        Refuses(*two, files.front());
+        scratch.WriteFile(kStateFile, after);
+        int known = 0;
+        for (const fw::FolderItem& file : files) known += Refuses(*two, file) ? 1 : 0;
+        EXPECT_EQ(known, static_cast<int>(files.size())) << "entries of the append were lost";
+    }
+}
+
+// A state file of the first format, as the program wrote it before appends were ended, still
+// reads; the next keep writes it whole in the current format, with what it held.
+TEST_F(WrittenOutputsInstancesTest, AStateFileOfTheFirstFormatReadsAndIsWrittenAnewInTheCurrentOne) {
+    const fw::FolderItem old = Write("old-o.pdf");
+    const auto identity = old.Identity().value();
+    std::filesystem::create_directories(scratch.PathOf("state/quillark"));
+    scratch.WriteFile(kStateFile, "quillark written files 1\nworkflow " + scratch.PathOf("flow.pwf") + "\no " +
+                                      std::to_string(identity.device) + " " + std::to_string(identity.inode) + " " +
+                                      std::to_string(identity.length) + " " +
+                                      std::to_string(identity.writtenNanoseconds) + " " + old.PosixPath() + "\n");
+    const auto one = Instance();
+    EXPECT_TRUE(Refuses(*one, old));
+    const fw::FolderItem next = Write("next-o.pdf");
+    one->Record(next);
+    ASSERT_TRUE(one->Keep());
+    EXPECT_EQ(scratch.ReadFile(kStateFile).rfind("quillark written files 2 ", 0), 0u);
+    const auto restarted = Instance();
+    EXPECT_TRUE(Refuses(*restarted, old));
+    EXPECT_TRUE(Refuses(*restarted, next));
+}
+
+// The system gives a deleted file's inode number to a new one: a state file written whole again
+// may have the inode number of the one another instance read. That instance reads it from its
+// start, not from where it was in the old one.
+TEST_F(WrittenOutputsInstancesTest, AStateFileWrittenWholeIntoTheOldInodeIsReadFromItsStart) {
+    const auto one = Instance(), two = Instance();
+    one->Record(Write("first-o.pdf"));
+    ASSERT_TRUE(one->Keep());
+    EXPECT_TRUE(Refuses(*two, fw::FolderItem(scratch.PathOf("first-o.pdf"))));
+    const std::string state = scratch.PathOf(kStateFile);
+    const std::string oldInode = state + ".old";
+    std::filesystem::create_hard_link(state, oldInode);
+
+    std::vector<WrittenOutputs::Remembered> rewritten;
+    std::vector<fw::FolderItem> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(Write(std::to_string(i) + "-o.pdf"));
+        const auto identity = files.back().Identity().value();
+        rewritten.push_back({WrittenOutputs::Kind::Output, identity.device, identity.inode, identity.length,
+                             identity.writtenNanoseconds, files.back().PosixPath()});
+    }
+    ASSERT_TRUE(WrittenOutputsFile::Write(scratch.PathOf("flow.pwf"), rewritten));
+    // The new text in the old inode, as the system may hand it out again.
+    scratch.WriteFile(std::string(kStateFile) + ".old", scratch.ReadFile(kStateFile));
+    std::filesystem::rename(oldInode, state);
+    int known = 0;
+    for (const fw::FolderItem& file : files) known += Refuses(*two, file) ? 1 : 0;
+    EXPECT_EQ(known, 40) << "read from where the old file was read to";
 }
 
 // An output noted before it is put in place is in the state file while it is not at its path yet,

@@ -52,6 +52,12 @@ ExtendedAttribute::Outcome ExtendedAttribute::SetOn(int descriptor, std::string_
     return OutcomeOf(::fsetxattr(descriptor, std::string(name).c_str(), value.data(), value.size(), 0));
 }
 
+bool ExtendedAttribute::KeptOn(const std::string& posixPath) {
+    if (unsupportedForTests.load(std::memory_order_relaxed)) return false;
+    if (::getxattr(posixPath.c_str(), "user.quillark.kept", nullptr, 0) >= 0) return true;
+    return OutcomeOf(-1) != Outcome::Unsupported;
+}
+
 ExtendedAttribute::UnsupportedForTests::UnsupportedForTests(bool unsupported)
     : was_(unsupportedForTests.exchange(unsupported)) {}
 

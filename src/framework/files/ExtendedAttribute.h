@@ -18,6 +18,9 @@ public:
     static std::optional<std::string> Get(const std::string& posixPath, std::string_view name);
     static Outcome Set(const std::string& posixPath, std::string_view name, std::string_view value);
     static Outcome SetOn(int descriptor, std::string_view name, std::string_view value);
+    // Whether the file system of that file or folder keeps them, as a read of a name no file has
+    // tells; true when it cannot tell (the path is missing).
+    static bool KeptOn(const std::string& posixPath);
 
     // While it lives, every file behaves as on a file system that keeps no extended attributes,
     // so that tests reach what is done there.
