@@ -264,6 +264,9 @@ private:
     void TakeWatchedFile(const WatchedFile& file);
     // Opens the watch on the watched folder for the system's notices.
     void StartWatchNotices();
+    // Files a program that ended left under private names there (and in the folder inputs move
+    // to) go back under their own names, each said in the log.
+    void PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, bool below);
     // A file of this workflow (an output, or an input it renamed or moved) found among the inputs:
     // logged the first time it is passed over. An input another window of the workflow has in
     // hand is passed over too, in silence; any other is taken in hand by this window.
