@@ -141,6 +141,13 @@ int SyncFolderOf(const std::string& path) {
     return 0;
 }
 
+// Removes a copy this call put in place, unless another file took its name since.
+void RemoveCopy(const std::string& to, const struct stat& source) {
+    FolderItem::FileIdentity copy;
+    if (IdentityAt(to, copy) != 0) return;
+    if (copy.length == source.st_size) FileMover::DeleteIfSame(to, copy);
+}
+
 // Copies the open file `in` (in the state `source`) to `to`: under a private name in to's folder
 // first, synced, checked to be whole and made from a file that did not change meanwhile, and
 // only then renamed to `to`, never over another file. A kill on the way leaves no cut copy under
@@ -174,7 +181,13 @@ int CopyIntoPlace(int in, const struct stat& source, const std::string& to) {
         ::unlink(copy.c_str());
         return error;
     }
-    return SyncFolderOf(to);
+    // The name too must be on the disk before the source may go; a copy that cannot be made to
+    // last goes again, so that a failure leaves no second file of that name behind.
+    if (const int syncError = SyncFolderOf(to); syncError != 0) {
+        RemoveCopy(to, source);
+        return syncError;
+    }
+    return 0;
 }
 
 int OpenPlainFile(const std::string& path, Descriptor& in, struct stat& info) {
@@ -185,12 +198,6 @@ int OpenPlainFile(const std::string& path, Descriptor& in, struct stat& info) {
     return 0;
 }
 
-// Removes a copy this call put in place, unless another file took its name since.
-void RemoveCopy(const std::string& to, const struct stat& source) {
-    FolderItem::FileIdentity copy;
-    if (IdentityAt(to, copy) != 0) return;
-    if (copy.length == source.st_size) FileMover::DeleteIfSame(to, copy);
-}
 
 }  // namespace
 
