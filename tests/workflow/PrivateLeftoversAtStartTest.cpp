@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,11 @@ TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackWhatAnEndedProgramLeftAndTakes
     window->inputDisposition = Colon(scratch.PathOf("moved"), true);
     WritePdf(std::string("watch/") + kEnded + "1-a.pdf.going");
     scratch.WriteFile(std::string("moved/") + kEnded + "2-b.pdf.coming", "%PDF-1.4 cut");
-    // A running program's (this one's) is its own to finish, and no input meanwhile.
+    // A running program's (this one's) is its own to finish, and no input meanwhile, even with
+    // the type of a PDF.
     const std::string busy = fw::PrivateName::For(fw::PrivateName::Kind::SetAside, "c.pdf");
     WritePdf("watch/" + busy);
+    if (!Item("watch/" + busy)->SetMacType("PDF ")) std::cerr << "no Mac types here: only the name is tried\n";
 
     window->BevelButton2_Action();
     EXPECT_EQ(LinesHolding("a.pdf: was left as '" + std::string(kEnded) + "1-a.pdf.going' in " + scratch.PathOf("watch") +
