@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "shared/CommonLib.h"
 #include "shared/FreeFileName.h"
 #include "shared/MessageText.h"
+#include "shared/PrivateLeftovers.h"
 #include "shared/StandardDialog.h"
 
 namespace quillark {
@@ -287,7 +289,20 @@ bool PDFProcessor::InputLeftAlone(int error) {
     if (error == ENOENT && !srcfile->Exists()) return true;
     if (error != fw::FolderItem::kAnotherFile) return false;
     Host().inputReplaced = true;
-    LogJob("was replaced while it was processed; the new file under that name was left as it is.");
+    const std::string displaced = srcfile->DisplacedPath();
+    if (displaced.empty()) {
+        LogJob("was replaced while it was processed; the new file under that name was left as it is.");
+        return true;
+    }
+    // The new file was taken for a moment and a third one took its name meanwhile: it goes back
+    // beside that one, under a free name, never left under a name of the program's own.
+    const fw::Ref<fw::FolderItem> folder = srcfile->Parent();
+    const fw::String putAs = folder ? PrivateLeftovers::PutBack(displaced, *folder, srcfile->PosixName()) : fw::String();
+    const fw::Ref<fw::FolderItem> put = putAs.empty() ? nullptr : folder->Child(putAs);
+    LogJob(put ? "was replaced while it was processed, and another file took that name too; the file that replaced it was "
+                 "put back as '" + put->PosixName() + "'."
+               : "was replaced while it was processed, and another file took that name too; the file that replaced it "
+                 "lies at " + displaced + ".");
     return true;
 }
 
@@ -355,11 +370,15 @@ void PDFProcessor::MoveInput() {
         return srcfile->MoveFileToIfSame(target, InputRead());
     });
     if (movedAs.empty()) {
-        if (InputLeftAlone(srcfile->LastErrorCode())) return;
-        LogJob("could not move the input to " + folder->PosixPath() + ".");
+        const int error = srcfile->LastErrorCode();
+        if (InputLeftAlone(error)) return;
+        LogJob("could not move the input to " + folder->PosixPath() +
+               (error > 0 ? fw::String(" (") + std::strerror(error) + ")." : fw::String(".")));
         if (watchedRun) MarkInput(Marking::Err);
     } else {
         const fw::Ref<fw::FolderItem> moved = folder->Child(movedAs);
+        // Moved, and then what had taken its name since could not stay under it.
+        if (!srcfile->DisplacedPath().empty()) InputLeftAlone(fw::FolderItem::kAnotherFile);
         if (movedAs != name) {
             LogJob("a file of that name exists in " + folder->PosixPath() + "; the input was moved there as '" +
                    (moved ? moved->PosixName() : movedAs) + "'.");

@@ -71,9 +71,10 @@ std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& f
     if (!identity) return nullptr;  // gone: nothing to hold, and nothing for a job
     // The runtime folder is every instance's of this user on this machine; the state folder a
     // second best, looked at only when the first cannot be used.
-    const auto place = [](int which) -> std::string {
+    std::string runtimeRefusal;
+    const auto place = [&runtimeRefusal](int which) -> std::string {
         if (which == 0) {
-            const fw::Ref<fw::FolderItem> runtime = fw::SpecialFolder::Runtime();
+            const fw::Ref<fw::FolderItem> runtime = fw::SpecialFolder::Runtime(runtimeRefusal);
             return runtime ? runtime->PosixPath() + "/quillark-claims" : std::string();
         }
         const fw::Ref<fw::FolderItem> state = fw::SpecialFolder::State();
@@ -87,7 +88,7 @@ std::unique_ptr<fw::FileClaim> WrittenOutputs::HoldInput(const fw::FolderItem& f
     for (int which = 0; which < 2 && !claim; ++which) {
         const std::string claims = place(which);
         if (claims.empty()) {
-            if (refused.empty()) refused = "the runtime folder (there is none)";
+            if (refused.empty()) refused = "the runtime folder (" + runtimeRefusal + ")";
             continue;
         }
         fw::FileClaim::Outcome outcome = fw::FileClaim::Outcome::Unavailable;

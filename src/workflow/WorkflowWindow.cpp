@@ -33,6 +33,8 @@ void WorkflowWindow::SetRunMode(int mode) {
         watchFolderMissing_ = false;
         stopAfterJob = false;  // a press during a job before this run is no press of this run
         writtenOutputs.StartRun();
+        PutBackLeftovers(sourcePath.empty() ? nullptr : fw::GetFolderItem(sourcePath),
+                         ListBox2->GetBooleanProperty("recursefldr"));
         // Files written from now on are told of by the system; those there already settle first.
         StartWatchNotices();
         NoteOutputsOtherProgramsWouldTake();

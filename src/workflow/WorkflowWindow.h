@@ -267,6 +267,9 @@ private:
     // Says in the log, at the start of a watch, when outputs go where it takes inputs on a file
     // system that keeps no marks: then only the state file tells them from inputs.
     void NoteOutputsOtherProgramsWouldTake();
+    // Files a program that ended left under private names there (and in the folder inputs move
+    // to) go back under their own names, each said in the log.
+    void PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, bool below);
     // A file of this workflow (an output, or an input it renamed or moved) found among the inputs:
     // logged the first time it is passed over. An input another window of the workflow has in
     // hand is passed over too, in silence; any other is taken in hand by this window.

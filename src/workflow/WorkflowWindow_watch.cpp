@@ -14,12 +14,14 @@
 
 #include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FileClaim.h"
+#include "framework/files/PrivateName.h"
 #include "framework/runtime/Clock.h"
 #include "framework/runtime/Scheduler.h"
 #include "framework/ui/FolderItemDialog.h"
 #include "jobs/WrittenOutputsFile.h"
 #include "shared/AppServices.h"
 #include "shared/CommonLib.h"
+#include "shared/PrivateLeftovers.h"
 
 namespace quillark {
 
@@ -50,6 +52,8 @@ bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::
     // The endings are ASCII, which no other character upper-cases to, so the last four bytes of
     // the name decide as its last four characters would.
     const std::string_view path = item.PosixPath();
+    // A file on its way somewhere under a name of the program's own is no input.
+    if (fw::PrivateName::IsPrivate(path.substr(path.rfind('/') + 1))) return false;
     const std::string_view ending = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
     if (fw::Equals(ending, ".err") || fw::Equals(ending, "done")) return false;
     return fw::Equals(ending, ".pdf") || fw::Equals(item.MacType(), "PDF ");
@@ -77,6 +81,13 @@ void WorkflowWindow::NoteOutputsOtherProgramsWouldTake() {
                    ", whose file system keeps no marks on files: another Quillark program watching it with this "
                    "workflow and another state folder would take them as inputs, and its outputs would be taken "
                    "here, without end.");
+}
+
+void WorkflowWindow::PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, bool below) {
+    const auto log = [](const fw::String& line) { App().WriteLog(line); };
+    if (folder && folder->Directory()) PrivateLeftovers::Recover(folder->PosixPath(), below, log);
+    const fw::Ref<fw::FolderItem> moveTo = fw::FolderItem::FromAbsolutePath(inputDisposition);
+    if (moveTo && moveTo->Directory()) PrivateLeftovers::Recover(moveTo->PosixPath(), false, log);
 }
 
 void WorkflowWindow::Timer1_Action() {
@@ -252,6 +263,7 @@ void WorkflowWindow::ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const
     writtenOutputs.StartRun();
     stopAfterJob = false;
     WatchCancelKeys(true);  // Escape between two jobs ends the run as it does during one
+    PutBackLeftovers(folder, ListBox2->GetBooleanProperty("recursefldr"));
     WalkFolder(folder, path);
     WatchCancelKeys(false);
     stopAfterJob = false;

@@ -83,11 +83,12 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
          "a.pdf: the input already lies in " + scratch.PathOf("in") + "; it was left there.\n"},
         {"move into its own folder, watched", "a.pdf", Opens, Run::Watched, "Move input file", "in", "", "a.pdf", "",
          "a.pdf: the input already lies in " + scratch.PathOf("in") + "; it was left there.\n"},
-        // No move at all: /proc takes no new files, not even from root.
+        // No move at all: /proc takes no new files, not even from root; the line says what the
+        // system said.
         {"move refused, watched", "a.pdf", Opens, Run::Watched, "Move input file", "proc", "", "a.pdf.err", "",
-         "a.pdf: could not move the input to /proc.\n"},
+         "a.pdf: could not move the input to /proc (" + std::string(std::strerror(ENOENT)) + ").\n"},
         {"move refused, manual", "a.pdf", Opens, Run::Manual, "Move input file", "proc", "", "a.pdf", "",
-         "a.pdf: could not move the input to /proc.\n"},
+         "a.pdf: could not move the input to /proc (" + std::string(std::strerror(ENOENT)) + ").\n"},
 
         // ".done" and ".err" follow the whole name, cut only at 255 bytes between characters.
         {"long name, watched", longName, Opens, Run::Watched, "Do nothing with input file", "", "", longName + ".done", "", ""},

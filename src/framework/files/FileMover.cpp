@@ -1,6 +1,5 @@
 #include "framework/files/FileMover.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "framework/files/MacFileAttributes.h"
+#include "framework/files/PrivateName.h"
 
 namespace fw {
 
@@ -25,7 +25,13 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = other.Release();
+        }
+        return *this;
+    }
     int Get() const { return fd_; }
     int Release() { return std::exchange(fd_, -1); }
 
@@ -64,34 +70,54 @@ int CheckIsExpected(const std::string& path, const FolderItem::FileIdentity& exp
     return now == expected ? 0 : FileMover::kAnotherFile;
 }
 
+void (*stepHook)(FileMover::Step) = nullptr;
+
+void Reached(FileMover::Step step) {
+    if (stepHook != nullptr) stepHook(step);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PrivatePathBeside(const std::string& path, PrivateName::Kind kind) {
+    const std::string folder = FolderOf(path);
+    return (folder == "/" ? folder : folder + "/") + PrivateName::For(kind, NameOf(path));
+}
+
 // Renames from to to, then makes sure that what went was the expected file: another file that
-// took from's place between the look before and the rename is put back where it was.
-int RenameVerified(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected) {
+// took from's place between the look before and the rename is put back where it was. Should a
+// third file have taken that name meanwhile, nothing is replaced: the other file stays under
+// `to`, and `displaced` says so.
+int RenameVerified(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected,
+                   std::string* displaced) {
     if (const int error = FileMover::RenameWithoutReplacing(from, to); error != 0) return error;
     if (CheckIsExpected(to, expected) == 0) return 0;
-    // Should a third file have taken the name meanwhile, this one stays under `to`: nothing
-    // is replaced, and nothing is lost.
-    FileMover::RenameWithoutReplacing(to, from);
+    if (FileMover::RenameWithoutReplacing(to, from) != 0 && displaced != nullptr) *displaced = to;
     return FileMover::kAnotherFile;
 }
 
-// A name beside `path` that nothing else uses, for a file on its way out of the folder.
-std::string AsideName(const std::string& path, int attempt) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return folder + ".quillark-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
-           std::to_string(attempt) + ".going";
-}
-
-// Renames the expected file at `path` to a private name beside it (which nobody else will put a
-// file at), checked as RenameVerified checks; `aside` receives that name.
-int PutAside(const std::string& path, const FolderItem::FileIdentity& expected, std::string& aside) {
+// Renames the expected file at `path` to a private name beside it, which says what it was called,
+// and checks it as RenameVerified does; `aside` receives that name.
+int PutAside(const std::string& path, const FolderItem::FileIdentity& expected, std::string& aside,
+             std::string* displaced) {
     if (const int error = CheckIsExpected(path, expected); error != 0) return error;
     for (int attempt = 1; attempt <= 10; ++attempt) {
-        aside = AsideName(path, attempt);
-        const int error = RenameVerified(path, aside, expected);
-        if (error != EEXIST) return error;
+        aside = PrivatePathBeside(path, PrivateName::Kind::SetAside);
+        if (const int error = FileMover::RenameWithoutReplacing(path, aside); error != EEXIST) {
+            if (error != 0) return error;
+            Reached(FileMover::Step::SetAside);
+            if (CheckIsExpected(aside, expected) == 0) return 0;
+            if (FileMover::RenameWithoutReplacing(aside, path) != 0 && displaced != nullptr) *displaced = aside;
+            return FileMover::kAnotherFile;
+        }
     }
     return EEXIST;
 }
@@ -107,7 +133,75 @@ int CopyContents(int in, int out, const struct stat& source) {
     return 0;
 }
 
+int SyncFolderOf(const std::string& path) {
+    Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return errno;
+    // Some file systems cannot sync a folder; their renames are as safe as they can be made.
+    if (::fsync(folder.Get()) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    return 0;
+}
+
+// Removes a copy this call put in place, unless another file took its name since.
+void RemoveCopy(const std::string& to, const struct stat& source) {
+    FolderItem::FileIdentity copy;
+    if (IdentityAt(to, copy) != 0) return;
+    if (copy.length == source.st_size) FileMover::DeleteIfSame(to, copy);
+}
+
+// Copies the open file `in` (in the state `source`) to `to`: under a private name in to's folder
+// first, synced, checked to be whole and made from a file that did not change meanwhile, and
+// only then renamed to `to`, never over another file. A kill on the way leaves no cut copy under
+// the file's name; what it leaves under the private name is a copy of a file still there.
+int CopyIntoPlace(int in, const struct stat& source, const std::string& to) {
+    std::string copy;
+    Descriptor out(-1);
+    for (int attempt = 0; attempt < 10 && out.Get() < 0; ++attempt) {
+        copy = PrivatePathBeside(to, PrivateName::Kind::Copy);
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return errno;
+        out = Descriptor(fd);
+    }
+    if (out.Get() < 0) return EEXIST;
+    Reached(FileMover::Step::CopyCreated);
+    int error = CopyContents(in, out.Get(), source);
+    if (error == 0) {
+        Reached(FileMover::Step::CopySynced);
+        struct stat written {}, now {};
+        if (::fstat(out.Get(), &written) != 0 || ::fstat(in, &now) != 0) {
+            error = errno;
+        } else if (written.st_size != source.st_size) {
+            error = EIO;
+        } else if (!(FolderItem::FileIdentity::Of(now) == FolderItem::FileIdentity::Of(source))) {
+            error = FileMover::kAnotherFile;  // written to while it was copied: not the file read
+        }
+    }
+    if (::close(out.Release()) != 0 && error == 0) error = errno;
+    if (error == 0) error = FileMover::RenameWithoutReplacing(copy, to);
+    if (error != 0) {
+        ::unlink(copy.c_str());
+        return error;
+    }
+    // The name too must be on the disk before the source may go; a copy that cannot be made to
+    // last goes again, so that a failure leaves no second file of that name behind.
+    if (const int syncError = SyncFolderOf(to); syncError != 0) {
+        RemoveCopy(to, source);
+        return syncError;
+    }
+    return 0;
+}
+
+int OpenPlainFile(const std::string& path, Descriptor& in, struct stat& info) {
+    in = Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (in.Get() < 0) return errno;
+    if (::fstat(in.Get(), &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return 0;
+}
+
+
 }  // namespace
+
+void FileMover::SetStepHookForTests(void (*hook)(Step)) { stepHook = hook; }
 
 int FileMover::RenameWithoutReplacing(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -134,43 +228,45 @@ int FileMover::RenameWithoutReplacing(const std::string& from, const std::string
 }
 
 int FileMover::CopyWithoutReplacing(const std::string& from, const std::string& to) {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.Get() < 0) return errno;
+    Descriptor in(-1);
     struct stat source {};
-    if (::fstat(in.Get(), &source) != 0) return errno;
-    if (!S_ISREG(source.st_mode)) return S_ISDIR(source.st_mode) ? EISDIR : EINVAL;
-    Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.Get() < 0) return errno;
-    int error = CopyContents(in.Get(), out.Get(), source);
-    if (::close(out.Release()) != 0 && error == 0) error = errno;
-    if (error != 0) ::unlink(to.c_str());
-    return error;
+    if (const int error = OpenPlainFile(from, in, source); error != 0) return error;
+    const int error = CopyIntoPlace(in.Get(), source, to);
+    return error == kAnotherFile ? EAGAIN : error;
 }
 
-int FileMover::MoveIfSame(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected) {
+int FileMover::MoveIfSame(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected,
+                          std::string* displaced) {
     // The look first: a file that is plainly another one is not moved about at all.
     if (const int error = CheckIsExpected(from, expected); error != 0) return error;
-    const int error = RenameVerified(from, to, expected);
+    const int error = RenameVerified(from, to, expected, displaced);
     if (error != EXDEV) return error;
-    // Across file systems: the copy is made from a name only this program uses, so that it is
-    // the expected file that is copied and then deleted.
-    std::string aside;
-    if (const int asideError = PutAside(from, expected, aside); asideError != 0) return asideError;
-    if (const int moveError = MoveWithoutReplacing(aside, to); moveError != 0) {
-        RenameWithoutReplacing(aside, from);
-        return moveError;
-    }
-    return 0;
+    // Across file systems: the input keeps its name until its copy is in place, and then goes
+    // only if it is still the file that was copied.
+    Descriptor in(-1);
+    struct stat source {};
+    if (const int openError = OpenPlainFile(from, in, source); openError != 0) return openError;
+    if (!(FolderItem::FileIdentity::Of(source) == expected)) return kAnotherFile;
+    if (const int copyError = CopyIntoPlace(in.Get(), source, to); copyError != 0) return copyError;
+    Reached(Step::CopyInPlace);
+    const int deleteError = DeleteIfSame(from, expected, displaced);
+    // Gone or replaced since it was copied: the file read is where it was to go, and what lies
+    // under its old name now is another file's, left alone.
+    if (deleteError == 0 || deleteError == ENOENT || deleteError == kAnotherFile) return 0;
+    // Kept where it was: one file, not two.
+    RemoveCopy(to, source);
+    return deleteError;
 }
 
-int FileMover::DeleteIfSame(const std::string& path, const FolderItem::FileIdentity& expected) {
+int FileMover::DeleteIfSame(const std::string& path, const FolderItem::FileIdentity& expected,
+                            std::string* displaced) {
     // Deleted under a private name, once that name is known to hold the expected file: an unlink
     // by the usual name could remove a file put there a moment before.
     std::string aside;
-    if (const int error = PutAside(path, expected, aside); error != 0) return error;
+    if (const int error = PutAside(path, expected, aside, displaced); error != 0) return error;
     if (::unlink(aside.c_str()) != 0) {
         const int error = errno;
-        RenameWithoutReplacing(aside, path);
+        if (RenameWithoutReplacing(aside, path) != 0 && displaced != nullptr) *displaced = aside;
         return error;
     }
     return 0;
@@ -179,11 +275,15 @@ int FileMover::DeleteIfSame(const std::string& path, const FolderItem::FileIdent
 int FileMover::MoveWithoutReplacing(const std::string& from, const std::string& to) {
     const int error = RenameWithoutReplacing(from, to);
     if (error != EXDEV) return error;
-    if (const int copyError = CopyWithoutReplacing(from, to); copyError != 0) return copyError;
+    Descriptor in(-1);
+    struct stat source {};
+    if (const int openError = OpenPlainFile(from, in, source); openError != 0) return openError;
+    if (const int copyError = CopyIntoPlace(in.Get(), source, to); copyError != 0)
+        return copyError == kAnotherFile ? EAGAIN : copyError;
     if (::unlink(from.c_str()) != 0) {
         // Keep one file, not two: the move did not happen.
         const int unlinkError = errno;
-        ::unlink(to.c_str());
+        RemoveCopy(to, source);
         return unlinkError;
     }
     return 0;

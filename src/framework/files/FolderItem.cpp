@@ -334,6 +334,7 @@ bool FolderItem::MoveFileTo(const Ref<FolderItem>& destination) {
 }
 
 bool FolderItem::SetNameIfSame(std::string_view newName, const FileIdentity& expected) {
+    displaced_.clear();
     const std::string posixName = PosixNameFor(newName);
     if (posixName.empty() || posixPath_ == "/") return Failed(EINVAL);
     const auto slash = posixPath_.rfind('/');
@@ -342,24 +343,27 @@ bool FolderItem::SetNameIfSame(std::string_view newName, const FileIdentity& exp
         const auto now = Identity();
         return !now ? Failed(ENOENT) : *now == expected ? Succeeded() : Failed(kAnotherFile);
     }
-    if (const int error = FileMover::MoveIfSame(posixPath_, target, expected); error != 0) return Failed(error);
+    if (const int error = FileMover::MoveIfSame(posixPath_, target, expected, &displaced_); error != 0)
+        return Failed(error);
     posixPath_ = target;
     listing_.reset();
     return Succeeded();
 }
 
 bool FolderItem::MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected) {
+    displaced_.clear();
     if (!destination) return Failed(EINVAL);
     if (destination->posixPath_ == posixPath_) {
         const auto now = Identity();
         return !now ? Failed(ENOENT) : *now == expected ? Succeeded() : Failed(kAnotherFile);
     }
-    const int error = FileMover::MoveIfSame(posixPath_, destination->posixPath_, expected);
+    const int error = FileMover::MoveIfSame(posixPath_, destination->posixPath_, expected, &displaced_);
     return error == 0 ? Succeeded() : Failed(error);
 }
 
 bool FolderItem::DeleteIfSame(const FileIdentity& expected) {
-    const int error = FileMover::DeleteIfSame(posixPath_, expected);
+    displaced_.clear();
+    const int error = FileMover::DeleteIfSame(posixPath_, expected, &displaced_);
     return error == 0 ? Succeeded() : Failed(error);
 }
 

@@ -91,6 +91,10 @@ public:
     bool SetNameIfSame(std::string_view newName, const FileIdentity& expected);
     bool MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected);
     bool DeleteIfSame(const FileIdentity& expected);
+    // After one of those three: where another file than the expected one was left when its
+    // name was taken by a third before it could go back (a private name, or the target);
+    // empty when none was. Whoever made the call puts it back and says where.
+    const std::string& DisplacedPath() const { return displaced_; }
     // The codes set on the file (by CreateBinaryFile or the setters) or, failing that, those of the
     // registered file type matching the name's extension; "" when neither.
     String MacType() const;
@@ -129,6 +133,7 @@ private:
 
     std::string posixPath_;
     mutable int lastError_ = 0;
+    std::string displaced_;
     mutable std::shared_ptr<const std::vector<std::string>> listing_;  // what the last Count saw
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -88,11 +89,16 @@ Ref<FolderItem> XdgFolder(const char* variable, const char* belowHome) {
 }
 
 // A folder of this user's alone: not a link, owned by the user, written by no one else, so that
-// no other user can place or take away what the user's programs keep there.
-bool IsOwnFolder(const std::string& path) {
+// no other user can place or take away what the user's programs keep there. "" when it is one,
+// else why not.
+std::string WhyNotOwnFolder(const std::string& path) {
     struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::lstat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return path + " is a symbolic link";
+    if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+    if (info.st_uid != ::getuid()) return path + " belongs to another user";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return path + " may be written by other users";
+    return std::string();
 }
 
 }  // namespace
@@ -129,15 +135,37 @@ Ref<FolderItem> SpecialFolder::Resources() {
 }
 
 Ref<FolderItem> SpecialFolder::Runtime() {
-    if (auto folder = OverrideFor(Kind::Runtime)) return *folder;
+    std::string refusal;
+    return Runtime(refusal);
+}
+
+Ref<FolderItem> SpecialFolder::Runtime(std::string& refusal) {
+    refusal.clear();
+    if (auto folder = OverrideFor(Kind::Runtime)) {
+        if (!*folder) refusal = "none was given";
+        return *folder;
+    }
+    std::string xdgRefusal;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        if (IsOwnFolder(runtime)) return FolderAt(runtime);
+        xdgRefusal = WhyNotOwnFolder(runtime);
+        if (xdgRefusal.empty()) return FolderAt(runtime);
+        xdgRefusal += ", and ";
     }
     const Ref<FolderItem> temporary = Temporary();
-    if (!temporary) return nullptr;
+    if (!temporary) {
+        refusal = xdgRefusal + "there is no temporary folder";
+        return nullptr;
+    }
     const std::string path = temporary->PosixPath() + "/quillark-" + std::to_string(::getuid());
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return nullptr;
-    return IsOwnFolder(path) ? FolderAt(path) : nullptr;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        refusal = xdgRefusal + path + " cannot be made: " + std::strerror(errno);
+        return nullptr;
+    }
+    if (const std::string why = WhyNotOwnFolder(path); !why.empty()) {
+        refusal = xdgRefusal + why;
+        return nullptr;
+    }
+    return FolderAt(path);
 }
 
 Ref<FolderItem> SpecialFolder::Get(Kind kind) {

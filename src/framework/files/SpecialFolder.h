@@ -10,6 +10,8 @@
 #include "framework/files/FolderItem.h"
 #include "framework/core/Ref.h"
 
+#include <string>
+
 namespace fw {
 
 class SpecialFolder {
@@ -25,6 +27,9 @@ public:
     static Ref<FolderItem> Resources();
     // Only a folder this user owns and no one else may write in.
     static Ref<FolderItem> Runtime();
+    // The same; when there is none, `refusal` says which folder was refused and why ("/tmp/
+    // quillark-1000 belongs to another user").
+    static Ref<FolderItem> Runtime(std::string& refusal);
     static Ref<FolderItem> Get(Kind kind);
 
     // Replaces the folder of that kind until ResetForTests; nil makes it unavailable.

@@ -70,6 +70,53 @@ TEST(SpecialFolderTest, RuntimeIsAFolderOfTheUsersOwn) {
     EXPECT_FALSE(SpecialFolder::Runtime()) << "a folder others may write in was taken as the user's own";
 }
 
+// A runtime folder that is refused says which folder it was and why, for the log line of the
+// claims that then cannot be made there.
+TEST(SpecialFolderTest, ARefusedRuntimeFolderSaysWhichAndWhy) {
+    enum class Make { Link, File, WritableByOthers, AnotherUsers };
+    const struct {
+        const char* name;
+        Make make;
+        const char* why;
+    } cases[] = {
+        {"a link", Make::Link, " is a symbolic link"},
+        {"a file", Make::File, " is not a folder"},
+        {"written by others", Make::WritableByOthers, " may be written by other users"},
+        {"another user's", Make::AnotherUsers, " belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.make == Make::AnotherUsers && ::geteuid() != 0) continue;  // only the superuser gives a folder away
+        quillark::test::ScratchFolder scratch;
+        ScopedEnvironment tmpdir("TMPDIR", scratch.Path().c_str());
+        ::mkdir(scratch.PathOf("others").c_str(), 0777);
+        ::chmod(scratch.PathOf("others").c_str(), 0777);
+        const std::string own = scratch.PathOf("quillark-" + std::to_string(::getuid()));
+        switch (c.make) {
+            case Make::Link: ASSERT_EQ(::symlink(scratch.Path().c_str(), own.c_str()), 0); break;
+            case Make::File: scratch.WriteFile("quillark-" + std::to_string(::getuid()), ""); break;
+            case Make::WritableByOthers:
+                ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+                ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+                break;
+            case Make::AnotherUsers:
+                ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+                ASSERT_EQ(::chown(own.c_str(), 4242, 4242), 0);
+                break;
+        }
+        std::string refusal;
+        {
+            ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+            EXPECT_FALSE(SpecialFolder::Runtime(refusal));
+            EXPECT_EQ(refusal, own + c.why);
+        }
+        // Both the system's folder and the one in the temporary folder are named.
+        ScopedEnvironment runtime("XDG_RUNTIME_DIR", scratch.PathOf("others").c_str());
+        EXPECT_FALSE(SpecialFolder::Runtime(refusal));
+        EXPECT_EQ(refusal, scratch.PathOf("others") + " may be written by other users, and " + own + c.why);
+    }
+}
+
 TEST(SpecialFolderTest, PreferencesAndStateFollowTheirXDGVariableElseTheHomeFolderAndAreCreated) {
     const struct {
         const char* variable;
