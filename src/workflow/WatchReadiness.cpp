@@ -24,10 +24,16 @@ void WatchReadiness::ForgetNotices() {
 
 void WatchReadiness::TakeNotices() {
     if (!watch_) return;
+    // What was seen of the file before the notice no longer counts.
+    const auto heardOnly = [](Heard heard) {
+        File file;
+        file.heard = heard;
+        return file;
+    };
     for (const fw::FolderWatch::Notice& notice : watch_->TakeNotices()) {
         switch (notice.kind) {
-            case fw::FolderWatch::NoticeKind::Writing: files_[notice.posixPath] = File{.heard = Heard::Writing}; break;
-            case fw::FolderWatch::NoticeKind::Closed: files_[notice.posixPath] = File{.heard = Heard::Closed}; break;
+            case fw::FolderWatch::NoticeKind::Writing: files_[notice.posixPath] = heardOnly(Heard::Writing); break;
+            case fw::FolderWatch::NoticeKind::Closed: files_[notice.posixPath] = heardOnly(Heard::Closed); break;
             case fw::FolderWatch::NoticeKind::Gone: files_.erase(notice.posixPath); break;
             case fw::FolderWatch::NoticeKind::Overflow: ForgetNotices(); break;
         }
