@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "framework/core/NilObjectException.h"
 #include "framework/files/FolderItem.h"
@@ -30,6 +31,17 @@ PDFProcessor::PDFProcessor()
       microseconds([] { return fw::Microseconds(); }) {}
 
 PDFProcessor::~PDFProcessor() = default;
+
+namespace {
+
+PDFProcessor::InputOpenedHook& InstalledInputOpenedHook() {
+    static PDFProcessor::InputOpenedHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void PDFProcessor::SetInputOpenedHook(InputOpenedHook hook) { InstalledInputOpenedHook() = std::move(hook); }
 
 void PDFProcessor::Event_Run() { DoRun(); }
 
@@ -122,8 +134,11 @@ bool PDFProcessor::OpenInput() {
     // put at its path later by this look.
     inputRead_ = srcfile ? srcfile->Identity() : std::nullopt;
     lmfo = std::make_unique<PDFEditor>(srcfile);
+    if (lmfo->fileOK && InstalledInputOpenedHook()) InstalledInputOpenedHook()(srcfile->PosixPath());
+    // The file as the open found it, before any of it was read: one rewritten in place while the
+    // job read it is another file to the disposal, whether the job fails or not.
     if (lmfo->fileOK && lmfo->bstream) {
-        if (auto opened = lmfo->bstream->OpenFileIdentity()) inputRead_ = opened;
+        if (auto opened = lmfo->bstream->IdentityWhenOpened()) inputRead_ = opened;
     }
     if (!lmfo->fileOK) {
         const PDFOpenFailure reason = lmfo->openFailure;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,11 @@ public:
 
     // The transition "Random" draws from this clock (the framework's Microseconds); tests fix it.
     std::function<std::int64_t()> microseconds;
+
+    // Called by every job once its input is open and the document's table read, before anything
+    // else is read: tests change the input there, as a writer that rewrites it under the job does.
+    using InputOpenedHook = std::function<void(const std::string& inputPosixPath)>;
+    static void SetInputOpenedHook(InputOpenedHook hook);
 
 protected:
     void Event_Run() override;

@@ -24,10 +24,16 @@ void WatchReadiness::ForgetNotices() {
 
 void WatchReadiness::TakeNotices() {
     if (!watch_) return;
+    // What was seen of the file before the notice no longer counts.
+    const auto heardOnly = [](Heard heard) {
+        File file;
+        file.heard = heard;
+        return file;
+    };
     for (const fw::FolderWatch::Notice& notice : watch_->TakeNotices()) {
         switch (notice.kind) {
-            case fw::FolderWatch::NoticeKind::Writing: files_[notice.posixPath] = File{Heard::Writing, {}, 0}; break;
-            case fw::FolderWatch::NoticeKind::Closed: files_[notice.posixPath] = File{Heard::Closed, {}, 0}; break;
+            case fw::FolderWatch::NoticeKind::Writing: files_[notice.posixPath] = heardOnly(Heard::Writing); break;
+            case fw::FolderWatch::NoticeKind::Closed: files_[notice.posixPath] = heardOnly(Heard::Closed); break;
             case fw::FolderWatch::NoticeKind::Gone: files_.erase(notice.posixPath); break;
             case fw::FolderWatch::NoticeKind::Overflow: ForgetNotices(); break;
         }
@@ -48,7 +54,14 @@ bool WatchReadiness::IsReady(const std::string& posixPath, const std::string& st
     // Closed, or written last with no close after it (truncated by path, its time set after its
     // close, written through a mapping) or never heard of, and since then standing still.
     const bool whole = file.heard == Heard::Closed || (!changed && now - file.sinceMicroseconds >= kSettleMicroseconds);
-    return whole && !HeldForWriting(posixPath);
+    const bool heldBack = whole && HeldForWriting(posixPath);
+    if (!heldBack) {
+        file.heldBackSinceMicroseconds.reset();
+        file.heldBackNamed = false;
+    } else if (!file.heldBackSinceMicroseconds) {
+        file.heldBackSinceMicroseconds = now;
+    }
+    return whole && !heldBack;
 }
 
 bool WatchReadiness::StillReady(const std::string& posixPath, const std::string& stamp) const {
@@ -59,6 +72,18 @@ bool WatchReadiness::StillReady(const std::string& posixPath, const std::string&
 bool WatchReadiness::HeldForWriting(const std::string& posixPath) {
     // Where the system cannot tell, the file is judged by time alone.
     return fw::OpenForWriting::Ask(posixPath) == fw::OpenForWriting::Answer::Yes;
+}
+
+std::vector<std::string> WatchReadiness::TakeLongHeld(std::int64_t now) {
+    std::vector<std::string> named;
+    for (auto& [path, file] : files_) {
+        if (!file.heldBackSinceMicroseconds || file.heldBackNamed ||
+            now - *file.heldBackSinceMicroseconds < kLongHeldMicroseconds)
+            continue;
+        file.heldBackNamed = true;
+        named.push_back(path);
+    }
+    return named;
 }
 
 void WatchReadiness::KeepOnly(const std::set<std::string>& posixPaths) {

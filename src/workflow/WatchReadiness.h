@@ -5,15 +5,18 @@
 // machine on a network mount), and one whose last change had no close after it (truncated by
 // path, its time set after its close, written through a mapping). In either case no process may
 // have it open for writing, where the system can tell: a writer that pauses is waited for however
-// long it pauses; where the system cannot tell, time alone decides. What a file "is" is its stamp:
-// its length and time of writing as the caller reads them.
+// long it pauses, and a file so held back for long is named once; where the system cannot tell
+// (network and FUSE folders among others), time alone decides. What a file "is" is its stamp: its
+// length and time of writing as the caller reads them.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/files/FolderWatch.h"
 
@@ -23,6 +26,8 @@ class WatchReadiness {
 public:
     // How long a file without notices must stand still.
     static constexpr std::int64_t kSettleMicroseconds = 3'000'000;
+    // How long a file may stand still, held back by a writer that has it open, before it is named.
+    static constexpr std::int64_t kLongHeldMicroseconds = 60'000'000;
 
     // Opens the system's watch on the folder (closing any earlier one). Files met before keep the
     // time they have stood still, but nothing noticed before counts any more.
@@ -40,6 +45,10 @@ public:
     // Whether a file found ready earlier is so still: nothing was noticed about it since, its
     // stamp is the same, and no writer has opened it.
     bool StillReady(const std::string& posixPath, const std::string& stamp) const;
+    // The files that, by time `now`, have stood still for longer than kLongHeldMicroseconds held
+    // back by a writer that has them open, and were not given before while so held: a file is
+    // named once each time it waits so.
+    std::vector<std::string> TakeLongHeld(std::int64_t now);
     // Forgets every file but these (the files a scan met), so that the record stays small.
     void KeepOnly(const std::set<std::string>& posixPaths);
 
@@ -49,6 +58,10 @@ private:
         Heard heard = Heard::Nothing;
         std::string stamp;           // as last seen; empty: not seen since the last notice
         std::int64_t sinceMicroseconds = 0;  // when it was first seen with that stamp
+        // When a look first found it whole but held open by a writer, at every look since; named:
+        // TakeLongHeld gave it for that wait.
+        std::optional<std::int64_t> heldBackSinceMicroseconds;
+        bool heldBackNamed = false;
     };
     void ForgetNotices();
     static bool HeldForWriting(const std::string& posixPath);

@@ -115,6 +115,13 @@ void WorkflowWindow::Timer1_Action() {
     std::set<std::string> seen;
     ScanWatchFolder(folder, "", ready, seen);
     watchReadiness_.KeepOnly(seen);
+    // A writer that never lets go would keep its file waiting without a word.
+    for (const std::string& held : watchReadiness_.TakeLongHeld(fw::Microseconds())) {
+        if (const fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(held))
+            App().WriteLog(item->PosixName() +
+                           ": is still open for writing in another program after a minute; it is taken once that "
+                           "program closes it.");
+    }
     if (ready.empty()) return;
     std::sort(ready.begin(), ready.end(), [](const WatchedFile& a, const WatchedFile& b) {
         if (a.writtenNanoseconds != b.writtenNanoseconds) return a.writtenNanoseconds < b.writtenNanoseconds;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/headless/ScriptedUser.h"
+#include "jobs/PDFProcessor.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -132,6 +133,54 @@ TEST_F(ReplacedInputTest, AnInputReplacedDuringItsJobIsLeftForLaterAndOneGoneIsP
                 EXPECT_EQ(std::count(lines.begin(), lines.end(), replacedLine), 1);
             }
         }
+    }
+}
+
+// Rewritten in place once its job has opened it and read it, before the job ends: what stands
+// under the name is another file by then, whether the job failed (".err" would hide it for good)
+// or wrote the old file's output (".done" would). It is left as it is, and a later poll takes it.
+TEST_F(ReplacedInputTest, AnInputRewrittenAfterItsJobOpenedItIsLeftForALaterPoll) {
+    const std::string replacedLine = "a.pdf: was replaced while it was processed; the new file under that name was left as it is.";
+    struct HookSet {
+        ~HookSet() { PDFProcessor::SetInputOpenedHook({}); }
+    } hookSet;
+    const struct {
+        const char* name;
+        const char* cbox;  // an expression that fails the job, or none
+    } cases[] = {
+        {"the job fails", "=Nope(1)"},
+        {"the job succeeds", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->BevelButton4_Action();  // the last case's window watches no more
+        EmptyFolders({"watch", "out"});
+        scratch.WriteFile("log.txt", "");
+        window = fw::Window::Create<WorkflowWindow>();
+        int opened = 0;
+        PDFProcessor::SetInputOpenedHook([&opened](const std::string& path) {
+            if (opened++ == 0) std::ofstream(path, std::ios::binary | std::ios::trunc) << NewContent();
+        });
+        WatchFolder();
+        Configure({{"cbox", c.cbox}});
+        window->BevelButton2_Action();
+        WritePdf("watch/a.pdf");
+        Tick();
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(Listing("watch"), "a.pdf");
+        EXPECT_EQ(HoldingTheNewFile("watch"), std::vector<std::string>{"a.pdf"});
+        EXPECT_EQ(Holding("out", "/Count 3"), std::vector<std::string>{}) << "an output of the new file";
+        std::vector<std::string> lines = LogLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), replacedLine) << "lines: " << testing::PrintToString(lines);
+
+        Configure({{"cbox", ""}});
+        for (int i = 0; i < 6; ++i) Tick();
+        EXPECT_EQ(opened, 2);
+        EXPECT_EQ(Listing("watch"), "a.pdf.done");
+        EXPECT_EQ(Holding("out", "/Count 3").size(), 1u) << "no output of the new file";
+        lines = LogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), replacedLine), 1);
     }
 }
 

@@ -121,5 +121,49 @@ TEST(WatchReadinessTest, AFileFoundReadyIsNoLongerSoOnceWrittenChangedOrHeld) {
     EXPECT_FALSE(readiness.StillReady("/w/c.pdf", "1/10")) << "forgotten once a scan no longer met it";
 }
 
+// A file that stands still but is held back by a writer that has it open is named once it has
+// waited so for over a minute, once for that wait; a file still changing, or where the system
+// cannot tell about writers, is not.
+TEST(WatchReadinessTest, AFileHeldBackByItsWriterForOverAMinuteIsNamedOnceForThatWait) {
+    const std::int64_t settle = WatchReadiness::kSettleMicroseconds;
+    const std::int64_t minute = WatchReadiness::kLongHeldMicroseconds;
+    const std::vector<std::string> none;
+    const std::vector<std::string> a{"/w/a.pdf"};
+    fw::HeadlessFolderNotices notices;
+    WatchReadiness readiness;
+    readiness.Start("/w", false);
+    notices.SetHeldForWriting("/w/a.pdf", true);
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", 0));
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", settle));  // whole, but held back from here
+    EXPECT_EQ(readiness.TakeLongHeld(settle + minute - 1), none) << "named before it waited a minute";
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", settle + minute));
+    EXPECT_EQ(readiness.TakeLongHeld(settle + minute), a);
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", settle + 5 * minute));
+    EXPECT_EQ(readiness.TakeLongHeld(settle + 5 * minute), none) << "named twice for one wait";
+
+    // Let go and held again: another wait.
+    notices.SetHeldForWriting("/w/a.pdf", false);
+    ASSERT_TRUE(readiness.IsReady("/w/a.pdf", "1/10", 6 * minute));
+    notices.SetHeldForWriting("/w/a.pdf", true);
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", 7 * minute));
+    ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", 8 * minute));
+    EXPECT_EQ(readiness.TakeLongHeld(8 * minute), a);
+
+    // Held open and written to now and then: still arriving, not held back.
+    notices.SetHeldForWriting("/w/b.pdf", true);
+    for (std::int64_t look = 0; look <= 10; ++look) {
+        const std::string stamp = std::to_string(look) + "/10";
+        ASSERT_FALSE(readiness.IsReady("/w/b.pdf", stamp, 9 * minute + look * (settle - 1)));
+        ASSERT_FALSE(readiness.IsReady("/w/b.pdf", stamp, 9 * minute + look * (settle - 1) + 1));
+    }
+    EXPECT_EQ(readiness.TakeLongHeld(11 * minute), none);
+
+    // Where the system cannot tell, nothing is held back.
+    notices.SetWritersKnown(false);
+    ASSERT_FALSE(readiness.IsReady("/w/c.pdf", "1/10", 12 * minute));
+    ASSERT_TRUE(readiness.IsReady("/w/c.pdf", "1/10", 12 * minute + settle));
+    EXPECT_EQ(readiness.TakeLongHeld(14 * minute), none);
+}
+
 }  // namespace
 }  // namespace quillark

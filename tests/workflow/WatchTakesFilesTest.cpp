@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/files/OpenForWriting.h"
 #include "framework/headless/HeadlessFolderNotices.h"
 #include "framework/runtime/Timer.h"
+#include "support/OtherProcessHold.h"
 #include "support/WorkflowRunFixture.h"
 
 namespace quillark {
@@ -198,6 +200,72 @@ TEST_F(WatchTakesFilesTest, AFileStillBeingWrittenDoesNotHoldUpTheOthers) {
     Tick();
     EXPECT_EQ(Listing("out"), "a.pdf b.pdf c.pdf");
     EXPECT_EQ(Listing("watch"), "a.pdf.done b.pdf.done c.pdf.done");
+}
+
+// A file there when the watch starts, held open for writing by another program that never writes
+// again. Where a lease sees every writer, it waits for that program, and says so once after a
+// minute; where the file system is one whose leases do not (a network or FUSE folder: a client may
+// refuse a lease only because it holds no delegation), none is asked for, and the settle period
+// decides alone, whatever a lease would say.
+TEST_F(WatchTakesFilesTest, AHeldFileWaitsForItsWriterOnlyWhereLeasesSeeEveryWriter) {
+    using Type = fw::OpenForWriting::FileSystemType;
+    const struct {
+        const char* name;
+        std::optional<Type> type;  // nothing: the scratch folder's own
+    } cases[] = {
+        {"a local folder", std::nullopt},
+        {"an NFS folder", Type{0x6969}},
+        {"an SMB folder", Type{0xFE534D42}},
+        {"a FUSE folder", Type{0x65735546}},
+    };
+    struct TypeSaid {
+        ~TypeSaid() { fw::OpenForWriting::SetTypeReader({}); }
+    } typeSaid;
+    std::string skipped;  // a case the file system cannot hold: said as the test's skip, after the others ran
+    const std::string heldLine =
+        "a.pdf: is still open for writing in another program after a minute; it is taken once that program closes it.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->BevelButton4_Action();  // the last case's window watches no more
+        EmptyFolders({"watch", "out"});
+        scratch.WriteFile("log.txt", "");
+        fw::OpenForWriting::SetTypeReader(
+            c.type ? fw::OpenForWriting::TypeReader([type = *c.type](const std::string&) { return type; })
+                   : fw::OpenForWriting::TypeReader());
+        window = fw::Window::Create<WorkflowWindow>();
+        WatchFolder();
+        WritePdf("watch/a.pdf");
+        const std::string path = scratch.PathOf("watch/a.pdf");
+        if (!c.type && fw::OpenForWriting::Ask(path) == fw::OpenForWriting::Answer::CannotTell) {
+            skipped = std::string(c.name) + ": no leases on the file system of " + scratch.Path();
+            continue;
+        }
+        test::OtherProcessHold writer(path, test::OtherProcessHold::Hold::OpenForWriting);
+        ASSERT_TRUE(writer.Holds());
+        window->BevelButton2_Action();
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(Listing("out"), "") << "taken before it stood still for the settle period";
+        Tick();
+        if (c.type) {
+            EXPECT_EQ(Listing("out"), "a.pdf");
+            EXPECT_EQ(Listing("watch"), "a.pdf.done");
+            EXPECT_EQ(LogLines(), std::vector<std::string>{});
+            continue;
+        }
+        for (int i = 0; i < 58; ++i) Tick();
+        EXPECT_EQ(LogLines(), std::vector<std::string>{}) << "named before it waited a minute";
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(LogLines(), std::vector<std::string>{heldLine});
+        for (int i = 0; i < 60; ++i) Tick();
+        EXPECT_EQ(LogLines(), std::vector<std::string>{heldLine}) << "named more than once";
+        EXPECT_EQ(Listing("out"), "");
+        EXPECT_EQ(Listing("watch"), "a.pdf");
+        writer.LetGo();
+        Tick();
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        EXPECT_EQ(Listing("watch"), "a.pdf.done");
+    }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // Stop pressed during the second of three jobs of one poll: that job asks and stops, the third

@@ -142,7 +142,7 @@ void BinaryStream::WritePString(std::string_view s) {
 std::int64_t BinaryStream::Position() const { return impl_->Position(); }
 void BinaryStream::SetPosition(std::int64_t pos) { impl_->SetPosition(pos); }
 std::int64_t BinaryStream::Length() const { return impl_->Length(); }
-std::optional<FolderItem::FileIdentity> BinaryStream::OpenFileIdentity() const { return impl_->OpenFileIdentity(); }
+std::optional<FolderItem::FileIdentity> BinaryStream::IdentityWhenOpened() const { return impl_->IdentityWhenOpened(); }
 bool BinaryStream::EOF() const { return impl_->EOF(); }
 bool BinaryStream::Error() const { return impl_->Error(); }
 

@@ -63,9 +63,10 @@ public:
     std::int64_t Position() const;
     void SetPosition(std::int64_t pos);
     std::int64_t Length() const;
-    // Which file an open file stream reads or writes, and its state now (from its descriptor,
-    // whatever its path names since); nothing for a stream in memory or a closed one.
-    std::optional<FolderItem::FileIdentity> OpenFileIdentity() const;
+    // Which file a stream opened on an existing file reads or writes, as it was when opened
+    // (whatever its path names since, and before any read): a change made while it is read shows
+    // as another identity. Nothing for a stream in memory or a new file.
+    std::optional<FolderItem::FileIdentity> IdentityWhenOpened() const;
     bool EOF() const;                   // Position() >= Length()
     bool Error() const;
     // The system's error number of the failure that set Error(); 0 when none, or when the failure

@@ -33,9 +33,11 @@ std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverBytes(String bytes, 
     return impl;
 }
 
-std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access, std::int64_t length) {
+std::unique_ptr<BinaryStream::Impl> BinaryStream::Impl::OverFile(int fd, Access access, std::int64_t length,
+                                                                 std::optional<FolderItem::FileIdentity> openedAs) {
     std::unique_ptr<Impl> impl(new Impl(Storage::File, fd, access));
     impl->fileLength_ = length;
+    impl->openedAs_ = openedAs;
     // Appending starts, and stays, at the end.
     if (access == Access::Append) impl->bufferOffset_ = impl->fileLength_;
     impl->window_ = StreamWindowCache::Take();
@@ -57,12 +59,6 @@ BinaryStream::Impl::~Impl() {
 std::int64_t BinaryStream::Impl::Length() const {
     if (inMemory_) return static_cast<std::int64_t>(buffer_.size());
     return std::max(fileLength_, bufferOffset_ + static_cast<std::int64_t>(fill_));
-}
-
-std::optional<FolderItem::FileIdentity> BinaryStream::Impl::OpenFileIdentity() const {
-    struct stat info {};
-    if (inMemory_ || closed_ || fd_ < 0 || ::fstat(fd_, &info) != 0) return std::nullopt;
-    return FolderItem::FileIdentity::Of(info);
 }
 
 const String& BinaryStream::Impl::Bytes() const {

@@ -19,8 +19,10 @@ public:
 
     static std::unique_ptr<Impl> OverBytes(String bytes, Access access);
     // Takes the descriptor, which must be open for `access`; `length` is the file's length as
-    // the caller just found it (fstat), so that opening a file costs no call twice.
-    static std::unique_ptr<Impl> OverFile(int fd, Access access, std::int64_t length);
+    // the caller just found it (fstat), so that opening a file costs no call twice; `openedAs`,
+    // what that look found the file to be.
+    static std::unique_ptr<Impl> OverFile(int fd, Access access, std::int64_t length,
+                                          std::optional<FolderItem::FileIdentity> openedAs = std::nullopt);
     // Writes a new file that replaces its target when closed without error.
     static std::unique_ptr<Impl> OverReplacement(std::unique_ptr<ReplacementFile> file);
 
@@ -45,7 +47,7 @@ public:
     std::int64_t Position() const { return bufferOffset_ + static_cast<std::int64_t>(cursor_); }
     void SetPosition(std::int64_t position);
     std::int64_t Length() const;
-    std::optional<FolderItem::FileIdentity> OpenFileIdentity() const;
+    std::optional<FolderItem::FileIdentity> IdentityWhenOpened() const { return openedAs_; }
     bool EOF() const { return closed_ || error_ || Position() >= Length(); }
     bool Error() const { return error_; }
     int ErrorCode() const { return errorCode_; }
@@ -91,6 +93,7 @@ private:
     std::size_t dirtyBegin_ = 0;
     std::size_t dirtyEnd_ = 0;
     std::int64_t fileLength_ = 0;
+    std::optional<FolderItem::FileIdentity> openedAs_;
     std::int64_t reserved_ = 0;  // the file's room on disk from Reserve; given back past its end on Close
     bool error_ = false;
     int errorCode_ = 0;

@@ -407,7 +407,8 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
     Succeeded();
     using Access = BinaryStream::Impl::Access;
     return MakeRef<BinaryStream>(
-        BinaryStream::Impl::OverFile(fd, writable ? Access::ReadWrite : Access::ReadOnly, info.st_size));
+        BinaryStream::Impl::OverFile(fd, writable ? Access::ReadWrite : Access::ReadOnly, info.st_size,
+                                     FileIdentity::Of(info)));
 }
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(std::string_view fileTypeName) const {

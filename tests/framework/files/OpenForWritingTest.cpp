@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,58 @@ TEST_F(OpenForWritingTest, TheQuestionLooksUnwrittenAndWhatCannotBeLeasedCannotB
 
     EXPECT_EQ(Describe(OpenForWriting::Ask(scratch.PathOf("w/gone.pdf"))), Describe(Answer::CannotTell));
     EXPECT_EQ(Describe(OpenForWriting::Ask(scratch.PathOf("w"))), Describe(Answer::CannotTell)) << "no plain file";
+}
+
+// Where a lease knows only of this machine's writers, or a client refuses one for reasons of its
+// own, no lease is asked for: the answer is unknown whatever a lease would say.
+TEST_F(OpenForWritingTest, NoLeaseIsAskedForOnAFileSystemWhoseLeasesDoNotSeeEveryWriter) {
+    using Type = OpenForWriting::FileSystemType;
+    const struct {
+        const char* name;
+        std::optional<Type> type;
+        Answer whileHeld;
+    } cases[] = {
+        {"ext4", Type{0xEF53}, Answer::Yes},
+        {"a type that cannot be read", std::nullopt, Answer::Yes},
+        {"NFS", Type{0x6969}, Answer::CannotTell},
+        {"CIFS", Type{0xFF534D42}, Answer::CannotTell},
+        {"FUSE", Type{0x65735546}, Answer::CannotTell},
+    };
+    struct TypeSaid {
+        ~TypeSaid() { OpenForWriting::SetTypeReader({}); }
+    } typeSaid;
+    scratch.WriteFile("a.pdf", "%PDF-1.4\n");
+    const std::string path = scratch.PathOf("a.pdf");
+    const quillark::test::OtherProcessHold writer(path, quillark::test::OtherProcessHold::Hold::OpenForWriting);
+    ASSERT_TRUE(writer.Holds());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string asked;
+        OpenForWriting::SetTypeReader([&asked, type = c.type](const std::string& posixPath) {
+            asked = posixPath;
+            return type;
+        });
+        EXPECT_EQ(Describe(OpenForWriting::Ask(path)), Describe(c.whileHeld));
+        EXPECT_EQ(asked, path);
+    }
+}
+
+TEST(FileSystemTypesTest, LeasesSeeEveryWriterOnlyWhereNoOtherMachineOrServerWrites) {
+    const struct {
+        const char* name;
+        OpenForWriting::FileSystemType type;
+        bool seesEveryWriter;
+    } cases[] = {
+        {"ext2/3/4", 0xEF53, true},       {"XFS", 0x58465342, true},       {"Btrfs", 0x9123683E, true},
+        {"tmpfs", 0x01021994, true},      {"overlay", 0x794C7630, true},   {"NFS", 0x6969, false},
+        {"SMB", 0x517B, false},           {"CIFS", 0xFF534D42, false},     {"SMB2", 0xFE534D42, false},
+        {"FUSE", 0x65735546, false},      {"Ceph", 0x00C36400, false},     {"9P", 0x01021997, false},
+        {"Coda", 0x73757245, false},      {"AFS", 0x5346414F, false},      {"kAFS", 0x6B414653, false},
+        {"GFS2", 0x01161970, false},      {"OCFS2", 0x7461636F, false},    {"Lustre", 0x0BD00BD0, false},
+        {"VirtualBox", 0x786F4256, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenForWriting::LeasesSeeEveryWriter(c.type), c.seesEveryWriter) << c.name;
 }
 
 }  // namespace
