@@ -67,6 +67,12 @@ public:
     // name it too is left to the information step, which sweeps the file for it.
     fw::String InformationDictionary();
     bool ThereArePageEdits();
+    // Whether the workflow changes anything that names pages: the page settings, the open action,
+    // page labels or bookmarks.
+    bool WorkflowChangesPages();
+    // The page tree counts pages, but none could be listed from it (pages written in place of
+    // their references, a tree deeper than the walk goes).
+    bool PagesUnlisted();
     bool ProcessPageSettings();
     bool ProcessTransitions();
     // Both, in the page pass.

@@ -3,6 +3,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include "framework/runtime/Yield.h"
+#include "framework/ui/Listbox.h"
 #include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
 #include "propertylist/PropertyListBox.h"
@@ -113,6 +114,17 @@ bool PDFProcessor::ThereArePageEdits() {
         if (!box.empty()) return true;
     if (settings.rotationIndex < 5) return true;
     return settings.transitionIndex < PageSettings::kTransitionDontChange;
+}
+
+bool PDFProcessor::WorkflowChangesPages() {
+    return ThereArePageEdits() || Panel("ListBox3").GetBooleanProperty("openact") || List("ListBox7").ListCount() > 0 ||
+           List("ListBox6").ListCount() > 0;
+}
+
+bool PDFProcessor::PagesUnlisted() {
+    if (lmfo->GetPageCount() > 0) return false;
+    const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
+    return fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
 }
 
 bool PDFProcessor::ProcessPageSettings() {
