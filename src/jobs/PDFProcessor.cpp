@@ -175,8 +175,11 @@ bool PDFProcessor::RunSteps(bool ok) {
     varsavename = destfile ? destfile->Name() : fw::String();
     // An output without the edits the workflow makes to pages is no output of the workflow.
     if (ok && PagesUnlisted() && WorkflowChangesPages()) {
-        LogJob("the document's pages could not be found in its page tree, so the page settings, open action, page "
-               "labels and bookmarks could not be applied; the job failed, nothing was written.");
+        // A tree whose objects the table leads elsewhere is refused as damaged, as writing it would be.
+        damagedObject_ = DamagedPageTreeObject();
+        if (damagedObject_ == 0)
+            LogJob("the document's pages could not be found in its page tree, so the page settings, open action, page "
+                   "labels and bookmarks could not be applied; the job failed, nothing was written.");
         ok = false;
     }
     if (ok) ok = ProcessViewerSettings();

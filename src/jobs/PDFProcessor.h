@@ -73,6 +73,9 @@ public:
     // The page tree counts pages, but none could be listed from it (pages written in place of
     // their references, a tree deeper than the walk goes).
     bool PagesUnlisted();
+    // The page tree's root or one of its kids whose row in the table leads to bytes that are not
+    // that object (the table is damaged); 0 when none does.
+    int DamagedPageTreeObject();
     bool ProcessPageSettings();
     bool ProcessTransitions();
     // Both, in the page pass.

@@ -127,6 +127,25 @@ bool PDFProcessor::PagesUnlisted() {
     return fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
 }
 
+int PDFProcessor::DamagedPageTreeObject() {
+    // Kids looked at at most: a tree whose first ones all read is not searched further.
+    constexpr int kKidsLookedAt = 64;
+    const auto damaged = [this](int n) {
+        return n > 0 && n <= lmfo->objectCount && lmfo->xrefoffset[static_cast<std::size_t>(n)] > 0 &&
+               lmfo->GetObject(n).empty();
+    };
+    const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
+    if (damaged(tree)) return tree;
+    const fw::String kids = lmfo->GetDerefDictValue(lmfo->GetObject(tree), "/Kids");
+    int position = 2;  // after the "["
+    for (int k = 0; k < kKidsLookedAt; ++k) {
+        const int kid = PDFEditor::GetIndirectRef(position, kids, /*advance*/ true);
+        if (kid <= 0) break;
+        if (damaged(kid)) return kid;
+    }
+    return 0;
+}
+
 bool PDFProcessor::ProcessPageSettings() {
     StepPage current = CurrentStepPage();
     return PageSteps::BoxesAndRotation(CurrentPageSettings(), current, *this);

@@ -5,6 +5,7 @@
 // with a line that says why and writes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -182,6 +183,30 @@ TEST_F(CommentReaderTest, PageEditsOnPagesThatCannotBeListedFailTheJob) {
             EXPECT_EQ(QpdfPageCount(OutPath("a.pdf")), 1);
         }
     }
+}
+
+// A page whose row in the table leads to other bytes cannot be listed either: the file is refused
+// as damaged, as writing it would refuse it, rather than said to have pages nobody finds.
+TEST_F(CommentReaderTest, PageEditsOnAPageTheTableLeadsElsewhereRefuseTheFile) {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Section("/Root 1 0 R");
+    std::string bytes = pdf.Bytes();
+    char row[32];
+    std::snprintf(row, sizeof row, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(3)));
+    char other[32];
+    std::snprintf(other, sizeof other, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(2)));
+    bytes.replace(bytes.find(row), std::string(row).size(), other);
+    StartCase();
+    window->Set("pagerot", "90");
+    RunJob(WriteInput("a.pdf", bytes));
+    EXPECT_EQ(Log(),
+              "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+              "Reason: its cross-reference table is damaged (object 3 is not where the table says).\n");
+    EXPECT_EQ(Listing("in"), "a.pdf.err");
+    EXPECT_EQ(Listing("out"), "");
 }
 
 }  // namespace
