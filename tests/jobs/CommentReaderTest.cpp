@@ -19,12 +19,13 @@ namespace {
 class CommentReaderTest : public JobTest {
 protected:
     // Two pages, objects 3 and 4. Each part is written as given, in its place:
-    //   1 0 obj << /Type /Catalog /Pages {pages} >>
+    //   1 0 obj << /Type /Catalog /Pages {pages} /PageMode {pageMode} >>
     //   2 0 obj << /Type /Pages /Kids {kids} /Count {count} {treeExtra}>>
     //   3, 4    << /Type {pageType} /Parent {parent} {pageExtra}>>
     // and object 5 when `object5` is given.
     struct Parts {
         std::string pages = "2 0 R";
+        std::string pageMode = "/UseNone";
         std::string kids = "[3 0 R 4 0 R]";
         std::string count = "2";
         std::string treeExtra;
@@ -35,7 +36,7 @@ protected:
     };
     static std::string TwoPages(const Parts& parts) {
         TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages " + parts.pages + " >>");
+        pdf.Object(1, "<< /Type /Catalog /Pages " + parts.pages + " /PageMode " + parts.pageMode + " >>");
         pdf.Object(2, "<< /Type /Pages /Kids " + parts.kids + " /Count " + parts.count + " " + parts.treeExtra + ">>");
         for (int page : {3, 4})
             pdf.Object(page, "<< /Type " + parts.pageType + " /Parent " + parts.parent + " " + parts.pageExtra + ">>");
@@ -59,6 +60,7 @@ protected:
         window->Set("pagerot", "90");
         window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
         window->Set("transtype", "Fade");
+        window->Set("pagemode", "Outlines");
         window->Set("openact", "1");
         window->Set("oapage", "2");
         window->Set("oadest", "Fit");
@@ -80,7 +82,10 @@ protected:
             EXPECT_NE(shown.find("/CropBox [ 0 0 612 792 ]"), std::string::npos) << page << ": " << shown;
             EXPECT_NE(shown.find("/S /Fade"), std::string::npos) << page << ": " << shown;
         }
-        EXPECT_NE(QpdfShowObject(out, 1).find("/OpenAction [ 4 0 R /Fit ]"), std::string::npos) << QpdfShowObject(out, 1);
+        const std::string catalog = QpdfShowObject(out, 1);
+        EXPECT_NE(catalog.find("/OpenAction [ 4 0 R /Fit ]"), std::string::npos) << catalog;
+        EXPECT_NE(catalog.find("/PageMode /UseOutlines"), std::string::npos) << catalog;
+        EXPECT_EQ(catalog.find("/UseNone"), std::string::npos) << catalog;
         const std::string labels = std::regex_replace(QpdfJson(out, "pagelabels"), std::regex("\\s+"), "");
         EXPECT_NE(labels.find("{\"index\":1,\"label\":{\"/S\":\"/r\",\"/St\":1}}"), std::string::npos) << labels;
         const std::string outlines = std::regex_replace(QpdfJson(out, "outlines"), std::regex("\\s+"), "");
@@ -106,6 +111,7 @@ TEST_F(CommentReaderTest, CommentsAreWhiteSpaceToEveryReaderOfTheJob) {
         {"before the count", with([](Parts& p) { p.count = "%c\n2"; })},
         {"inside the catalog's /Pages", with([](Parts& p) { p.pages = "2 %c\n0 R"; })},
         {"before the catalog's /Pages", with([](Parts& p) { p.pages = "%c\n2 0 R"; })},
+        {"before a name the job replaces", with([](Parts& p) { p.pageMode = "%c\n/UseNone"; })},
         {"before the types", with([](Parts& p) { p.pageType = "%c\r/Page"; })},
         {"inside the media box", with([](Parts& p) { p.pageExtra = "/MediaBox [0 0 %c\n612 792] "; })},
         {"before the media box", with([](Parts& p) { p.pageExtra = "/MediaBox %c\r[0 0 612 792] "; })},
