@@ -284,7 +284,7 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
             const std::string text = doc->GetObject(n);
             const std::size_t after = PDFValueReader::AfterKey(text, "/Type");
             if (after == PDFDictEntries::npos) continue;
-            if (PDFLexer::KeywordEquals(PDFLexer::Scan(text, after).Raw(text), "/Page")) expected.push_back(n);
+            if (PDFLexer::KeywordEquals(PDFLexer::ScanValue(text, after).Raw(text), "/Page")) expected.push_back(n);
         }
         pages += expected.size();
         if (expected.empty()) expected.push_back(0);
