@@ -244,6 +244,22 @@ TEST(TokenRules, EveryValueReaderStepsOverEveryComment) {
                 }
             }
         }
+        // The same lengths where a stream's object is measured through windows of a few bytes,
+        // the comment falling across their edges: the data's "endobj" is stepped over.
+        const auto lengthObject = [&](int n) { return n == 8 ? "8 0 obj" + comment + "6\nendobj\n"s : ""s; };
+        for (const std::string& length : {"6"s, "8" + comment + "0" + comment + "R"}) {
+            const std::string object = "4 0 obj\n<< /Length" + comment + length + " >>\nstream\nendobj\nendstream\nendobj\n\n";
+            const std::int64_t end = static_cast<std::int64_t>(object.find("endstream\nendobj") + 16);
+            SCOPED_TRACE(object);
+            EXPECT_EQ(PDFObjectScanner::MeasureText(object, lengthObject).length, end) << "object walk, whole";
+            PDFSource source(fw::BinaryStream::FromBytes(object));
+            PDFObjectScanner scanner(source, lengthObject);
+            for (std::size_t window : {1, 2, 3, 5, 8, 13, 31, 64}) {
+                scanner.SetInitialWindow(window);
+                EXPECT_EQ(scanner.Measure(0, static_cast<std::int64_t>(object.size()), 4).length, end)
+                    << "object walk, window " << window;
+            }
+        }
         const auto noFetch = [](int) { return fw::String(); };
         EXPECT_EQ(PDFObjectScanner::StreamLength("<< /Length" + comment + "5 >>", noFetch), 5) << "stream length";
         EXPECT_EQ(PDFObjectScanner::StreamLength("<< /Length 8" + comment + "0" + comment + "R >>",
