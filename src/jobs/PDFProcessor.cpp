@@ -188,6 +188,15 @@ bool PDFProcessor::OpenInput() {
 
 bool PDFProcessor::RunSteps(bool ok) {
     varsavename = destfile ? destfile->Name() : fw::String();
+    // An output without the edits the workflow makes to pages is no output of the workflow.
+    if (ok && PagesUnlisted() && WorkflowChangesPages()) {
+        // A tree whose objects the table leads elsewhere is refused as damaged, as writing it would be.
+        damagedObject_ = DamagedPageTreeObject();
+        if (damagedObject_ == 0)
+            LogJob("the document's pages could not be found in its page tree, so the page settings, open action, page "
+                   "labels and bookmarks could not be applied; the job failed, nothing was written.");
+        ok = false;
+    }
     if (ok) ok = ProcessViewerSettings();
     ShowProgress(10);
     ok = CheckUserStop(ok);
@@ -223,15 +232,9 @@ void PDFProcessor::LoadPendingBoxes() {
 
 bool PDFProcessor::RunPagePass(bool ok) {
     const bool pageEdits = ThereArePageEdits();
-    if (pageEdits && ok && lmfo->GetPageCount() == 0) {
-        // A tree that counts pages the engine could not list (pages written in place of their
-        // references, a tree past the depth it walks) is not said to be empty.
-        const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
-        const bool counted = fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
-        LogJob(counted ? "the document's pages could not be found in its page tree; the page and presentation settings "
-                         "were not applied."
-                       : "the document has no pages; the page and presentation settings were not applied.");
-    }
+    // A tree that counts pages none of which could be listed failed the job before its steps.
+    if (pageEdits && ok && lmfo->GetPageCount() == 0)
+        LogJob("the document has no pages; the page and presentation settings were not applied.");
     if (!pageEdits || lmfo->GetPageCount() == 0) {
         // The information step's codes see the open action's page, and its boxes count towards
         // the document's version, as when they were read with the open action.

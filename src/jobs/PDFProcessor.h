@@ -68,6 +68,15 @@ public:
     // name it too is left to the information step, which sweeps the file for it.
     fw::String InformationDictionary();
     bool ThereArePageEdits();
+    // Whether the workflow changes anything that names pages: the page settings, the open action,
+    // page labels or bookmarks.
+    bool WorkflowChangesPages();
+    // The page tree counts pages, but none could be listed from it (pages written in place of
+    // their references, a tree deeper than the walk goes).
+    bool PagesUnlisted();
+    // The page tree's root or one of its kids whose row in the table leads to bytes that are not
+    // that object (the table is damaged); 0 when none does.
+    int DamagedPageTreeObject();
     bool ProcessPageSettings();
     bool ProcessTransitions();
     // Both, in the page pass.

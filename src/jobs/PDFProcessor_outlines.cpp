@@ -181,7 +181,7 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
             continue;
         const fw::String text = doc.GetObject(n);
         const int body = PDFEditor::FindTokenAfter(1, text, "obj");
-        if (body == 0 || PDFLexer::Scan(text, static_cast<std::size_t>(body) - 1).kind != PDFLexer::Kind::Dictionary)
+        if (body == 0 || PDFLexer::ScanValue(text, static_cast<std::size_t>(body) - 1).kind != PDFLexer::Kind::Dictionary)
             continue;
         const fw::String type = PDFEditor::GetDictValue(text, "/Type");
         if (!type.empty() && !PDFLexer::KeywordEquals(type, "/Outlines")) continue;

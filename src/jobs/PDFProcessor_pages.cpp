@@ -3,6 +3,7 @@
 #include "jobs/PDFProcessor.h"
 
 #include "framework/runtime/Yield.h"
+#include "framework/ui/Listbox.h"
 #include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
 #include "propertylist/PropertyListBox.h"
@@ -113,6 +114,36 @@ bool PDFProcessor::ThereArePageEdits() {
         if (!box.empty()) return true;
     if (settings.rotationIndex < 5) return true;
     return settings.transitionIndex < PageSettings::kTransitionDontChange;
+}
+
+bool PDFProcessor::WorkflowChangesPages() {
+    return ThereArePageEdits() || Panel("ListBox3").GetBooleanProperty("openact") || List("ListBox7").ListCount() > 0 ||
+           List("ListBox6").ListCount() > 0;
+}
+
+bool PDFProcessor::PagesUnlisted() {
+    if (lmfo->GetPageCount() > 0) return false;
+    const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
+    return fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
+}
+
+int PDFProcessor::DamagedPageTreeObject() {
+    // Kids looked at at most: a tree whose first ones all read is not searched further.
+    constexpr int kKidsLookedAt = 64;
+    const auto damaged = [this](int n) {
+        return n > 0 && n <= lmfo->objectCount && lmfo->xrefoffset[static_cast<std::size_t>(n)] > 0 &&
+               lmfo->GetObject(n).empty();
+    };
+    const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
+    if (damaged(tree)) return tree;
+    const fw::String kids = lmfo->GetDerefDictValue(lmfo->GetObject(tree), "/Kids");
+    int position = 2;  // after the "["
+    for (int k = 0; k < kKidsLookedAt; ++k) {
+        const int kid = PDFEditor::GetIndirectRef(position, kids, /*advance*/ true);
+        if (kid <= 0) break;
+        if (damaged(kid)) return kid;
+    }
+    return 0;
 }
 
 bool PDFProcessor::ProcessPageSettings() {

@@ -120,8 +120,8 @@ bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& 
     const int object = PDFEditor::GetIndirectRefFromKey(catalog, "/ViewerPreferences");
     if (object > 0 && object != lmfo->rootObjID) {
         fw::String text = lmfo->GetObject(object);
-        int position = PDFEditor::FindTokenAfter(1, text, "obj");
-        if (position > 0 && isDictionary(PDFEditor::NextToken(position, text, false)))
+        const int position = PDFEditor::FindTokenAfter(1, text, "obj");
+        if (position > 0 && PDFLexer::ScanValue(text, static_cast<std::size_t>(position) - 1).kind == PDFLexer::Kind::Dictionary)
             return merge(text) && lmfo->UpdateObject(object, text);
     }
     fw::String prefs = object > 0 ? fw::String() : PDFEditor::GetDictValue(catalog, "/ViewerPreferences");

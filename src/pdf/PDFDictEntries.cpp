@@ -116,9 +116,19 @@ bool IsPlainNumberOrWord(std::string_view text, const PDFLexer::Span& t) {
 }
 
 // ValueEndAndNext, and whether the value is plain: one complete value (or "n g R") followed by a
-// key or ">>", so that what is spliced before or after it cannot change how it reads.
+// key or ">>", so that what is spliced before or after it cannot change how it reads. Comments are
+// white space: before the value, between its tokens (which they cannot end) and after it.
 std::size_t MeasureValue(std::string_view text, std::size_t afterKey, PDFLexer::Span* following, bool* plain) {
-    const PDFLexer::Span first = NextItem(text, afterKey);
+    bool commented = false;  // a comment lies among the value's tokens or after it: not plain
+    const auto item = [&](std::size_t at) {
+        PDFLexer::Span t = NextItem(text, at);
+        while (t.kind == Kind::Comment) {
+            commented = true;
+            t = NextItem(text, std::min(t.next, text.size()));
+        }
+        return t;
+    };
+    const PDFLexer::Span first = item(afterKey);
     // A key with no value before the dictionary's end: keep the ">>" rather than take it as the value.
     if (first.kind == Kind::Closer && first.Raw(text) == ">>") {
         if (following) *following = first;
@@ -130,17 +140,15 @@ std::size_t MeasureValue(std::string_view text, std::size_t afterKey, PDFLexer::
     std::size_t more = 0;
     bool reference = IsPlainNumberOrWord(text, first);
     for (;;) {
-        const PDFLexer::Span t = NextItem(text, end);
+        const PDFLexer::Span t = item(end);
         const std::string_view raw = t.Raw(text);
-        if (t.kind == Kind::End || t.kind == Kind::Comment || raw.empty() || raw.front() == '/' ||
-            raw.substr(0, 2) == ">>") {
+        if (t.kind == Kind::End || raw.empty() || raw.front() == '/' || raw.substr(0, 2) == ">>") {
             if (following) *following = t;
             if (plain) {
                 const bool followedByKeyOrClosing =
-                    t.kind != Kind::End && t.kind != Kind::Comment && !raw.empty() &&
-                    (raw.front() == '/' || (t.kind == Kind::Closer && raw == ">>"));
+                    t.kind != Kind::End && !raw.empty() && (raw.front() == '/' || (t.kind == Kind::Closer && raw == ">>"));
                 const bool oneValue = more == 0 ? CompleteItem(text, first) : more == 2 && reference;
-                *plain = followedByKeyOrClosing && oneValue;
+                *plain = followedByKeyOrClosing && oneValue && !commented;
             }
             break;
         }
@@ -150,7 +158,6 @@ std::size_t MeasureValue(std::string_view text, std::size_t afterKey, PDFLexer::
         end = t.next;
         PDFYield();
     }
-    // A comment that runs to the end of the text leaves the lexer's position one past it.
     return std::min(end, text.size());
 }
 
@@ -221,8 +228,8 @@ PDFDictEntries::Lookup Walk(std::string_view text, PDFDictEntries::Extent extent
                 passed->push_back({{t.start, t.end, valueEnd}, inside, escaped, plain && !escaped});
             }
             i = std::max(valueEnd, t.end);
-            // A comment ends a value but is walked over as itself; anything else is taken as it is.
-            haveNext = next.kind != Kind::Comment && next.start >= i;
+            // The token after the value (comments passed over) is where the walk goes on.
+            haveNext = next.start >= i;
         } else {
             i = t.next;
         }

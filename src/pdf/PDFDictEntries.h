@@ -77,10 +77,11 @@ public:
     static bool IsPlainKey(std::string_view key);
 
     // Just past the value that follows the key ending at `afterKey`: its first token, whatever it
-    // is (a comment included), then every token up to the next name, ">>", comment or the end.
+    // is, then every token up to the next name, ">>" or the end. Comments are white space: those
+    // before and inside the value lie within it, those after it do not.
     // A key directly followed by ">>" has no value: `afterKey` itself.
     static std::size_t ValueEnd(std::string_view text, std::size_t afterKey);
-    // The same, and the token after the value (the next key, ">>", a comment or the end).
+    // The same, and the token after the value (the next key, ">>" or the end; never a comment).
     static std::size_t ValueEndAndNext(std::string_view text, std::size_t afterKey, PDFLexer::Span* following);
     // Whether two names are one once their #xx escapes are decoded.
     static bool SameName(std::string_view a, std::string_view b);

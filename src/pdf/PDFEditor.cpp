@@ -420,7 +420,7 @@ fw::String PDFEditor::LengthObjectText(int n) {
         return GetObject(n);
     const std::size_t obj = PDFLexer::FindWholeToken(prefix, "obj", 0);
     if (obj == std::string_view::npos || obj + 3 != static_cast<std::size_t>(headerEnd)) return GetObject(n);
-    const PDFLexer::Span value = PDFLexer::Scan(prefix, obj + 3);
+    const PDFLexer::Span value = PDFLexer::ScanValue(prefix, obj + 3);
     const bool whole = want == end - offset;
     if (!whole && value.next + kLookAhead > prefix.size()) return GetObject(n);
     if (!whole) prefix.resize(value.next + kLookAhead);
@@ -849,9 +849,9 @@ fw::String PDFEditor::KidsArray(std::string_view node) {
         return PDFValueReader::GetDictValueAt(node, after);
     }
     const fw::String object = GetObject(array);
-    int p = FindTokenAfter(1, object, "obj");
+    const int p = FindTokenAfter(1, object, "obj");
     if (p == 0) return {};
-    fw::String kids = PDFLexer::NextToken(p, object, PDFLexer::Advance::Stay);
+    fw::String kids = PDFLexer::Materialize(object, PDFLexer::ScanValue(object, static_cast<std::size_t>(p) - 1));
     if (kids.empty() || kids.front() != '[') return {};
     return kids;
 }
@@ -859,7 +859,7 @@ fw::String PDFEditor::KidsArray(std::string_view node) {
 std::string_view PDFEditor::ValueSpan(std::string_view text, std::string_view key) {
     const std::size_t after = PDFValueReader::AfterKey(text, key);
     if (after == PDFDictEntries::npos) return {};
-    return PDFLexer::Scan(text, after).Raw(text);
+    return PDFLexer::ScanValue(text, after).Raw(text);
 }
 
 int PDFEditor::GetPageCount() const {
@@ -877,9 +877,9 @@ fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view 
     const int n = PDFValueReader::GetIndirectRef(position, text, PDFLexer::Advance::Stay);
     if (n > 0) {
         const fw::String object = GetObject(n);
-        int p = FindTokenAfter(1, object, "obj");
+        const int p = FindTokenAfter(1, object, "obj");
         if (p == 0) return {};
-        return PDFLexer::NextToken(p, object, PDFLexer::Advance::Stay);
+        return PDFLexer::Materialize(object, PDFLexer::ScanValue(object, static_cast<std::size_t>(p) - 1));
     }
     return GetDictValue(text, key);
 }

@@ -11,6 +11,7 @@
 // a cancel request is answered by the job between steps, not by cutting the text in hand.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,14 @@ public:
 
     // Finds the token at 0-based `index` without building it (no allocation).
     static Span Scan(std::string_view text, std::size_t index);
+    // Scan for readers of values: a comment is white space, so the token is the first after any
+    // comments (End when they run to the text's end). Costs Scan's one call unless a "%" is there.
+    static Span ScanValue(std::string_view text, std::size_t index) {
+        Span span = Scan(text, index);
+        // A comment that runs to the end leaves its position one past it: the end is the text's.
+        while (span.kind == Kind::Comment) span = Scan(text, std::min(span.next, text.size()));
+        return span;
+    }
     // The token as NextToken returns it: a literal string decoded, in its parentheses.
     static fw::String Materialize(std::string_view text, const Span& span);
 

@@ -30,7 +30,7 @@ std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch&
     const fw::String object = fetch(objectNumber);
     const std::size_t at = PDFLexer::FindWholeToken(object, "obj", 0);
     if (at == std::string_view::npos) return 0;
-    const PDFLexer::Span value = PDFLexer::Scan(object, at + 3);
+    const PDFLexer::Span value = PDFLexer::ScanValue(object, at + 3);
     return PDFValueReader::IntValue(value.Raw(object));
 }
 
@@ -76,11 +76,11 @@ std::int64_t PDFObjectScanner::ReadSource(std::int64_t offset, char* dest, std::
 std::int32_t PDFObjectScanner::StreamLength(std::string_view text, const Fetch& fetch) {
     const std::size_t after = PDFValueReader::AfterKey(text, kLengthKey);
     if (after == PDFDictEntries::npos) return 0;
-    const PDFLexer::Span number = PDFLexer::Scan(text, after);
+    const PDFLexer::Span number = PDFLexer::ScanValue(text, after);
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {
-        const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
-        const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+        const PDFLexer::Span generation = PDFLexer::ScanValue(text, number.next);
+        const PDFLexer::Span r = PDFLexer::ScanValue(text, generation.next);
         if (IsKeyword(r, text, "R")) return DereferencedLength(n, fetch);
     }
     return n;
@@ -171,12 +171,12 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
         if (complete || !found.ranOut) return 0;
         return std::nullopt;
     }
-    const PDFLexer::Span number = PDFLexer::Scan(text, found.entry.keyEnd);
+    const PDFLexer::Span number = PDFLexer::ScanValue(text, found.entry.keyEnd);
     if (!decided(number)) return std::nullopt;
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));
     if (n > 0) {
-        const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
-        const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+        const PDFLexer::Span generation = PDFLexer::ScanValue(text, number.next);
+        const PDFLexer::Span r = PDFLexer::ScanValue(text, generation.next);
         if (!decided(r)) return std::nullopt;
         if (IsKeyword(r, text, "R")) return DereferencedLength(n, fetch_);
     }

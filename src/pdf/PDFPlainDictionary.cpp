@@ -131,12 +131,12 @@ Role RoleAt(std::string_view text, std::size_t body, std::size_t at) {
     }
 }
 
-// The token PDFLexer::Scan finds at `from`.
+// The value PDFLexer::ScanValue finds at `from`.
 inline std::string_view TokenAt(std::string_view text, std::size_t from) {
     const std::size_t n = text.size();
     std::size_t i = from;
     while (i + 1 < n && PDFLexer::IsWhitespace(Byte(text, i))) ++i;
-    if (i >= n) return PDFLexer::Scan(text, from).Raw(text);
+    if (i >= n) return PDFLexer::ScanValue(text, from).Raw(text);
     switch (text[i]) {
         case '(':
         case ')':
@@ -144,7 +144,7 @@ inline std::string_view TokenAt(std::string_view text, std::size_t from) {
         case '>':
         case '[':
         case ']':
-        case '%': return PDFLexer::Scan(text, from).Raw(text);
+        case '%': return PDFLexer::ScanValue(text, from).Raw(text);
         default: return text.substr(i, RegularEnd(text, i) - i);
     }
 }
@@ -422,7 +422,7 @@ std::optional<std::string_view> PDFPlainDictionary::ValueSpan(std::string_view t
         const std::size_t nameEnd = RegularEnd(text, i);
         const std::string_view name = text.substr(i, nameEnd - i);
         if (name.find('#') != std::string_view::npos) return std::nullopt;
-        if (name == key) return PDFLexer::Scan(text, nameEnd).Raw(text);
+        if (name == key) return PDFLexer::ScanValue(text, nameEnd).Raw(text);
         // Its value: the first item whatever it is, then every item up to the next name or ">>".
         i = nameEnd;
         for (bool first = true;; first = false) {

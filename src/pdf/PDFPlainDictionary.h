@@ -19,7 +19,7 @@ namespace quillark {
 
 class PDFPlainDictionary {
 public:
-    // The raw token after `key` (as PDFLexer::Scan gives it) when the entry is the dictionary's
+    // The raw value after `key` (as PDFLexer::ScanValue gives it) when the entry is the dictionary's
     // own; nothing when the text is not plain up to the key or the key is not found. `key` is a
     // name of two bytes or more ("/Type") without '#'.
     static std::optional<std::string_view> ValueSpan(std::string_view text, std::string_view key);

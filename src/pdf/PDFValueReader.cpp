@@ -7,20 +7,19 @@
 
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFTokenRules.h"
 #include "pdf/PDFWorkerScope.h"
 
 namespace quillark {
 
 namespace {
 
-// What follows an array's "[" and the white space after it; none when the text is no array.
+// What follows an array's "[" and the white space after it; none when the text is no array. Its
+// items are read by PDFLexer::ScanValue, which steps over comments too.
 std::optional<std::string_view> ArrayItems(std::string_view arrayText) {
-    std::size_t i = 0;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
+    const std::size_t i = PDFTokenRules::WhitespaceEnd(arrayText, 0);
     if (i >= arrayText.size() || arrayText[i] != '[') return std::nullopt;
-    ++i;
-    while (i < arrayText.size() && PDFLexer::IsWhitespace(static_cast<unsigned char>(arrayText[i]))) ++i;
-    return arrayText.substr(i);
+    return arrayText.substr(PDFTokenRules::WhitespaceEnd(arrayText, i + 1));
 }
 
 // The common case of a plain integer, without going through a double; anything else (a fraction,
@@ -76,8 +75,8 @@ void PDFValueReader::AfterKeys(std::string_view text, std::span<const std::strin
 
 std::string_view PDFValueReader::DictValueAt(std::string_view text, std::size_t after, fw::String& decoded) {
     if (after == PDFDictEntries::npos) return {};
-    const PDFLexer::Span span = PDFLexer::Scan(text, after);
-    if (span.kind == PDFLexer::Kind::End || span.kind == PDFLexer::Kind::Comment) return {};
+    const PDFLexer::Span span = PDFLexer::ScanValue(text, after);
+    if (span.kind == PDFLexer::Kind::End) return {};
     if (span.kind != PDFLexer::Kind::Literal) return span.Raw(text);
     decoded = PDFLexer::Materialize(text, span);
     return decoded;
@@ -89,19 +88,18 @@ fw::String PDFValueReader::GetDictValue(std::string_view text, std::string_view 
 
 fw::String PDFValueReader::GetDictValueAt(std::string_view text, std::size_t after) {
     if (after == PDFDictEntries::npos) return {};
-    int p = static_cast<int>(after) + 1;
-    return PDFLexer::NextToken(p, text, PDFLexer::Advance::Stay);
+    return PDFLexer::Materialize(text, PDFLexer::ScanValue(text, after));
 }
 
 int PDFValueReader::GetIndirectRef(int& position, std::string_view text, PDFLexer::Advance advance) {
     std::size_t p = position <= 0 ? 0 : static_cast<std::size_t>(position) - 1;
-    const PDFLexer::Span number = PDFLexer::Scan(text, p);
-    if (number.kind == PDFLexer::Kind::End || number.kind == PDFLexer::Kind::Comment) return 0;
+    const PDFLexer::Span number = PDFLexer::ScanValue(text, p);
+    if (number.kind == PDFLexer::Kind::End) return 0;
     // Only the number's characters matter here, so a literal string (never a number) needs no decoding.
     const int n = number.kind == PDFLexer::Kind::Literal ? 0 : IntValue(number.Raw(text));
     if (n <= 0) return n;
-    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
-    const PDFLexer::Span r = PDFLexer::Scan(text, generation.next);
+    const PDFLexer::Span generation = PDFLexer::ScanValue(text, number.next);
+    const PDFLexer::Span r = PDFLexer::ScanValue(text, generation.next);
     if (r.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(r.Raw(text), "R")) return 0;
     if (advance == PDFLexer::Advance::Past) position = static_cast<int>(r.next + 1);
     return n;
@@ -124,7 +122,7 @@ fw::String PDFValueReader::GetArrayValue(std::string_view arrayText, int index) 
     std::size_t p = 0;
     PDFLexer::Span span{PDFLexer::Kind::End, 0, 0, 0};
     for (int k = 0; k < index; ++k) {
-        span = PDFLexer::Scan(inner, p);
+        span = PDFLexer::ScanValue(inner, p);
         p = span.next;
         PDFYield();
         if (span.kind == PDFLexer::Kind::End && k + 1 < index) break;  // every later read is "" too
@@ -140,7 +138,7 @@ void PDFValueReader::GetArrayValues(std::string_view arrayText, std::span<fw::St
     const std::string_view inner = *items;
     std::size_t p = 0;
     for (fw::String& value : out) {
-        const PDFLexer::Span span = PDFLexer::Scan(inner, p);
+        const PDFLexer::Span span = PDFLexer::ScanValue(inner, p);
         if (span.kind == PDFLexer::Kind::End) return;  // every later value is "" too
         p = span.next;
         // A number, the most of any box, is its raw bytes: written in place, no string between.

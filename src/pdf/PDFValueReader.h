@@ -1,6 +1,8 @@
 // Reading values out of PDF text without parsing it into a tree: a dictionary entry, an indirect
 // reference, an array element, the start of stream data, and numbers read the framework's way.
-// Keys are looked up among the text's own dictionary's keys only (PDFDictEntries).
+// Keys are looked up among the text's own dictionary's keys only (PDFDictEntries). Comments are
+// white space to every read here (PDFLexer::ScanValue): before a value, between a reference's
+// tokens and between an array's items.
 #pragma once
 
 #include <cstddef>

@@ -127,7 +127,7 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
         const auto plain = quillark::PDFPlainDictionary::ValueSpan(text, key);
         const std::size_t after = quillark::PDFValueReader::AfterKey(text, key);
         if (!plain || *plain != *quick || after == quillark::PDFDictEntries::npos ||
-            quillark::PDFLexer::Scan(text, after).Raw(text) != *quick)
+            quillark::PDFLexer::ScanValue(text, after).Raw(text) != *quick)
             std::abort();
     }
     PDFEditor::TrimPDFWS(text);

@@ -196,15 +196,12 @@ TEST_F(PageStepTest, ADocumentWithoutPagesSkipsThePageSettingsOnly) {
         const char* name;
         const char* tree;
         int pages;  // as qpdf counts them
-        int check;  // qpdf --check: 3 warns of the page in place of its reference, as in the input
+        int check;  // qpdf --check's status
         const char* log;
     } cases[] = {
         {"an empty tree", "<< /Type /Pages /Kids [] /Count 0 >>", 0, 0,
          "a.pdf: the document has no pages; the page and presentation settings were not applied.\n"},
-        // Readers take a page written in place of its reference; the job cannot edit it.
-        {"a page the job does not find", "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 10 10] >>] /Count 1 >>", 1, 3,
-         "a.pdf: the document's pages could not be found in its page tree; the page and presentation settings were "
-         "not applied.\n"},
+        // (A tree that counts pages the job cannot list fails the job: CommentReaderTest.)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,8 +82,8 @@ protected:
                 EXPECT_EQ(Listing("out"), name);
                 // Only skipped strings of encrypted documents, boxes built from a media box that is no
                 // array (given by reference), the second page-label range of a one-page document,
-                // and, in a document whose pages the job does not find, the settings and the
-                // page-label ranges that name a page, may be logged.
+                // and, in a document without pages, the settings and the page-label ranges that
+                // name a page, may be logged (a job that changes pages it cannot find fails).
                 const bool withoutPages = log.find("the page and presentation settings were not applied") != std::string::npos;
                 for (const auto& line : LogLines())
                     EXPECT_TRUE(line.find("file encrypted") != std::string::npos ||

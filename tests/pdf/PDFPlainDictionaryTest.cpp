@@ -21,11 +21,12 @@
 namespace quillark {
 namespace {
 
-// The value the dictionary walk finds after the key, raw; nothing when the key is not found.
+// The value the dictionary walk finds after the key, raw (comments passed over); nothing when the
+// key is not found.
 std::optional<std::string> WalkValue(std::string_view text, std::string_view key) {
     const std::size_t after = PDFValueReader::AfterKey(text, key);
     if (after == PDFDictEntries::npos) return std::nullopt;
-    return std::string(PDFLexer::Scan(text, after).Raw(text));
+    return std::string(PDFLexer::ScanValue(text, after).Raw(text));
 }
 
 std::optional<std::string> Copy(std::optional<std::string_view> value) {

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"NestedDictionary", "<< /D << /S /GoTo >> >>", "/D", "<< /S /GoTo >>"},
         ValueCase{"Number", "<< /Rotate -90 /W 0.5 >>", "/W", "0.5"},
         ValueCase{"Keyword", "<< /Open true >>", "/Open", "true"},
-        ValueCase{"CommentAfterKey", "<< /A %note\n 1 >>", "/A", ""},
+        ValueCase{"CommentAfterKeyIsWhiteSpace", "<< /A %note\n 1 >>", "/A", "1"},
         // Only the text's own dictionary holds its keys.
         ValueCase{"NestedTypeIsNotTheObjects", "<< /Resources << /Font << /F1 << /Type /Font >> >> >> /Type /Page >>",
                   "/Type", "/Page"},
@@ -284,7 +284,7 @@ TEST(PageTree, PlainPagesAsTheDictionaryWalkFindsThem) {
             const std::string text = doc->GetObject(n);
             const std::size_t after = PDFValueReader::AfterKey(text, "/Type");
             if (after == PDFDictEntries::npos) continue;
-            if (PDFLexer::KeywordEquals(PDFLexer::Scan(text, after).Raw(text), "/Page")) expected.push_back(n);
+            if (PDFLexer::KeywordEquals(PDFLexer::ScanValue(text, after).Raw(text), "/Page")) expected.push_back(n);
         }
         pages += expected.size();
         if (expected.empty()) expected.push_back(0);

@@ -12,10 +12,12 @@
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectScanner.h"
+#include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFReadBack.h"
 #include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTokenRules.h"
+#include "pdf/PDFValueReader.h"
 
 namespace quillark {
 namespace {
@@ -170,6 +172,115 @@ TEST(TokenRules, EveryScannerEndsEveryTokenAlike) {
         // The reference sweep reads a comment as white space between a reference's tokens.
         if (c.kind == Kind::Comment) {
             EXPECT_EQ(PDFReferenceScan::Highest("6 " + c.token + "\r0 R"), 6) << "reference sweep";
+        }
+    }
+}
+
+
+// Every reader of values takes each comment of the table, with its own line end, for white space:
+// before a value, between a reference's three tokens, between an array's items, and where the
+// text ends with it. A reader that takes a comment for a token misses a page or a box.
+TEST(TokenRules, EveryValueReaderStepsOverEveryComment) {
+    for (const TokenCase& c : kCases) {
+        if (c.kind != Kind::Comment) continue;
+        // The comment with the line end its case follows it by: CR, LF or CR LF.
+        const std::string ending = c.follow.substr(0, PDFTokenRules::LineEndLength(c.follow, 0));
+        const std::string comment = " " + c.token + ending;
+        SCOPED_TRACE(c.name);
+        const auto gaps = [&](std::initializer_list<bool> at) {
+            // "6 0 R" with the comment in the gaps asked for.
+            std::string text;
+            const char* words[] = {"6", "0", "R"};
+            std::size_t k = 0;
+            for (bool gap : at) {
+                text += words[k++];
+                text += gap ? comment : " ";
+            }
+            return text + words[k];
+        };
+
+        // References: after the key, and between the number, the generation and "R".
+        for (const std::string& reference : {"6 0 R"s, gaps({true, false}), gaps({false, true}), gaps({true, true})}) {
+            for (const std::string& before : {" "s, comment}) {
+                const std::string dictionary = "<< /K" + before + reference + " /Z 1 >>";
+                SCOPED_TRACE(dictionary);
+                EXPECT_EQ(PDFValueReader::GetIndirectRefFromKey(dictionary, "/K"), 6) << "reference from a key";
+                int position = static_cast<int>(dictionary.find("/K")) + 3;
+                EXPECT_EQ(PDFValueReader::GetIndirectRef(position, dictionary, PDFLexer::Advance::Past), 6);
+                EXPECT_EQ(PDFValueReader::GetDictValue(dictionary, "/Z"), "1") << "the key after it";
+                EXPECT_EQ(PDFDictEntries::ValueEnd(dictionary, dictionary.find("/K") + 2), dictionary.find(" /Z"))
+                    << "dictionary editor";
+                // In an array, one after the other, as a page tree node lists its kids.
+                const std::string kids = "[" + before + reference + before + reference + before + "]";
+                position = 2;
+                EXPECT_EQ(PDFValueReader::GetIndirectRef(position, kids, PDFLexer::Advance::Past), 6) << kids;
+                EXPECT_EQ(PDFValueReader::GetIndirectRef(position, kids, PDFLexer::Advance::Past), 6) << kids;
+                EXPECT_LE(PDFValueReader::GetIndirectRef(position, kids, PDFLexer::Advance::Past), 0) << kids;
+            }
+        }
+
+        // A value after a comment: a name (which a reader must not take for the next key), an
+        // array, a number; a stream's length, direct and by reference.
+        for (const std::string& value : {"/V"s, "[0 0 612 792]"s, "2"s}) {
+            const std::string dictionary = "1 0 obj\n<< /Type /Pages /K" + comment + value + " /Z 1 >>";
+            SCOPED_TRACE(dictionary);
+            EXPECT_EQ(PDFValueReader::GetDictValue(dictionary, "/K"), value) << "value from a key";
+            fw::String decoded;
+            EXPECT_EQ(PDFValueReader::DictValueAt(dictionary, PDFValueReader::AfterKey(dictionary, "/K"), decoded), value);
+            EXPECT_EQ(PDFValueReader::GetDictValue(dictionary, "/Z"), "1") << "the key after it";
+            EXPECT_EQ(PDFDictEntries::Find(dictionary, "/V").entry.Found(), false) << "a value taken for a key";
+            EXPECT_EQ(PDFDictEntries::ValueEnd(dictionary, PDFValueReader::AfterKey(dictionary, "/K")),
+                      dictionary.find(" /Z"))
+                << "dictionary editor";
+            // The quick readings give the walk's answer or none.
+            for (auto machine : {PDFPlainDictionary::Machine::Portable, PDFPlainDictionary::Machine::Baseline,
+                                 PDFPlainDictionary::Machine::Widest}) {
+                for (const std::optional<std::string_view> quick :
+                     {PDFPlainDictionary::ValueSpan(dictionary, "/K"),
+                      PDFPlainDictionary::QuickValueSpan(dictionary, "/K", machine)}) {
+                    if (quick) {
+                        EXPECT_EQ(*quick, value) << "quick reading";
+                    }
+                }
+            }
+        }
+        // The same lengths where a stream's object is measured through windows of a few bytes,
+        // the comment falling across their edges: the data's "endobj" is stepped over.
+        const auto lengthObject = [&](int n) { return n == 8 ? "8 0 obj" + comment + "6\nendobj\n"s : ""s; };
+        for (const std::string& length : {"6"s, "8" + comment + "0" + comment + "R"}) {
+            const std::string object = "4 0 obj\n<< /Length" + comment + length + " >>\nstream\nendobj\nendstream\nendobj\n\n";
+            const std::int64_t end = static_cast<std::int64_t>(object.find("endstream\nendobj") + 16);
+            SCOPED_TRACE(object);
+            EXPECT_EQ(PDFObjectScanner::MeasureText(object, lengthObject).length, end) << "object walk, whole";
+            PDFSource source(fw::BinaryStream::FromBytes(object));
+            PDFObjectScanner scanner(source, lengthObject);
+            for (std::size_t window : {1, 2, 3, 5, 8, 13, 31, 64}) {
+                scanner.SetInitialWindow(window);
+                EXPECT_EQ(scanner.Measure(0, static_cast<std::int64_t>(object.size()), 4).length, end)
+                    << "object walk, window " << window;
+            }
+        }
+        const auto noFetch = [](int) { return fw::String(); };
+        EXPECT_EQ(PDFObjectScanner::StreamLength("<< /Length" + comment + "5 >>", noFetch), 5) << "stream length";
+        EXPECT_EQ(PDFObjectScanner::StreamLength("<< /Length 8" + comment + "0" + comment + "R >>",
+                                                 [&](int n) { return n == 8 ? "8 0 obj" + comment + "5\nendobj"s : ""s; }),
+                  5)
+            << "stream length by reference";
+
+        // Arrays: before, between and after the items, which may end the text with the comment;
+        // each item read as in the array without comments.
+        for (const auto& [array, plain] : {std::pair{"[" + comment + "1" + comment + "/N" + comment + "(s)" + comment + "]",
+                                                     "[1 /N (s) ]"s},
+                                           std::pair{"[1" + comment + "/N (s)" + comment, "[1 /N (s)"s}}) {
+            SCOPED_TRACE(array);
+            fw::String values[5], plainValues[5];
+            PDFValueReader::GetArrayValues(array, values);
+            PDFValueReader::GetArrayValues(plain, plainValues);
+            for (int k = 1; k <= 5; ++k) {
+                EXPECT_EQ(PDFValueReader::GetArrayValue(array, k), PDFValueReader::GetArrayValue(plain, k)) << "item " << k;
+                EXPECT_EQ(values[k - 1], plainValues[k - 1]) << "item " << k << " of all at once";
+            }
+            EXPECT_EQ(values[2], "(s)");
         }
     }
 }
