@@ -172,6 +172,40 @@ TEST_F(JobObjectsTest, NoNumberLeftForANewObjectFailsTheJobAndSaysWhy) {
     }
 }
 
+// Text that merely reads like a reference, however high its number, names no object: the job's
+// new objects (an outline, a new information dictionary) take the numbers just past the input's.
+TEST_F(JobObjectsTest, TextThatReadsLikeAReferenceLeavesNumbersFree) {
+    const std::string stream = "BT (8388607 0 R) Tj 8388607 0 R ET";
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"a producer naming the highest number", OnePage("", "", {"<< /Producer (see 8388607 0 R) >>"}, " /Info 4 0 R")},
+        {"a producer naming a number near it", OnePage("", "", {"<< /Producer (see 8388000 0 R) >>"}, " /Info 4 0 R")},
+        {"an annotation's text", OnePage("", " /Annots [4 0 R]", {"<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] "
+                                                                  "/Contents (8388607 0 R) >>"})},
+        {"a comment", OnePage("", " %8388607 0 R\n")},
+        {"stream data", OnePage("", " /Contents 4 0 R",
+                                {"<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        std::smatch size;
+        const std::string trailer = Trailer(out);
+        ASSERT_TRUE(std::regex_search(trailer, size, std::regex("/Size ([0-9]+)"))) << trailer;
+        EXPECT_LE(std::stoi(size[1]), 9) << trailer;
+    }
+}
+
 // A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
 std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
     return OnePage("", "", extra, " /Info " + info);
