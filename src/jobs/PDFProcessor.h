@@ -65,7 +65,8 @@ public:
     // the catalog, one with a /Subtype or a /Type other than /Info (a page, a font), a stream's,
     // or no dictionary at all (a number, an array). Shared: an information dictionary that other
     // objects name too, which the information step tells, as it sweeps the file for that.
-    enum class InfoKind { Other, Own, Shared };
+    // Unreadable: an information dictionary followed by other text in its object, not edited there.
+    enum class InfoKind { Other, Own, Shared, Unreadable };
     struct InfoDictionary {
         InfoKind kind = InfoKind::Other;
         fw::String before;  // the object's text before the dictionary ("4 0 obj\r")

@@ -75,6 +75,10 @@ bool PDFProcessor::ProcessInfoDict() {
         found.kind = InfoKind::Shared;
         LogJob("the trailer's /Info is used by other objects too; a new one with its entries was added.");
     }
+    if (found.kind == InfoKind::Unreadable) {
+        found.kind = InfoKind::Shared;
+        LogJob("the trailer's /Info is followed by other text in its object; a new one with its entries was added.");
+    }
     // A trailer naming a missing object gets a new dictionary, as a document without one does;
     // one naming another object too, which keeps its text.
     if (found.kind == InfoKind::Other && !lmfo->GetObject(lmfo->infoObjID).empty())
@@ -159,8 +163,8 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
     const int n = lmfo->infoObjID;
     if (n == lmfo->rootObjID) return {};
     const fw::String text = lmfo->GetObject(n);
-    // "n g obj", a dictionary, and nothing but "endobj" after it (a stream's dictionary is
-    // another thing's); comments are white space between them.
+    // "n g obj", a dictionary, and "endobj" after it (a stream's dictionary is another thing's);
+    // comments are white space between them.
     std::size_t at = 0;
     auto next = [&] {
         PDFLexer::Span span = PDFLexer::Scan(text, at);
@@ -175,7 +179,9 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
     const PDFLexer::Span dict = next();
     if (dict.kind != PDFLexer::Kind::Dictionary) return {};
     const PDFLexer::Span after = next();
-    if (after.kind != PDFLexer::Kind::End && !PDFLexer::KeywordEquals(after.Raw(text), "endobj")) return {};
+    if (PDFLexer::KeywordEquals(after.Raw(text), "stream")) return {};
+    // Other text before "endobj": the dictionary is read, but not edited where it stands.
+    const bool alone = after.kind == PDFLexer::Kind::End || PDFLexer::KeywordEquals(after.Raw(text), "endobj");
     // An information dictionary may say so (/Type /Info); any other type, or a subtype, makes it
     // another thing the trailer points at (a page, a font, a transition, an annotation).
     const std::string_view body = dict.Raw(text);
@@ -184,7 +190,8 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
         return {};
     // Another object naming it is looked for only when it would be written into.
     const std::string_view whole = text;
-    return {InfoKind::Own, fw::String(whole.substr(0, dict.start)), fw::String(body), fw::String(whole.substr(dict.end))};
+    return {alone ? InfoKind::Own : InfoKind::Unreadable, fw::String(whole.substr(0, dict.start)), fw::String(body),
+            fw::String(whole.substr(dict.end))};
 }
 
 }  // namespace quillark

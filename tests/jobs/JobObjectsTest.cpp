@@ -321,6 +321,10 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
          {"/Producer (Old)", "/Creator (Gen)"}},
         {"a comment before its dictionary", WithRawInfo("4 0 obj\n%4 0 R\n" + kTypedInfo + " %after\nendobj\n"), "",
          {"/Producer (Old)", "/Creator (Gen)"}},
+        {"an information dictionary followed by other text",
+         WithRawInfo("4 0 obj\n<< /Producer (Old) /Creator (Gen) >> 12\nendobj\n"),
+         "a.pdf: the trailer's /Info is followed by other text in its object; a new one with its entries was added.\n",
+         {"/Producer (Old)", "/Creator (Gen)"}, true},
         // Files too long to be held whole are swept in pieces.
         {"a dictionary another object names far into a long file", InfoInALongFile("4 0 R"), shared, {"/Producer (Old)"}},
         {"a dictionary named far into a long file", InfoInALongFile("4 0 R", 4 * PDFEditor::kReferenceSweepPiece + 2), shared,
