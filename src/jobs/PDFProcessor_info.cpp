@@ -81,7 +81,7 @@ bool PDFProcessor::ProcessInfoDict() {
     }
     // A trailer naming a missing object gets a new dictionary, as a document without one does;
     // one naming another object too, which keeps its text.
-    if (found.kind == InfoKind::Other && !lmfo->GetObject(lmfo->infoObjID).empty())
+    if (found.kind == InfoKind::Other && lmfo->infoObjID != 0 && !lmfo->GetObject(lmfo->infoObjID).empty())
         LogJob("the trailer's /Info is not an information dictionary; a new one was added.");
     if (found.kind == InfoKind::Own) {
         fw::String existing = std::move(found.dict);

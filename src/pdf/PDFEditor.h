@@ -295,12 +295,25 @@ private:
         bool refers;
     };
     std::optional<SweptFor> sweptFor_;
-    // One sweep of the source's objects for references: visit(number, offset) for each, `offset`
-    // that of the object whose text holds it, called from the worker pool's threads at once. False
-    // when the source could not be read whole. Defined where it is used, in
-    // PDFEditor_references.cpp, so that each visit is inlined into the read of an object.
+    // One sweep of the source's bytes for what may be references (PDFReferenceScan: text in
+    // strings and stream data too): visit(number, at) for each, `at` the file offset of its "R",
+    // called from the worker pool's threads at once; visit returns false to end the sweep. The
+    // "R"s it could not decide go to `undecided`. False when the source could not be read whole.
+    // Defined where it is used, in PDFEditor_references.cpp, so that each visit is inlined into
+    // the scan of a piece.
     template <typename Visit>
-    bool SweepReferences(Visit&& visit) const;
+    bool SweepReferences(Visit&& visit, std::vector<std::int64_t>& undecided) const;
+    // What `decide` (a PDFReferenceScan question: bytes, the "R"'s index in them, whether they
+    // start the file) answers of the reference whose "R" is at `at` in the source, read from as
+    // many bytes before it as that needs, up to a bound; nothing past it or when they cannot be read.
+    template <typename Decide>
+    std::optional<int> DecideBefore(std::int64_t at, Decide&& decide) const;
+    // Reads the objects that hold the file offsets `at` by the token rules: visit(number, offset)
+    // for each reference in them, `offset` that of its object. Offsets in no object the table
+    // lists (a cross-reference table, a trailer, an older revision's object) are passed over:
+    // the written file holds nothing of them. False when the source could not be read.
+    template <typename Visit>
+    bool ReadObjectsAt(std::vector<std::int64_t> at, Visit&& visit) const;
     // The highest number the trailer's entries that are written back refer to.
     int HighestInTrailer() const;
     // Notes whether object n's new text was read back where it was made.

@@ -1,15 +1,19 @@
-// PDFEditor: the references in the source's objects, found by one sweep of the file by the token
-// rules: the highest number they name (which new objects stay above), and whether any object
-// refers to one object (for a step that must not edit an object the trailer names when other
-// objects use it too).
+// PDFEditor: the references in the source's objects: the highest number they name (which new
+// objects stay above), and whether another object refers to one object (for a step that must not
+// edit an object the trailer names when other objects use it too). One fast sweep of the file's
+// bytes finds every text that may be a reference; the few that matter (a number past the table's,
+// the object asked about, or one the sweep left undecided) are then decided by reading their
+// objects by the token rules, so that text in a string, a comment or stream data names nothing.
 #include "pdf/PDFEditor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "framework/runtime/WorkerPool.h"
+#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFReferenceTokens.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFWorkerScope.h"
@@ -18,16 +22,8 @@ namespace quillark {
 
 namespace {
 
-// The highest so far is read far more often than raised, so the sweep's threads share it without
-// taking turns.
-void RaiseTo(std::atomic<int>& highest, int number) {
-    int seen = highest.load(std::memory_order_relaxed);
-    while (number > seen && !highest.compare_exchange_weak(seen, number, std::memory_order_relaxed)) {
-    }
-}
-
-// The source's bytes as one thread of the sweep reads them: from memory when the source is held
-// whole, else through one buffer, read again only when the bytes asked for lie outside it.
+// The source's bytes as the objects are read: from memory when the source is held whole, else
+// through one buffer, read again only when the bytes asked for lie outside it.
 class SweepWindow {
 public:
     explicit SweepWindow(const PDFSource& source) : source_(source), held_(source.Held()) {
@@ -63,7 +59,7 @@ struct ObjectBytes {
 
 enum class ObjectRead { Ended, RanOut, Failed };
 
-// One object's references, read window by window until its text ends.
+// One object's references by the token rules, read window by window until its text ends.
 template <typename Visit>
 ObjectRead ReadObjectReferences(SweepWindow& window, const ObjectBytes& object, PDFReferenceTokens& tokens, Visit&& visit) {
     // Most objects end within a few hundred bytes (a stream's data is never read): a long one is
@@ -82,50 +78,113 @@ ObjectRead ReadObjectReferences(SweepWindow& window, const ObjectBytes& object, 
 }  // namespace
 
 template <typename Visit>
-bool PDFEditor::SweepReferences(Visit&& visit) const {
-    // The objects the table lists, in file order; objects sharing an offset are read once.
+bool PDFEditor::SweepReferences(Visit&& visit, std::vector<std::int64_t>& undecidedLeft) const {
+    // The whole file on the pool, in pieces side by side. A reference that a piece cannot read
+    // alone (its tokens begin in the piece before, however far back blanks or comments reach) is
+    // read afterwards, from the bytes before it, as far back as it needs.
+    constexpr std::int64_t kPiece = kReferenceSweepPiece;
+    const std::int64_t length = source_->Length();
+    const auto pieces = static_cast<std::size_t>((length + kPiece - 1) / kPiece);
+    std::mutex mutex;
+    std::atomic<bool> stopped{false};
+    bool readFailed = false;
+    std::vector<std::int64_t> undecided;  // the "R"s the pieces left, as offsets in the file
+    fw::WorkerPool::Shared().ForRanges(pieces, 1, [&](std::size_t begin, std::size_t end) {
+        PDFWorkerScope scope;
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(kPiece)]);
+        std::vector<std::size_t> left;
+        std::vector<std::int64_t> leftInFile;
+        bool failed = false;
+        for (std::size_t i = begin; i < end && !failed && !stopped.load(std::memory_order_relaxed); ++i) {
+            const std::int64_t start = static_cast<std::int64_t>(i) * kPiece;
+            const std::int64_t stop = std::min(length, start + kPiece);
+            const std::int64_t got = source_->ReadShared(start, buffer.get(), stop - start);
+            failed = got != stop - start;
+            if (failed) break;
+            left.clear();
+            const std::string_view piece(buffer.get(), static_cast<std::size_t>(got));
+            const bool goOn = PDFReferenceScan::ForEachInPiece(piece, {start == 0, stop == length}, &left,
+                                                               [&](int number, std::size_t at) {
+                                                                   return visit(number, start + static_cast<std::int64_t>(at));
+                                                               });
+            if (!goOn) stopped = true;
+            for (const std::size_t at : left) leftInFile.push_back(start + static_cast<std::int64_t>(at));
+        }
+        const std::lock_guard lock(mutex);
+        readFailed = readFailed || failed;
+        undecided.insert(undecided.end(), leftInFile.begin(), leftInFile.end());
+    });
+    if (stopped) return true;
+    if (readFailed) return false;
+    for (const std::int64_t at : undecided) {
+        const std::optional<int> number = DecideBefore(at, PDFReferenceScan::NumberBefore);
+        if (!number) {
+            undecidedLeft.push_back(at);
+            continue;
+        }
+        if (*number > 0 && !visit(*number, at)) return true;
+    }
+    return true;
+}
+
+template <typename Decide>
+std::optional<int> PDFEditor::DecideBefore(std::int64_t at, Decide&& decide) const {
+    // The bytes before it, a few at first, four times as many while they do not settle it, up to
+    // a bound: a hostile file's blanks or comments must not make this read it whole into memory.
+    // Past the bound it stays undecided, as bytes that cannot be read do: the caller reads its
+    // object from the start instead.
+    constexpr std::int64_t kMostBack = 16 << 20;
+    const std::int64_t length = source_->Length();
+    const std::int64_t stop = std::min(length, at + 2);
+    for (std::int64_t back = 4096; back <= kMostBack; back *= 4) {
+        const std::int64_t start = std::max<std::int64_t>(0, at - back);
+        std::string bytes(static_cast<std::size_t>(stop - start), '\0');
+        if (source_->ReadShared(start, bytes.data(), stop - start) != stop - start) return std::nullopt;
+        // Its last byte is the file's or the one after the "R": what follows it is decided.
+        const int answer = decide(std::string_view(bytes), static_cast<std::size_t>(at - start), start == 0);
+        if (answer != PDFReferenceScan::kUndecided) return answer;
+        if (start == 0) return 0;
+    }
+    return std::nullopt;
+}
+
+template <typename Visit>
+bool PDFEditor::ReadObjectsAt(std::vector<std::int64_t> at, Visit&& visit) const {
+    // The objects the table lists, by offset: each "at" lies in the one that begins last before it.
     const std::int64_t length = source_->Length();
     std::vector<ObjectBytes> objects;
-    bool inFileOrder = true;
     for (std::size_t n = 1; n < xrefoffset.size(); ++n) {
         const std::int64_t offset = xrefoffset[n];
         if (offset <= 0 || offset >= length) continue;
         std::int64_t end = n < objectRoom_.size() ? EndAfter(static_cast<int>(n), offset) : length;
         if (end <= offset) end = length;
-        inFileOrder = inFileOrder && (objects.empty() || offset >= objects.back().offset);
         objects.push_back({offset, end});
     }
-    if (!inFileOrder) std::sort(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
-    objects.erase(std::unique(objects.begin(), objects.end(), [](auto& a, auto& b) { return a.offset == b.offset; }),
-                  objects.end());
-    // On the pool, in runs of objects side by side, about a piece of the file or a few thousand
-    // objects each.
-    constexpr std::size_t kMostInRun = 4096;
-    std::vector<std::size_t> runs;
-    for (std::size_t k = 0; k < objects.size(); ++k) {
-        if (runs.empty() || k - runs.back() >= kMostInRun || objects[k].end - objects[runs.back()].offset > kReferenceSweepPiece)
-            runs.push_back(k);
-    }
-    runs.push_back(objects.size());
-    std::atomic<bool> failed{false};
-    fw::WorkerPool::Shared().ForRanges(runs.size() - 1, 1, [&](std::size_t begin, std::size_t end) {
-        PDFWorkerScope scope;
-        SweepWindow window(*source_);
-        for (std::size_t k = runs[begin]; k < runs[end] && !failed.load(std::memory_order_relaxed); ++k) {
-            const ObjectBytes& object = objects[k];
-            const auto visitHere = [&](int number) { visit(number, object.offset); };
-            PDFReferenceTokens tokens;
-            ObjectRead read = ReadObjectReferences(window, object, tokens, visitHere);
-            if (read == ObjectRead::RanOut) {
-                // A string left open to the object's end: what readers make of the rest is
-                // undecided, so every reference its bytes may hold counts.
-                PDFReferenceTokens loose(PDFReferenceTokens::Strings::Read);
-                read = ReadObjectReferences(window, object, loose, visitHere);
-            }
-            if (read == ObjectRead::Failed) failed = true;
+    const auto byOffset = [](const ObjectBytes& a, const ObjectBytes& b) { return a.offset < b.offset; };
+    std::sort(objects.begin(), objects.end(), byOffset);
+    std::sort(at.begin(), at.end());
+    SweepWindow window(*source_);
+    std::int64_t lastRead = -1;
+    for (const std::int64_t r : at) {
+        auto it = std::upper_bound(objects.begin(), objects.end(), ObjectBytes{r, 0}, byOffset);
+        // Bytes before the first object, or past an object's end (a table, a trailer, an older
+        // revision's object): nothing the written file holds.
+        if (it == objects.begin()) continue;
+        const ObjectBytes& object = *--it;
+        if (r >= object.end || object.offset == lastRead) continue;
+        lastRead = object.offset;
+        const auto visitHere = [&](int number) { visit(number, object.offset); };
+        PDFReferenceTokens tokens;
+        ObjectRead read = ReadObjectReferences(window, object, tokens, visitHere);
+        if (read == ObjectRead::RanOut) {
+            // A string left open to the object's end: what readers make of the rest is
+            // undecided, so every reference its bytes may hold counts.
+            PDFReferenceTokens loose(PDFReferenceTokens::Strings::Read);
+            read = ReadObjectReferences(window, object, loose, visitHere);
         }
-    });
-    return !failed;
+        if (read == ObjectRead::Failed) return false;
+    }
+    return true;
 }
 
 int PDFEditor::HighestInTrailer() const {
@@ -137,22 +196,38 @@ int PDFEditor::HighestInTrailer() const {
 }
 
 bool PDFEditor::SweepSource(int n) {
-    // Object n's own bytes say nothing of who uses it.
     const bool asked = n >= 1 && n <= objectCount;
-    const std::int64_t own = asked && static_cast<std::size_t>(n) < xrefoffset.size() ? xrefoffset[static_cast<std::size_t>(n)] : -1;
-    std::atomic<int> highest{0};
-    std::atomic<bool> found{false};
+    // Numbers up to these change nothing: new objects are numbered past them anyway.
+    const int numbered = std::max(objectCount, highestReference_);
     const bool nothingToRead = !fileOK || !source_;
-    const bool whole = !nothingToRead && SweepReferences([&](int number, std::int64_t objectOffset) {
-        RaiseTo(highest, number);
-        if (asked && number == n && objectOffset != own) found.store(true, std::memory_order_relaxed);
-    });
+    // The sweep's finds that matter, as the offsets of their "R"s.
+    std::mutex mutex;
+    std::vector<std::int64_t> toDecide;
+    const auto matters = [&](int number, std::int64_t at) {
+        if (number > numbered || (asked && number == n)) {
+            const std::lock_guard lock(mutex);
+            toDecide.push_back(at);
+        }
+        return true;
+    };
+    // What it left undecided may name any number: decided the same way.
+    bool whole = !nothingToRead && SweepReferences(matters, toDecide);
+    // Each decided by the token rules in its object; object n's own bytes say nothing of who uses it.
+    const std::int64_t own = asked && static_cast<std::size_t>(n) < xrefoffset.size() ? xrefoffset[static_cast<std::size_t>(n)] : -1;
+    int highest = 0;
+    bool found = false;
+    if (whole && !toDecide.empty()) {
+        whole = ReadObjectsAt(std::move(toDecide), [&](int number, std::int64_t objectOffset) {
+            highest = std::max(highest, number);
+            found = found || (asked && number == n && objectOffset != own);
+        });
+    }
     if (!referencesScanned_) {
-        NoteReferencesInSource(whole || nothingToRead ? std::optional<int>(std::max(highest.load(), HighestInTrailer()))
+        NoteReferencesInSource(whole || nothingToRead ? std::optional<int>(std::max({highest, numbered, HighestInTrailer()}))
                                                       : std::nullopt);
     }
     // A source not read whole may name it in the bytes that could not be read.
-    const bool refers = found.load() || (asked && !whole && !nothingToRead);
+    const bool refers = found || (asked && !whole && !nothingToRead);
     sweptFor_ = SweptFor{n, refers};
     return refers;
 }

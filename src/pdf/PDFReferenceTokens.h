@@ -7,6 +7,7 @@
 //   tokens   white space and comments set them apart; "<<" ">>" "[" "]" "{" "}" are tokens alone
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -83,6 +84,10 @@ bool PDFReferenceTokens::EndRegular(Visit&& visit) {
         Push(value_);
         return false;
     }
+    if (word_[0] == '/') {  // a name
+        Push(kNone);
+        return false;
+    }
     if (WordIs("R")) {
         // Numbers past the format's limit name no object the program could write.
         if (last_ != kNone && beforeLast_ > 0 && beforeLast_ <= PDFXRefReader::kMaxObjectNumber)
@@ -101,18 +106,15 @@ bool PDFReferenceTokens::Feed(std::string_view bytes, Visit&& visit) {
     while (i < n) {
         switch (mode_) {
         case Mode::Between: {
+            while (i < n && Rules::Is(static_cast<unsigned char>(bytes[i]), Rules::kSpace)) ++i;
+            if (i == n) break;
             const auto c = static_cast<unsigned char>(bytes[i]);
-            const std::uint16_t classes = Rules::kClasses[c];
-            if (classes & Rules::kSpace) {
-                ++i;
-            } else if ((classes & Rules::kEndsRegular) == 0 || c == '/') {
+            if (!Rules::Is(c, Rules::kEndsRegular) || c == '/') {
                 // A name, a number or a keyword; a name's "/" begins it.
                 mode_ = Mode::Regular;
-                length_ = 1;
-                word_[0] = static_cast<char>(c);
-                digits_ = (classes & Rules::kDigit) != 0;
-                value_ = digits_ ? c - '0' : 0;
-                ++i;
+                length_ = 0;
+                digits_ = true;
+                value_ = 0;
             } else if (c == '%') {
                 mode_ = Mode::Comment;
                 ++i;
@@ -130,15 +132,23 @@ bool PDFReferenceTokens::Feed(std::string_view bytes, Visit&& visit) {
             break;
         }
         case Mode::Regular: {
-            const std::size_t end = Rules::RegularEnd(bytes, i);
-            for (; i < end; ++i) {
-                const char c = bytes[i];
-                if (length_ < sizeof word_) word_[length_] = c;
+            // One pass over the token's bytes: where it ends, its first bytes, and its value while
+            // it is all digits. A name's "/" ends no token it begins.
+            if (length_ == 0 && bytes[i] == '/') {
+                word_[0] = '/';
+                length_ = 1;
+                digits_ = false;
+                ++i;
+            }
+            for (; i < n; ++i) {
+                const auto c = static_cast<unsigned char>(bytes[i]);
+                const std::uint16_t classes = Rules::kClasses[c];
+                if (classes & Rules::kEndsRegular) break;
+                if (length_ < sizeof word_) word_[length_] = static_cast<char>(c);
                 ++length_;
                 if (!digits_) continue;
-                if (Rules::Is(static_cast<unsigned char>(c), Rules::kDigit)) {
-                    if (value_ < kTooLarge) value_ = value_ * 10 + (c - '0');
-                    if (value_ > kTooLarge) value_ = kTooLarge;
+                if (classes & Rules::kDigit) {
+                    value_ = std::min(value_ * 10 + (c - '0'), kTooLarge);
                 } else {
                     digits_ = false;
                 }
