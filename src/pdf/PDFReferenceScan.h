@@ -3,8 +3,8 @@
 // white space and comments as the token rules set tokens apart (PDFTokenRules). Strings are not
 // told apart, and a "%" may be a string's byte rather than a comment's start, so both readings
 // count: text that reads like a reference either way counts as one. The answers are used where one
-// too many costs nothing and one too few would (the objects something names); the references of a
-// document's objects are read by the token rules instead (PDFReferenceTokens).
+// too many costs nothing and one too few would: the few that matter to the sweep of a document are
+// then read again in their objects by the token rules (PDFReferenceTokens).
 #pragma once
 
 #include <algorithm>
