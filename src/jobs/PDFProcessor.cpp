@@ -126,6 +126,8 @@ void PDFProcessor::LogAddFailure(std::string_view what) {
     if (lmfo->noNumberFree)
         line += ": no object number is free, as the file uses or refers to number " +
                 fw::Str(PDFXRefReader::kMaxObjectNumber) + ", the highest a PDF file may give an object";
+    else if (lmfo->numbersUnknown)
+        line += ": the file could not be read whole, so the object numbers it refers to are not known";
     LogJob(line + ".");
 }
 
@@ -175,7 +177,7 @@ bool PDFProcessor::OpenInput() {
     lmfo->ProducerName = App().namestring;
     stopflag = false;
     if (lmfo->infoObjID != 0 || !lmfo->infoDict.empty()) {
-        const fw::String info = InformationDictionary();
+        const fw::String info = InformationDictionary().dict;
         varauthor = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Author"));
         vartitle = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Title"));
         varsubject = PDFEditor::DecodePDFString(lmfo->GetDerefDictValue(info, "/Subject"));

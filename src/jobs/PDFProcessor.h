@@ -61,12 +61,20 @@ public:
     // The steps; each returns the job's ok flag.
     bool ProcessViewerSettings();
     bool ProcessInfoDict();
-    // The text of the information dictionary the trailer names (written in it or as an object),
-    // "" when it names none, or an object that is no information dictionary: the catalog, one with
-    // a /Type or /Subtype (a page, a font), one the catalog names (the page tree, the viewer
-    // preferences), or no dictionary at all (a number, an array, a stream). Whether other objects
-    // name it too is left to the information step, which sweeps the file for it.
-    fw::String InformationDictionary();
+    // What the trailer's /Info names. Own: an information dictionary, written in the trailer or as
+    // an object. Other: none, a missing object, or one that is plainly no information dictionary:
+    // the catalog, one with a /Subtype or a /Type other than /Info (a page, a font), a stream's,
+    // or no dictionary at all (a number, an array). Shared: an information dictionary that other
+    // objects name too, which the information step tells, as it sweeps the file for that.
+    // Unreadable: an information dictionary followed by other text in its object, not edited there.
+    enum class InfoKind { Other, Own, Shared, Unreadable };
+    struct InfoDictionary {
+        InfoKind kind = InfoKind::Other;
+        fw::String before;  // the object's text before the dictionary ("4 0 obj\r")
+        fw::String dict;    // the dictionary, "<<" to ">>"
+        fw::String after;   // and after it
+    };
+    InfoDictionary InformationDictionary();
     bool ThereArePageEdits();
     // Whether the workflow changes anything that names pages: the page settings, the open action,
     // page labels or bookmarks.

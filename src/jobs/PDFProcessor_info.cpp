@@ -6,8 +6,8 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
-#include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFTextString.h"
 
 namespace quillark {
@@ -66,16 +66,25 @@ bool PDFProcessor::ProcessInfoDict() {
 
     // A dictionary written in the trailer itself is edited there.
     const bool inTrailer = lmfo->infoObjID == 0 && !lmfo->infoDict.empty();
-    fw::String existing = InformationDictionary();
-    // Nor is an object that anything but a trailer names (a page's shared transition, an
-    // annotation's dictionary): its users would read the entries written into it. One sweep of
-    // the file's bytes, only when the entries would go into such an object.
-    if (!existing.empty() && !inTrailer && lmfo->SourceRefersTo(lmfo->infoObjID, "/Info")) existing.clear();
+    InfoDictionary found = InformationDictionary();
+    // Nor is an object that another object names (a page's shared transition, an annotation's
+    // dictionary) written into: its users would read the entries written into it. It keeps its
+    // text, and a new dictionary starts with its entries, so that none is lost. One sweep of the
+    // file's objects, only when the entries would go into such an object.
+    if (found.kind == InfoKind::Own && !inTrailer && lmfo->SourceRefersTo(lmfo->infoObjID)) {
+        found.kind = InfoKind::Shared;
+        LogJob("the trailer's /Info is used by other objects too; a new one with its entries was added.");
+    }
+    if (found.kind == InfoKind::Unreadable) {
+        found.kind = InfoKind::Shared;
+        LogJob("the trailer's /Info is followed by other text in its object; a new one with its entries was added.");
+    }
     // A trailer naming a missing object gets a new dictionary, as a document without one does;
     // one naming another object too, which keeps its text.
-    if (existing.empty() && lmfo->infoObjID != 0 && !lmfo->GetObject(lmfo->infoObjID).empty())
+    if (found.kind == InfoKind::Other && lmfo->infoObjID != 0 && !lmfo->GetObject(lmfo->infoObjID).empty())
         LogJob("the trailer's /Info is not an information dictionary; a new one was added.");
-    if (!existing.empty()) {
+    if (found.kind == InfoKind::Own) {
+        fw::String existing = std::move(found.dict);
         std::vector<std::pair<fw::String, fw::String>> entries;
         fw::String expanded;
         for (const InfoRow& row : rows) {
@@ -96,23 +105,19 @@ bool PDFProcessor::ProcessInfoDict() {
             lmfo->infoDict = std::move(existing);
             return true;
         }
-        if (lmfo->UpdateObject(lmfo->infoObjID, existing)) return true;
+        if (lmfo->UpdateObject(lmfo->infoObjID, found.before + existing + found.after)) return true;
         LogJob("could not update the info dictionary in this file (terminal).");
         return false;
     }
 
-    fw::String dict;
-    dict.reserve(256);  // a usual dictionary in one allocation
-    dict += "<<";
+    // A new dictionary: the entries of a shared one it replaces, then the rows'.
+    std::vector<std::pair<fw::String, fw::String>> entries;
     fw::String expanded;
     for (const InfoRow& row : rows) {
         if (!row.value.empty()) {
-            const fw::String value = pdfValue(row, expanded);
+            fw::String value = pdfValue(row, expanded);
             if (!value.empty()) {
-                PdfToken::AppendNameFromText(dict, row.key);
-                dict += ' ';
-                dict += value;
-                dict += '\r';
+                entries.emplace_back(row.key, std::move(value));
                 if (row.type == "s") {
                     // The later rows' title, author and subject codes see the new values.
                     if (fw::Equals(row.key, "Title")) vartitle = std::move(expanded);
@@ -124,7 +129,26 @@ bool PDFProcessor::ProcessInfoDict() {
         fw::Yield();
         if (Ending()) break;
     }
-    dict += ">>";
+    fw::String dict;
+    if (found.kind == InfoKind::Shared) {
+        dict = std::move(found.dict);
+        for (const auto& [key, value] : entries) {
+            if (!PDFEditor::SetDictValue(dict, PdfToken::NameFromText(key), value)) {
+                LogJob("could not update the info dictionary in this file (terminal).");
+                return false;
+            }
+        }
+    } else {
+        dict.reserve(256);  // a usual dictionary in one allocation
+        dict += "<<";
+        for (const auto& [key, value] : entries) {
+            PdfToken::AppendNameFromText(dict, key);
+            dict += ' ';
+            dict += value;
+            dict += '\r';
+        }
+        dict += ">>";
+    }
     const int added = lmfo->AddObject(dict);
     if (added == 0) {
         if (!Ending()) LogAddFailure("the info dictionary");
@@ -134,27 +158,40 @@ bool PDFProcessor::ProcessInfoDict() {
     return !Ending();
 }
 
-fw::String PDFProcessor::InformationDictionary() {
-    if (lmfo->infoObjID == 0) return lmfo->infoDict;
+PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
+    if (lmfo->infoObjID == 0) return {lmfo->infoDict.empty() ? InfoKind::Other : InfoKind::Own, {}, lmfo->infoDict, {}};
     const int n = lmfo->infoObjID;
-    fw::String text = lmfo->GetObject(n);
-    // A dictionary object, not a stream's: nothing but "endobj" after it.
-    const int body = PDFEditor::FindTokenAfter(1, text, "obj");
-    if (body == 0) return {};
-    const PDFLexer::Span dict = PDFLexer::Scan(text, static_cast<std::size_t>(body) - 1);
-    if (dict.kind != PDFLexer::Kind::Dictionary) return {};
-    const PDFLexer::Span next = PDFLexer::Scan(text, dict.next);
-    if (next.kind != PDFLexer::Kind::End && !PDFLexer::KeywordEquals(next.Raw(text), "endobj")) return {};
     if (n == lmfo->rootObjID) return {};
-    // An information dictionary has neither: a typed object (a page, a font, a transition, an
-    // annotation) is another thing the trailer points at.
-    if (!PDFEditor::GetDictValue(text, "/Type").empty() || !PDFEditor::GetDictValue(text, "/Subtype").empty())
+    const fw::String text = lmfo->GetObject(n);
+    // "n g obj", a dictionary, and "endobj" after it (a stream's dictionary is another thing's);
+    // comments are white space between them.
+    std::size_t at = 0;
+    auto next = [&] {
+        PDFLexer::Span span = PDFLexer::Scan(text, at);
+        while (span.kind == PDFLexer::Kind::Comment) span = PDFLexer::Scan(text, span.next);
+        at = span.next;
+        return span;
+    };
+    for (int header = 0; header < 2; ++header) {
+        if (next().kind != PDFLexer::Kind::Regular) return {};
+    }
+    if (const PDFLexer::Span obj = next(); !PDFLexer::KeywordEquals(obj.Raw(text), "obj")) return {};
+    const PDFLexer::Span dict = next();
+    if (dict.kind != PDFLexer::Kind::Dictionary) return {};
+    const PDFLexer::Span after = next();
+    if (PDFLexer::KeywordEquals(after.Raw(text), "stream")) return {};
+    // Other text before "endobj": the dictionary is read, but not edited where it stands.
+    const bool alone = after.kind == PDFLexer::Kind::End || PDFLexer::KeywordEquals(after.Raw(text), "endobj");
+    // An information dictionary may say so (/Type /Info); any other type, or a subtype, makes it
+    // another thing the trailer points at (a page, a font, a transition, an annotation).
+    const std::string_view body = dict.Raw(text);
+    const fw::String type = PDFEditor::GetDictValue(body, "/Type");
+    if ((!type.empty() && !PDFDictEntries::SameName(type, "/Info")) || !PDFEditor::GetDictValue(body, "/Subtype").empty())
         return {};
-    // Nor does the catalog name it, as it names its page tree, viewer preferences or page labels.
-    bool named = false;
-    PDFReferenceScan::ForEach(lmfo->GetObject(lmfo->rootObjID), [&](int number) { named = named || number == n; });
-    if (named) return {};
-    return text;
+    // Another object naming it is looked for only when it would be written into.
+    const std::string_view whole = text;
+    return {alone ? InfoKind::Own : InfoKind::Unreadable, fw::String(whole.substr(0, dict.start)), fw::String(body),
+            fw::String(whole.substr(dict.end))};
 }
 
 }  // namespace quillark

@@ -606,7 +606,7 @@ bool PDFEditor::RemoveObject(int n) {
 
 void PDFEditor::ScanReferences() {
     // The information dictionary's users are told by the same sweep, for the step that edits it.
-    SweepSource(infoObjID, "/Info");
+    SweepSource(infoObjID);
 }
 
 void PDFEditor::NoteReferencesInSource(std::optional<int> highest) {
@@ -623,6 +623,7 @@ int PDFEditor::AddObject(std::string_view body) {
     // The file format numbers objects up to this; a higher one would make a file nobody reads.
     const int after = std::max(objectCount, newNumbersAfter_);
     noNumberFree = after >= PDFXRefReader::kMaxObjectNumber && sourceSwept_;
+    numbersUnknown = !sourceSwept_;
     if (after >= PDFXRefReader::kMaxObjectNumber) return 0;
     const int n = after + 1;
     const fw::String number = fw::Str(n);

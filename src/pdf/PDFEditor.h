@@ -73,16 +73,18 @@ public:
     // to the highest the format allows), false when the text could not be stored or the source
     // could not be read whole.
     bool noNumberFree = false;
+    // After AddObject gave 0: true when the source could not be read whole, so that the numbers it
+    // refers to, which new objects must not take, are not known.
+    bool numbersUnknown = false;
     // Object n is left out of the written file and reads as empty from now on, as a free number
     // does; false when n is no object's number or the change could not be stored.
     bool RemoveObject(int n);
 
-    // Whether the source's bytes hold a reference to object n ("n g R") other than as the value of
-    // `exceptAsValueOf` (a trailer's "/Info n 0 R", white space and comments allowed between them)
-    // or inside object n itself, told by the sweep that finds the highest reference (one sweep a
-    // document for the information dictionary's number). Text that reads like a reference counts,
-    // in a string or stream data too; what cannot be read counts as no reference.
-    bool SourceRefersTo(int n, std::string_view exceptAsValueOf);
+    // Whether another object of the source refers to object n ("n g R"), read by the token rules
+    // (text in a string, a comment or stream data names nothing), told by the sweep that finds the
+    // highest reference (one sweep a document for the information dictionary's number). The
+    // trailers are no objects. A source that cannot be read whole may refer to it: true.
+    bool SourceRefersTo(int n);
 
     // Writing. A nil destination writes in place of the source. `bar` may be null. `beforeCommit`,
     // when given, is told the new file's identity just before it is put in place.
@@ -285,26 +287,35 @@ private:
     // Fixes the numbers new objects take from the highest number the source refers to, nothing
     // when it could not be read whole.
     void NoteReferencesInSource(std::optional<int> highest);
-    // One sweep of the source's bytes that fixes the numbers new objects take (unless that was
-    // done) and tells whether anything refers to object n as SourceRefersTo says, kept for it.
-    bool SweepSource(int n, std::string_view exceptAsValueOf);
+    // One sweep of the source's objects that fixes the numbers new objects take (unless that was
+    // done) and tells whether another object refers to object n as SourceRefersTo says, kept for it.
+    bool SweepSource(int n);
     struct SweptFor {
         int n;
-        std::string exceptAsValueOf;
         bool refers;
     };
     std::optional<SweptFor> sweptFor_;
-    // One sweep of the source's bytes for references: visit(number, at) for each, `at` the file
-    // offset of its "R", called from the worker pool's threads at once; visit returns false to end
-    // the sweep. False when the source could not be read whole. Defined where it is used, in
-    // PDFEditor_references.cpp, so that each visit is inlined into the scan of a piece.
+    // One sweep of the source's bytes for what may be references (PDFReferenceScan: text in
+    // strings and stream data too): visit(number, at) for each, `at` the file offset of its "R",
+    // called from the worker pool's threads at once; visit returns false to end the sweep. The
+    // "R"s it could not decide go to `undecided`. False when the source could not be read whole.
+    // Defined where it is used, in PDFEditor_references.cpp, so that each visit is inlined into
+    // the scan of a piece.
     template <typename Visit>
-    bool SweepReferences(Visit&& visit) const;
+    bool SweepReferences(Visit&& visit, std::vector<std::int64_t>& undecided) const;
     // What `decide` (a PDFReferenceScan question: bytes, the "R"'s index in them, whether they
     // start the file) answers of the reference whose "R" is at `at` in the source, read from as
-    // many bytes before it as that needs; nothing when they cannot be read.
+    // many bytes before it as that needs, up to a bound; nothing past it or when they cannot be read.
     template <typename Decide>
     std::optional<int> DecideBefore(std::int64_t at, Decide&& decide) const;
+    // Reads the objects that hold the file offsets `at` by the token rules: visit(number, offset)
+    // for each reference in them, `offset` that of its object. Offsets in no object the table
+    // lists (a cross-reference table, a trailer, an older revision's object) are passed over:
+    // the written file holds nothing of them. False when the source could not be read.
+    template <typename Visit>
+    bool ReadObjectsAt(std::vector<std::int64_t> at, Visit&& visit) const;
+    // The highest number the trailer's entries that are written back refer to.
+    int HighestInTrailer() const;
     // Notes whether object n's new text was read back where it was made.
     void NoteReadBack(int n, ReadBack readBack);
     int highestReference_ = 0;  // /Size - 1: the numbers the document's table may use

@@ -3,8 +3,8 @@
 // white space and comments as the token rules set tokens apart (PDFTokenRules). Strings are not
 // told apart, and a "%" may be a string's byte rather than a comment's start, so both readings
 // count: text that reads like a reference either way counts as one. The answers are used where one
-// too many costs nothing and one too few would (the numbers a document must not give its new
-// objects, the objects something names).
+// too many costs nothing and one too few would: the few that matter to the sweep of a document are
+// then read again in their objects by the token rules (PDFReferenceTokens).
 #pragma once
 
 #include <algorithm>
@@ -52,11 +52,6 @@ public:
     // the bytes before `text` (none when `startsText`) may decide that.
     static constexpr int kUndecided = -1;
     static int NumberBefore(std::string_view text, std::size_t at, bool startsText = true);
-
-    // Whether the reference whose "R" is at `at` is the value of the name `key` ("/Info"): the
-    // token before its number, past white space and comments, is that name, in either reading. 1 or
-    // 0; kUndecided when the bytes before `text` (none when `startsText`) may decide that.
-    static int IsValueOf(std::string_view text, std::size_t at, std::string_view key, bool startsText = true);
 
     // Calls visit(number) for each reference in `text`, in order.
     template <typename Visit>
@@ -165,9 +160,6 @@ private:
         if (comments == kUndecided) return comments;
         return std::max(blanks, comments);
     }
-
-    template <Reading kReading>
-    static int IsValueIn(const char* bytes, std::size_t at, std::string_view key, bool startsText);
 };
 
 template <typename Visit>

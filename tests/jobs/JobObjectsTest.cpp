@@ -172,6 +172,40 @@ TEST_F(JobObjectsTest, NoNumberLeftForANewObjectFailsTheJobAndSaysWhy) {
     }
 }
 
+// Text that merely reads like a reference, however high its number, names no object: the job's
+// new objects (an outline, a new information dictionary) take the numbers just past the input's.
+TEST_F(JobObjectsTest, TextThatReadsLikeAReferenceLeavesNumbersFree) {
+    const std::string stream = "BT (8388607 0 R) Tj 8388607 0 R ET";
+    const struct {
+        const char* name;
+        std::string input;
+    } cases[] = {
+        {"a producer naming the highest number", OnePage("", "", {"<< /Producer (see 8388607 0 R) >>"}, " /Info 4 0 R")},
+        {"a producer naming a number near it", OnePage("", "", {"<< /Producer (see 8388000 0 R) >>"}, " /Info 4 0 R")},
+        {"an annotation's text", OnePage("", " /Annots [4 0 R]", {"<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] "
+                                                                  "/Contents (8388607 0 R) >>"})},
+        {"a comment", OnePage("", " %8388607 0 R\n")},
+        {"stream data", OnePage("", " /Contents 4 0 R",
+                                {"<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", c.input));
+        EXPECT_EQ(Log(), "");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        std::smatch size;
+        const std::string trailer = Trailer(out);
+        ASSERT_TRUE(std::regex_search(trailer, size, std::regex("/Size ([0-9]+)"))) << trailer;
+        EXPECT_LE(std::stoi(size[1]), 9) << trailer;
+    }
+}
+
 // A one-page document whose trailer's /Info is `info`, with the objects `extra` from 4 on.
 std::string WithInfo(const std::string& info, const std::vector<std::string>& extra = {}) {
     return OnePage("", "", extra, " /Info " + info);
@@ -195,20 +229,42 @@ std::string InfoInALongFile(const std::string& reference, std::size_t rAt = 0, c
     return bytes;
 }
 
+// A one-page document whose object 4, the trailer's /Info, is written as `raw` bytes (its header
+// and "endobj" included), after the objects `extra` from 5 on.
+std::string WithRawInfo(const std::string& raw, const std::vector<std::string>& extra = {}, const std::string& page = "") {
+    TestPdf pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" + page + " >>");
+    for (std::size_t i = 0; i < extra.size(); ++i) pdf.Object(static_cast<int>(i) + 5, extra[i]);
+    pdf.Entry(4, static_cast<std::int64_t>(pdf.Bytes().size()));
+    pdf.Raw(raw);
+    pdf.Section("/Root 1 0 R /Info 4 0 R");
+    return pdf.Bytes();
+}
+
+// What a scanner or a small generator writes: an information dictionary that says what it is.
+const std::string kTypedInfo =
+    "<< /Type /Info /Producer (Old) /Creator (Gen) /CreationDate (D:20200101000000Z) /Keywords (k) >>";
+
 TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
     const std::string line = "a.pdf: the trailer's /Info is not an information dictionary; a new one was added.\n";
+    // A dictionary other objects name keeps its text; the new one carries its entries.
+    const std::string shared = "a.pdf: the trailer's /Info is used by other objects too; a new one with its entries was added.\n";
+    const std::string stream = "BT (see 4 0 R) Tj ET";
     struct Case {
         const char* name;
         std::string input;
         std::string log;
-        bool inputWarns = false;  // qpdf finds fault with the input's own object 4
+        std::vector<std::string> kept = {};  // entries the information dictionary holds afterwards
+        bool inputWarns = false;             // qpdf finds fault with the input's own object 4
     } cases[] = {
         {"the catalog", WithInfo("1 0 R"), line},
         {"the page tree", WithInfo("2 0 R"), line},
         {"a page", WithInfo("3 0 R"), line},
         {"a number", WithInfo("4 0 R", {"12"}), line},
         {"an array", WithInfo("4 0 R", {"[(Title) (x)]"}), line},
-        {"a reference to itself", WithInfo("4 0 R", {"4 0 R"}), line, true},
+        {"a reference to itself", WithInfo("4 0 R", {"4 0 R"}), line, {}, true},
         {"a stream", WithInfo("4 0 R", {"<< /Length 2 >>\nstream\nab\nendstream"}), line},
         {"a dictionary typed as a page tree", WithInfo("4 0 R", {"<< /Type /Pages /Kids [] /Count 0 >>"}), line},
         // Objects of another kind, or that other objects name: the trailer's /Info is not theirs.
@@ -216,13 +272,24 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
                                          {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}, " /Info 4 0 R"),
          line},
         {"a dictionary with a /Subtype alone", WithInfo("4 0 R", {"<< /Subtype /Link /Rect [0 0 1 1] >>"}), line},
-        {"the viewer preferences", OnePage(" /ViewerPreferences 4 0 R", "", {"<< /HideToolbar true >>"}, " /Info 4 0 R"),
-         line},
-        {"the page-label tree", OnePage(" /PageLabels 4 0 R", "", {"<< /Nums [0 << /S /r >>] >>"}, " /Info 4 0 R"), line},
-        {"a transition the page shares", OnePage("", " /Trans 4 0 R", {"<< /S /Fade /D 1 >>"}, " /Info 4 0 R"), line},
+        // The viewer step before it edits the viewer preferences' flags, and keeps their other keys.
+        {"the viewer preferences",
+         OnePage(" /ViewerPreferences 4 0 R", "", {"<< /HideToolbar true /Direction /R2L >>"}, " /Info 4 0 R"), shared,
+         {"/Direction /R2L"}},
+        {"the page-label tree", OnePage(" /PageLabels 4 0 R", "", {"<< /Nums [0 << /S /r >>] >>"}, " /Info 4 0 R"), shared},
+        {"a transition the page shares", OnePage("", " /Trans 4 0 R", {"<< /S /Fade /D 1 >>"}, " /Info 4 0 R"), shared},
         {"a dictionary another object names",
-         OnePage(" /Names 5 0 R", "", {"<< /Names [] >>", "<< /EmbeddedFiles 4 0 R >>"}, " /Info 4 0 R"), line},
-        {"an information dictionary", WithInfo("4 0 R", {"<< /Producer (Old) >>"}), ""},
+         OnePage(" /Names 5 0 R", "", {"<< /Producer (Old) >>", "<< /EmbeddedFiles 4 0 R >>"}, " /Info 4 0 R"), shared,
+         {"/Producer (Old)"}},
+        {"a dictionary an annotation names under its own /Info key",
+         OnePage("", " /Annots [5 0 R]",
+                 {"<< /Producer (Old) >>", "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /Info 4 0 R >>"}, " /Info 4 0 R"),
+         shared, {"/Producer (Old)"}},
+        {"an information dictionary", WithInfo("4 0 R", {"<< /Producer (Old) >>"}), "", {"/Producer (Old)"}},
+        {"an information dictionary that says so",  WithInfo("4 0 R", {kTypedInfo}), "",
+         {"/Type /Info", "/Producer (Old)", "/Creator (Gen)", "/CreationDate (D:20200101000000Z)", "/Keywords (k)"}},
+        {"an information dictionary that says so with a name code", WithInfo("4 0 R", {"<< /Type /Inf#6F /Producer (Old) >>"}),
+         "", {"/Producer (Old)"}},
         // Named by the trailers alone, however many, and by nothing else, whatever its own text holds.
         {"an information dictionary every trailer of an update names",
          [] {
@@ -236,19 +303,39 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
              pdf.Section("/Root 1 0 R /Info 4 0 R");
              return pdf.Bytes();
          }(),
-         ""},
+         "", {"/Producer (Old)"}},
         {"an information dictionary whose text reads like a reference to itself",
-         WithInfo("4 0 R", {"<< /Producer (Old) /Keywords (4 0 R) >>"}), ""},
+         WithInfo("4 0 R", {"<< /Producer (Old) /Keywords (4 0 R) >>"}), "", {"/Producer (Old)"}},
+        {"the trailer's key spelt with a name code", OnePage("", "", {kTypedInfo}, " /I#6Efo 4 0 R"), "", {"/Creator (Gen)"}},
+        // Text that merely reads like a reference to it names nothing.
+        {"page content whose string reads like a reference",
+         OnePage("", " /Contents 5 0 R",
+                 {kTypedInfo, "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"},
+                 " /Info 4 0 R"),
+         "", {"/Producer (Old)", "/Keywords (k)"}},
+        {"an annotation's text that reads like a reference",
+         OnePage("", " /Annots [5 0 R]",
+                 {kTypedInfo, "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /Contents (note: 4 0 R) >>"}, " /Info 4 0 R"),
+         "", {"/Producer (Old)", "/Keywords (k)"}},
+        {"a comment after its header", WithRawInfo("4 0 obj %made by hand\n" + kTypedInfo + "\nendobj\n"), "",
+         {"/Producer (Old)", "/Creator (Gen)"}},
+        {"a comment before its dictionary", WithRawInfo("4 0 obj\n%4 0 R\n" + kTypedInfo + " %after\nendobj\n"), "",
+         {"/Producer (Old)", "/Creator (Gen)"}},
+        {"an information dictionary followed by other text",
+         WithRawInfo("4 0 obj\n<< /Producer (Old) /Creator (Gen) >> 12\nendobj\n"),
+         "a.pdf: the trailer's /Info is followed by other text in its object; a new one with its entries was added.\n",
+         {"/Producer (Old)", "/Creator (Gen)"}, true},
         // Files too long to be held whole are swept in pieces.
-        {"a dictionary another object names far into a long file", InfoInALongFile("4 0 R"), line},
-        // The "0" of "4 0 R" at the mebibyte's first byte.
-        {"a dictionary named across the sweep's pieces", InfoInALongFile("4 0 R", 4 * PDFEditor::kReferenceSweepPiece + 2), line},
-        {"a dictionary named by a reference whose blanks the sweep's pieces cut",
-         InfoInALongFile("4" + std::string(80, ' ') + "0 R", PDFEditor::kReferenceSweepPiece + 2), line},
-        {"a dictionary named by a reference whose tokens a comment sets apart", InfoInALongFile("4 %c\n0 R"), line},
-        {"an information dictionary the trailer of a long file names", InfoInALongFile("null"), ""},
-        {"an information dictionary the trailer names past a comment",
-         InfoInALongFile("null", 0, " /Info %c\n4 0 R"), ""},
+        {"a dictionary another object names far into a long file", InfoInALongFile("4 0 R"), shared, {"/Producer (Old)"}},
+        {"a dictionary named far into a long file", InfoInALongFile("4 0 R", 4 * PDFEditor::kReferenceSweepPiece + 2), shared,
+         {"/Producer (Old)"}},
+        {"a dictionary named by a reference whose tokens blanks set apart",
+         InfoInALongFile("4" + std::string(80, ' ') + "0 R", PDFEditor::kReferenceSweepPiece + 2), shared, {"/Producer (Old)"}},
+        {"a dictionary named by a reference whose tokens a comment sets apart", InfoInALongFile("4 %c\n0 R"), shared,
+         {"/Producer (Old)"}},
+        {"an information dictionary the trailer of a long file names", InfoInALongFile("null"), "", {"/Producer (Old)"}},
+        {"an information dictionary the trailer names past a comment", InfoInALongFile("null", 0, " /Info %c\n4 0 R"), "",
+         {"/Producer (Old)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,11 +348,20 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
         const std::string out = OutPath("a.pdf");
         if (!c.inputWarns) ExpectQpdfCheckPasses(out);
         EXPECT_EQ(QpdfPageCount(out), 1);
-        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        const std::string pdfinfo = Pdfinfo(out);
+        EXPECT_TRUE(std::regex_search(pdfinfo, std::regex("Title: +Fresh\n"))) << pdfinfo;
         const int info = InfoNumber(out);
         ASSERT_GT(info, 0) << Trailer(out);
+        // Written in place when it is the document's own, else the first number past the input's.
+        std::smatch size;
+        ASSERT_TRUE(std::regex_search(c.input, size, std::regex("/Size ([0-9]+)")));
+        EXPECT_EQ(info, c.log.empty() ? 4 : std::stoi(size[1]));
         const std::string dict = QpdfShowObject(out, info);
         EXPECT_NE(dict.find("/Pages (none)"), std::string::npos) << dict;
+        for (const std::string& entry : c.kept) EXPECT_NE(dict.find(entry), std::string::npos) << entry << " in " << dict;
+        if (c.log.empty()) {
+            EXPECT_TRUE(std::regex_search(pdfinfo, std::regex("Producer: +Old\n"))) << pdfinfo;
+        }
         // The objects it named are as they were: none but the information dictionary has the entries.
         EXPECT_NE(QpdfShowObject(out, 1).find("/Pages 2 0 R"), std::string::npos) << QpdfShowObject(out, 1);
         for (int n = 1; n < info; ++n) {
@@ -273,8 +369,36 @@ TEST_F(JobObjectsTest, InfoIsWrittenOnlyIntoAnInformationDictionary) {
             EXPECT_EQ(object.find("(Fresh)"), std::string::npos) << n << ": " << object;
             EXPECT_EQ(object.find("/Pages (none)"), std::string::npos) << n << ": " << object;
         }
-        if (c.log.empty()) {
-            EXPECT_NE(dict.find("/Producer (Old)"), std::string::npos) << dict;
+    }
+}
+
+// A shared information dictionary named by a reference whose tokens tens of mebibytes of blanks
+// set apart: the reference is read as the three tokens it is, the dictionary is left as it was,
+// and new objects (a new dictionary, an outline) are numbered just past the input's.
+TEST_F(JobObjectsTest, AReferenceSetApartByTensOfMebibytesStillNamesTheInformationDictionary) {
+    const std::string input = OnePage(" /Names 5 0 R", "", {"<< /Producer (Old) >>", "<< /EmbeddedFiles [4 0" +
+                                                                                          std::string(20 << 20, ' ') + "R] >>"},
+                                      " /Info 4 0 R");
+    for (const int bookmarks : {0, 1}) {
+        SCOPED_TRACE(bookmarks);
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->SetInfo(0, "Fresh");
+        for (int i = 0; i < bookmarks; ++i) window->AddBookmark(1, true, "New", "1", "");
+        RunJob(WriteInput("a.pdf", input));
+        EXPECT_EQ(Log(), "a.pdf: the trailer's /Info is used by other objects too; a new one with its entries was added.\n");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        EXPECT_EQ(QpdfShowObject(out, 4), "<< /Producer (Old) >>\n");
+        const int info = InfoNumber(out);
+        EXPECT_GE(info, 6);
+        EXPECT_LE(info, 8);
+        EXPECT_NE(QpdfShowObject(out, info).find("/Producer (Old)"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Producer: +Old\n"))) << Pdfinfo(out);
+        EXPECT_LE(std::stoi(std::regex_replace(Trailer(out), std::regex("(.|\n)*/Size ([0-9]+)(.|\n)*"), "$2")), 9);
+        if (bookmarks > 0) {
+            const std::string outline = RunCommand("mutool show " + Quoted(out) + " outline").out;
+            EXPECT_NE(outline.find("\"New\""), std::string::npos) << outline;
         }
     }
 }

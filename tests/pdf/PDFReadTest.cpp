@@ -154,16 +154,17 @@ std::string PageWithEntries(const std::string& page, const std::string& object, 
     return bytes;
 }
 
-// Whether anything but the trailer's /Info names object 4: a page's entries and object 4 as given.
-TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
-    constexpr std::size_t kPieceEdge = PDFEditor::kReferenceSweepPiece;  // where the sweep's first two pieces meet
+// Whether another object names object 4: a page's entries and object 4 as given. References are
+// read by the token rules; the trailer is no object.
+TEST(Read, SourceRefersToAnObjectFromAnotherObject) {
+    constexpr std::size_t kPieceEdge = PDFEditor::kReferenceSweepPiece;
     const std::string blanks(80, ' ');
     const struct {
         const char* name;
         std::string page;
         std::string object;
         bool refers;
-        std::size_t rAt = 0;  // the page entries' last "R" there, in a file the sweep reads in pieces
+        std::size_t rAt = 0;  // the page entries' last "R" there, far into the file
         std::string info = " /Info 4 0 R";
     } cases[] = {
         {"the trailer's /Info alone", "", "<< >>", false},
@@ -173,25 +174,52 @@ TEST(Read, SourceRefersToAnObjectOtherwiseThanByTheKey) {
         {"a comment between the tokens", " /X 4 %c\n0 R", "<< >>", true},
         {"comments and line ends between the tokens", " /X 4%a\r%b\r\n0%c\rR", "<< >>", true},
         {"an R that a delimiter ends", " /X [4 0 R]", "<< >>", true},
+        {"after a string", " /X (a\\) b) 4 0 R", "<< >>", true},
+        {"after a hex string", " /X <61 62> 4 0 R", "<< >>", true},
         {"a longer number ending in its digits", " /X 14 0 R", "<< >>", false},
         {"an R that runs into a word", " /X 4 0 RG", "<< >>", false},
-        {"a key that ends like the one passed over", " /XInfo 4 0 R", "<< >>", true},
-        // Any /Info key is taken for a trailer's: no other dictionary has one.
-        {"the key in another dictionary", " /Info 4 0 R", "<< >>", false},
-        {"the key, a comment before its value", " /Info %c\n4 0 R", "<< >>", false},
+        {"a key that ends like the trailer's", " /XInfo 4 0 R", "<< >>", true},
+        // Another object's /Info key names it as any key does.
+        {"the key /Info in another dictionary", " /Info 4 0 R", "<< >>", true},
+        {"the key /Info, a comment before its value", " /Info %c\n4 0 R", "<< >>", true},
         {"the trailer's key, a comment before its value", "", "<< >>", false, 0, " /Info %c\n4 0 R"},
         {"the trailer's key, comments and line ends before its value", "", "<< >>", false, 0, " /Info%a\r\n%b\r4 0 R"},
+        {"the trailer's key spelt with an escape", "", "<< >>", false, 0, " /I#6Efo 4 0 R"},
         {"its own text", "", "<< /Keywords (4 0 R) /Self 4 0 R >>", false},
-        {"a reference whose blanks the sweep's pieces cut", " /X 4" + blanks + "0 R", "<< >>", true, kPieceEdge + 2},
-        {"the key in the piece before its value", " /Info" + blanks + "4 0 R", "<< >>", false, kPieceEdge + 4},
-        {"the key and a comment in the piece before its value", " /Info %c\n" + blanks + "4 0 R", "<< >>", false,
-         kPieceEdge + 4},
+        // Text that merely reads like a reference names nothing.
+        {"a string", " /Contents (see 4 0 R)", "<< >>", false},
+        {"a string with parentheses and escapes", " /Contents (a (4 0 R) \\) 4 0 R)", "<< >>", false},
+        {"a hex string", " /Contents <34 30 R>", "<< >>", false},
+        {"a comment", " %see 4 0 R\n", "<< >>", false},
+        {"a number split by a comment's words", " /X 4 %0 R\n", "<< >>", false},
+        {"a name", " /X /4 0 R", "<< >>", false},
+        {"a reference set apart by blanks far into the file", " /X 4" + blanks + "0 R", "<< >>", true, kPieceEdge + 2},
+        {"the key /Info far into the file", " /Info" + blanks + "4 0 R", "<< >>", true, kPieceEdge + 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto doc = PDFEditor::FromBytes(PageWithEntries(c.page, c.object, c.info, c.rAt));
         ASSERT_TRUE(doc->fileOK);
-        EXPECT_EQ(doc->SourceRefersTo(4, "/Info"), c.refers);
+        EXPECT_EQ(doc->SourceRefersTo(4), c.refers);
+    }
+}
+
+// Stream data names nothing: the sweep reads an object's text to its "stream".
+TEST(Read, SourceRefersToNothingInStreamData) {
+    for (const bool inData : {true, false}) {
+        SCOPED_TRACE(inData ? "in the data" : "in the stream's dictionary");
+        const std::string data = "BT (x) Tj 4 0 R ET";
+        TestPdf pdf;
+        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>");
+        pdf.Object(4, "<< /Producer (Old) >>");
+        pdf.Object(5, "<< /Length " + std::to_string(data.size()) + (inData ? "" : " /X 4 0 R") + " >>\nstream\n" + data +
+                          "\nendstream");
+        pdf.Section("/Root 1 0 R /Info 4 0 R");
+        auto doc = PDFEditor::FromBytes(pdf.Bytes());
+        ASSERT_TRUE(doc->fileOK);
+        EXPECT_EQ(doc->SourceRefersTo(4), !inData);
     }
 }
 

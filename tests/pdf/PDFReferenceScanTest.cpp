@@ -1,18 +1,13 @@
-// The references a document's bytes name, found without lexing them: what counts as one, and the
-// numbers a document's new objects keep clear of.
+// The references a text names, found without lexing it (where one too many costs nothing): what
+// counts as one, and pieces of a longer text read apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "framework/files/FolderItem.h"
-#include "pdf/PDFEditor.h"
 #include "pdf/PDFReferenceScan.h"
-#include "support/ScratchFolder.h"
-#include "support/TestPdf.h"
 
 namespace quillark {
 namespace {
@@ -77,41 +72,6 @@ TEST(ReferenceScan, PiecesCutAnywhereFindWhatTheWholeFinds) {
             EXPECT_EQ(highest, whole) << text << " cut at " << cut;
         }
     }
-}
-
-// New numbers must clear every number the file's bytes name: a file that can no longer be read
-// whole (cut short since it was opened) names numbers nobody knows, and no new object is numbered.
-TEST(ReferenceScan, NoNewObjectIsNumberedWhenTheFileCannotBeReadWhole) {
-    test::ScratchFolder scratch;
-    test::TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    pdf.Object(3, "<< /Padding (" + std::string(300'000, 'x') + ") /Far 90 0 R >>");
-    pdf.Section("/Root 1 0 R");
-    const std::string bytes = pdf.Bytes();
-    scratch.WriteFile("whole.pdf", bytes);
-    scratch.WriteFile("cut.pdf", bytes);
-    PDFEditor whole(fw::FolderItem::FromPosixPath(scratch.PathOf("whole.pdf")));
-    PDFEditor cut(fw::FolderItem::FromPosixPath(scratch.PathOf("cut.pdf")));
-    ASSERT_TRUE(whole.fileOK && cut.fileOK);
-    std::filesystem::resize_file(scratch.PathOf("cut.pdf"), 1000);
-    EXPECT_EQ(whole.AddObject("<< >>"), 91);
-    EXPECT_EQ(cut.AddObject("<< >>"), 0);
-}
-
-// A reference whose blanks run on for tens of mebibytes is not read back whole into memory to be
-// decided: past a bound it is left undecided, as an unreadable file is, and no new object is numbered.
-TEST(ReferenceScan, AReferenceSetApartByTensOfMebibytesIsNotReadWholeToBeDecided) {
-    test::ScratchFolder scratch;
-    test::TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [] /Count 0 >>");
-    pdf.Object(3, "<< /Far 90" + std::string(20 << 20, ' ') + "0 R >>");
-    pdf.Section("/Root 1 0 R");
-    scratch.WriteFile("far.pdf", pdf.Bytes());
-    PDFEditor editor(fw::FolderItem::FromPosixPath(scratch.PathOf("far.pdf")));
-    ASSERT_TRUE(editor.fileOK);
-    EXPECT_EQ(editor.AddObject("<< >>"), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/files/BinaryStream.h"
 #include "pdf/PDFContainerScan.h"
@@ -15,6 +16,7 @@
 #include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFReadBack.h"
 #include "pdf/PDFReferenceScan.h"
+#include "pdf/PDFReferenceTokens.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTokenRules.h"
 #include "pdf/PDFValueReader.h"
@@ -23,6 +25,17 @@ namespace quillark {
 namespace {
 
 using namespace std::string_literals;
+
+// The references the sweep of an object finds in `text`, fed to it `window` bytes at a time.
+std::vector<int> ReferencesInWindows(std::string_view text, std::size_t window) {
+    PDFReferenceTokens tokens;
+    std::vector<int> found;
+    const auto visit = [&](int number) { found.push_back(number); };
+    bool ended = false;
+    for (std::size_t at = 0; at < text.size() && !ended; at += window) ended = tokens.Feed(text.substr(at, window), visit);
+    if (!ended) tokens.Finish(visit);
+    return found;
+}
 
 enum class Kind { Literal, Hex, Comment, Name, Dictionary, Array };
 
@@ -172,6 +185,14 @@ TEST(TokenRules, EveryScannerEndsEveryTokenAlike) {
         // The reference sweep reads a comment as white space between a reference's tokens.
         if (c.kind == Kind::Comment) {
             EXPECT_EQ(PDFReferenceScan::Highest("6 " + c.token + "\r0 R"), 6) << "reference sweep";
+        }
+
+        // The sweep of an object by the token rules, whole and window by window: a reference after
+        // the token is found, and a comment sets a reference's tokens apart as white space does.
+        const std::string object = c.kind == Kind::Comment ? "4 0 obj [6 " + c.token + "\r0 R] endobj 9 0 R"
+                                                           : "4 0 obj [" + c.token + "\r6 0 R] endobj 9 0 R";
+        for (std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, object.size()}) {
+            EXPECT_EQ(ReferencesInWindows(object, window), std::vector<int>{6}) << "object sweep, window " << window;
         }
     }
 }
