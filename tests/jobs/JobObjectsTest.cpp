@@ -31,6 +31,20 @@ protected:
     static void ExpectNull(const std::string& path, int number) {
         EXPECT_EQ(QpdfShowObject(path, number), "null\n") << "object " << number;
     }
+    // A job that adds objects (a bookmark, a title) to `input` and must end in silence with an
+    // output qpdf accepts, titled "Fresh"; the output's path.
+    std::string RunJobAddingObjects(const std::string& input) {
+        NewWindowIntoEmptyOutput();
+        scratch.WriteFile("log.txt", "");
+        window->AddBookmark(1, true, "New", "1", "");
+        window->SetInfo(0, "Fresh");
+        RunJob(WriteInput("a.pdf", input));
+        EXPECT_EQ(Log(), "");
+        const std::string out = OutPath("a.pdf");
+        ExpectQpdfCheckPasses(out);
+        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        return out;
+    }
 };
 
 // A one-page document: the catalog's and the page's entries beyond the usual ones, the objects
@@ -119,16 +133,8 @@ TEST_F(JobObjectsTest, NewObjectsTakeNoNumberTheInputNames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewWindowIntoEmptyOutput();
-        scratch.WriteFile("log.txt", "");
-        window->AddBookmark(1, true, "New", "1", "");
-        window->SetInfo(0, "Fresh");
-        RunJob(WriteInput("a.pdf", c.input));
-        EXPECT_EQ(Log(), "");
-        const std::string out = OutPath("a.pdf");
-        ExpectQpdfCheckPasses(out);
+        const std::string out = RunJobAddingObjects(c.input);
         for (const int n : c.dangling) ExpectNull(out, n);
-        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
         const std::string outline = RunCommand("mutool show " + Quoted(out) + " outline").out;
         EXPECT_NE(outline.find("\"New\""), std::string::npos) << outline;
         EXPECT_EQ(QpdfPageCount(out), 1);
@@ -190,15 +196,7 @@ TEST_F(JobObjectsTest, TextThatReadsLikeAReferenceLeavesNumbersFree) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NewWindowIntoEmptyOutput();
-        scratch.WriteFile("log.txt", "");
-        window->AddBookmark(1, true, "New", "1", "");
-        window->SetInfo(0, "Fresh");
-        RunJob(WriteInput("a.pdf", c.input));
-        EXPECT_EQ(Log(), "");
-        const std::string out = OutPath("a.pdf");
-        ExpectQpdfCheckPasses(out);
-        EXPECT_TRUE(std::regex_search(Pdfinfo(out), std::regex("Title: +Fresh\n"))) << Pdfinfo(out);
+        const std::string out = RunJobAddingObjects(c.input);
         std::smatch size;
         const std::string trailer = Trailer(out);
         ASSERT_TRUE(std::regex_search(trailer, size, std::regex("/Size ([0-9]+)"))) << trailer;

@@ -238,6 +238,21 @@ protected:
         scratch.WriteFile("log.txt", "");
     }
 
+    // A new case whose job, with "Rename input file" and `settings`, must end done without a word;
+    // the output's path once qpdf accepts it, else "".
+    std::string RunQuietRenamingJob(const std::function<void(JobWindow&)>& settings, const std::string& input) {
+        StartCase();
+        window->Set("afterproc", "Rename input file");
+        settings(*window);
+        RunJob(WriteInput("a.pdf", input));
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(Listing("in"), "a.pdf.done");
+        EXPECT_EQ(Listing("out"), "a.pdf");
+        if (Listing("out") != "a.pdf") return "";
+        ExpectQpdfCheckPasses(OutPath("a.pdf"));
+        return OutPath("a.pdf");
+    }
+
     // The document as qpdf encrypts it with AES-256 and an empty user password.
     std::string EncryptedByQpdf(const TestPdf& pdf) {
         scratch.WriteFile("plain.pdf", pdf.Bytes());
@@ -676,16 +691,7 @@ TEST_F(StrictReaderTest, HexStringsWithBlanksAreWrittenWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
-        window->Set("afterproc", "Rename input file");
-        c.settings(*window);
-        RunJob(WriteInput("a.pdf", c.input));
-        EXPECT_EQ(Log(), "");
-        EXPECT_EQ(Listing("in"), "a.pdf.done");
-        EXPECT_EQ(Listing("out"), "a.pdf");
-        if (Listing("out") != "a.pdf") continue;
-        ExpectQpdfCheckPasses(OutPath("a.pdf"));
-        c.check(OutPath("a.pdf"));
+        if (const std::string out = RunQuietRenamingJob(c.settings, c.input); !out.empty()) c.check(out);
     }
 }
 
@@ -726,17 +732,13 @@ TEST_F(StrictReaderTest, SectionEndsOtherReadersTakeAreRead) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
-        window->Set("afterproc", "Rename input file");
-        window->Set("pagerot", "90");
-        window->SetInfo(0, "New");
-        RunJob(WriteInput("a.pdf", c.input));
-        EXPECT_EQ(Log(), "");
-        EXPECT_EQ(Listing("in"), "a.pdf.done");
-        EXPECT_EQ(Listing("out"), "a.pdf");
-        if (Listing("out") != "a.pdf") continue;
-        const std::string out = OutPath("a.pdf");
-        ExpectQpdfCheckPasses(out);
+        const std::string out = RunQuietRenamingJob(
+            [](JobWindow& w) {
+                w.Set("pagerot", "90");
+                w.SetInfo(0, "New");
+            },
+            c.input);
+        if (out.empty()) continue;
         const std::string info = Pdfinfo(out);
         EXPECT_TRUE(std::regex_search(info, std::regex("Title: +New\n"))) << info;
         EXPECT_TRUE(std::regex_search(info, std::regex("Author: +Ann\n"))) << info;
@@ -811,16 +813,7 @@ TEST_F(StrictReaderTest, KeysHeldTwiceHoldTheNewValueOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
-        window->Set("afterproc", "Rename input file");
-        c.settings(*window);
-        RunJob(WriteInput("a.pdf", c.input));
-        EXPECT_EQ(Log(), "");
-        EXPECT_EQ(Listing("in"), "a.pdf.done");
-        EXPECT_EQ(Listing("out"), "a.pdf");
-        if (Listing("out") != "a.pdf") continue;
-        ExpectQpdfCheckPasses(OutPath("a.pdf"));
-        c.check(OutPath("a.pdf"));
+        if (const std::string out = RunQuietRenamingJob(c.settings, c.input); !out.empty()) c.check(out);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "framework/files/FolderItem.h"
 #include "framework/files/PrivateName.h"
 #include "shared/PrivateLeftovers.h"
+#include "support/OtherFileSystem.h"
 #include "support/ScratchFolder.h"
 
 namespace quillark::test {
@@ -25,18 +26,6 @@ namespace {
 using fw::FileMover;
 using fw::FolderItem;
 using fw::PrivateName;
-
-bool OtherFileSystemAt(const std::string& here, const std::string& there) {
-    struct stat first {}, second {};
-    return ::access(there.c_str(), W_OK) == 0 && ::stat(here.c_str(), &first) == 0 &&
-           ::stat(there.c_str(), &second) == 0 && first.st_dev != second.st_dev;
-}
-
-std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 251);
-    return bytes;
-}
 
 FileMover::Step killAt = FileMover::Step::CopyCreated;
 
@@ -80,7 +69,7 @@ bool AnyPrivateName(const ScratchFolder& folder) {
 TEST(PrivateLeftoversTest, AMoveAcrossFileSystemsKilledAtEachStepLosesNothingAndTheNextStartPutsItRight) {
     ScratchFolder here;
     if (!OtherFileSystemAt(here.Path(), "/dev/shm")) GTEST_SKIP() << "/dev/shm is not another writable file system here";
-    const std::string bytes = Pattern(600000);
+    const std::string bytes = PatternBytes(600000);
     const struct {
         const char* name;
         FileMover::Step step;

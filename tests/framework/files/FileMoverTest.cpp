@@ -16,23 +16,14 @@
 #include "framework/files/FileMover.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/PrivateName.h"
+#include "support/OtherFileSystem.h"
 #include "support/ScratchFolder.h"
 
 namespace {
 
 using fw::FolderItem;
-
-bool OtherFileSystemAt(const std::string& here, const std::string& there) {
-    struct stat first {}, second {};
-    return ::access(there.c_str(), W_OK) == 0 && ::stat(here.c_str(), &first) == 0 &&
-           ::stat(there.c_str(), &second) == 0 && first.st_dev != second.st_dev;
-}
-
-std::string Pattern(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 251);
-    return bytes;
-}
+using quillark::test::OtherFileSystemAt;
+using quillark::test::PatternBytes;
 
 // A child killed by the system once it writes past a file size, as kill -9 would end it: the copy
 // is cut where it was, with no chance to tidy up.
@@ -40,7 +31,7 @@ TEST(FileMoverTest, AMoveAcrossFileSystemsKilledDuringItsCopyLeavesTheInputUnder
     quillark::test::ScratchFolder here;
     if (!OtherFileSystemAt(here.Path(), "/dev/shm")) GTEST_SKIP() << "/dev/shm is not another writable file system here";
     quillark::test::ScratchFolder there("/dev/shm");
-    const std::string bytes = Pattern(4 << 20);
+    const std::string bytes = PatternBytes(4 << 20);
     here.WriteFile("a.pdf", bytes);
     const auto expected = FolderItem(here.PathOf("a.pdf")).Identity();
     ASSERT_TRUE(expected);
