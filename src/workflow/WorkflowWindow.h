@@ -306,6 +306,9 @@ private:
     bool watchFolderMissing_ = false;  // the last poll found no watched folder (and said so)
     WatchReadiness watchReadiness_;    // which files of the watched folder are whole
     bool takingWatchedFiles_ = false;  // a poll is handing its ready files to jobs
+    // Close or Quit asked about the window and it may still go: the watch takes no further input
+    // until it stays open after all.
+    bool closeAsked_ = false;
     fw::FiberId watchedFilesFiber_ = 0;  // the thread that does so, when jobs run on threads
     bool ownFilesNotKeptSaid_ = false;        // a failed write of the state file was logged
     // The jobs started on threads of their own, for closing and quitting to wait on.

@@ -9,6 +9,10 @@
 namespace quillark {
 
 bool WorkflowWindow::Event_CancelClose(bool appQuitting) {
+    // While the questions are open, and once they let the window go, the watch takes no further
+    // input: an input taken now would be moved or deleted under a question that may close the
+    // window. CloseCancelled lifts the pause when the window stays open.
+    closeAsked_ = true;
     bool stopping = false;
     if (processingJob) {
         auto question = fw::Window::Create<StandardDialog>();
@@ -41,8 +45,9 @@ bool WorkflowWindow::Event_CancelClose(bool appQuitting) {
 
 void WorkflowWindow::Event_CloseCancelled() {
     // The window stays open, by its own answer or because another window cancelled the quit: its
-    // later jobs run as usual.
+    // later jobs run as usual, and its watch takes inputs again.
     systemStop = false;
+    closeAsked_ = false;
 }
 
 void WorkflowWindow::WaitForJobToEnd() {

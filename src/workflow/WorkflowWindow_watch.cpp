@@ -91,7 +91,7 @@ void WorkflowWindow::PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, boo
 }
 
 void WorkflowWindow::Timer1_Action() {
-    if (processingJob || takingWatchedFiles_) return;
+    if (processingJob || takingWatchedFiles_ || closeAsked_) return;
     NoteFailedDisposal();
     // Stop pressed during a job that was no poll's (a file handed over by hand) ends the watch.
     if (EndWatchIfStopAsked()) return;
@@ -149,7 +149,7 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
     // Escape between two jobs ends the poll as it does during one.
     WatchCancelKeys(true);
     for (const WatchedFile& file : ready) {
-        if (IsClosed() || systemStop || currunmode != RunModeWatching || BatchStopAsked()) break;
+        if (IsClosed() || systemStop || closeAsked_ || currunmode != RunModeWatching || BatchStopAsked()) break;
         // Written again while the files before it were processed: not whole now, nor this file.
         watchReadiness_.TakeNotices();
         const fw::String path = file.item->PosixPath();

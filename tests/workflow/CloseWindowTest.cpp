@@ -1,9 +1,12 @@
 // Closing a workflow window: "Stop Job?" while a job runs, then "Save Workflow?" while there are
-// unsaved changes, and what each answer leaves behind.
+// unsaved changes, and what each answer leaves behind; a watch takes nothing while Close or Quit
+// asks.
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "framework/headless/ScriptedUser.h"
 #include "framework/ui/Application.h"
 #include "support/WorkflowRunFixture.h"
 
@@ -168,6 +171,100 @@ TEST_F(QuitCancelledByAnotherWindowTest, TheStoppedJobEndsItsCycleAndLaterInputs
     EXPECT_TRUE(Exists("watch/next.pdf.done"));
     EXPECT_EQ(LogLines().size(), logged) << "nothing more went wrong";
     EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+}
+
+// Close (Ctrl+W) or Quit (Ctrl+Q) on a window whose watch is taking a poll's inputs: while the
+// question is open and polls pass, no further input is taken; the answer then decides as it does
+// without a watch.
+class CloseDuringAWatchTest : public CloseWindowTest {
+protected:
+    enum class Command { Close, Quit };
+    void StartTakingFourInputs() {
+        SwitchAtEveryYield();
+        WatchFolder("Rename input file");
+        Configure({{"afterfldr", "$f.done"}, {"pagerot", "90"}});
+        window->dataDirty = false;
+        window->BevelButton2_Action();
+        ASSERT_EQ(window->currunmode, WorkflowWindow::RunModeWatching);
+        for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"}) WritePdf(std::string("watch/") + name, 20);
+        // The poll's hand-over, stopped as soon as its first job runs.
+        window->Timer1_Action();
+        for (int i = 0; i < 10000 && !window->processingJob; ++i) scheduler.RunFor(std::chrono::milliseconds(1));
+        ASSERT_TRUE(window->processingJob);
+    }
+    // Answers the question with `answer` after five polls have passed with it open; the
+    // listing of watch/ then goes to `whileAsked`.
+    void AnswerAfterFivePolls(const char* answer, std::string& whileAsked) {
+        session.User().AnswerModal("Stop Job?", [this, answer, &whileAsked](fw::Window& question) {
+            for (int i = 0; i < 5; ++i) Tick();
+            whileAsked = Listing("watch");
+            fw::ScriptedUser::Press(question, answer);
+        });
+    }
+};
+
+TEST_F(CloseDuringAWatchTest, NoInputIsTakenWhileTheQuestionIsOpenAndTheAnswerDecides) {
+    const struct {
+        const char* name;
+        Command command;
+        const char* answer;
+        bool closed;
+        const char* after;  // watch/ once the answer is given and three more polls passed
+    } cases[] = {
+        {"Close, No", Command::Close, "No", false, "a.done b.done c.done d.done"},
+        {"Close, Stop", Command::Close, "Stop", true, "a.done b.pdf c.pdf d.pdf"},
+        {"Quit, No", Command::Quit, "No", false, "a.done b.done c.done d.done"},
+        {"Quit, Stop", Command::Quit, "Stop", true, "a.done b.pdf c.pdf d.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolders({"watch", "out"});
+        window = fw::Window::Create<WorkflowWindow>();
+        window->SetTitle("untitled");
+        std::optional<fw::Application> application;
+        if (c.command == Command::Quit) application.emplace();
+        StartTakingFourInputs();
+        std::string whileAsked;
+        AnswerAfterFivePolls(c.answer, whileAsked);
+        if (c.command == Command::Close) {
+            window->_FileClose_Action();
+        } else {
+            EXPECT_EQ(application->Quit(), c.closed);
+        }
+        EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+        // The job that ran at the key press finishes; no other starts.
+        EXPECT_EQ(whileAsked, "a.done b.pdf c.pdf d.pdf");
+        EXPECT_EQ(Closed(), c.closed);
+        if (!c.closed) {
+            EXPECT_EQ(window->currunmode, WorkflowWindow::RunModeWatching) << "the watch goes on";
+        }
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(Listing("watch"), c.after);
+        EXPECT_FALSE(window->processingJob);
+        window->CloseWithoutAsking();
+        session.RunUntilIdle();
+    }
+}
+
+// Between polls, with unsaved changes: "Save Workflow?" holds the watch too, and when the quit it
+// belongs to is called off the watch goes on.
+TEST_F(CloseDuringAWatchTest, SaveWorkflowHoldsTheWatchAndACalledOffQuitResumesIt) {
+    fw::Application application;
+    WatchFolder("Rename input file");
+    Configure({{"afterfldr", "$f.done"}});
+    window->BevelButton2_Action();
+    window->dataDirty = true;
+    for (const char* name : {"a.pdf", "b.pdf"}) WritePdf(std::string("watch/") + name);
+    std::string whileAsked;
+    session.User().AnswerModal("Save Workflow?", [&](fw::Window& question) {
+        for (int i = 0; i < 5; ++i) Tick();
+        whileAsked = Listing("watch");
+        fw::ScriptedUser::Press(question, "Cancel");
+    });
+    EXPECT_FALSE(application.Quit());
+    EXPECT_EQ(whileAsked, "a.pdf b.pdf");
+    Tick();
+    EXPECT_EQ(Listing("watch"), "a.done b.done");
 }
 
 }  // namespace
