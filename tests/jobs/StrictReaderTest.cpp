@@ -23,6 +23,14 @@
 namespace quillark::test {
 namespace {
 
+// The catalog (1), a page tree (2) and two pages (3 and 4).
+void AddTwoPages(TestPdf& pdf) {
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+}
+
 class StrictReaderTest : public JobTest {
 protected:
     // Title to destpageposfrom1 ("null" when unresolved) of the outline's items without kids.
@@ -50,10 +58,7 @@ protected:
     // Two pages, the second's row in the table replaced by `row`.
     static std::string SecondPageRow(const std::function<std::string(const TestPdf&)>& row) {
         TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-        pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-        pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-        pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+        AddTwoPages(pdf);
         pdf.Section("/Root 1 0 R");
         std::string bytes = pdf.Bytes();
         char entry[32];
@@ -704,10 +709,7 @@ namespace {
 // Two pages with a title; `from` in the file replaced by `to` (at its last place).
 std::string TwoPagesWith(const std::string& from, const std::string& to) {
     TestPdf pdf;
-    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
-    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-    pdf.Object(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    AddTwoPages(pdf);
     pdf.Object(5, "<< /Title (Old) /Author (Ann) >>");
     pdf.Section("/Root 1 0 R /Info 5 0 R");
     std::string bytes = pdf.Bytes();
