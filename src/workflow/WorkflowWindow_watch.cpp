@@ -114,6 +114,12 @@ void WorkflowWindow::Timer1_Action() {
     std::vector<WatchedFile> ready;
     std::set<std::string> seen;
     ScanWatchFolder(folder, "", ready, seen);
+    // Stopped while it looked: it watches no more, and nothing it looked at is its to take, or
+    // another window of the workflow would pass those files over until this one runs again.
+    if (currunmode != RunModeWatching) {
+        writtenOutputs.ReleaseClaims();
+        return;
+    }
     watchReadiness_.KeepOnly(seen);
     // A writer that never lets go would keep its file waiting without a word.
     for (const std::string& held : watchReadiness_.TakeLongHeld(fw::Microseconds())) {
@@ -238,6 +244,7 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
     using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
     const std::int64_t now = fw::Microseconds();
+    const int lookingIn = currunmode;
     const int count = folder->Count();
     for (int index = 1; index <= count; ++index) {
         fw::Ref<fw::FolderItem> item = folder->Item(index);
@@ -254,6 +261,7 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
                 ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
         }
         fw::Yield();
+        if (currunmode != lookingIn) return;  // stopped meanwhile: the look serves nothing now
     }
 }
 

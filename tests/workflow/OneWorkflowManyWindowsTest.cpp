@@ -171,6 +171,40 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
     CloseAll({second});
 }
 
+// Stop pressed while a window looks over the watched folder, between two of its files: the window
+// no longer watches, and has none of the files in hand, also those it looked at after the press.
+// Another window of the workflow that watches takes every one of them.
+TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolderHasNoneOfItsFilesInHand) {
+    // Each yield of the look gives the event thread its turn, where the user's press lands.
+    fw::SchedulerOptions options;
+    options.ticker = false;
+    options.switchEveryNthYield = 1;
+    scheduler.Configure(options);
+    SaveWorkflow();
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
+    for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf", "watch/k4.pdf"}) WritePdf(name);
+    first->BevelButton2_Action();
+    bool pressed = false;
+    session.Loop().SetEventThreadYieldHandler([&] {
+        if (pressed || first->currunmode != WorkflowWindow::RunModeWatching || first->processingJob) return;
+        pressed = true;
+        first->BevelButton4_Action();
+    });
+    Tick();
+    session.Loop().SetEventThreadYieldHandler({});
+    ASSERT_TRUE(pressed) << "the first window never looked over the folder";
+    ASSERT_EQ(first->currunmode, WorkflowWindow::RunModeReady);
+    for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf", "watch/k4.pdf"})
+        EXPECT_TRUE(second->writtenOutputs.ClaimInput(*Item(name))) << name << " is still in the stopped window's hand";
+    second->writtenOutputs.ReleaseClaims();
+
+    second->BevelButton2_Action();
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(second->curDocCount, 4);
+    EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf k4-o.pdf k4-seen.pdf");
+    CloseAll({first, second});
+}
+
 // Another program instance's job has an input in hand (it holds the input's claim): the window
 // passes it over until that instance lets go, and an input still there then is taken. The window
 // lets go of each input it had in hand once its job has ended, however it ended.
