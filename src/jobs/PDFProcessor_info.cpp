@@ -167,8 +167,7 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
     // comments are white space between them.
     std::size_t at = 0;
     auto next = [&] {
-        PDFLexer::Span span = PDFLexer::Scan(text, at);
-        while (span.kind == PDFLexer::Kind::Comment) span = PDFLexer::Scan(text, span.next);
+        const PDFLexer::Span span = PDFLexer::ScanValue(text, at);
         at = span.next;
         return span;
     };

@@ -150,9 +150,7 @@ static_assert(PDFXRefReader::kMaxTrailerBytes == std::int64_t{1} << 20 &&
 // it are white space.
 PDFLexer::Span ValueAt(std::string_view text, std::size_t at) {
     if (at == PDFDictEntries::npos) return {PDFLexer::Kind::End, text.size(), text.size(), text.size()};
-    PDFLexer::Span span = PDFLexer::Scan(text, at);
-    while (span.kind == PDFLexer::Kind::Comment) span = PDFLexer::Scan(text, span.next);
-    return span;
+    return PDFLexer::ScanValue(text, at);
 }
 
 bool IsNull(std::string_view text, const PDFLexer::Span& span) {

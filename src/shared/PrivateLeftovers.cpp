@@ -14,14 +14,6 @@ namespace quillark {
 
 namespace {
 
-// A name as FolderItem names are written: a ":" in a file's name shows as "/".
-std::string ColonFormName(std::string_view posixName) {
-    std::string name(posixName);
-    for (char& c : name)
-        if (c == ':') c = '/';
-    return name;
-}
-
 void RecoverOne(const std::string& folderPath, const std::string& name, const PrivateLeftovers::Log& log) {
     const auto parsed = fw::PrivateName::Parse(name);
     if (!parsed || !fw::PrivateName::OwnerHasEnded(parsed->owner)) return;
@@ -72,7 +64,7 @@ void PrivateLeftovers::Recover(const std::string& folderPosixPath, bool below, c
 }
 
 fw::String PrivateLeftovers::PutBack(const std::string& path, const fw::FolderItem& folder, std::string_view ownName) {
-    const fw::String name = ColonFormName(ownName);
+    const fw::String name = fw::FolderItem::PosixToColonName(ownName);
     const auto [stem, extension] = FreeFileName::StemAndExtension(name);
     return FreeFileName::Take(folder, stem, extension,
                               [&](const fw::Ref<fw::FolderItem>& target) { return fw::FolderItem(path).MoveFileTo(target); });

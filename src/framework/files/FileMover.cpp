@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,10 +96,11 @@ std::string PrivatePathBeside(const std::string& path, PrivateName::Kind kind) {
 // Renames from to to, then makes sure that what went was the expected file: another file that
 // took from's place between the look before and the rename is put back where it was. Should a
 // third file have taken that name meanwhile, nothing is replaced: the other file stays under
-// `to`, and `displaced` says so.
+// `to`, and `displaced` says so. `renamed`, when given, is reached between the rename and the look.
 int RenameVerified(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected,
-                   std::string* displaced) {
+                   std::string* displaced, std::optional<FileMover::Step> renamed = std::nullopt) {
     if (const int error = FileMover::RenameWithoutReplacing(from, to); error != 0) return error;
+    if (renamed) Reached(*renamed);
     if (CheckIsExpected(to, expected) == 0) return 0;
     if (FileMover::RenameWithoutReplacing(to, from) != 0 && displaced != nullptr) *displaced = to;
     return FileMover::kAnotherFile;
@@ -111,13 +113,8 @@ int PutAside(const std::string& path, const FolderItem::FileIdentity& expected, 
     if (const int error = CheckIsExpected(path, expected); error != 0) return error;
     for (int attempt = 1; attempt <= 10; ++attempt) {
         aside = PrivatePathBeside(path, PrivateName::Kind::SetAside);
-        if (const int error = FileMover::RenameWithoutReplacing(path, aside); error != EEXIST) {
-            if (error != 0) return error;
-            Reached(FileMover::Step::SetAside);
-            if (CheckIsExpected(aside, expected) == 0) return 0;
-            if (FileMover::RenameWithoutReplacing(aside, path) != 0 && displaced != nullptr) *displaced = aside;
-            return FileMover::kAnotherFile;
-        }
+        const int error = RenameVerified(path, aside, expected, displaced, FileMover::Step::SetAside);
+        if (error != EEXIST) return error;
     }
     return EEXIST;
 }
@@ -197,7 +194,6 @@ int OpenPlainFile(const std::string& path, Descriptor& in, struct stat& info) {
     if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     return 0;
 }
-
 
 }  // namespace
 

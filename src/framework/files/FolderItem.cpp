@@ -132,6 +132,8 @@ Ref<FolderItem> FolderItem::FromAbsolutePath(std::string_view colonPath) {
     return MakeRef<FolderItem>(posixPath);
 }
 
+String FolderItem::PosixToColonName(std::string_view posixName) { return SwapSeparators(posixName); }
+
 String FolderItem::PosixToColonPath(std::string_view posixPath, ItemKind kind) {
     const std::string normalized = NormalizedPosixPath(posixPath);
     String colonPath(kDiskName);

@@ -43,6 +43,7 @@ public:
     enum class ItemKind { File, Folder };
     static String PosixToColonPath(std::string_view posixPath, ItemKind kind);  // a folder's ends in ":"
     static String ColonToPosixPath(std::string_view colonPath);  // "" when no item can be made
+    static String PosixToColonName(std::string_view posixName);  // a ":" in it shows as "/"
 
     String AbsolutePath() const;        // ":" form; a folder's ends in ":"
     const std::string& PosixPath() const { return posixPath_; }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -82,6 +83,23 @@ std::string FitName(std::string_view name, std::size_t room) {
     return std::string(CutAtCharacter(stem, room - extension.size())) + std::string(extension);
 }
 
+// An owner text's three fields, "<boot>.<pid>.<start>"; nothing when it has another form (the
+// older one, with no boot and no start time) or its numbers are no numbers.
+struct OwnerFields {
+    std::string_view boot, pid, start;
+};
+
+std::optional<OwnerFields> FieldsOf(std::string_view owner) {
+    const auto firstDot = owner.find('.');
+    const auto secondDot = firstDot == std::string_view::npos ? firstDot : owner.find('.', firstDot + 1);
+    if (secondDot == std::string_view::npos || owner.find('.', secondDot + 1) != std::string_view::npos)
+        return std::nullopt;
+    const OwnerFields fields{owner.substr(0, firstDot), owner.substr(firstDot + 1, secondDot - firstDot - 1),
+                             owner.substr(secondDot + 1)};
+    if (!IsNumber(fields.pid) || !IsNumber(fields.start)) return std::nullopt;
+    return fields;
+}
+
 }  // namespace
 
 const std::string& PrivateName::ThisProcess() {
@@ -130,12 +148,8 @@ std::optional<PrivateName::Parsed> PrivateName::Parse(std::string_view name) {
     const auto serialEnd = name.find('-', ownerEnd + 1);
     if (serialEnd == std::string_view::npos || !IsNumber(name.substr(ownerEnd + 1, serialEnd - ownerEnd - 1)))
         return std::nullopt;
-    // Three fields: names of an older form (no boot, no start time) are not taken for these.
-    const auto firstDot = owner.find('.');
-    const auto secondDot = firstDot == std::string_view::npos ? firstDot : owner.find('.', firstDot + 1);
-    if (secondDot == std::string_view::npos || owner.find('.', secondDot + 1) != std::string_view::npos ||
-        !IsNumber(owner.substr(firstDot + 1, secondDot - firstDot - 1)) || !IsNumber(owner.substr(secondDot + 1)))
-        return std::nullopt;
+    // Names of an older form (no boot, no start time) are not taken for these.
+    if (!FieldsOf(owner)) return std::nullopt;
     parsed.owner = std::string(owner);
     parsed.ownName = std::string(name.substr(serialEnd + 1));
     if (parsed.ownName.empty() || parsed.ownName == "." || parsed.ownName == "..") return std::nullopt;
@@ -143,15 +157,13 @@ std::optional<PrivateName::Parsed> PrivateName::Parse(std::string_view name) {
 }
 
 bool PrivateName::OwnerHasEnded(const std::string& owner) {
-    const auto firstDot = owner.find('.');
-    const auto secondDot = firstDot == std::string::npos ? firstDot : owner.find('.', firstDot + 1);
-    if (secondDot == std::string::npos) return false;
-    if (owner.substr(0, firstDot) != BootKey()) return true;
-    const std::string pid = owner.substr(firstDot + 1, secondDot - firstDot - 1);
-    const std::string start = owner.substr(secondDot + 1);
+    const std::optional<OwnerFields> fields = FieldsOf(owner);
+    if (!fields) return false;
+    if (fields->boot != BootKey()) return true;
     if (owner == ThisProcess()) return false;
+    const std::string pid(fields->pid);
     const std::string runningStart = StartTimeOf(pid);
-    if (!runningStart.empty()) return runningStart != start;
+    if (!runningStart.empty()) return runningStart != fields->start;
     // No /proc entry: gone, unless /proc cannot be read at all here.
     if (!StartTimeOf("self").empty()) return true;
     int id = 0;
