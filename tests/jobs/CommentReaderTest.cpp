@@ -5,7 +5,6 @@
 // with a line that says why and writes nothing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
@@ -200,11 +199,8 @@ TEST_F(CommentReaderTest, PageEditsOnAPageTheTableLeadsElsewhereRefuseTheFile) {
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
     pdf.Section("/Root 1 0 R");
     std::string bytes = pdf.Bytes();
-    char row[32];
-    std::snprintf(row, sizeof row, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(3)));
-    char other[32];
-    std::snprintf(other, sizeof other, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(2)));
-    bytes.replace(bytes.find(row), std::string(row).size(), other);
+    const std::string row = pdf.RowOf(3);
+    bytes.replace(bytes.find(row), row.size(), pdf.RowOf(2));
     StartCase();
     window->Set("pagerot", "90");
     RunJob(WriteInput("a.pdf", bytes));

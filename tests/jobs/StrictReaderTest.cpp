@@ -61,9 +61,8 @@ protected:
         AddTwoPages(pdf);
         pdf.Section("/Root 1 0 R");
         std::string bytes = pdf.Bytes();
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(4)));
-        bytes.replace(bytes.find(entry), std::string(entry).size(), row(pdf) + " 00000 n");
+        const std::string entry = pdf.RowOf(4);
+        bytes.replace(bytes.find(entry), entry.size(), row(pdf) + " 00000 n");
         return bytes;
     }
 
@@ -183,9 +182,7 @@ protected:
         pdf.Object(7, "<< /Type /Annot /Subtype /Text /Rect [0 0 9 9] /Contents (note) >>");
         pdf.Section("/Root 1 0 R");
         std::string bytes = pdf.Bytes();
-        char row[32];
-        std::snprintf(row, sizeof row, "%010lld 00000 n", static_cast<long long>(pdf.OffsetOf(7)));
-        bytes.replace(bytes.find(row) + 11, 5, "00001");
+        bytes.replace(bytes.find(pdf.RowOf(7)) + 11, 5, "00001");
         return bytes;
     }
 

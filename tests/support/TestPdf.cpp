@@ -19,6 +19,13 @@ std::int64_t TestPdf::Object(int number, std::string_view body, int generation) 
 
 void TestPdf::Raw(std::string_view bytes) { bytes_ += bytes; }
 
+std::string TestPdf::RowOf(int number) const {
+    char row[32];
+    std::snprintf(row, sizeof row, "%010lld %05d n", static_cast<long long>(OffsetOf(number)),
+                  generations_.count(number) ? generations_.at(number) : 0);
+    return row;
+}
+
 std::int64_t TestPdf::Section(std::string_view trailerEntries) {
     const auto start = static_cast<std::int64_t>(bytes_.size());
     if (lastSection_ < 0) pending_.emplace(0, -1);

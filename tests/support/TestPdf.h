@@ -28,6 +28,8 @@ public:
 
     const std::string& Bytes() const { return bytes_; }
     std::int64_t OffsetOf(int number) const { return offsets_.at(number); }
+    // Object n's row in its section as written, without its line end: "0000000123 00000 n".
+    std::string RowOf(int number) const;
 
     // A catalog 1, page tree 2 and `pages` pages from 3 on, in one section.
     static std::string Simple(int pages = 1, std::string header = "%PDF-1.4\n");
