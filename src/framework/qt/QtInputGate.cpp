@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 
 #include "framework/ui/Application.h"
 #include "framework/runtime/Scheduler.h"
@@ -53,6 +54,9 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // Input reaches the native window first, then the widgets; act once, at the window.
     const bool atWindow = watched->isWindowType();
+    // Qt keeps input from a window that a modal one blocks; what was held for it goes the same way,
+    // never sent behind the question (a close box would close the window under it).
+    if (type == QEvent::WindowBlocked && atWindow) DropHeldFor(watched);
     if (type == QEvent::KeyPress && atWindow) {
         auto* key = static_cast<QKeyEvent*>(event);
         // A cancel key counts for a job only in the job's own window: pressed elsewhere (a file
@@ -69,11 +73,12 @@ bool QtInputGate::eventFilter(QObject* watched, QEvent* event) {
             if (!shortcut.empty() && app && app->PressShortcut(shortcut)) return true;
         }
     }
-    if (!holding_ || !atWindow || !IsUserInput(type) || !IsProgramWindow(watched))
-        return QObject::eventFilter(watched, event);
-    if (PassesWhileHolding(watched, event)) return false;
-    Hold(watched, event);
-    return true;
+    if (!atWindow || !IsUserInput(type) || event == replaying_) return QObject::eventFilter(watched, event);
+    Fate fate = FateOf(watched, event);
+    if (fate == Fate::Hold && !Hold(watched, event)) fate = Fate::Drop;
+    if (type == QEvent::MouseButtonPress) pressFate_ = fate;
+    else if (type == QEvent::MouseButtonRelease) pressFate_.reset();
+    return fate != Fate::Pass;
 }
 
 Ref<Window> QtInputGate::ProgramWindowOf(const QObject* watched) const {
@@ -87,19 +92,22 @@ Ref<Window> QtInputGate::ProgramWindowOf(const QObject* watched) const {
 
 bool QtInputGate::IsProgramWindow(const QObject* watched) const { return ProgramWindowOf(watched) != nullptr; }
 
-bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
+QtInputGate::Fate QtInputGate::FateOf(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
-        return false;
-    if (type == QEvent::MouseMove) return passingClick_;
-    if (type == QEvent::MouseButtonRelease) {
-        const bool pass = passingClick_;
-        passingClick_ = false;
-        return pass;
-    }
+    // The rest of a click goes where its press went, even in a job that began after the press or
+    // after a job that ended before the release: a press sent alone leaves its widget pressed.
+    const bool restOfClick = type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick ||
+                             (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton);
+    if (restOfClick && pressFate_) return *pressFate_;
+    if (!holding_ || !IsProgramWindow(watched)) return Fate::Pass;
+    if (type == QEvent::MouseButtonPress && PressPassesWhileHolding(watched, static_cast<QMouseEvent*>(event)))
+        return Fate::Pass;
+    return Fate::Hold;
+}
+
+bool QtInputGate::PressPassesWhileHolding(QObject* watched, QMouseEvent* mouse) {
     // A press on an enabled push or bevel button of the front window (the Stop button of the
     // job's window).
-    auto* mouse = static_cast<QMouseEvent*>(event);
     auto front = FrontWindow();
     QtWindowView* view = front ? backend_.ViewOf(*front) : nullptr;
     if (!view || !view->Widget() || view->Widget()->windowHandle() != watched) return false;
@@ -109,18 +117,19 @@ bool QtInputGate::PassesWhileHolding(QObject* watched, QEvent* event) {
     // A popup still open (the completion list of a dialog just closed) would take the click for
     // itself and only close: it goes first, and the click reaches the button.
     for (int tries = 0; tries < 16 && QApplication::activePopupWidget(); ++tries) QApplication::activePopupWidget()->close();
-    passingClick_ = true;
     return true;
 }
 
-void QtInputGate::Hold(QObject* watched, QEvent* event) {
+bool QtInputGate::Hold(QObject* watched, QEvent* event) {
     auto* mouse = dynamic_cast<QMouseEvent*>(event);
     // Of moves in a row only the last matters.
     if (mouse && mouse->type() == QEvent::MouseMove && !held_.empty() && held_.back().mouseType == QEvent::MouseMove &&
         held_.back().target == watched) {
         held_.pop_back();
     }
-    if (held_.size() >= kMostHeld) return;
+    const bool endOfHeldClick = pressFate_ == Fate::Hold &&
+                                (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick);
+    if (held_.size() >= kMostHeld && !endOfHeldClick) return false;
     Held held;
     held.target = watched;
     if (mouse) {
@@ -136,6 +145,11 @@ void QtInputGate::Hold(QObject* watched, QEvent* event) {
     }
     held_.push_back(std::move(held));
     if (!releaseTimer_.isActive()) releaseTimer_.start(0);
+    return true;
+}
+
+void QtInputGate::DropHeldFor(const QObject* window) {
+    std::erase_if(held_, [window](const Held& held) { return held.target == window; });
 }
 
 void QtInputGate::ReleaseHeldInput() {
@@ -144,13 +158,14 @@ void QtInputGate::ReleaseHeldInput() {
         Held held = std::move(held_.front());
         held_.erase(held_.begin());
         if (!held.target) continue;
-        if (held.mouseType != QEvent::None) {
-            QMouseEvent mouse(held.mouseType, held.position, held.scenePosition, held.globalPosition, held.button,
-                              held.buttons, held.modifiers);
-            QCoreApplication::sendEvent(held.target, &mouse);
-        } else {
-            QCoreApplication::sendEvent(held.target, held.event.get());
-        }
+        std::optional<QMouseEvent> mouse;
+        if (held.mouseType != QEvent::None)
+            mouse.emplace(held.mouseType, held.position, held.scenePosition, held.globalPosition, held.button,
+                          held.buttons, held.modifiers);
+        QEvent* event = mouse ? &*mouse : held.event.get();
+        QEvent* const outer = std::exchange(replaying_, event);  // a nested loop may send more
+        QCoreApplication::sendEvent(held.target, event);
+        replaying_ = outer;
     }
 }
 

@@ -1,8 +1,10 @@
 // The input gate while an inline job yields on the event thread: it holds back the user's input to
 // the program's windows, but never what Qt sends to its own popups, so that a completion list left
 // open by a file dialog closes when the job shows a window and does not take the click on Stop;
-// and what it holds stays bounded.
+// a click passes or waits whole; what a question blocks is dropped; and what it holds stays bounded.
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "support/QtTestSupport.h"
 #include "framework/qt/QtInputGate.h"
@@ -50,6 +53,14 @@ protected:
         popup = completer->popup();
     }
 
+    // Input for the next yield of a job or, between jobs, for the loop's next pass: queued as the
+    // window system queues it.
+    static void PostMouse(QWindow* native, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QCoreApplication::postEvent(native, new QMouseEvent(type, at, at, native->mapToGlobal(at.toPoint()), button,
+                                                            buttons, Qt::NoModifier));
+    }
+
     std::unique_ptr<QLineEdit> field;
     QWidget* popup = nullptr;
 };
@@ -87,11 +98,8 @@ TEST_F(QtInputGateTest, AWindowShownWhileTheGateHoldsClosesACompletionListAndHel
     // A click on the box, queued for the job's first yield: it waits until the job is over.
     QWindow* native = NativeWindow(*window);
     const QPointF at = InWindow(WidgetOf(*box), QPoint(8, 10));
-    const QPointF global = native->mapToGlobal(at.toPoint());
-    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+    PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    PostMouse(native, QEvent::MouseButtonRelease, at, Qt::NoButton);
 
     // The job reads a workflow and opens its window midway, as opening a workflow file does.
     fw::qt::QtInputGate& gate = backend->InputGate();
@@ -129,9 +137,7 @@ TEST_F(QtInputGateTest, WhatTheGateHoldsStaysBounded) {
 
     // A mouse moved all through a job: only its last place is kept.
     for (int i = 0; i < 1000; ++i) {
-        const QPointF at(10 + i % 200, 50);
-        QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseMove, at, at, native->mapToGlobal(at.toPoint()),
-                                                            Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+        PostMouse(native, QEvent::MouseMove, QPointF(10 + i % 200, 50), Qt::NoButton);
     }
     fw::Yield();
     EXPECT_EQ(gate.HeldCount(), 1u);
@@ -156,11 +162,8 @@ TEST_F(QtInputGateTest, AClickOnStopWhileACompletionListIsOpenStopsTheJob) {
     OpenCompletionList();
     QWindow* native = NativeWindow(*window);
     const QPointF at = InWindow(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
-    const QPointF global = native->mapToGlobal(at.toPoint());
-    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(native, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+    PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    PostMouse(native, QEvent::MouseButtonRelease, at, Qt::NoButton);
     for (int pass = 0; pass < 50 && !stopPressed; ++pass) fw::Yield();
     EXPECT_TRUE(stopPressed) << "the first click stops the job";
     EXPECT_FALSE(popup->isVisible());
@@ -204,6 +207,127 @@ TEST_F(QtInputGateTest, ACancelKeyCountsForAJobOnlyInItsOwnWindow) {
     EXPECT_FALSE(jobWindow->TakeCancelKeyPress()) << "nothing of it outlives the job";
     QTest::keyClick(NativeWindow(*jobWindow), Qt::Key_Escape);
     EXPECT_FALSE(jobWindow->TakeCancelKeyPress()) << "no job, no press";
+}
+
+// A press and its release reach a button together or wait together, however the job's yields
+// and ends fall between them: a press alone leaves the button down and the click lost.
+TEST_F(QtInputGateTest, APressAndItsReleasePassOrWaitTogether) {
+    enum class Step { PressStop, ReleaseStop, DoubleClickStop, PressBox, ReleaseBox, FillGate, Yield, AfterJob };
+    using enum Step;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int stopClicks, boxClicks;
+    };
+    const Case cases[] = {
+        {"a press on Stop whose job ends before its release, then a click in the next job",
+         {PressStop, Yield, ReleaseStop, AfterJob, PressBox, ReleaseBox, Yield, AfterJob}, 1, 1},
+        {"a held press whose release comes after the job, before the press is sent",
+         {PressBox, Yield, ReleaseBox, AfterJob}, 0, 1},
+        {"a double click on Stop", {PressStop, ReleaseStop, DoubleClickStop, ReleaseStop, Yield, AfterJob}, 2, 0},
+        {"the bound on held input reached between a press and its release",
+         {FillGate, PressBox, Yield, ReleaseBox, Yield, AfterJob}, 0, 1},
+    };
+    fw::qt::QtInputGate& gate = backend->InputGate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
+        auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
+        auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 50}, {"Width", 150}, {"Caption", "Open"}});
+        int stopClicks = 0, boxClicks = 0;
+        stop->Action = [&] { ++stopClicks; };
+        box->Action = [&] { ++boxClicks; };
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+        QWindow* native = NativeWindow(*window);
+        auto* stopButton = qobject_cast<QAbstractButton*>(WidgetOf(*stop));
+        auto* boxButton = qobject_cast<QAbstractButton*>(WidgetOf(*box));
+        const QPointF onStop = InWindow(stopButton, QPoint(-1, -1)), onBox = InWindow(boxButton, QPoint(8, 8));
+        for (Step step : c.steps) {
+            switch (step) {
+            case PressStop: PostMouse(native, QEvent::MouseButtonPress, onStop, Qt::LeftButton); break;
+            case ReleaseStop: PostMouse(native, QEvent::MouseButtonRelease, onStop, Qt::NoButton); break;
+            case DoubleClickStop:
+                PostMouse(native, QEvent::MouseButtonPress, onStop, Qt::LeftButton);
+                PostMouse(native, QEvent::MouseButtonDblClick, onStop, Qt::LeftButton);
+                break;
+            case PressBox: PostMouse(native, QEvent::MouseButtonPress, onBox, Qt::LeftButton); break;
+            case ReleaseBox: PostMouse(native, QEvent::MouseButtonRelease, onBox, Qt::NoButton); break;
+            case FillGate:
+                for (std::size_t i = 0; i + 1 < fw::qt::QtInputGate::kMostHeld; ++i)
+                    QCoreApplication::postEvent(native, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+                break;
+            case Yield: fw::Yield(); break;
+            case AfterJob:
+                // The loop's first pass after the job: input that came meanwhile, then what was held.
+                QCoreApplication::sendPostedEvents();
+                ASSERT_TRUE(WaitFor([&] { return gate.HeldCount() == 0; }));
+                QTest::qWait(0);
+                break;
+            }
+        }
+        EXPECT_EQ(stopClicks, c.stopClicks);
+        EXPECT_EQ(boxClicks, c.boxClicks);
+        EXPECT_FALSE(stopButton->isDown()) << "Stop left pressed";
+        EXPECT_FALSE(boxButton->isDown()) << "the box left pressed";
+        window->Close();
+    }
+}
+
+// A job that asks a question: what was held for the window the question now blocks is dropped,
+// as Qt drops input to a blocked window, never sent behind the question.
+TEST_F(QtInputGateTest, InputHeldForAWindowThatAQuestionBlocksIsDropped) {
+    enum class Input { Click, CloseBox, Space };
+    const struct {
+        const char* name;
+        Input input;
+    } cases[] = {{"a click on a box", Input::Click}, {"the close box", Input::CloseBox}, {"Space on a box", Input::Space}};
+    fw::qt::QtInputGate& gate = backend->InputGate();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = fw::Window::Create();
+        window->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
+        auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 10}, {"Width", 150}, {"Caption", "Open"}});
+        int boxClicks = 0;
+        box->Action = [&] { ++boxClicks; };
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+        WidgetOf(*box)->setFocus();
+        QWindow* native = NativeWindow(*window);
+        const QPointF at = InWindow(WidgetOf(*box), QPoint(8, 10));
+        switch (c.input) {
+        case Input::Click:
+            PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            PostMouse(native, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            break;
+        case Input::CloseBox: QCoreApplication::postEvent(native, new QCloseEvent); break;
+        case Input::Space:
+            QCoreApplication::postEvent(native, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            QCoreApplication::postEvent(native, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+            break;
+        }
+        fw::Yield();
+        ASSERT_GT(gate.HeldCount(), 0u) << "the input waits for the job";
+
+        auto question = fw::Window::Create();
+        question->ApplyAttributes({{"Title", "Stop Job?"}, {"Frame", 1}, {"Width", 300}, {"Height", 100}});
+        bool reachedBehindQuestion = true;
+        QTimer answer;  // once the question is up and the gate is empty
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* shown = WidgetOf(*question);
+            if (!shown || !shown->isVisible() || gate.HeldCount() != 0) return;
+            reachedBehindQuestion = boxClicks > 0 || window->IsClosed();
+            question->Close();
+        });
+        answer.start(10);
+        question->ShowModal();
+        EXPECT_FALSE(reachedBehindQuestion);
+        QTest::qWait(0);
+        EXPECT_EQ(boxClicks, 0) << "nor after it";
+        EXPECT_FALSE(window->IsClosed()) << "nor after it";
+        window->Close();
+    }
 }
 
 }  // namespace
