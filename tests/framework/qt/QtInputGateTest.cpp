@@ -61,6 +61,27 @@ protected:
                                                             buttons, Qt::NoModifier));
     }
 
+    // A job's window, shown: its Stop button and a box, each counting its clicks.
+    struct StopAndBoxWindow {
+        fw::Ref<fw::Window> window;
+        fw::Ref<fw::PushButton> stop;
+        fw::Ref<fw::CheckBox> box;
+        int stopClicks = 0, boxClicks = 0;
+    };
+    std::unique_ptr<StopAndBoxWindow> ShowStopAndBoxWindow() {
+        auto shown = std::make_unique<StopAndBoxWindow>();
+        shown->window = fw::Window::Create();
+        shown->window->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
+        shown->stop = shown->window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
+        shown->box = shown->window->AddControl<fw::CheckBox>(
+            "CheckBox1", {{"Left", 10}, {"Top", 50}, {"Width", 150}, {"Caption", "Open"}});
+        shown->stop->Action = [counts = shown.get()] { ++counts->stopClicks; };
+        shown->box->Action = [counts = shown.get()] { ++counts->boxClicks; };
+        shown->window->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*shown->window)));
+        return shown;
+    }
+
     std::unique_ptr<QLineEdit> field;
     QWidget* popup = nullptr;
 };
@@ -86,18 +107,12 @@ private:
 };
 
 TEST_F(QtInputGateTest, AWindowShownWhileTheGateHoldsClosesACompletionListAndHeldClicksArriveOnce) {
-    auto window = fw::Window::Create();
-    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
-    auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 10}, {"Width", 150}, {"Caption", "Open"}});
-    int boxActions = 0;
-    box->Action = [&] { ++boxActions; };
-    window->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    auto shown = ShowStopAndBoxWindow();
     OpenCompletionList();
 
     // A click on the box, queued for the job's first yield: it waits until the job is over.
-    QWindow* native = NativeWindow(*window);
-    const QPointF at = InWindow(WidgetOf(*box), QPoint(8, 10));
+    QWindow* native = NativeWindow(*shown->window);
+    const QPointF at = InWindow(WidgetOf(*shown->box), QPoint(8, 10));
     PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
     PostMouse(native, QEvent::MouseButtonRelease, at, Qt::NoButton);
 
@@ -118,12 +133,12 @@ TEST_F(QtInputGateTest, AWindowShownWhileTheGateHoldsClosesACompletionListAndHel
     EXPECT_FALSE(popup->isVisible()) << "the completion list closed when the window showed";
     EXPECT_LE(mostHeld, 2u) << "only the click was held";
     EXPECT_LT(guard.closes, 1000) << "Qt had to close the popup over and over";
-    EXPECT_EQ(boxActions, 0) << "the click waits for the job";
+    EXPECT_EQ(shown->boxClicks, 0) << "the click waits for the job";
 
-    EXPECT_TRUE(WaitFor([&] { return boxActions > 0; })) << "the held click arrives after the job";
+    EXPECT_TRUE(WaitFor([&] { return shown->boxClicks > 0; })) << "the held click arrives after the job";
     QTest::qWait(0);
-    EXPECT_EQ(boxActions, 1) << "and only once";
-    EXPECT_TRUE(box->Value());
+    EXPECT_EQ(shown->boxClicks, 1) << "and only once";
+    EXPECT_TRUE(shown->box->Value());
     EXPECT_EQ(gate.HeldCount(), 0u);
 }
 
@@ -152,20 +167,14 @@ TEST_F(QtInputGateTest, WhatTheGateHoldsStaysBounded) {
 
 // A completion list left open when a job starts would take the first click on Stop for itself.
 TEST_F(QtInputGateTest, AClickOnStopWhileACompletionListIsOpenStopsTheJob) {
-    auto window = fw::Window::Create();
-    window->ApplyAttributes({{"Title", "untitled"}, {"Width", 300}, {"Height", 100}});
-    auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
-    bool stopPressed = false;
-    stop->Action = [&] { stopPressed = true; };
-    window->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
+    auto shown = ShowStopAndBoxWindow();
     OpenCompletionList();
-    QWindow* native = NativeWindow(*window);
-    const QPointF at = InWindow(WidgetOf(*stop), WidgetOf(*stop)->rect().center());
+    QWindow* native = NativeWindow(*shown->window);
+    const QPointF at = InWindow(WidgetOf(*shown->stop), QPoint(-1, -1));
     PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
     PostMouse(native, QEvent::MouseButtonRelease, at, Qt::NoButton);
-    for (int pass = 0; pass < 50 && !stopPressed; ++pass) fw::Yield();
-    EXPECT_TRUE(stopPressed) << "the first click stops the job";
+    for (int pass = 0; pass < 50 && shown->stopClicks == 0; ++pass) fw::Yield();
+    EXPECT_EQ(shown->stopClicks, 1) << "the first click stops the job";
     EXPECT_FALSE(popup->isVisible());
 }
 
@@ -231,18 +240,10 @@ TEST_F(QtInputGateTest, APressAndItsReleasePassOrWaitTogether) {
     fw::qt::QtInputGate& gate = backend->InputGate();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto window = fw::Window::Create();
-        window->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
-        auto stop = window->AddControl<fw::PushButton>("BevelButton4", {{"Left", 10}, {"Top", 10}, {"Caption", "Stop"}});
-        auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 50}, {"Width", 150}, {"Caption", "Open"}});
-        int stopClicks = 0, boxClicks = 0;
-        stop->Action = [&] { ++stopClicks; };
-        box->Action = [&] { ++boxClicks; };
-        window->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
-        QWindow* native = NativeWindow(*window);
-        auto* stopButton = qobject_cast<QAbstractButton*>(WidgetOf(*stop));
-        auto* boxButton = qobject_cast<QAbstractButton*>(WidgetOf(*box));
+        auto shown = ShowStopAndBoxWindow();
+        QWindow* native = NativeWindow(*shown->window);
+        auto* stopButton = qobject_cast<QAbstractButton*>(WidgetOf(*shown->stop));
+        auto* boxButton = qobject_cast<QAbstractButton*>(WidgetOf(*shown->box));
         const QPointF onStop = InWindow(stopButton, QPoint(-1, -1)), onBox = InWindow(boxButton, QPoint(8, 8));
         for (Step step : c.steps) {
             switch (step) {
@@ -267,11 +268,11 @@ TEST_F(QtInputGateTest, APressAndItsReleasePassOrWaitTogether) {
                 break;
             }
         }
-        EXPECT_EQ(stopClicks, c.stopClicks);
-        EXPECT_EQ(boxClicks, c.boxClicks);
+        EXPECT_EQ(shown->stopClicks, c.stopClicks);
+        EXPECT_EQ(shown->boxClicks, c.boxClicks);
         EXPECT_FALSE(stopButton->isDown()) << "Stop left pressed";
         EXPECT_FALSE(boxButton->isDown()) << "the box left pressed";
-        window->Close();
+        shown->window->Close();
     }
 }
 
@@ -286,16 +287,10 @@ TEST_F(QtInputGateTest, InputHeldForAWindowThatAQuestionBlocksIsDropped) {
     fw::qt::QtInputGate& gate = backend->InputGate();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto window = fw::Window::Create();
-        window->ApplyAttributes({{"Title", "Workflow"}, {"Width", 300}, {"Height", 100}});
-        auto box = window->AddControl<fw::CheckBox>("CheckBox1", {{"Left", 10}, {"Top", 10}, {"Width", 150}, {"Caption", "Open"}});
-        int boxClicks = 0;
-        box->Action = [&] { ++boxClicks; };
-        window->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(*window)));
-        WidgetOf(*box)->setFocus();
-        QWindow* native = NativeWindow(*window);
-        const QPointF at = InWindow(WidgetOf(*box), QPoint(8, 10));
+        auto shown = ShowStopAndBoxWindow();
+        WidgetOf(*shown->box)->setFocus();
+        QWindow* native = NativeWindow(*shown->window);
+        const QPointF at = InWindow(WidgetOf(*shown->box), QPoint(8, 10));
         switch (c.input) {
         case Input::Click:
             PostMouse(native, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -315,18 +310,18 @@ TEST_F(QtInputGateTest, InputHeldForAWindowThatAQuestionBlocksIsDropped) {
         bool reachedBehindQuestion = true;
         QTimer answer;  // once the question is up and the gate is empty
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            QWidget* shown = WidgetOf(*question);
-            if (!shown || !shown->isVisible() || gate.HeldCount() != 0) return;
-            reachedBehindQuestion = boxClicks > 0 || window->IsClosed();
+            QWidget* asked = WidgetOf(*question);
+            if (!asked || !asked->isVisible() || gate.HeldCount() != 0) return;
+            reachedBehindQuestion = shown->boxClicks > 0 || shown->window->IsClosed();
             question->Close();
         });
         answer.start(10);
         question->ShowModal();
         EXPECT_FALSE(reachedBehindQuestion);
         QTest::qWait(0);
-        EXPECT_EQ(boxClicks, 0) << "nor after it";
-        EXPECT_FALSE(window->IsClosed()) << "nor after it";
-        window->Close();
+        EXPECT_EQ(shown->boxClicks, 0) << "nor after it";
+        EXPECT_FALSE(shown->window->IsClosed()) << "nor after it";
+        shown->window->Close();
     }
 }
 
