@@ -63,8 +63,9 @@ public:
     bool ProcessInfoDict();
     // What the trailer's /Info names. Own: an information dictionary, written in the trailer or as
     // an object. Other: none, a missing object, or one that is plainly no information dictionary:
-    // the catalog, one with a /Subtype or a /Type other than /Info (a page, a font), a stream's,
-    // or no dictionary at all (a number, an array). Shared: an information dictionary that other
+    // the catalog, a page, a page-tree node, an annotation, a stream's, one with a /Subtype or a
+    // /Type other than /Info and no information entry (a font), or no dictionary at all (a
+    // number, an array). Shared: an information dictionary that other
     // objects name too, which the information step tells, as it sweeps the file for that.
     // Unreadable: an information dictionary followed by other text in its object, not edited there.
     enum class InfoKind { Other, Own, Shared, Unreadable };
