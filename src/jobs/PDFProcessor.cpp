@@ -68,7 +68,9 @@ PropertyListBox& PDFProcessor::Panel(std::string_view name) const { return Named
 
 fw::Listbox& PDFProcessor::List(std::string_view name) const { return Named<fw::Listbox>(name); }
 
-fw::String PDFProcessor::LogPrefix() const { return (srcfile ? srcfile->PosixName() : fw::String()) + ": "; }
+fw::String PDFProcessor::LogPrefix() const {
+    return (!inputName_.empty() ? inputName_ : srcfile ? srcfile->PosixName() : fw::String()) + ": ";
+}
 
 void PDFProcessor::LogJob(std::string_view message) {
     fw::String line = LogPrefix();
@@ -116,7 +118,6 @@ void PDFProcessor::DoRun() {
 }
 
 void PDFProcessor::LogRefusal(std::string_view reason) {
-    // Under the name the input has now.
     LogJob("could not open because of a file error. The file may be locked or not a proper PDF file. Reason: " +
            fw::String(reason) + ".");
 }
@@ -135,6 +136,7 @@ bool PDFProcessor::OpenInput() {
     // Looked at before the open as well: a file that does not open is told apart from a new one
     // put at its path later by this look.
     inputRead_ = srcfile ? srcfile->Identity() : std::nullopt;
+    if (srcfile) inputName_ = srcfile->PosixName();
     lmfo = std::make_unique<PDFEditor>(srcfile);
     if (lmfo->fileOK && InstalledInputOpenedHook()) InstalledInputOpenedHook()(srcfile->PosixPath());
     // The file as the open found it, before any of it was read: one rewritten in place while the

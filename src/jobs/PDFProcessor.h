@@ -63,8 +63,9 @@ public:
     bool ProcessInfoDict();
     // What the trailer's /Info names. Own: an information dictionary, written in the trailer or as
     // an object. Other: none, a missing object, or one that is plainly no information dictionary:
-    // the catalog, one with a /Subtype or a /Type other than /Info (a page, a font), a stream's,
-    // or no dictionary at all (a number, an array). Shared: an information dictionary that other
+    // the catalog, a page, a page-tree node, an annotation, a stream's, one with a /Subtype or a
+    // /Type other than /Info and no information entry (a font), or no dictionary at all (a
+    // number, an array). Shared: an information dictionary that other
     // objects name too, which the information step tells, as it sweeps the file for that.
     // Unreadable: an information dictionary followed by other text in its object, not edited there.
     enum class InfoKind { Other, Own, Shared, Unreadable };
@@ -156,7 +157,8 @@ private:
 
     // The driver's parts.
     bool OpenInput();
-    // The line of an input refused as no proper PDF file (marked ".err" first): the reason given.
+    // The line of an input refused as no proper PDF file (marked ".err" first, named as it was
+    // read): the reason given.
     void LogRefusal(std::string_view reason);
     // The line of a step that could not add an object to the document ("could not update `what`
     // in this file (terminal)"), with the cause when no object number was free.
@@ -166,7 +168,7 @@ private:
     void EndJob();
     void ShowProgress(int value);
     void SetStatus(std::string_view text);
-    // Logs the input's name, ": " and the message, once per job for a repeated message.
+    // Logs the input's name as the job read it, ": " and the message, once per job for a repeated message.
     void LogJob(std::string_view message);
     // What each of the job's log lines begins with (the workers match their lines against it).
     fw::String LogPrefix() const;
@@ -283,6 +285,9 @@ private:
     // The input as the job opened it (which file, its length and time of writing): the only file
     // the job disposes of. A file put at its path while the job ran is another one.
     std::optional<fw::FolderItem::FileIdentity> inputRead_;
+    // The input's name when the job read it: each of the job's lines names it so, the lines
+    // written after it was marked ".err" or moved too, as a user looks for the name they gave it.
+    fw::String inputName_;
     // The write was refused because the input's table leads object n elsewhere (0: it was not):
     // the input is then refused as one whose table is found damaged at opening is.
     int damagedObject_ = 0;

@@ -2,13 +2,18 @@
 // information dictionary, edited in place or added as a new object.
 #include "jobs/PDFProcessor.h"
 
+#include <algorithm>
+#include <array>
+
 #include "framework/runtime/Yield.h"
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFReferenceTokens.h"
 #include "pdf/PDFTextString.h"
+#include "pdf/PDFValueReader.h"
 
 namespace quillark {
 namespace {
@@ -20,6 +25,32 @@ struct InfoRow {
 };
 
 bool IsTextType(std::string_view type) { return type == "s" || type == "d"; }
+
+bool HoldsInformationEntry(std::string_view dict) {
+    static constexpr std::array<std::string_view, 9> kKeys{
+        "/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer", "/CreationDate", "/ModDate", "/Trapped"};
+    std::array<std::size_t, kKeys.size()> after{};
+    PDFValueReader::AfterKeys(dict, kKeys, after);
+    return std::any_of(after.begin(), after.end(), [](std::size_t at) { return at != PDFDictEntries::npos; });
+}
+
+// Whether the document uses object n as a page, a node of its page tree or an annotation.
+bool UsedAsSomethingElse(PDFEditor& doc, int n, std::string_view type) {
+    if (PDFDictEntries::SameName(type, "/Annot") || doc.IsPageTreeNode(n)) return true;
+    if (std::find(doc.pagelist.begin(), doc.pagelist.end(), n) != doc.pagelist.end()) return true;
+    // An annotation need not say what it is: a page's /Annots lists it. The pages are read only
+    // when some object names it at all, which the step's one sweep of the file tells anyway.
+    if (!doc.SourceRefersTo(n)) return false;
+    for (const int page : doc.pagelist) {
+        if (page <= 0) continue;
+        bool listed = false;
+        PDFReferenceTokens::ForEach(doc.GetDerefDictValue(doc.GetObject(page), "/Annots"),
+                                    [&](int number) { listed = listed || number == n; });
+        if (listed) return true;
+        fw::Yield();
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -181,12 +212,16 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
     if (PDFLexer::KeywordEquals(after.Raw(text), "stream")) return {};
     // Other text before "endobj": the dictionary is read, but not edited where it stands.
     const bool alone = after.kind == PDFLexer::Kind::End || PDFLexer::KeywordEquals(after.Raw(text), "endobj");
-    // An information dictionary may say so (/Type /Info); any other type, or a subtype, makes it
-    // another thing the trailer points at (a page, a font, a transition, an annotation).
+    // An information dictionary may say so (/Type /Info). Any other type, or a subtype, makes it
+    // another thing the trailer points at (a font, a transition), unless it holds information
+    // entries: those are the document's whatever else it holds (a key a workflow added), unless
+    // the document plainly uses it as something else. The /Type is judged as it is written, so
+    // one held in an object of its own does not set aside a dictionary with entries.
     const std::string_view body = dict.Raw(text);
     const fw::String type = PDFEditor::GetDictValue(body, "/Type");
-    if ((!type.empty() && !PDFDictEntries::SameName(type, "/Info")) || !PDFEditor::GetDictValue(body, "/Subtype").empty())
-        return {};
+    const bool typedOtherwise =
+        (!type.empty() && !PDFDictEntries::SameName(type, "/Info")) || !PDFEditor::GetDictValue(body, "/Subtype").empty();
+    if (typedOtherwise && (!HoldsInformationEntry(body) || UsedAsSomethingElse(*lmfo, n, type))) return {};
     // Another object naming it is looked for only when it would be written into.
     const std::string_view whole = text;
     return {alone ? InfoKind::Own : InfoKind::Unreadable, fw::String(whole.substr(0, dict.start)), fw::String(body),

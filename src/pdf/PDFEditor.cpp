@@ -838,6 +838,7 @@ void PDFEditor::BuildPageList(int n) {
     }
     // The list lives as long as the document: the room its growth left over is given back.
     if (pagelist.capacity() - pagelist.size() > 4096) pagelist.shrink_to_fit();
+    pageTreeNodes_ = std::move(entered);
 }
 
 fw::String PDFEditor::KidsArray(std::string_view node) {

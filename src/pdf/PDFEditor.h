@@ -102,6 +102,10 @@ public:
     fw::String GetObjectType(int n);
     void BuildPageList(int n);
     int GetPageCount() const;
+    // Whether the page list's walk entered object n as a node of the tree (/Type /Pages).
+    bool IsPageTreeNode(int n) const {
+        return n > 0 && static_cast<std::size_t>(n) < pageTreeNodes_.size() && pageTreeNodes_[static_cast<std::size_t>(n)];
+    }
     // Where object n's bytes end in the source at most: where the nearest object after it begins,
     // else the end of the file; 0 for numbers added since.
     std::int64_t EndOffset(int n) const {
@@ -260,6 +264,7 @@ private:
     fw::String KidsArray(std::string_view node);
 
     std::unique_ptr<PDFSource> source_;
+    std::vector<bool> pageTreeNodes_;  // by number: the nodes BuildPageList entered
     std::vector<std::unique_ptr<PDFObjectScanner>> scanners_;  // one per nesting depth of reads
     std::vector<int> reading_;                                 // objects being read, outermost first
     std::unordered_map<int, fw::String> lengthObjects_;        // LengthObjectText's kept beginnings

@@ -205,7 +205,7 @@ TEST_F(CommentReaderTest, PageEditsOnAPageTheTableLeadsElsewhereRefuseTheFile) {
     window->Set("pagerot", "90");
     RunJob(WriteInput("a.pdf", bytes));
     EXPECT_EQ(Log(),
-              "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+              "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
               "Reason: its cross-reference table is damaged (object 3 is not where the table says).\n");
     EXPECT_EQ(Listing("in"), "a.pdf.err");
     EXPECT_EQ(Listing("out"), "");

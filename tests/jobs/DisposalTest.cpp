@@ -63,7 +63,7 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         {"rename by pattern, folder walk", "a.pdf", Opens, Run::Folder, "Rename input file", "$f:old", "", "a-old", "", ""},
         {"move", "a.pdf", Opens, Run::Manual, "Move input file", "", "", "", "a.pdf", ""},
         {"move to a removed folder, watched", "a.pdf", Opens, Run::Watched, "Move input file", "gone", "", "a.pdf.err", "",
-         "a.pdf.err: could not move; specified destination invalid. File has been renamed at the source.\n"},
+         "a.pdf: could not move; specified destination invalid. File has been renamed at the source.\n"},
         {"move to a removed folder, manual", "a.pdf", Opens, Run::Manual, "Move input file", "gone", "", "a.pdf", "",
          "a.pdf: could not move; specified destination invalid. The input was left as it was.\n"},
         {"move to a removed folder, watched folder walk", "a.pdf", Opens, Run::WatchedFolder, "Move input file", "gone",
@@ -97,18 +97,18 @@ TEST_F(DisposalTest, TheInputIsDisposedOfByResultSettingAndKindOfRun) {
         {"long name, name taken, watched", longName, Opens, Run::Watched, "Do nothing with input file", "",
          "in/" + longName + ".done", longName + " 2.done " + longName + ".done", "", ""},
         {"long name, refused, manual", longName, Refused, Run::Manual, "Do nothing with input file", "", "",
-         longName + ".err", "", longName + ".err" + refusedLog},
+         longName + ".err", "", longName + refusedLog},
         {"long name, refused, folder walk", longName, Refused, Run::Folder, "Do nothing with input file", "", "",
-         longName + ".err", "", longName + ".err" + refusedLog},
+         longName + ".err", "", longName + refusedLog},
         {"250 bytes, watched", bytes250, Opens, Run::Watched, "Do nothing with input file", "", "", bytes250 + ".done", "", ""},
         {"250 bytes, refused, watched", bytes250, Refused, Run::Watched, "Do nothing with input file", "", "",
-         bytes250 + ".err", "", bytes250 + ".err" + refusedLog},
+         bytes250 + ".err", "", bytes250 + refusedLog},
         {"250 bytes, name taken, failed, watched", bytes250, Fails, Run::Watched, "Do nothing with input file", "",
          "in/" + bytes250 + ".err", bytes250.substr(0, 249) + " 2.err " + bytes250 + ".err", "", ""},
         {"multi-byte at the cut, rename, manual", multiByte, Opens, Run::Manual, "Rename input file", "", "",
          multiByteCut + ".done", "", ""},
         {"multi-byte at the cut, refused, folder walk", multiByte, Refused, Run::Folder, "Do nothing with input file", "",
-         "", multiByteCut + ".err", "", multiByteCut + ".err" + refusedLog},
+         "", multiByteCut + ".err", "", multiByte + refusedLog},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +176,7 @@ TEST_F(DisposalTest, AnOutputThatDoesNotReadBackReplacesNothingAndTheInputIsMark
             EXPECT_EQ(scratch.ReadFile("out/a.pdf"), "older");
             EXPECT_EQ(Listing("moved"), "");
             const std::string log = Log();
-            EXPECT_EQ(log.rfind("a.pdf.err: the output was not written: the trailer does not read back whole: ", 0), 0u) << log;
+            EXPECT_EQ(log.rfind("a.pdf: the output was not written: the trailer does not read back whole: ", 0), 0u) << log;
             EXPECT_NE(log.find("; nothing was replaced.\n"), std::string::npos) << log;
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         }
@@ -333,9 +333,9 @@ TEST_F(DisposalTest, LogLinesNameFilesAsTheSystemDoesOnOneLine) {
         std::string log;
     } cases[] = {
         {"a line end in the name", "a\nb.pdf", "Do nothing with input file",
-         "a\xEF\xBF\xBD" "b.pdf.err: could not open because of a file error."},
+         "a\xEF\xBF\xBD" "b.pdf: could not open because of a file error."},
         {"a colon in the name, which the program keeps as a slash", "a:b.pdf", "Do nothing with input file",
-         "a:b.pdf.err: could not open because of a file error."},
+         "a:b.pdf: could not open because of a file error."},
         {"the folder a move refers to", "c.pdf", "Move input file",
          "c.pdf: could not move; specified destination invalid. The input was left as it was."},
     };

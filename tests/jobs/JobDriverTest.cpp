@@ -272,7 +272,7 @@ TEST_F(JobDriverTest, AnInputThatDoesNotOpenIsMarkedInEveryKindOfRun) {
     UseOutputFolder();
     RunJob(WriteInput("notes.pdf", "not a PDF at all"));
     EXPECT_EQ(Listing("in"), "notes.pdf.err");
-    EXPECT_EQ(Log(), "notes.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+    EXPECT_EQ(Log(), "notes.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
                      "Reason: it is not a PDF (no \"%PDF-\" header at its start).\n");
     EXPECT_EQ(window->runModes, (std::vector<int>{0}));
     EXPECT_EQ(window->threadlock->Count(), 1);

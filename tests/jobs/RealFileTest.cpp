@@ -101,8 +101,8 @@ protected:
                 // back whole, is refused after the steps' lines.
                 const std::vector<std::string> lines = LogLines();
                 ASSERT_FALSE(lines.empty());
-                EXPECT_TRUE(lines.back().rfind(name + ".err: could not open because of a file error. The file may be locked or not a proper PDF file. Reason: ", 0) == 0 ||
-                            lines.back().rfind(name + ".err: the output was not written: ", 0) == 0)
+                EXPECT_TRUE(lines.back().rfind(name + ": could not open because of a file error. The file may be locked or not a proper PDF file. Reason: ", 0) == 0 ||
+                            lines.back().rfind(name + ": the output was not written: ", 0) == 0)
                     << log;
             } else {
                 ++failedLater;

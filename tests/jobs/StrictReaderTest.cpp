@@ -431,7 +431,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
         {"a page whose row points past the end of the file: refused at opening, the input kept",
          SecondPageRow([](const TestPdf&) { return "0999999999"; }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged.\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a page whose row leads to another object: refused at writing, the input kept",
@@ -441,7 +441,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              return std::string(offset);
          }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (object 4 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"an information dictionary written in the trailer is read, kept and edited",
@@ -564,7 +564,7 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
              return pdf.Bytes();
          }(),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its trailer is larger than 1 MiB, which this program cannot read.\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         // /Prev is one integer by the token rules.
@@ -573,47 +573,47 @@ TEST_F(StrictReaderTest, OutputsThatStrictReadersRead) {
          [](const std::string& out, const std::string&) { EXPECT_EQ(QpdfPageCount(out), 2); }},
         {"a /Prev with a letter after its digits: refused", UpdateWithPrev([](const std::string& offset) { return offset + "x"; }),
          [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          nullptr},
         {"a newest trailer with /Prev 0: refused, the input kept", UpdateWithPrev([](const std::string&) { return "0"; }),
          [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a newest trailer with a /Prev below 0: refused", UpdateWithPrev([](const std::string&) { return "-1"; }),
          [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (a /Prev names no earlier section: the sections before it "
          "cannot be read).\n",
          nullptr},
         {"a row of generation 1 leading to an object of generation 0: refused at writing, the input kept",
          RowOfAnotherGeneration(), [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-reference table is damaged (object 7 is not where the table says).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         // A catalog without a page tree is no document to edit: written, it would have no pages.
         {"a catalog whose /Pages names a number past the table: refused, the input kept",
          PagesNameNoObject(PagesRow::PastTheTable), [](JobWindow& w) { w.Set("afterproc", "Delete input file"); }, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its catalog names no page tree (/Pages).\n",
          [this](const std::string&, const std::string&) { EXPECT_EQ(Listing("in"), "a.pdf.err"); }},
         {"a catalog whose /Pages names a free row: refused", PagesNameNoObject(PagesRow::Free), [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its catalog names no page tree (/Pages).\n",
          nullptr},
         {"a catalog whose page tree an update freed: refused", PagesNameNoObject(PagesRow::FreedByAnUpdate),
          [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its catalog names no page tree (/Pages).\n",
          nullptr},
         {"a refused file says why: its cross-references are a stream",
          "%PDF-1.5\n1 0 obj\n<< /Type /XRef /Size 2 /W [1 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
          "startxref\n9\n%%EOF\n",
          [](JobWindow&) {}, "",
-         "a.pdf.err: could not open because of a file error. The file may be locked or not a proper PDF file. "
+         "a.pdf: could not open because of a file error. The file may be locked or not a proper PDF file. "
          "Reason: its cross-references are kept in a stream (a cross-reference stream, as most newer PDF files "
          "have), which this program cannot read.\n",
          nullptr},

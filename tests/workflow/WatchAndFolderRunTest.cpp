@@ -130,7 +130,7 @@ TEST_F(WatchTest, AnInputCutShortIsLeftUnderItsNameUntilItHasStoodStillForTenSec
         const std::vector<std::string> log = LogLines();
         EXPECT_EQ(log.size(), completed ? 0u : 1u) << "nothing said while it was waited for";
         if (!completed && !log.empty()) {
-            EXPECT_EQ(log[0].rfind("a.pdf.err: could not open", 0), 0u) << log[0];
+            EXPECT_EQ(log[0].rfind("a.pdf: could not open", 0), 0u) << log[0];
         }
         window->BevelButton4_Action();
     }
