@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -14,11 +16,41 @@ namespace quillark {
 
 namespace {
 
+// What tells where a program that may still run lives, for the line that leaves its file alone.
+const char* WhereItRan(fw::PrivateName::Owner owner) {
+    switch (owner) {
+        case fw::PrivateName::Owner::OnAnotherMachine: return "on another machine";
+        case fw::PrivateName::Owner::InAnotherPidNamespace: return "in another container (PID namespace) of this machine";
+        case fw::PrivateName::Owner::NotShown: return "whose process this system does not show to Quillark";
+        default: return "of an older version, whose names do not say on which machine or in which container it ran";
+    }
+}
+
+// A leftover whose owner may still be at work on it is its owner's: named once in the log (of
+// this process, however often its folder is looked over), with what to do by hand.
+void LeaveAlone(const std::string& path, const fw::String& said, const fw::PrivateName::Parsed& parsed,
+                fw::PrivateName::Owner owner, const PrivateLeftovers::Log& log) {
+    static std::mutex lock;
+    static std::set<std::string> named;
+    {
+        const std::lock_guard guard(lock);
+        if (!named.insert(path).second) return;
+    }
+    const fw::String action = parsed.kind == fw::PrivateName::Kind::Copy
+                                  ? fw::String("delete it (the file it copied was not moved)")
+                                  : "rename it to '" + fw::String(parsed.ownName) + "'";
+    log(fw::String(parsed.ownName) + ": " + said + " was left by a Quillark program " + WhereItRan(owner) +
+        ", which may still be at work on it; it is left alone. Once that program has ended, " + action + " by hand.");
+}
+
 void RecoverOne(const std::string& folderPath, const std::string& name, const PrivateLeftovers::Log& log) {
     const auto parsed = fw::PrivateName::Parse(name);
-    if (!parsed || !fw::PrivateName::OwnerHasEnded(parsed->owner)) return;
+    if (!parsed) return;
     const std::string path = folderPath + "/" + name;
     const fw::String said = "'" + fw::String(name) + "' in " + folderPath;
+    const fw::PrivateName::Owner owner = fw::PrivateName::OwnerOf(parsed->owner);
+    if (owner == fw::PrivateName::Owner::Running) return;
+    if (owner != fw::PrivateName::Owner::Ended) return LeaveAlone(path, said, *parsed, owner, log);
     if (parsed->kind == fw::PrivateName::Kind::Copy) {
         // Its source keeps its own name until the copy has its own: nothing is lost with it.
         if (::unlink(path.c_str()) == 0) {

@@ -152,8 +152,8 @@ TEST(PrivateLeftoversTest, TheNextStartPutsBackWhatEndedProcessesLeftAndNothingE
         ended.assign(buffer, static_cast<std::size_t>(got));
         ::waitpid(child, nullptr, 0);
     }
-    ASSERT_TRUE(PrivateName::OwnerHasEnded(ended));
-    EXPECT_FALSE(PrivateName::OwnerHasEnded(PrivateName::ThisProcess()));
+    ASSERT_EQ(PrivateName::OwnerOf(ended), PrivateName::Owner::Ended);
+    EXPECT_EQ(PrivateName::OwnerOf(PrivateName::ThisProcess()), PrivateName::Owner::Running);
     const std::string of = ".quillark-" + ended + "-";
     const std::string longName = std::string(240, 'x') + ".pdf";
     const std::string cutName = PrivateName::For(PrivateName::Kind::SetAside, longName);

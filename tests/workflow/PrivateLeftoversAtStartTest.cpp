@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Of another boot: its process has ended, whatever its id.
-constexpr const char* kEnded = ".quillark-deadbeef0000.1.1-";
+// Of an earlier boot of this machine: its process has ended, whatever its id.
+const std::string kEnded = ".quillark-" + fw::PrivateName::ThisProcess().substr(0, 32) +
+                           ".deadbeef00000000000000000000beef.1.1.1-";
 
 class PrivateLeftoversAtStartTest : public test::WorkflowRunTest {
 protected:
@@ -44,7 +45,7 @@ TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackWhatAnEndedProgramLeftAndTakes
     if (!Item("watch/" + busy)->SetMacType("PDF ")) std::cerr << "no Mac types here: only the name is tried\n";
 
     window->BevelButton2_Action();
-    EXPECT_EQ(LinesHolding("a.pdf: was left as '" + std::string(kEnded) + "1-a.pdf.going' in " + scratch.PathOf("watch") +
+    EXPECT_EQ(LinesHolding("a.pdf: was left as '" + kEnded + "1-a.pdf.going' in " + scratch.PathOf("watch") +
                            " by a Quillark program that ended; it was put back under its name."),
               1);
     EXPECT_EQ(LinesHolding("b.pdf: an unfinished copy"), 1);
