@@ -56,6 +56,30 @@ TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackWhatAnEndedProgramLeftAndTakes
     EXPECT_EQ(Listing("watch"), busy);
 }
 
+// A name too long for a private name was set aside under its whole name in a private folder.
+TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackALongNameWholeAndWritesAndMovesItUnderThatName) {
+    EmptyFolders({"watch", "out", "moved"});
+    WatchFolder("Move input file");
+    window->ListBox2->SetBooleanProperty("recursefldr", true);
+    window->inputDisposition = Colon(scratch.PathOf("moved"), true);
+    const std::string longName = std::string(226, 'l') + ".pdf";
+    const std::string aside = kEnded + "1-" + std::string(150, 'l') + ".pdf.going";
+    WritePdf("watch/" + aside + "/" + longName);
+    // This program's own folder, with a file in it being deleted: no input, not looked into.
+    const std::string busy = fw::PrivateName::For(fw::PrivateName::Kind::SetAside, "c.pdf");
+    WritePdf("watch/" + busy + "/c.pdf");
+
+    window->BevelButton2_Action();
+    EXPECT_EQ(LinesHolding(longName + ": was left in the folder '" + aside + "' in " + scratch.PathOf("watch") +
+                           " by a Quillark program that ended; it was put back under its name."),
+              1);
+    EXPECT_EQ(LogLines().size(), 1u);
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(Listing("moved"), longName);
+    EXPECT_EQ(Listing("out"), longName);
+    EXPECT_EQ(Listing("watch"), busy + " " + busy + "/c.pdf");
+}
+
 TEST_F(PrivateLeftoversAtStartTest, AFolderRunPutsBackWhatAnEndedProgramLeftAndTakesIt) {
     EmptyFolders({"in", "out"});
     OutputTo("out");
