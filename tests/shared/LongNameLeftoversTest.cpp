@@ -1,10 +1,8 @@
 // A file whose name is too long for a private name is set aside under its whole name, in a
 // private folder: a kill at any step leaves what the next start puts back under exactly that name.
-#include <csignal>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include "framework/files/FileMover.h"
 #include "framework/files/FolderItem.h"
 #include "shared/PrivateLeftovers.h"
+#include "support/KilledAtStep.h"
 #include "support/OtherFileSystem.h"
 #include "support/ScratchFolder.h"
 
@@ -20,26 +19,6 @@ namespace {
 
 using fw::FileMover;
 using fw::FolderItem;
-
-FileMover::Step killAt = FileMover::Step::SetAside;
-
-void KillAtTheStep(FileMover::Step step) {
-    if (step == killAt) ::kill(::getpid(), SIGKILL);
-}
-
-template <typename Operation>
-bool KilledAt(FileMover::Step step, const Operation& operation) {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        killAt = step;
-        FileMover::SetStepHookForTests(&KillAtTheStep);
-        operation();
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
 
 std::vector<std::string> Recover(const std::string& folder) {
     std::vector<std::string> lines;
