@@ -1,5 +1,7 @@
 // A file whose name is too long for a private name is set aside under its whole name, in a
 // private folder: a kill at any step leaves what the next start puts back under exactly that name.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,34 @@ TEST(LongNameLeftoversTest, AMoveAcrossFileSystemsKilledOnceTheInputIsSetAsideGi
     EXPECT_NE(lines[0].find("it was put back under its name."), std::string::npos) << lines[0];
     EXPECT_EQ(in.Listing(), kLongName);
     EXPECT_EQ(in.ReadFile(kLongName), "the input");
+}
+
+std::string raceFolder;
+
+// The file, once in its private folder, proves rewritten, and a third file takes its name.
+void RewriteAndTakeTheName(FileMover::Step step) {
+    if (step != FileMover::Step::SetAside) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(raceFolder))
+        if (entry.is_regular_file()) std::ofstream(entry.path(), std::ios::app) << " rewritten";
+    std::ofstream(raceFolder + "/" + kLongName) << "third";
+}
+
+TEST(LongNameLeftoversTest, AFileThatTookTheNameAndCannotGoBackLeavesItsPrivateFolderWhenPutBack) {
+    ScratchFolder in;
+    raceFolder = in.Path();
+    in.WriteFile(kLongName, "kept");
+    const auto expected = FolderItem(in.PathOf(kLongName)).Identity();
+    ASSERT_TRUE(expected);
+    std::string displaced;
+    FileMover::SetStepHookForTests(&RewriteAndTakeTheName);
+    EXPECT_EQ(FileMover::DeleteIfSame(in.PathOf(kLongName), *expected, &displaced), FileMover::kAnotherFile);
+    FileMover::SetStepHookForTests(nullptr);
+    ASSERT_EQ(displaced.rfind(in.Path() + "/.quillark-", 0), 0u) << displaced;
+    const fw::String putAs = PrivateLeftovers::PutBack(displaced, FolderItem(in.Path()), kLongName);
+    const std::string second = std::string(200, 'n') + "\xc3\xa9" + std::string(24, 'e') + " 2.pdf";
+    EXPECT_EQ(std::string(putAs), second);
+    EXPECT_EQ(in.Listing(), second + " " + kLongName);
+    EXPECT_EQ(in.ReadFile(second), "kept rewritten");
 }
 
 }  // namespace
