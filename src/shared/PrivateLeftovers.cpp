@@ -22,6 +22,8 @@ const char* WhereItRan(fw::PrivateName::Owner owner) {
     switch (owner) {
         case fw::PrivateName::Owner::OnAnotherMachine: return "on another machine";
         case fw::PrivateName::Owner::InAnotherPidNamespace: return "in another container (PID namespace) of this machine";
+        case fw::PrivateName::Owner::InAContainerOfAnotherBoot:
+            return "in a container before this machine last started, or on another machine of the same machine id";
         case fw::PrivateName::Owner::NotShown: return "whose process this system does not show to Quillark";
         default: return "of an older version, whose names do not say on which machine or in which container it ran";
     }

@@ -48,6 +48,7 @@ std::string OwnerLikeThis(const std::string& machine, const std::string& boot, c
 
 const std::string kOtherId = "0123456789abcdef0123456789abcdef";
 const std::string kZeros(32, '0');
+const std::string kInitialPidNamespace = "4026531836";
 
 TEST(LeftoversOfOtherProgramsTest, OnlyAnOwnerProvablyEndedIsPutRightTheOthersAreNamedOnce) {
     const struct {
@@ -56,7 +57,9 @@ TEST(LeftoversOfOtherProgramsTest, OnlyAnOwnerProvablyEndedIsPutRightTheOthersAr
         Owner expected;
         const char* where;  // in the line that leaves the file alone
     } cases[] = {
-        {"an earlier boot of this machine", OwnerLikeThis("", kOtherId, ""), Owner::Ended, nullptr},
+        {"an earlier boot of this machine", OwnerLikeThis("", kOtherId, kInitialPidNamespace), Owner::Ended, nullptr},
+        {"a container of another boot with this machine's id", OwnerLikeThis("", kOtherId, "4026532175"),
+         Owner::InAContainerOfAnotherBoot, "in a container before this machine last started"},
         {"another machine", OwnerLikeThis(kOtherId, kOtherId, ""), Owner::OnAnotherMachine, "on another machine"},
         {"a machine without an id", OwnerLikeThis(kZeros, kOtherId, ""), Owner::OnAnotherMachine, "on another machine"},
         {"another PID namespace of this boot", OwnerLikeThis("", "", "4026530000"), Owner::InAnotherPidNamespace,
@@ -67,6 +70,7 @@ TEST(LeftoversOfOtherProgramsTest, OnlyAnOwnerProvablyEndedIsPutRightTheOthersAr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
+        if (c.expected == Owner::Ended && PrivateName::ThisProcess().starts_with(kZeros)) continue;  // no machine id here
         EXPECT_EQ(PrivateName::OwnerOf(c.owner), c.expected) << c.owner;
         ScratchFolder in;
         const std::string aside = ".quillark-" + c.owner + "-1-a.pdf.going";

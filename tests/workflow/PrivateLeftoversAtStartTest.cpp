@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Of an earlier boot of this machine: its process has ended, whatever its id.
+// Of an earlier boot of this machine, outside any container: its process has ended, whatever its id.
 const std::string kEnded = ".quillark-" + fw::PrivateName::ThisProcess().substr(0, 32) +
-                           ".deadbeef00000000000000000000beef.1.1.1-";
+                           ".deadbeef00000000000000000000beef.4026531836.1.1-";
 
 class PrivateLeftoversAtStartTest : public test::WorkflowRunTest {
 protected:

@@ -26,6 +26,8 @@ constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kIdDigits = 32;
 constexpr std::size_t kOlderBootDigits = 12;
 const std::string kUnknownId(kIdDigits, '0');
+// The inode number the kernel gives its first PID namespace, the one a machine boots in.
+constexpr std::string_view kInitialPidNamespace = "4026531836";
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -236,8 +238,12 @@ PrivateName::Owner PrivateName::OwnerOf(const std::string& owner) {
     const std::string_view machine = fields[0], boot = fields[1], pidNamespace = fields[2];
     // An unknown id on either side proves nothing.
     if (boot == kUnknownId || here.boot == kUnknownId) return Owner::NotShown;
-    if (boot != here.boot)
-        return machine == here.machine && machine != kUnknownId ? Owner::Ended : Owner::OnAnotherMachine;
+    if (boot != here.boot) {
+        if (machine != here.machine || machine == kUnknownId) return Owner::OnAnotherMachine;
+        // A container's machine id may be its image's, shared by containers on other machines:
+        // only a process of the machine's own first namespace is known to have run here.
+        return pidNamespace == kInitialPidNamespace ? Owner::Ended : Owner::InAContainerOfAnotherBoot;
+    }
     // One kernel: its PID namespaces tell apart processes that share an id.
     if (pidNamespace == "0" || here.pidNamespace == "0") return Owner::NotShown;
     if (pidNamespace != here.pidNamespace) return Owner::InAnotherPidNamespace;

@@ -30,8 +30,9 @@ public:
     // What can be said of the process that gave a name, from here.
     enum class Owner {
         Running,           // this process, or one of this boot and PID namespace that still runs
-        Ended,             // of an earlier boot of this machine, or gone from this namespace
+        Ended,             // of an earlier boot of this machine (its first PID namespace), or gone from this one
         OnAnotherMachine,  // another boot, and not this machine's (or no machine can be told)
+        InAContainerOfAnotherBoot,  // this machine id, another boot, in a container: perhaps a clone's
         InAnotherPidNamespace,  // this boot, another PID namespace: a container, its /proc not ours
         NotShown,          // this namespace, but /proc cannot show the process (hidden, or no /proc)
         OlderForm,         // a name of the older form, which says neither machine nor namespace
