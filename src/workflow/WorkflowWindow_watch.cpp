@@ -44,6 +44,10 @@ FileStatus StatusOf(const std::string& posixPath) {
 
 fw::String FileStamp(const fw::String& posixPath) { return StatusOf(posixPath).stamp; }
 
+bool IsWalkedFolder(const fw::FolderItem& folder) {
+    return !folder.IsSymbolicLink() && !fw::PrivateName::IsPrivate(folder.PosixName());
+}
+
 }  // namespace
 
 bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const {
@@ -250,8 +254,9 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
         fw::Ref<fw::FolderItem> item = folder->Item(index);
         const EntryKind kind = item ? item->Kind() : EntryKind::Missing;
         if (kind == EntryKind::Folder) {
-            // A folder is never an input itself; a link to one is not followed.
-            if (recurse && !item->IsSymbolicLink()) ScanWatchFolder(item, path + item->Name() + ":", ready, seen);
+            // A folder is never an input itself; a link to one is not followed, nor one of the
+            // program's own, which holds a file being deleted.
+            if (recurse && IsWalkedFolder(*item)) ScanWatchFolder(item, path + item->Name() + ":", ready, seen);
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
                    !IsOwnFile(*item)) {
             const std::string posixPath = item->PosixPath();
@@ -318,7 +323,7 @@ bool WorkflowWindow::WalkFolder(const fw::Ref<fw::FolderItem>& folder, const fw:
         fw::Ref<fw::FolderItem> item = folder->Item(index);
         if (!item) continue;
         const EntryKind kind = item->Kind();
-        if (recurse && kind == EntryKind::Folder && !item->IsSymbolicLink()) {
+        if (recurse && kind == EntryKind::Folder && IsWalkedFolder(*item)) {
             if (WalkFolder(item, path + item->Name() + ":")) return true;
         } else {
             const fw::String itemPath = itemPathStart + item->Name() + (kind == EntryKind::Folder ? ":" : "");

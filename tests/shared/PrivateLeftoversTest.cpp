@@ -2,13 +2,11 @@
 // lost, no cut copy takes a user's name, and the next start puts back what was left under a
 // private name, with one log line for each file.
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +15,7 @@
 #include "framework/files/FolderItem.h"
 #include "framework/files/PrivateName.h"
 #include "shared/PrivateLeftovers.h"
+#include "support/KilledAtStep.h"
 #include "support/OtherFileSystem.h"
 #include "support/ScratchFolder.h"
 
@@ -26,27 +25,6 @@ namespace {
 using fw::FileMover;
 using fw::FolderItem;
 using fw::PrivateName;
-
-FileMover::Step killAt = FileMover::Step::CopyCreated;
-
-void KillAtTheStep(FileMover::Step step) {
-    if (step == killAt) ::kill(::getpid(), SIGKILL);
-}
-
-// Runs the operation in a child process killed as it reaches the step; true when it was.
-template <typename Operation>
-bool KilledAt(FileMover::Step step, const Operation& operation) {
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        killAt = step;
-        FileMover::SetStepHookForTests(&KillAtTheStep);
-        operation();
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
 
 std::vector<std::string> Recover(const std::string& folder, bool below = false) {
     std::vector<std::string> lines;
@@ -152,8 +130,8 @@ TEST(PrivateLeftoversTest, TheNextStartPutsBackWhatEndedProcessesLeftAndNothingE
         ended.assign(buffer, static_cast<std::size_t>(got));
         ::waitpid(child, nullptr, 0);
     }
-    ASSERT_TRUE(PrivateName::OwnerHasEnded(ended));
-    EXPECT_FALSE(PrivateName::OwnerHasEnded(PrivateName::ThisProcess()));
+    ASSERT_EQ(PrivateName::OwnerOf(ended), PrivateName::Owner::Ended);
+    EXPECT_EQ(PrivateName::OwnerOf(PrivateName::ThisProcess()), PrivateName::Owner::Running);
     const std::string of = ".quillark-" + ended + "-";
     const std::string longName = std::string(240, 'x') + ".pdf";
     const std::string cutName = PrivateName::For(PrivateName::Kind::SetAside, longName);

@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Of another boot: its process has ended, whatever its id.
-constexpr const char* kEnded = ".quillark-deadbeef0000.1.1-";
+// Of an earlier boot of this machine, outside any container: its process has ended, whatever its id.
+const std::string kEnded = ".quillark-" + fw::PrivateName::ThisProcess().substr(0, 32) +
+                           ".deadbeef00000000000000000000beef.4026531836.1.1-";
 
 class PrivateLeftoversAtStartTest : public test::WorkflowRunTest {
 protected:
@@ -44,7 +45,7 @@ TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackWhatAnEndedProgramLeftAndTakes
     if (!Item("watch/" + busy)->SetMacType("PDF ")) std::cerr << "no Mac types here: only the name is tried\n";
 
     window->BevelButton2_Action();
-    EXPECT_EQ(LinesHolding("a.pdf: was left as '" + std::string(kEnded) + "1-a.pdf.going' in " + scratch.PathOf("watch") +
+    EXPECT_EQ(LinesHolding("a.pdf: was left as '" + kEnded + "1-a.pdf.going' in " + scratch.PathOf("watch") +
                            " by a Quillark program that ended; it was put back under its name."),
               1);
     EXPECT_EQ(LinesHolding("b.pdf: an unfinished copy"), 1);
@@ -53,6 +54,30 @@ TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackWhatAnEndedProgramLeftAndTakes
     EXPECT_EQ(Listing("moved"), "a.pdf");
     EXPECT_EQ(Listing("out"), "a.pdf");
     EXPECT_EQ(Listing("watch"), busy);
+}
+
+// A name too long for a private name was set aside under its whole name in a private folder.
+TEST_F(PrivateLeftoversAtStartTest, AWatchPutsBackALongNameWholeAndWritesAndMovesItUnderThatName) {
+    EmptyFolders({"watch", "out", "moved"});
+    WatchFolder("Move input file");
+    window->ListBox2->SetBooleanProperty("recursefldr", true);
+    window->inputDisposition = Colon(scratch.PathOf("moved"), true);
+    const std::string longName = std::string(226, 'l') + ".pdf";
+    const std::string aside = kEnded + "1-" + std::string(150, 'l') + ".pdf.going";
+    WritePdf("watch/" + aside + "/" + longName);
+    // This program's own folder, with a file in it being deleted: no input, not looked into.
+    const std::string busy = fw::PrivateName::For(fw::PrivateName::Kind::SetAside, "c.pdf");
+    WritePdf("watch/" + busy + "/c.pdf");
+
+    window->BevelButton2_Action();
+    EXPECT_EQ(LinesHolding(longName + ": was left in the folder '" + aside + "' in " + scratch.PathOf("watch") +
+                           " by a Quillark program that ended; it was put back under its name."),
+              1);
+    EXPECT_EQ(LogLines().size(), 1u);
+    for (int i = 0; i < 6; ++i) Tick();
+    EXPECT_EQ(Listing("moved"), longName);
+    EXPECT_EQ(Listing("out"), longName);
+    EXPECT_EQ(Listing("watch"), busy + " " + busy + "/c.pdf");
 }
 
 TEST_F(PrivateLeftoversAtStartTest, AFolderRunPutsBackWhatAnEndedProgramLeftAndTakesIt) {

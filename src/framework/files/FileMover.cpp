@@ -106,15 +106,39 @@ int RenameVerified(const std::string& from, const std::string& to, const FolderI
     return FileMover::kAnotherFile;
 }
 
+// The private folder a set-aside file lies in, when its name was too long for a private name;
+// "" when it lies under a private name of its own.
+std::string AsideFolderOf(const std::string& aside) {
+    const std::string folder = FolderOf(aside);
+    return PrivateName::IsPrivate(NameOf(folder)) ? folder : std::string();
+}
+
 // Renames the expected file at `path` to a private name beside it, which says what it was called,
-// and checks it as RenameVerified does; `aside` receives that name.
+// and checks it as RenameVerified does; `aside` receives where it lies. A name too long to be
+// held whole in a private name goes, under its own name, into a private folder of that name: a
+// kill then leaves the whole name for whoever puts the file back.
 int PutAside(const std::string& path, const FolderItem::FileIdentity& expected, std::string& aside,
              std::string* displaced) {
     if (const int error = CheckIsExpected(path, expected); error != 0) return error;
+    const std::string name = NameOf(path);
     for (int attempt = 1; attempt <= 10; ++attempt) {
         aside = PrivatePathBeside(path, PrivateName::Kind::SetAside);
+        if (PrivateName::Parse(NameOf(aside))->ownName == name) {
+            const int error = RenameVerified(path, aside, expected, displaced, FileMover::Step::SetAside);
+            if (error != EEXIST) return error;
+            continue;
+        }
+        const std::string folder = aside;
+        if (::mkdir(folder.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        Reached(FileMover::Step::AsideFolderMade);
+        aside = folder + "/" + name;
         const int error = RenameVerified(path, aside, expected, displaced, FileMover::Step::SetAside);
-        if (error != EEXIST) return error;
+        // Emptied again unless another file was left in it for the caller to put back.
+        if (error != 0) ::rmdir(folder.c_str());
+        return error;
     }
     return EEXIST;
 }
@@ -260,10 +284,16 @@ int FileMover::DeleteIfSame(const std::string& path, const FolderItem::FileIdent
     // by the usual name could remove a file put there a moment before.
     std::string aside;
     if (const int error = PutAside(path, expected, aside, displaced); error != 0) return error;
+    const std::string asideFolder = AsideFolderOf(aside);
     if (::unlink(aside.c_str()) != 0) {
         const int error = errno;
         if (RenameWithoutReplacing(aside, path) != 0 && displaced != nullptr) *displaced = aside;
+        if (!asideFolder.empty()) ::rmdir(asideFolder.c_str());
         return error;
+    }
+    if (!asideFolder.empty()) {
+        Reached(Step::AsideDeleted);
+        ::rmdir(asideFolder.c_str());
     }
     return 0;
 }

@@ -41,7 +41,9 @@ public:
         CopyCreated,  // the private copy exists, empty
         CopySynced,   // the private copy is whole and on the disk
         CopyInPlace,  // the copy has its name; the source is still there
-        SetAside,     // the file to delete lies under its private name
+        AsideFolderMade,  // a name too long for a private name: the private folder to hold it is made
+        SetAside,     // the file to delete lies under its private name (or in that folder, under its own)
+        AsideDeleted,     // the file in the private folder is deleted; the folder is still there
     };
     static void SetStepHookForTests(void (*hook)(Step));
 };
