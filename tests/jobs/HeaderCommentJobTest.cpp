@@ -34,8 +34,8 @@ TEST_F(HeaderCommentJobTest, EveryPageOfADocumentWithCommentedHeadersIsEdited) {
         pdf.ObjectWithHeader(1, 0, header(1, 0), "<< /Type /Catalog /Pages 2 0 R >>");
         pdf.ObjectWithHeader(2, 0, header(2, 0), "<< /Type /Pages /Kids [3 0 R 4 2 R] /Count 2 >>");
         pdf.ObjectWithHeader(3, 0, header(3, 0), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-        pdf.ObjectWithHeader(4, 2, header(4, 2), "<< /Type /Page /Parent 2 0 R /MediaBox 5 0 R >>");
-        pdf.ObjectWithHeader(5, 0, header(5, 0), "[0 0 300 400]");
+        pdf.ObjectWithHeader(4, 2, header(4, 2), "<< /Type /Page /Parent 2 0 R /MediaBox 5 1 R >>");
+        pdf.ObjectWithHeader(5, 1, header(5, 1), "[0 0 300 400]");
         pdf.ObjectWithHeader(6, 0, header(6, 0), "<< /Length 7 >> %c\nstream\nendobj\n\nendstream");
         pdf.ObjectWithHeader(7, 0, header(7, 0), "<< /Title (Before) /Keywords (kept) >>");
         pdf.Section("/Root 1 0 R /Info 7 0 R");
@@ -58,8 +58,11 @@ TEST_F(HeaderCommentJobTest, EveryPageOfADocumentWithCommentedHeadersIsEdited) {
             EXPECT_NE(shown.find("/Rotate 90"), std::string::npos) << page << ": " << shown;
             EXPECT_NE(shown.find("/CropBox [ 0 0 100 100 ]"), std::string::npos) << page << ": " << shown;
         }
-        // The page of generation 2 keeps it in the table, as its header and the references say.
-        EXPECT_NE(RunCommand("qpdf --show-xref " + Quoted(out)).out.find("4/2: uncompressed"), std::string::npos);
+        // The edited page of generation 2 and the copied box of generation 1 keep theirs in the
+        // table, as their headers and the references say.
+        const std::string table = RunCommand("qpdf --show-xref " + Quoted(out)).out;
+        EXPECT_NE(table.find("4/2: uncompressed"), std::string::npos) << table;
+        EXPECT_NE(table.find("5/1: uncompressed"), std::string::npos) << table;
         EXPECT_EQ(RunCommand("mutool show " + Quoted(out) + " 6").status, 0);
         const std::string outlines = std::regex_replace(QpdfJson(out, "outlines"), std::regex("\\s+"), "");
         EXPECT_NE(outlines.find("\"destpageposfrom1\":2"), std::string::npos) << outlines;
