@@ -310,6 +310,23 @@ TEST(TokenRules, EveryValueReaderStepsOverEveryComment) {
     }
 }
 
+// The object walk's extent of object `number`'s bytes, measured against a row of `generation`
+// through first windows of a few bytes and whole; a row of another generation leads elsewhere.
+void ExpectMeasuredAgainstItsRow(const std::string& text, int number, int generation, std::int64_t length) {
+    PDFSource source(fw::BinaryStream::FromBytes(text));
+    PDFObjectScanner scanner(source, [](int) { return fw::String(); });
+    const auto size = static_cast<std::int64_t>(text.size());
+    for (std::size_t window : {std::size_t{1}, std::size_t{5}, std::size_t{31}, PDFObjectScanner::kDefaultInitialWindow}) {
+        SCOPED_TRACE(testing::Message() << "object walk, window " << window);
+        scanner.SetInitialWindow(window);
+        const PDFObjectScanner::Extent extent = scanner.Measure(0, size, number, generation);
+        EXPECT_FALSE(extent.damaged);
+        EXPECT_EQ(extent.generation, generation);
+        EXPECT_EQ(extent.length, length);
+        EXPECT_TRUE(scanner.Measure(0, size, number, generation + 1).damaged) << "a row of another generation";
+    }
+}
+
 // Every reader of an object's header ("n g obj") and of the "stream" keyword after its dictionary
 // takes each comment of the table, with its own line end, for white space: between the header's
 // words, straight after its digits, after "obj", and between the dictionary's ">>" and "stream".
@@ -357,18 +374,7 @@ TEST(TokenRules, EveryReaderOfAnObjectHeaderStepsOverEveryComment) {
             EXPECT_EQ(PDFReadBack::ObjectProblem(text, 7, 3), "") << "read-back";
             EXPECT_NE(PDFReadBack::ObjectProblem(text, 7, 4), "") << "read-back, another generation";
 
-            // Measured against its row, whole and through windows of a few bytes.
-            PDFSource source(fw::BinaryStream::FromBytes(text));
-            PDFObjectScanner scanner(source, noFetch);
-            for (std::size_t window : {std::size_t{1}, std::size_t{7}, std::size_t{64}, PDFObjectScanner::kDefaultInitialWindow}) {
-                scanner.SetInitialWindow(window);
-                const PDFObjectScanner::Extent extent = scanner.Measure(0, static_cast<std::int64_t>(text.size()), 7, 3);
-                EXPECT_FALSE(extent.damaged) << "object walk, window " << window;
-                EXPECT_EQ(extent.generation, 3) << "object walk, window " << window;
-                EXPECT_EQ(extent.length, static_cast<std::int64_t>(text.size())) << "object walk, window " << window;
-                EXPECT_TRUE(scanner.Measure(0, static_cast<std::int64_t>(text.size()), 7, 2).damaged)
-                    << "object walk, a row of another generation, window " << window;
-            }
+            ExpectMeasuredAgainstItsRow(text, 7, 3, static_cast<std::int64_t>(text.size()));
 
             // The value after the header: the dictionary's own key, never a word of the comment.
             EXPECT_EQ(PDFValueReader::GetDictValue(text, "/K"), "1") << "value reader";
@@ -398,14 +404,7 @@ TEST(TokenRules, EveryReaderOfAnObjectHeaderStepsOverEveryComment) {
             const std::string streamText = stream + "\n\n";
             const auto afterEndobj = static_cast<std::int64_t>(stream.size() - 1);
             EXPECT_EQ(PDFObjectScanner::MeasureText(streamText, noFetch).length, afterEndobj) << "object walk, whole";
-            PDFSource streamSource(fw::BinaryStream::FromBytes(streamText));
-            PDFObjectScanner streamScanner(streamSource, noFetch);
-            for (std::size_t window : {std::size_t{1}, std::size_t{5}, std::size_t{31}, PDFObjectScanner::kDefaultInitialWindow}) {
-                streamScanner.SetInitialWindow(window);
-                const PDFObjectScanner::Extent extent = streamScanner.Measure(0, static_cast<std::int64_t>(streamText.size()), 4, 0);
-                EXPECT_FALSE(extent.damaged) << "stream object walk, window " << window;
-                EXPECT_EQ(extent.length, afterEndobj) << "stream object walk, window " << window;
-            }
+            ExpectMeasuredAgainstItsRow(streamText, 4, 0, afterEndobj);
             EXPECT_EQ(PDFReadBack::ObjectProblem(stream, 4, 0), "") << "read-back of the stream";
         }
     }
