@@ -11,6 +11,7 @@
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFReferenceScan.h"
 #include "pdf/PDFValueReader.h"
 
@@ -180,9 +181,8 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
             namedOtherwise[static_cast<std::size_t>(n)])
             continue;
         const fw::String text = doc.GetObject(n);
-        const int body = PDFEditor::FindTokenAfter(1, text, "obj");
-        if (body == 0 || PDFLexer::ScanValue(text, static_cast<std::size_t>(body) - 1).kind != PDFLexer::Kind::Dictionary)
-            continue;
+        const std::size_t body = PDFObjectHeader::End(text);
+        if (body == std::string_view::npos || PDFLexer::ScanValue(text, body).kind != PDFLexer::Kind::Dictionary) continue;
         const fw::String type = PDFEditor::GetDictValue(text, "/Type");
         if (!type.empty() && !PDFLexer::KeywordEquals(type, "/Outlines")) continue;
         const bool shaped = n == root ? !type.empty() || !PDFEditor::GetDictValue(text, "/First").empty()

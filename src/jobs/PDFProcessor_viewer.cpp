@@ -9,6 +9,7 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFObjectHeader.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
@@ -120,8 +121,8 @@ bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& 
     const int object = PDFEditor::GetIndirectRefFromKey(catalog, "/ViewerPreferences");
     if (object > 0 && object != lmfo->rootObjID) {
         fw::String text = lmfo->GetObject(object);
-        const int position = PDFEditor::FindTokenAfter(1, text, "obj");
-        if (position > 0 && PDFLexer::ScanValue(text, static_cast<std::size_t>(position) - 1).kind == PDFLexer::Kind::Dictionary)
+        const std::size_t body = PDFObjectHeader::End(text);
+        if (body != std::string_view::npos && PDFLexer::ScanValue(text, body).kind == PDFLexer::Kind::Dictionary)
             return merge(text) && lmfo->UpdateObject(object, text);
     }
     fw::String prefs = object > 0 ? fw::String() : PDFEditor::GetDictValue(catalog, "/ViewerPreferences");

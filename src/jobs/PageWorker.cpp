@@ -34,6 +34,7 @@ void PageWorker::PrepareAll(const Snapshot& snapshot, std::span<Page> pages, Tex
     PageWorker worker(snapshot);
     worker.TakeEditedRoom(pages);
     for (Page& page : pages) worker.Prepare(page);
+    worker.BlankEditedRoomLeft();
 }
 
 void PageWorker::ReadTexts(const Snapshot& snapshot, std::span<Page> pages) {
@@ -87,9 +88,22 @@ void PageWorker::TakeEditedRoom(std::span<const Page> pages) {
     for (const Page& page : pages) room += page.text.size() + kEditedRoom;
     if (!snapshot_.edited || room > snapshot_.editedCapacity) return;
     const std::size_t at = snapshot_.editedUsed->fetch_add(room, std::memory_order_relaxed);
-    if (at > snapshot_.editedCapacity - room) return;
     editedAt_ = at;
+    if (at > snapshot_.editedCapacity - room) {
+        // Too little room: no text goes there, but the store takes the buffer up to its capacity,
+        // so the part of this piece within it is blanked as the rest of an unused piece is.
+        editedLeft_ = 0;
+        if (at < snapshot_.editedCapacity) std::memset(snapshot_.edited + at, ' ', snapshot_.editedCapacity - at);
+        return;
+    }
     editedLeft_ = room;
+}
+
+void PageWorker::BlankEditedRoomLeft() {
+    // The store keeps (and may write to its spill file) the buffer whole up to the room handed
+    // out, so none of it may stay unwritten: what the texts left of this piece becomes blanks.
+    if (editedLeft_ > 0) std::memset(snapshot_.edited + editedAt_, ' ', editedLeft_);
+    editedLeft_ = 0;
 }
 
 bool PageWorker::KeepEdited(Page& page) {

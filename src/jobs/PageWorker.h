@@ -78,6 +78,8 @@ private:
     void TakeEditedRoom(std::span<const Page> pages);
     // Puts the edited text into that piece; false when it has no room left for it.
     bool KeepEdited(Page& page);
+    // Writes blanks over what is left of that piece once the pages are done.
+    void BlankEditedRoomLeft();
 
     fw::String Evaluate(std::string_view setting, std::string_view name) override;
     bool ExpressionStopped() const override { return snapshot_.expressionStopped; }

@@ -10,6 +10,7 @@
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFPlainDictionary.h"
@@ -418,9 +419,7 @@ fw::String PDFEditor::LengthObjectText(int n) {
     std::int64_t headerEnd = 0;
     if (PDFObjectScanner::HeaderGeneration(prefix, n, &headerEnd) != xrefoffset.Generation(static_cast<std::size_t>(n)))
         return GetObject(n);
-    const std::size_t obj = PDFLexer::FindWholeToken(prefix, "obj", 0);
-    if (obj == std::string_view::npos || obj + 3 != static_cast<std::size_t>(headerEnd)) return GetObject(n);
-    const PDFLexer::Span value = PDFLexer::ScanValue(prefix, obj + 3);
+    const PDFLexer::Span value = PDFLexer::ScanValue(prefix, static_cast<std::size_t>(headerEnd));
     const bool whole = want == end - offset;
     if (!whole && value.next + kLookAhead > prefix.size()) return GetObject(n);
     if (!whole) prefix.resize(value.next + kLookAhead);
@@ -851,9 +850,9 @@ fw::String PDFEditor::KidsArray(std::string_view node) {
         return PDFValueReader::GetDictValueAt(node, after);
     }
     const fw::String object = GetObject(array);
-    const int p = FindTokenAfter(1, object, "obj");
-    if (p == 0) return {};
-    fw::String kids = PDFLexer::Materialize(object, PDFLexer::ScanValue(object, static_cast<std::size_t>(p) - 1));
+    const std::size_t headerEnd = PDFObjectHeader::End(object);
+    if (headerEnd == std::string_view::npos) return {};
+    fw::String kids = PDFLexer::Materialize(object, PDFLexer::ScanValue(object, headerEnd));
     if (kids.empty() || kids.front() != '[') return {};
     return kids;
 }
@@ -879,9 +878,9 @@ fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view 
     const int n = PDFValueReader::GetIndirectRef(position, text, PDFLexer::Advance::Stay);
     if (n > 0) {
         const fw::String object = GetObject(n);
-        const int p = FindTokenAfter(1, object, "obj");
-        if (p == 0) return {};
-        return PDFLexer::Materialize(object, PDFLexer::ScanValue(object, static_cast<std::size_t>(p) - 1));
+        const std::size_t headerEnd = PDFObjectHeader::End(object);
+        if (headerEnd == std::string_view::npos) return {};
+        return PDFLexer::Materialize(object, PDFLexer::ScanValue(object, headerEnd));
     }
     return GetDictValue(text, key);
 }

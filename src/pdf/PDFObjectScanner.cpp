@@ -6,6 +6,7 @@
 #include "pdf/PDFContainerScan.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTokenRules.h"
 #include "pdf/PDFValueReader.h"
@@ -28,35 +29,10 @@ inline bool IsKeyword(const PDFLexer::Span& span, std::string_view text, std::st
 
 std::int32_t DereferencedLength(int objectNumber, const PDFObjectScanner::Fetch& fetch) {
     const fw::String object = fetch(objectNumber);
-    const std::size_t at = PDFLexer::FindWholeToken(object, "obj", 0);
+    const std::size_t at = PDFObjectHeader::End(object);
     if (at == std::string_view::npos) return 0;
-    const PDFLexer::Span value = PDFLexer::ScanValue(object, at + 3);
+    const PDFLexer::Span value = PDFLexer::ScanValue(object, at);
     return PDFValueReader::IntValue(value.Raw(object));
-}
-
-// The header as nearly every writer puts it, "12 0 obj" with white space between, read without
-// the lexer: it is read once for every object of the document, so in one pass of plain loops.
-// Any other shape (comments, numbers of more than 18 digits, no white space) returns false and is
-// left to the lexer, so the results are the same.
-bool PlainHeader(std::string_view text, std::int64_t& number, std::int64_t& generation, std::size_t& end) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    // White space, then digits followed by white space; false when the text ends first (the
-    // lexer then gives that white space a meaning of its own, so the lexed walk must decide).
-    auto number18 = [&](std::int64_t& value) {
-        while (i < n && PDFLexer::IsWhitespace(bytes[i])) ++i;
-        const std::size_t start = i;
-        std::uint64_t v = 0;  // wraps past 18 digits, which are refused anyway
-        while (i < n && static_cast<unsigned>(bytes[i] - '0') < 10u) v = v * 10 + (bytes[i++] - '0');
-        value = static_cast<std::int64_t>(v);
-        return i > start && i - start <= 18 && i < n && PDFLexer::IsWhitespace(bytes[i]);
-    };
-    if (!number18(number) || !number18(generation)) return false;
-    while (i < n && PDFLexer::IsWhitespace(bytes[i])) ++i;
-    if (n - i < 3 || (bytes[i] | 0x20) != 'o' || (bytes[i + 1] | 0x20) != 'b' || (bytes[i + 2] | 0x20) != 'j') return false;
-    end = i + 3;
-    return end == n || PDFLexer::EndsRegular(bytes[end]);
 }
 
 }  // namespace
@@ -188,33 +164,12 @@ int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, 
 }
 
 int PDFObjectScanner::HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd, bool* plain) {
-    std::int64_t number = 0, generation = 0;
-    std::size_t end = 0;
-    if (plain) *plain = false;
-    if (PlainHeader(text, number, generation, end)) {
-        if (plain) *plain = true;
-        if (headerEnd) *headerEnd = static_cast<std::int64_t>(end);
-        if (number != objectNumber) return -1;
-        return generation > 65535 ? 0 : static_cast<int>(generation);
-    }
-    return LexedHeaderGeneration(text, objectNumber, headerEnd);
-}
-
-int PDFObjectScanner::LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd) {
-    const PDFLexer::Span number = PDFLexer::Scan(text, 0);
-    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
-    const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
-    auto digits = [&](const PDFLexer::Span& span) {
-        const std::string_view raw = span.Raw(text);
-        return span.kind == PDFLexer::Kind::Regular && !raw.empty() &&
-               raw.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (headerEnd) *headerEnd = static_cast<std::int64_t>(obj.next);
-    if (!digits(number) || !digits(generation) || obj.kind != PDFLexer::Kind::Regular ||
-        !PDFLexer::KeywordEquals(obj.Raw(text), "obj") || PDFValueReader::Int64Value(number.Raw(text)) != objectNumber)
-        return -1;
-    const std::int64_t value = PDFValueReader::Int64Value(generation.Raw(text));
-    return value > 65535 ? 0 : static_cast<int>(value);
+    const std::optional<PDFObjectHeader> header = PDFObjectHeader::Read(text);
+    if (plain) *plain = header && header->plain;
+    if (!header) return -1;
+    if (headerEnd) *headerEnd = static_cast<std::int64_t>(header->end);
+    if (header->number != objectNumber) return -1;
+    return header->generation > 65535 ? 0 : static_cast<int>(header->generation);
 }
 
 PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int64_t spanLength, int objectNumber,
@@ -234,8 +189,9 @@ PDFObjectScanner::Extent PDFObjectScanner::Measure(std::int64_t offset, std::int
     std::int64_t headerEnd = 0;  // the walk need not read the header's three tokens again
     bool plain = false;
     if (objectNumber > 0) {
-        // The header is judged on its first bytes; a window too small for them (tests) reads them apart.
-        constexpr std::int64_t kHeaderBytes = 64;
+        // The header is judged on its first bytes, enough for comments between its words; a window
+        // too small for them (tests) reads them apart.
+        constexpr std::int64_t kHeaderBytes = 4096;
         std::string_view head = Window().substr(0, kHeaderBytes);
         char separate[kHeaderBytes];
         if (!Complete() && windowLength_ < kHeaderBytes) {

@@ -95,8 +95,6 @@ public:
 private:
     // HeaderGeneration, with whether the header had the usual shape.
     static int HeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd, bool* plain);
-    // HeaderGeneration through the lexer, for headers of any shape.
-    static int LexedHeaderGeneration(std::string_view text, int objectNumber, std::int64_t* headerEnd);
     Extent Walk(std::int64_t start);
     // The length of the stream whose keyword ends at `streamEnd`, from the object's dictionary.
     std::int32_t DictionaryStreamLength(std::int64_t streamEnd);

@@ -415,11 +415,12 @@ fw::String ObjectProblemOf(std::string_view text, int number, int generation) {
     // The log's phrase, made only for an object that fails.
     const auto what = [number] { return "object " + fw::Str(number) + " does not read back whole: "; };
     Reader<kClassified> reader(text);
-    reader.SkipWhitespace();
+    // Comments are white space in the header too ("3 %c<LF>0 obj"), as every reader takes them.
+    reader.SkipSpace();
     const std::string_view numberToken = reader.TakeRegular();
-    reader.SkipWhitespace();
+    reader.SkipSpace();
     const std::string_view generationToken = reader.TakeRegular();
-    reader.SkipWhitespace();
+    reader.SkipSpace();
     const std::string_view obj = reader.TakeRegular();
     if (!IsUnsignedOf(numberToken, number) || !IsUnsignedOf(generationToken, generation) || obj != "obj")
         return what() + "it does not begin \"" + fw::Str(number) + " " + fw::Str(generation) + " obj\"";

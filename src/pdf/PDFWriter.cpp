@@ -12,6 +12,7 @@
 #include "framework/text/Text.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFProgressSink.h"
 #include "pdf/PDFEditedRun.h"
@@ -116,55 +117,16 @@ fw::String PDFWriter::VersionLine(const PDFEditor& document) {
 }
 
 int PDFWriter::HeaderGeneration(std::string_view text) {
-    // The usual "12 0 obj" is read without the lexer; any other shape goes to it.
+    // Nearly every edited text begins as the program writes them: its digits, " 0 obj" and the
+    // object's first token. Those are read without more ado; any other shape is read whole.
     std::size_t i = 0;
     const std::size_t n = text.size();
-    // Nearly every edited text begins so, as the program writes them: its digits, " 0 obj" and
-    // the object's first token.
     while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
     if (i > 0 && n - i >= 6 && text.compare(i, 6, " 0 obj") == 0 &&
         (n - i == 6 || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i + 6]))))
         return 0;
-    i = 0;
-    auto skipWhitespace = [&] {
-        while (i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]))) ++i;
-    };
-    auto digitsThenWhitespace = [&] {
-        const std::size_t start = i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
-        return i > start && i < n && PDFLexer::IsWhitespace(static_cast<unsigned char>(text[i]));
-    };
-    skipWhitespace();
-    if (digitsThenWhitespace()) {
-        skipWhitespace();
-        const std::size_t generationStart = i;
-        if (digitsThenWhitespace()) {
-            const std::string_view digits = text.substr(generationStart, i - generationStart);
-            skipWhitespace();
-            if (n - i >= 3 && PDFLexer::KeywordEquals(text.substr(i, 3), "obj") &&
-                (n - i == 3 || PDFLexer::EndsRegular(static_cast<unsigned char>(text[i + 3])))) {
-                int value = 0;
-                const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-                return result.ec != std::errc() || value > 65535 ? 0 : value;
-            }
-        }
-    }
-    return LexedHeaderGeneration(text);
-}
-
-int PDFWriter::LexedHeaderGeneration(std::string_view text) {
-    const PDFLexer::Span number = PDFLexer::Scan(text, 0);
-    const PDFLexer::Span generation = PDFLexer::Scan(text, number.next);
-    const PDFLexer::Span obj = PDFLexer::Scan(text, generation.next);
-    if (number.kind != PDFLexer::Kind::Regular || generation.kind != PDFLexer::Kind::Regular ||
-        obj.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(obj.Raw(text), "obj"))
-        return 0;
-    const std::string_view digits = generation.Raw(text);
-    int value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || value < 0 || value > 65535)
-        return 0;
-    return value;
+    const std::optional<PDFObjectHeader> header = PDFObjectHeader::Read(text);
+    return !header || header->generation > 65535 ? 0 : static_cast<int>(header->generation);
 }
 
 void PDFWriter::Flush() {

@@ -46,9 +46,6 @@ public:
     static int HeaderGeneration(std::string_view objectText);
 
 private:
-    // HeaderGeneration through the lexer, for headers of any shape.
-    static int LexedHeaderGeneration(std::string_view objectText);
-
     // Before the file's first byte: every edited or added object must read back whole, else the
     // reason is the document's readBackProblem and nothing is written (PDFReadBack).
     bool ReadBackEdits();

@@ -17,6 +17,7 @@
 #include "pdf/PDFContainerScan.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFLineReader.h"
 #include "pdf/PDFReadBack.h"
 #include "pdf/PDFSource.h"
@@ -272,14 +273,9 @@ bool PDFXRefReader::StreamAt(std::int64_t offset) {
     char bytes[1024];
     const std::int64_t got = source_.ReadAt(offset, bytes, sizeof bytes);
     const std::string_view head(bytes, static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
-    const PDFLexer::Span number = PDFLexer::Scan(head, 0);
-    const PDFLexer::Span generation = PDFLexer::Scan(head, number.next);
-    const PDFLexer::Span obj = PDFLexer::Scan(head, generation.next);
-    if (number.kind != PDFLexer::Kind::Regular || !AllDigits(number.Raw(head)) ||
-        generation.kind != PDFLexer::Kind::Regular || !AllDigits(generation.Raw(head)) ||
-        obj.kind != PDFLexer::Kind::Regular || !PDFLexer::KeywordEquals(obj.Raw(head), "obj"))
-        return false;
-    return PDFLexer::FindToken(static_cast<int>(obj.next) + 1, head, "/XRef") != 0;
+    const std::size_t headerEnd = PDFObjectHeader::End(head);
+    if (headerEnd == std::string_view::npos) return false;
+    return PDFLexer::FindToken(static_cast<int>(headerEnd) + 1, head, "/XRef") != 0;
 }
 
 bool PDFXRefReader::ReadEntries(PDFLineReader& reader, fw::String& line) {

@@ -211,7 +211,8 @@ TEST(ObjectScanner, HeaderShapes) {
         {"12 0 obj{", 12, -1},     // "{" does not end a token
         {"12 0 objx ", 12, -1},
         {"13 0 obj ", 12, -1},
-        {"12 0 % c\n obj ", 12, -1},
+        {"12 0 % c\n obj ", 12, 0},  // a comment is white space
+        {"12 0 % c obj ", 12, -1},   // ... to its line's end
         {"12/0 obj ", 12, -1},
         {"12 0", 12, -1},
         {"12 0 ", 12, -1},

@@ -80,7 +80,10 @@ TEST(ReadBack, Objects) {
         {"another number", "6 0 obj << >> endobj\r", 0, "it does not begin \"5 0 obj\""},
         {"another generation", "5 1 obj << >> endobj\r", 0, "it does not begin \"5 0 obj\""},
         {"a keyword in capitals", "5 0 OBJ << >> endobj\r", 0, "it does not begin"},
-        {"a comment before the header", "%c\r5 0 obj << >> endobj\r", 0, "it does not begin"},
+        // Comments are white space in the header as anywhere: every reader takes them so.
+        {"a comment before the header", "%c\r5 0 obj << >> endobj\r", 0, ""},
+        {"comments between the header's words", "5 %c\r0 %d\nobj << >> endobj\r", 0, ""},
+        {"a comment that runs on over the header", "5 %c 0 obj << >> endobj\r", 0, "it does not begin"},
         {"no endobj", "5 0 obj << >>\r", 0, "not \"endobj\""},
         {"something between the value and endobj", "5 0 obj << >> ) endobj\r", 0, "after its value comes \") endobj"},
         {"endstream and endobj run together", "5 0 obj << /Length 3 >> stream\r\nabc\r\nendstreamendobj\r", 0, "\"endstream\" runs on into \"endobj"},

@@ -12,6 +12,7 @@
 #include "pdf/PDFContainerScan.h"
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFReadBack.h"
@@ -20,6 +21,7 @@
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTokenRules.h"
 #include "pdf/PDFValueReader.h"
+#include "pdf/PDFWriter.h"
 
 namespace quillark {
 namespace {
@@ -62,6 +64,8 @@ const TokenCase kCases[] = {
     {"a comment holding closers and startxref", Kind::Comment, "%c >> ] ) startxref", "\r\n/X"},
     {"a comment ended by a CR alone", Kind::Comment, "%c >>", "\r/X"},
     {"a comment ended by an LF", Kind::Comment, "%(", "\n)"},
+    {"a comment holding a header's and a dictionary's words", Kind::Comment, "% obj << /K 2 >> stream endobj", "\n/X"},
+    {"a comment longer than a header's usual bytes", Kind::Comment, "%" + std::string(300, 'x'), "\r\n/X"},
     {"a name with codes", Kind::Name, "/A#20B#5D", "]"},
     {"a name ended by a comment", Kind::Name, "/A#2F", "%c\n"},
     {"a name ended by a hex string", Kind::Name, "/Key", "<41>"},
@@ -302,6 +306,106 @@ TEST(TokenRules, EveryValueReaderStepsOverEveryComment) {
                 EXPECT_EQ(values[k - 1], plainValues[k - 1]) << "item " << k << " of all at once";
             }
             EXPECT_EQ(values[2], "(s)");
+        }
+    }
+}
+
+// The object walk's extent of object `number`'s bytes, measured against a row of `generation`
+// through first windows of a few bytes and whole; a row of another generation leads elsewhere.
+void ExpectMeasuredAgainstItsRow(const std::string& text, int number, int generation, std::int64_t length) {
+    PDFSource source(fw::BinaryStream::FromBytes(text));
+    PDFObjectScanner scanner(source, [](int) { return fw::String(); });
+    const auto size = static_cast<std::int64_t>(text.size());
+    for (std::size_t window : {std::size_t{1}, std::size_t{5}, std::size_t{31}, PDFObjectScanner::kDefaultInitialWindow}) {
+        SCOPED_TRACE(testing::Message() << "object walk, window " << window);
+        scanner.SetInitialWindow(window);
+        const PDFObjectScanner::Extent extent = scanner.Measure(0, size, number, generation);
+        EXPECT_FALSE(extent.damaged);
+        EXPECT_EQ(extent.generation, generation);
+        EXPECT_EQ(extent.length, length);
+        EXPECT_TRUE(scanner.Measure(0, size, number, generation + 1).damaged) << "a row of another generation";
+    }
+}
+
+// Every reader of an object's header ("n g obj") and of the "stream" keyword after its dictionary
+// takes each comment of the table, with its own line end, for white space: between the header's
+// words, straight after its digits, after "obj", and between the dictionary's ">>" and "stream".
+// Each reads the number and generation, and finds the value after the header, as without it.
+TEST(TokenRules, EveryReaderOfAnObjectHeaderStepsOverEveryComment) {
+    const auto noFetch = [](int) { return fw::String(); };
+    for (const TokenCase& c : kCases) {
+        if (c.kind != Kind::Comment) continue;
+        const std::string lineEnd = c.follow.substr(0, PDFTokenRules::LineEndLength(c.follow, 0));
+        const std::string comment = " " + c.token + lineEnd;
+        const std::string tight = c.token + lineEnd;
+        SCOPED_TRACE(c.name);
+        // Object n of generation g's header, the comment where each shape puts it.
+        const std::vector<std::pair<const char*, std::string (*)(int, int, const std::string&, const std::string&)>> shapes = {
+            {"between the numbers", [](int n, int g, const std::string& k, const std::string&) {
+                 return std::to_string(n) + k + std::to_string(g) + " obj";
+             }},
+            {"before obj", [](int n, int g, const std::string& k, const std::string&) {
+                 return std::to_string(n) + " " + std::to_string(g) + k + "obj";
+             }},
+            {"straight after the digits, in both gaps", [](int n, int g, const std::string&, const std::string& t) {
+                 return std::to_string(n) + t + std::to_string(g) + t + "obj";
+             }},
+            {"after obj", [](int n, int g, const std::string&, const std::string& t) {
+                 return std::to_string(n) + " " + std::to_string(g) + " obj" + t;
+             }},
+        };
+        for (const auto& [shape, header] : shapes) {
+            SCOPED_TRACE(shape);
+            const std::string head = header(7, 3, comment, tight);
+            const std::string text = head + "\n<< /K 1 /R 9 0 R >>\nendobj\n";
+            // The header's own "obj" ends it, or its comment after it.
+            const std::size_t end = head.size() - (std::string_view(shape) == "after obj" ? tight.size() : 0);
+
+            const std::optional<PDFObjectHeader> read = PDFObjectHeader::Read(text);
+            ASSERT_TRUE(read.has_value()) << "header";
+            EXPECT_EQ(read->number, 7) << "header";
+            EXPECT_EQ(read->generation, 3) << "header";
+            EXPECT_EQ(read->end, end) << "header";
+            std::int64_t headerEnd = 0;
+            EXPECT_EQ(PDFObjectScanner::HeaderGeneration(text, 7, &headerEnd), 3) << "object walk";
+            EXPECT_EQ(headerEnd, static_cast<std::int64_t>(end)) << "object walk";
+            EXPECT_EQ(PDFObjectScanner::HeaderGeneration(text, 8), -1) << "object walk, another number";
+            EXPECT_EQ(PDFWriter::HeaderGeneration(text), 3) << "writer's table";
+            EXPECT_EQ(PDFReadBack::ObjectProblem(text, 7, 3), "") << "read-back";
+            EXPECT_NE(PDFReadBack::ObjectProblem(text, 7, 4), "") << "read-back, another generation";
+
+            ExpectMeasuredAgainstItsRow(text, 7, 3, static_cast<std::int64_t>(text.size()));
+
+            // The value after the header: the dictionary's own key, never a word of the comment.
+            EXPECT_EQ(PDFValueReader::GetDictValue(text, "/K"), "1") << "value reader";
+            const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, "/K");
+            EXPECT_EQ(found.entry.keyStart, text.find("/K 1")) << "dictionary entries";
+            for (auto machine : {PDFPlainDictionary::Machine::Portable, PDFPlainDictionary::Machine::Baseline,
+                                 PDFPlainDictionary::Machine::Widest}) {
+                for (const std::optional<std::string_view> quick :
+                     {PDFPlainDictionary::ValueSpan(text, "/K"), PDFPlainDictionary::QuickValueSpan(text, "/K", machine)}) {
+                    if (quick) {
+                        EXPECT_EQ(*quick, "1") << "quick reading";
+                    }
+                }
+            }
+            EXPECT_EQ(PDFReferenceScan::Highest(text), 9) << "reference sweep";
+            for (std::size_t window : {std::size_t{1}, std::size_t{3}, text.size()}) {
+                EXPECT_EQ(ReferencesInWindows(text, window), std::vector<int>{9}) << "object sweep, window " << window;
+            }
+
+            // A stream's length in an object of this header's shape.
+            const auto lengthObject = [&](int n) { return n == 8 ? header(8, 0, comment, tight) + " 6\nendobj\n" : ""s; };
+            EXPECT_EQ(PDFObjectScanner::StreamLength("<< /Length 8 0 R >>", lengthObject), 6) << "stream length by reference";
+
+            // A stream object so headed, the comment also between its dictionary and "stream": its
+            // data (which holds "endobj") is stepped over by the length.
+            const std::string stream = header(4, 0, comment, tight) + "\n<< /Length 7 >>" + comment + "stream\nendobj\n\nendstream\nendobj\n";
+            const std::string streamText = stream + "\n\n";
+            const auto afterEndobj = static_cast<std::int64_t>(stream.size() - 1);
+            EXPECT_EQ(PDFObjectScanner::MeasureText(streamText, noFetch).length, afterEndobj) << "object walk, whole";
+            ExpectMeasuredAgainstItsRow(streamText, 4, 0, afterEndobj);
+            EXPECT_EQ(PDFReadBack::ObjectProblem(stream, 4, 0), "") << "read-back of the stream";
         }
     }
 }

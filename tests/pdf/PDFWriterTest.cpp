@@ -76,10 +76,10 @@ TEST(Writer, HeaderGenerationOfEditedTexts) {
     const std::pair<const char*, int> cases[] = {
         {"12 0 obj\r<< >>", 0},    {"12 3 obj", 3},           {" \r\n12  7\nobj<<", 7}, {"12 65535 obj", 65535},
         {"12 65536 obj", 0},        {"12 99999999999 obj", 0}, {"12 0 OBJ", 0},         {"12 4 OBJ", 4},
-        {"12 4 objx", 0},           {"12 4 obj/Type", 4},      {"12 4 obj(", 4},        {"%c\n12 4 obj", 0},
-        {"12 4 R", 0},              {"a 4 obj", 4},            {"12 +4 obj", 0},        {"12 04 obj", 4},
+        {"12 4 objx", 0},           {"12 4 obj/Type", 4},      {"12 4 obj(", 4},        {"%c\n12 4 obj", 4},
+        {"12 4 R", 0},              {"a 4 obj", 0},            {"12 +4 obj", 0},        {"12 04 obj", 4},
         {"12 4", 0},                {"12 4 ", 0},              {"", 0},                 {"12 4 ob", 0},
-        {"12(x) 4 obj", 0},         {"12 4x obj", 0},          {"12 4 %c\nobj", 0},    {"12\t4\fobj", 4},
+        {"12(x) 4 obj", 0},         {"12 4x obj", 0},          {"12 4 %c\nobj", 4},    {"12\t4\fobj", 4},
     };
     for (const auto& [text, generation] : cases) EXPECT_EQ(PDFWriter::HeaderGeneration(text), generation) << text;
 }

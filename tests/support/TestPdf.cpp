@@ -7,8 +7,13 @@ namespace quillark::test {
 TestPdf::TestPdf(std::string header) : bytes_(std::move(header)) {}
 
 std::int64_t TestPdf::Object(int number, std::string_view body, int generation) {
+    return ObjectWithHeader(number, generation, std::to_string(number) + " " + std::to_string(generation) + " obj", body);
+}
+
+std::int64_t TestPdf::ObjectWithHeader(int number, int generation, std::string_view header, std::string_view body) {
     const auto offset = static_cast<std::int64_t>(bytes_.size());
-    bytes_ += std::to_string(number) + " " + std::to_string(generation) + " obj\n";
+    bytes_ += header;
+    bytes_ += "\n";
     bytes_ += body;
     bytes_ += "\nendobj\n";
     pending_[number] = offset;

@@ -16,6 +16,8 @@ public:
     // Appends "n g obj" LF body LF "endobj" LF and records its offset and generation for the next
     // section.
     std::int64_t Object(int number, std::string_view body, int generation = 0);
+    // The same with the header written as given ("4 %c\n0 obj"), for object `number` of `generation`.
+    std::int64_t ObjectWithHeader(int number, int generation, std::string_view header, std::string_view body);
     // Appends bytes as they are.
     void Raw(std::string_view bytes);
     // Marks a number free in the next section.
