@@ -10,65 +10,73 @@ namespace quillark {
 
 namespace {
 
-// Replaces dict[from, to) with the tokens, each between blanks: " a b ". `entry` is where the
-// edited entry begins (its key, or the closing ">>" for a new one).
-void SpliceTokens(fw::String& dict, std::size_t entry, std::size_t from, std::size_t to,
-                  std::initializer_list<std::string_view> tokens) {
+// Appends dict[0, upTo) to `out` without the entries (in text order, all within it).
+void AppendWithout(fw::String& out, const fw::String& dict, std::span<const PDFDictEntries::Entry> entries,
+                   std::size_t upTo) {
+    std::size_t at = 0;
+    for (const PDFDictEntries::Entry& entry : entries) {
+        out.append(dict, at, entry.keyStart - at);
+        at = entry.valueEnd;
+    }
+    out.append(dict, at, upTo - at);
+}
+
+// Replaces dict[from, to) with the tokens, each between blanks (" a b "), and removes the entries
+// `earlier` (in text order, all before `entry`). `entry` is where the edited entry begins (its key,
+// or the closing ">>" for a new one).
+void SpliceTokens(fw::String& dict, std::span<const PDFDictEntries::Entry> earlier, std::size_t entry,
+                  std::size_t from, std::size_t to, std::initializer_list<std::string_view> tokens) {
     std::size_t added = 1;
     for (const std::string_view token : tokens) added += token.size() + 1;
     fw::String out;
     out.reserve(dict.size() + added);
-    out.append(dict, 0, from);
+    AppendWithout(out, dict, earlier, from);
     out.push_back(' ');
     for (const std::string_view token : tokens) {
         out.append(token);
         out.push_back(' ');
     }
     out.append(dict, to, fw::String::npos);
-    PDFDictEntries::Edited(dict, out, entry);
+    PDFDictEntries::Edited(dict, out, earlier.empty() ? entry : earlier.front().keyStart);
     dict = std::move(out);
 }
 
-// Removes the entries (in text order, none before `from`, the start of the edited entry) and
-// tells the lookups, whose walk goes on from `from`.
-void DropEntries(fw::String& dict, std::size_t from, std::span<const PDFDictEntries::Entry> entries) {
+// Removes the entries (in text order) and tells the lookups, whose walk goes on from the first.
+void DropEntries(fw::String& dict, std::span<const PDFDictEntries::Entry> entries) {
     fw::String out;
     out.reserve(dict.size());
-    std::size_t at = 0;
-    for (const PDFDictEntries::Entry& entry : entries) {
-        out.append(dict, at, entry.keyStart - at);
-        at = entry.valueEnd;
-    }
-    out.append(dict, at, fw::String::npos);
-    PDFDictEntries::Edited(dict, out, from);
+    AppendWithout(out, dict, entries, dict.size());
+    PDFDictEntries::Edited(dict, out, entries.front().keyStart);
     dict = std::move(out);
 }
 
 }  // namespace
 
 bool PDFDictEditor::SetDictValue(fw::String& dict, std::string_view key, std::string_view value) {
-    const PDFDictEntries::Lookup found = PDFDictEntries::Find(dict, key);
-    if (found.entry.Found()) {
-        // A key held more than once is held once: readers differ in which entry they take. The
-        // later ones go first, so that the first stays where the lookup found it.
-        std::vector<PDFDictEntries::Entry> later;
-        PDFDictEntries::FindAll(dict, key, later);
-        std::erase_if(later, [&](const PDFDictEntries::Entry& entry) { return entry.keyStart <= found.entry.keyStart; });
-        if (!later.empty()) DropEntries(dict, found.entry.keyStart, later);
-        SpliceTokens(dict, found.entry.keyStart, found.entry.keyEnd, found.entry.valueEnd, {value});
+    // The key's entries: the last is the one readers take, and takes the value; the earlier ones go,
+    // so that the key is held once.
+    std::vector<PDFDictEntries::Entry> all;
+    PDFDictEntries::FindAll(dict, key, all);
+    if (!all.empty()) {
+        const PDFDictEntries::Entry last = all.back();
+        SpliceTokens(dict, std::span(all).first(all.size() - 1), last.keyStart, last.keyEnd, last.valueEnd, {value});
         return true;
     }
-    const std::size_t close = found.closing;
+    const std::size_t close = PDFDictEntries::Closing(dict);
     if (close == std::string_view::npos) return false;
-    SpliceTokens(dict, close, close, close, {key, value});
+    SpliceTokens(dict, {}, close, close, close, {key, value});
     return true;
 }
 
 bool PDFDictEditor::UpdateDictKeyValue(fw::String& dict, std::string_view oldKey, std::string_view newKey,
                                        std::string_view value) {
-    const PDFDictEntries::Entry found = PDFDictEntries::Find(dict, oldKey).entry;
-    if (!found.Found()) return false;
-    SpliceTokens(dict, found.keyStart, found.keyStart, found.valueEnd, {newKey, value});
+    // The entry readers take is renamed; an earlier one left would then be read as the old key's.
+    std::vector<PDFDictEntries::Entry> all;
+    PDFDictEntries::FindAll(dict, oldKey, all);
+    if (all.empty()) return false;
+    const PDFDictEntries::Entry last = all.back();
+    SpliceTokens(dict, std::span(all).first(all.size() - 1), last.keyStart, last.keyStart, last.valueEnd,
+                 {newKey, value});
     return true;
 }
 
@@ -77,7 +85,7 @@ bool PDFDictEditor::DeleteDictKey(fw::String& dict, std::string_view key) {
     std::vector<PDFDictEntries::Entry> all;
     PDFDictEntries::FindAll(dict, key, all);
     if (all.empty()) return false;
-    DropEntries(dict, all.front().keyStart, all);
+    DropEntries(dict, all);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // Edits of dictionary text by splicing: set (replace or insert) an entry, replace a key and its
 // value by another, delete an entry. Keys are those of the text's own dictionary (PDFDictEntries);
-// a new entry goes before the ">>" that closes it. A key the dictionary holds more than once is
-// held once after a set (with the new value, where the first was) or none after a delete, since
-// readers differ in which of them they take. The caller holds the text and stores it back.
+// a new entry goes before the ">>" that closes it. Of a key the dictionary holds more than once,
+// readers take the last entry: a set gives it the new value and removes the earlier ones, so the
+// key is held once; a delete removes them all. The caller holds the text and stores it back.
 #pragma once
 
 #include <cstddef>

@@ -61,7 +61,7 @@ bool PDFDictEdits::Locate(std::string_view key, std::size_t& entry) const {
         if (e.keyEnd - e.keyStart != key.size() || (key.size() > 1 && text[e.keyStart + 1] != key[1]) ||
             std::memcmp(text + e.keyStart, key.data(), key.size()) != 0)
             continue;
-        // Each edit takes the first of the key's entries then; the walk knows only the first.
+        // A key given more than once is left to the editor, which removes the earlier entries.
         if (entry != kInserted) return false;
         entry = k;
     }

@@ -608,19 +608,29 @@ bool Names(std::string_view name, bool nameEscaped, std::string_view key, bool k
 }  // namespace
 
 PDFDictEntries::Lookup PDFDictEntries::Find(std::string_view text, std::string_view key, Extent extent) {
-    if (text.size() > kLargestRemembered)
-        return Walk(text, extent, [&](const PDFLexer::Span& name) { return SameName(name.Raw(text), key); });
-    const WalkedDictionary& walked = Remembered(text);
-    const bool keyEscaped = HasEscape(key);
-    for (const WalkedEntry& walkedEntry : walked.entries) {
-        const Entry& entry = walkedEntry.entry;
-        if (!Names(KeyOf(text, entry), walkedEntry.escaped, key, keyEscaped)) continue;
-        Lookup found;
-        found.entry = entry;
-        if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
+    // The last entry of the key is the one other readers take: the walk goes to the dictionary's
+    // end, and the lookup tells how it ended whether or not the key was found.
+    if (text.size() > kLargestRemembered) {
+        Entry last;
+        Lookup found = Walk(text, Extent::KeyOnly, [&](const PDFLexer::Span& name) {
+            if (SameName(name.Raw(text), key)) last = {name.start, name.end, npos};
+            return false;
+        });
+        if (last.Found() && extent == Extent::WithValue) last.valueEnd = ValueEnd(text, last.keyEnd);
+        found.entry = last;
         return found;
     }
-    return walked.end;
+    const WalkedDictionary& walked = Remembered(text);
+    const bool keyEscaped = HasEscape(key);
+    Lookup found = walked.end;
+    // From the last entry back: the first of the key met is the one.
+    for (auto it = walked.entries.rbegin(); it != walked.entries.rend(); ++it) {
+        if (!Names(KeyOf(text, it->entry), it->escaped, key, keyEscaped)) continue;
+        found.entry = it->entry;
+        if (extent == Extent::KeyOnly) found.entry.valueEnd = npos;
+        break;
+    }
+    return found;
 }
 
 void PDFDictEntries::FindAll(std::string_view text, std::string_view key, std::vector<Entry>& found) {
@@ -653,22 +663,30 @@ void PDFDictEntries::FindEach(std::string_view text, std::span<const std::string
         anyEscaped = anyEscaped || HasEscape(keys[k]);
         lengths |= lengthBit(keys[k].size());
     }
-    if (text.size() > kLargestRemembered || anyEscaped) {
+    // Each key's last entry: in a long text every entry is compared, a later one taking the place of
+    // an earlier.
+    if (text.size() > kLargestRemembered) {
+        Walk(text, Extent::KeyOnly, [&](const PDFLexer::Span& name) {
+            for (std::size_t k = 0; k < count; ++k)
+                if (SameName(name.Raw(text), keys[k])) keyEnds[k] = name.end;
+            return false;
+        });
+        return;
+    }
+    if (anyEscaped) {
         for (std::size_t k = 0; k < count; ++k) keyEnds[k] = Find(text, keys[k], Extent::KeyOnly).entry.keyEnd;
         return;
     }
-    const WalkedDictionary& walked = Remembered(text);
-    std::size_t left = count;
-    for (const WalkedEntry& walkedEntry : walked.entries) {
+    // Every entry is compared: a later entry of a key takes the place of an earlier.
+    const std::string_view* const keyList = keys.data();
+    std::size_t* const ends = keyEnds.data();
+    for (const WalkedEntry& walkedEntry : Remembered(text).entries) {
         const Entry& entry = walkedEntry.entry;
         const std::string_view name = KeyOf(text, entry);
         // A key of the text with an escape compares decoded, whatever its length.
         if (!walkedEntry.escaped && !(lengths & lengthBit(name.size()))) continue;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (keyEnds[k] != npos || !Names(name, walkedEntry.escaped, keys[k], false)) continue;
-            keyEnds[k] = entry.keyEnd;
-            if (--left == 0) return;
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            if (Names(name, walkedEntry.escaped, keyList[k], false)) ends[k] = entry.keyEnd;
     }
 }
 

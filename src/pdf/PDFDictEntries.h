@@ -2,7 +2,8 @@
 // object's "n g obj << ... >>", a trailer's "<< ... >>"), or the top level itself when the text
 // holds no dictionary there (a bare "/Type /Page /Count 1"). Keys are matched only among that
 // dictionary's own keys: never inside strings, nested dictionaries, arrays, comments or stream
-// data. Names compare after their #xx escapes are decoded, so "/Ti#74le" is "/Title".
+// data. Names compare after their #xx escapes are decoded, so "/Ti#74le" is "/Title". Of a key
+// given more than once, the last entry is the key's, as other readers take it.
 // Nested dictionaries and arrays are stepped over with their strings taken as text, so a ">>"
 // or "]" inside a string does not end them.
 #pragma once
@@ -32,21 +33,21 @@ public:
         Entry entry;
         // The ">>" that closes the own dictionary when the walk reached it; npos otherwise.
         std::size_t closing = npos;
-        // The text ended before the key was found and before the dictionary closed: a longer text
-        // could still hold the key.
+        // The text ended before the dictionary closed: a longer text could still hold the key, or
+        // a later entry of it.
         bool ranOut = false;
     };
 
     // Whether a lookup also measures the value of the key it finds (edits need it, reads do not).
     enum class Extent { KeyOnly, WithValue };
 
-    // The first own entry named `key` (with its "/"); the walk stops there. With KeyOnly the
-    // entry's valueEnd is npos.
+    // The last own entry named `key` (with its "/"), and how the walk of the own dictionary ended.
+    // With KeyOnly the entry's valueEnd is npos.
     static Lookup Find(std::string_view text, std::string_view key, Extent extent = Extent::WithValue);
     // Every own entry named `key`, in text order, each with its value, in one walk: a dictionary
     // may hold a key more than once, and readers differ in which of them they take.
     static void FindAll(std::string_view text, std::string_view key, std::vector<Entry>& found);
-    // keyEnds[k] = Find(text, keys[k], KeyOnly).entry.keyEnd for every k, in one pass over the
+    // keyEnds[k] = Find(text, keys[k], KeyOnly).entry.keyEnd for every k, in one walk of the
     // entries: a reader of several keys of one dictionary compares the text once.
     static void FindEach(std::string_view text, std::span<const std::string_view> keys, std::span<std::size_t> keyEnds);
     // Tells the lookups that the editor turned `before` into `after` by changing only what follows

@@ -140,13 +140,11 @@ std::optional<std::int32_t> PDFObjectScanner::WindowStreamLength() {
     auto decided = [&](const PDFLexer::Span& s) {
         return complete || s.next + kLookAhead <= text.size();
     };
-    // A key found among the window's own keys is the object's; finding none proves nothing
-    // unless the dictionary closed within the window, or the window holds everything.
+    // The key's last entry in the window is the object's when the dictionary closed within the
+    // window, or the window holds everything: otherwise a later entry could follow.
     const PDFDictEntries::Lookup found = PDFDictEntries::Find(text, kLengthKey, PDFDictEntries::Extent::KeyOnly);
-    if (!found.entry.Found()) {
-        if (complete || !found.ranOut) return 0;
-        return std::nullopt;
-    }
+    if (!complete && found.ranOut) return std::nullopt;
+    if (!found.entry.Found()) return 0;
     const PDFLexer::Span number = PDFLexer::ScanValue(text, found.entry.keyEnd);
     if (!decided(number)) return std::nullopt;
     const std::int32_t n = PDFValueReader::IntValue(number.Raw(text));

@@ -155,6 +155,7 @@ inline std::string_view TokenAt(std::string_view text, std::size_t from) {
 // `lasts`, is the key's last. LastStops: the same for the text's last 32 bytes, whose bytes k - 1
 // further on are not all there (a key that would run past them runs past the text: none).
 // AllStops: the same with every slash, for bytes some of whose k - 1 further on are missing.
+// Marks: the bytes that are a given letter or a '#'.
 //
 // The vector ways find groups of bytes with few operations, with bytes of no meaning here that
 // the search passes over:
@@ -185,6 +186,12 @@ public:
         for (unsigned m = 0; m < 32; ++m)
             if (bytes[m] == '/' || kOthers[static_cast<unsigned char>(bytes[m])]) stops |= std::uint32_t{1} << m;
         return stops;
+    }
+    static std::uint32_t Marks(const char* bytes, char letter) {
+        std::uint32_t marks = 0;
+        for (unsigned m = 0; m < 32; ++m)
+            if (bytes[m] == '#' || bytes[m] == letter) marks |= std::uint32_t{1} << m;
+        return marks;
     }
 
 private:
@@ -226,6 +233,12 @@ public:
         const __m128i low = Load(bytes), high = Load(bytes + 16);
         return Mask(_mm_or_si128(Others(low), _mm_cmpeq_epi8(low, slash_))) |
                (Mask(_mm_or_si128(Others(high), _mm_cmpeq_epi8(high, slash_))) << 16);
+    }
+    static std::uint32_t Marks(const char* bytes, char letter) {
+        const __m128i low = Load(bytes), high = Load(bytes + 16);
+        const __m128i letters = _mm_set1_epi8(letter), hashes = _mm_set1_epi8('#');
+        return Mask(_mm_or_si128(_mm_cmpeq_epi8(low, letters), _mm_cmpeq_epi8(low, hashes))) |
+               (Mask(_mm_or_si128(_mm_cmpeq_epi8(high, letters), _mm_cmpeq_epi8(high, hashes))) << 16);
     }
 
 private:
@@ -273,6 +286,10 @@ public:
         const __m256i b = Load(bytes);
         return Mask(_mm256_or_si256(Others(b), _mm256_cmpeq_epi8(b, slash_)));
     }
+    __attribute__((target("avx2"))) static std::uint32_t Marks(const char* bytes, char letter) {
+        const __m256i b = Load(bytes);
+        return Mask(_mm256_or_si256(_mm256_cmpeq_epi8(b, _mm256_set1_epi8(letter)), _mm256_cmpeq_epi8(b, _mm256_set1_epi8('#'))));
+    }
 
 private:
     __attribute__((target("avx2"))) static __m256i Load(const char* bytes) {
@@ -299,6 +316,50 @@ private:
 };
 
 #endif
+
+// Whether no later entry of `key` can follow `from`: the text holds neither the key's letters nor
+// a name escape (which could spell them) there. Strings, comments and nested dictionaries are not
+// told apart from entries: the letters anywhere leave the answer to the others. The bytes are
+// looked at 32 at a time, in the blocks' way; only the marked ones one by one.
+template <typename Blocks>
+[[gnu::always_inline]] inline bool NoLaterEntry(std::string_view text, std::string_view key, std::size_t from) {
+    const std::string_view letters = key.substr(1);
+    const std::size_t n = text.size();
+    // The letters compared here: most marks differ at once from them, which a call would not see.
+    const auto spells = [&](std::size_t j) {
+        if (j + letters.size() > n) return false;
+        for (std::size_t q = 1; q < letters.size(); ++q)
+            if (text[j + q] != letters[q]) return false;
+        return true;
+    };
+    const auto clear = [&](std::uint32_t marks, std::size_t at) {
+        for (; marks != 0; marks &= marks - 1) {
+            const std::size_t j = at + static_cast<std::size_t>(std::countr_zero(marks));
+            if (text[j] == '#' || spells(j)) return false;
+        }
+        return true;
+    };
+    std::size_t i = from;
+    for (; i + 32 <= n; i += 32)
+        if (!clear(Blocks::Marks(text.data() + i, letters.front()), i)) return false;
+    if (i >= n) return true;
+    // The text's last 32 bytes, without those looked at; a shorter text a byte at a time.
+    if (n >= 32) return clear(Blocks::Marks(text.data() + n - 32, letters.front()) & (~std::uint32_t{0} << (i - (n - 32))), n - 32);
+    for (; i < n; ++i)
+        if ((text[i] == '#' || text[i] == letters.front()) && !clear(1, i)) return false;
+    return true;
+}
+
+// Whether the own entry whose value ends at `valueEnd` is the key's last: the dictionary's ">>"
+// follows the value (the usual last entry), or nothing after it could be an entry of the key.
+template <typename Blocks>
+[[gnu::always_inline]] inline bool LastEntryOfKey(std::string_view text, std::string_view key, std::size_t valueEnd) {
+    const std::size_t n = text.size();
+    std::size_t after = valueEnd;
+    while (after + 1 < n && PDFLexer::IsWhitespace(Byte(text, after))) ++after;
+    if (after + 1 < n && text[after] == '>' && text[after + 1] == '>') return true;
+    return NoLaterEntry<Blocks>(text, key, valueEnd);
+}
 
 // The quick search from the dictionary's entries at `body` on, in the blocks' way; compiled into
 // each caller, so that a machine's instructions are used throughout.
@@ -354,10 +415,19 @@ template <typename Blocks>
                     // The usual value, a name, read here; any other token as the lexer reads it.
                     std::size_t value = j + k;
                     while (value + 1 < n && PDFLexer::IsWhitespace(Byte(text, value))) ++value;
-                    if (text[value] != '/') return TokenAt(text, j + k);
-                    std::size_t end = value + 1;
-                    while (end < n && !PDFLexer::EndsRegular(Byte(text, end))) ++end;
-                    return std::string_view(text.data() + value, end - value);
+                    std::string_view found;
+                    if (text[value] != '/') {
+                        found = TokenAt(text, j + k);
+                    } else {
+                        std::size_t end = value + 1;
+                        while (end < n && !PDFLexer::EndsRegular(Byte(text, end))) ++end;
+                        found = std::string_view(text.data() + value, end - value);
+                    }
+                    // A later entry of the key would be the one: where one may follow, the others
+                    // read on.
+                    if (!LastEntryOfKey<Blocks>(text, key, static_cast<std::size_t>(found.data() - text.data()) + found.size()))
+                        return std::nullopt;
+                    return found;
                 }
                 case '[':
                     if (depth == PDFPlainDictionary::kMaxDepth) return std::nullopt;
@@ -415,24 +485,30 @@ std::optional<std::string_view> PDFPlainDictionary::ValueSpan(std::string_view t
     if (!body) return std::nullopt;
     const std::size_t n = text.size();
     std::size_t i = *body;
+    std::optional<std::string_view> found;
     for (;;) {
-        // A key.
+        // A key, or the ">>" that closes the dictionary.
         i = SkipWhitespace(text, i);
-        if (i >= n || text[i] != '/') return std::nullopt;  // the end, ">>", or no name
+        if (i + 1 < n && text[i] == '>' && text[i + 1] == '>') return found;
+        if (i >= n || text[i] != '/') return std::nullopt;  // the end, or no name
         const std::size_t nameEnd = RegularEnd(text, i);
         const std::string_view name = text.substr(i, nameEnd - i);
         if (name.find('#') != std::string_view::npos) return std::nullopt;
-        if (name == key) return PDFLexer::ScanValue(text, nameEnd).Raw(text);
+        if (name == key) {
+            const PDFLexer::Span value = PDFLexer::ScanValue(text, nameEnd);
+            found = value.Raw(text);
+            // A later entry of the key would be the one: where one may follow, the reading goes
+            // on to the ">>".
+            if (LastEntryOfKey<PortableBlocks>(text, key, value.end)) return found;
+        }
         // Its value: the first item whatever it is, then every item up to the next name or ">>".
         i = nameEnd;
         for (bool first = true;; first = false) {
             i = SkipWhitespace(text, i);
             if (i >= n) return std::nullopt;
             const char c = text[i];
-            if (c == '>' && i + 1 < n && text[i + 1] == '>') {
-                if (first) return std::nullopt;  // a key without a value before the end
-                break;
-            }
+            // The end, also after a key without a value.
+            if (c == '>' && i + 1 < n && text[i + 1] == '>') break;
             if (c == '/') {
                 if (!first) break;
                 i = RegularEnd(text, i);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -41,22 +42,21 @@ std::string_view Field(std::string_view line, int n) {
 }
 
 // The trailer dictionary's entries other than those the writer writes itself, each as
-// "/Key value\r", as the document has them: a reader may rely on a key of its own. A value that
-// does not read as one whole value is left out, as it would cut the trailer it is written into;
-// of a key given twice, the first counts.
+// "/Key value\r", as the document has them: a reader may rely on a key of its own. Of a key given
+// more than once, the last entry counts, in the place of the first. A value that does not read
+// as one whole value is left out, as it would cut the trailer it is written into.
 fw::String OtherTrailerEntries(std::string_view trailer) {
     static constexpr std::string_view kWritten[] = {"/Size", "/Root", "/Info", "/ID", "/Encrypt", "/Prev", "/XRefStm"};
     // The trailer as found: its dictionary from its "<<" on.
     if (trailer.substr(0, 2) != "<<") return {};
     std::size_t i = 0;
-    fw::String kept;
-    // The names met so far, decoded: a trailer of a hundred thousand entries is one walk, not one
-    // comparison of each name with every other.
-    std::unordered_set<std::string> seen;
-    auto firstOfItsName = [&](std::string_view name) {
-        return seen.insert(name.find('#') == std::string_view::npos ? std::string(name) : PDFDictEntries::NameDecoded(name))
-            .second;
+    // Each name's place among the entries kept, by the name decoded: a trailer of a hundred
+    // thousand entries is one walk, not one comparison of each name with every other.
+    struct Kept {
+        std::string_view name, value;  // an empty name: the last entry of the name is left out
     };
+    std::vector<Kept> kept;
+    std::unordered_map<std::string, std::size_t> places;
     for (i += 2;;) {
         const PDFLexer::Span key = PDFLexer::Scan(trailer, i);
         if (key.kind == PDFLexer::Kind::Comment) {
@@ -69,14 +69,21 @@ fw::String OtherTrailerEntries(std::string_view trailer) {
         const std::size_t end = PDFDictEntries::ValueEnd(trailer, key.end);
         const std::string_view value = trailer.substr(key.end, end - key.end);
         const auto same = [name](std::string_view other) { return PDFDictEntries::SameName(name, other); };
-        if (std::none_of(std::begin(kWritten), std::end(kWritten), same) && firstOfItsName(name) &&
-            PDFReadBack::IsWholeValue(value)) {
-            kept.append(name).append(" ").append(PDFLexer::TrimPDFWS(value)).append("\r");
+        if (std::none_of(std::begin(kWritten), std::end(kWritten), same)) {
+            const Kept entry = PDFReadBack::IsWholeValue(value) ? Kept{name, value} : Kept{};
+            const auto [place, first] = places.emplace(
+                name.find('#') == std::string_view::npos ? std::string(name) : PDFDictEntries::NameDecoded(name),
+                kept.size());
+            if (first) kept.push_back(entry);
+            else kept[place->second] = entry;
         }
         if (end <= key.end) break;
         i = end;
     }
-    return kept;
+    fw::String text;
+    for (const Kept& entry : kept)
+        if (!entry.name.empty()) text.append(entry.name).append(" ").append(PDFLexer::TrimPDFWS(entry.value)).append("\r");
+    return text;
 }
 
 bool AllDigits(std::string_view text) {

@@ -46,10 +46,7 @@ protected:
 
     // A new window, with empty input and output folders and an empty log.
     void StartCase() {
-        NewWindowIntoEmptyOutput();
-        std::filesystem::remove_all(scratch.PathOf("in"));
-        std::filesystem::create_directories(scratch.PathOf("in"));
-        scratch.WriteFile("log.txt", "");
+        NewWindowIntoEmptyFolders();
         window->Set("afterproc", "Rename input file");
     }
 

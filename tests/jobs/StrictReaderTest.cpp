@@ -233,12 +233,7 @@ protected:
     }
 
     // A new window, with empty input and output folders and an empty log.
-    void StartCase() {
-        NewWindowIntoEmptyOutput();
-        std::filesystem::remove_all(scratch.PathOf("in"));
-        std::filesystem::create_directories(scratch.PathOf("in"));
-        scratch.WriteFile("log.txt", "");
-    }
+    void StartCase() { NewWindowIntoEmptyFolders(); }
 
     // A new case whose job, with "Rename input file" and `settings`, must end done without a word;
     // the output's path once qpdf accepts it, else "".

@@ -111,12 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "/UseOutlines", "<< /Type /Catalog /PageMode /UseOutlines  /Pages 2 0 R >>"},
         SpliceCase{"ReplaceBeforeDelimiter", "<< /PageMode/UseNone/Pages 2 0 R >>", "/PageMode", "/UseOutlines",
                    "<< /PageMode /UseOutlines /Pages 2 0 R >>"},
-        SpliceCase{"KeyHeldTwiceIsHeldOnce", "<< /A 1 /A 2 >>", "/A", "9", "<< /A 9   >>"},
+        SpliceCase{"KeyHeldTwiceIsHeldOnce", "<< /A 1 /A 2 >>", "/A", "9", "<<  /A 9  >>"},
         SpliceCase{"KeyHeldThriceAmongOthers", "<< /A 1 /B 2 /A [3] /C 4 /A (x) >>", "/A", "9",
-                   "<< /A 9  /B 2  /C 4  >>"},
-        SpliceCase{"KeyHeldTwiceOnceEscaped", "<< /Ti#74le (a) /Title (b) >>", "/Title", "(N)", "<< /Ti#74le (N)   >>"},
+                   "<<  /B 2  /C 4 /A 9  >>"},
+        SpliceCase{"KeyHeldTwiceOnceEscaped", "<< /Ti#74le (a) /Title (b) >>", "/Title", "(N)", "<<  /Title (N)  >>"},
         SpliceCase{"NestedAndStringOccurrencesStay", "<< /A 1 /D << /A 2 >> /S (/A 3) /A 4 >>", "/A", "9",
-                   "<< /A 9  /D << /A 2 >> /S (/A 3)  >>"},
+                   "<<  /D << /A 2 >> /S (/A 3) /A 9  >>"},
         SpliceCase{"OwnKeyNotTheNestedOne", "<< /D << /S 1 >> /S 2 >>", "/S", "/X", "<< /D << /S 1 >> /S /X  >>"},
         SpliceCase{"OwnKeyNotInAString", "<< /Subject (how to set /Title here) /Title (Real) /Author (A) >>", "/Title",
                    "(New)", "<< /Subject (how to set /Title here) /Title (New)  /Author (A) >>"},
@@ -164,7 +164,8 @@ TEST(Edit, KeyHeldManyTimesInALargeDictionary) {
     std::string set = "<< " + entries + ">>";
     ASSERT_TRUE(PDFEditor::SetDictValue(set, "/A", "(new)"));
     EXPECT_EQ(set.find("/A"), set.rfind("/A"));
-    EXPECT_EQ(set.substr(0, 14), "<< /A (new)  /");
+    EXPECT_EQ(set.substr(0, 8), "<<  /B0 ");
+    EXPECT_NE(set.find("/A (new)  /B99999 1 >>"), std::string::npos);
     EXPECT_NE(set.find("/B99999 1"), std::string::npos);
     std::string deleted = "<< " + entries + ">>";
     ASSERT_TRUE(PDFEditor::DeleteDictKey(deleted, "/A"));

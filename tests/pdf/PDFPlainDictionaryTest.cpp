@@ -109,12 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"NameAsValue", "1 0 obj << /S /Type /Type /Page >>", Quick::Answers, "/Page"},
         LookupCase{"NameRunKeyValueKey", "1 0 obj << /A /B /C /Type /Type /Page >>", Quick::Answers, "/Page"},
         LookupCase{"LongerName", "1 0 obj << /Types 1 /Type /Page >>", Quick::Answers, "/Page"},
-        LookupCase{"StringAfterKey", "1 0 obj << /Type /Page /T (/Type /X) >>", Quick::Answers, "/Page"},
+        LookupCase{"StringAfterKey", "1 0 obj << /Type /Page /T (x) >>", Quick::Answers, "/Page"},
         LookupCase{"NestedOnly", "1 0 obj << /R << /Type /Font >> >>", Quick::LeavesIt, std::nullopt},
         LookupCase{"Absent", "1 0 obj << /A 1 >> endobj", Quick::LeavesIt, std::nullopt},
         // What it must leave to the walk: a string, comment, hex string or escape before the key,
         // a stray or mismatched closer, a container that never closes, a first item that is no
-        // name, a dictionary that ends first, a key at the very end, nesting too deep.
+        // name, a dictionary that ends first, a key at the very end, nesting too deep; and the
+        // key's letters or an escape after it, where a later entry of it could be.
         LookupCase{"StringHoldsKey", "1 0 obj << /T (/Type /X) /Type /Page >>", Quick::LeavesIt, "/Page"},
         // 35 bytes after the "<<": a full step of the search (which needs the key's last bytes
         // past it) does not fit, and the text's last 32 bytes begin after the string.
@@ -122,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"StringHoldsParen", "1 0 obj << /T (a\\) /Type /X) /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"CommentHoldsKey", "1 0 obj << %/Type /X\n /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"HexString", "1 0 obj << /ID <AB> /Type /Page >>", Quick::LeavesIt, "/Page"},
-        LookupCase{"EscapedName", "1 0 obj << /Ty#70e /X /Type /Page >>", Quick::LeavesIt, "/X"},
+        LookupCase{"EscapedName", "1 0 obj << /Ty#70e /X /Type /Page >>", Quick::LeavesIt, "/Page"},
+        LookupCase{"KeyGivenTwice", "1 0 obj << /Type /Pages /A [ /Type ] /Type /Page >>", Quick::LeavesIt, "/Page"},
+        LookupCase{"KeyGivenTwiceLastWithoutValue", "1 0 obj << /Type /Page /Type >>", Quick::LeavesIt, ">>"},
+        LookupCase{"EscapedNameAfterKey", "1 0 obj << /Type /Page /Ty#70e /X >>", Quick::LeavesIt, "/X"},
+        LookupCase{"KeyInAStringAfterIt", "1 0 obj << /Type /Page /T (/Type /X) >>", Quick::LeavesIt, "/Page"},
         LookupCase{"Brace", "1 0 obj << /F { 1 } /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"StrayCloser", "1 0 obj << /A 1 ] /Type /Page >>", Quick::LeavesIt, "/Page"},
         LookupCase{"Mismatched", "1 0 obj << /A [ 1 >> /Type /Page ] >>", Quick::LeavesIt, std::nullopt},
@@ -147,7 +152,7 @@ TEST(PlainDictionary, QuickLookupAgreesOnMixedTexts) {
     };
     std::mt19937 random(20261213);
     int answered = 0;
-    for (int round = 0; round < 8000; ++round) {
+    for (int round = 0; round < 16000; ++round) {
         std::string entries;
         const int count = 1 + static_cast<int>(random() % 14);
         for (int i = 0; i < count; ++i) {

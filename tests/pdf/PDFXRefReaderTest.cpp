@@ -183,15 +183,15 @@ TEST(Trailer, TrailersReadAgainAndAgainAreBounded) {
 }
 
 // A trailer of a hundred thousand entries (under the cap) is read in one walk: keys the program
-// does not know are kept, the first of each name.
+// does not know are kept, the last of each name in the first one's place.
 TEST(Trailer, ManyEntriesAreReadInOneWalk) {
     std::string entries;
     for (int k = 0; k < 100000; ++k) entries += "/K" + std::to_string(k) + " 1 ";
     const auto doc = Open(UpdateWhoseTrailerBegins(entries + "/K7 2 /K#37 3"));
     ExpectWholeTrailer(*doc);
     EXPECT_EQ(doc->trailerEntries.substr(0, 16), "/K0 1\r/K1 1\r/K2 ");
-    EXPECT_EQ(doc->trailerEntries.find("/K7 2"), std::string::npos);
-    EXPECT_EQ(doc->trailerEntries.find("/K#37 3"), std::string::npos);
+    EXPECT_NE(doc->trailerEntries.find("/K6 1\r/K#37 3\r/K8 1\r"), std::string::npos);
+    EXPECT_EQ(doc->trailerEntries.find("/K7 "), std::string::npos);
 }
 
 // One section with object 5 an information dictionary and 6 an encryption dictionary, whose
@@ -245,7 +245,15 @@ TEST(Trailer, EachEntryIsOneValueByTheTokenRules) {
         {"null values", "/Root 1 0 R /Info null /Encrypt null /ID null", 1, 0, "", false, 0, "", 0},
         {"keys inside strings and nested dictionaries", "/X (/Root 9 0 R) /Y << /Info 5 0 R >> /Root 1 0 R", 1, 0,
          "", false, 0, "", 0},
-        {"of a key given twice, the first", "/Root 1 0 R /Root 9 0 R", 1, 0, "", false, 0, "", 0},
+        {"of a key given twice, the last", "/Root 9 0 R /Root 1 0 R", 1, 0, "", false, 0, "", 0},
+        {"information by reference, then in place", "/Root 1 0 R /Info 5 0 R /Info << /Keywords (k) >>", 1, 0,
+         "<< /Keywords (k) >>", false, 0, "", 0},
+        {"information in place, then by reference", "/Root 1 0 R /Info << /Keywords (k) >> /Info 5 0 R", 1, 5, "",
+         false, 0, "", 0},
+        {"a size given twice", "/Size 3 /Root 1 0 R /Size 7", 1, 0, "", false, 0, "", 7},
+        {"an identifier given twice", "/ID [<01><01>] /Root 1 0 R /ID [<02><03>]", 1, 0, "", false, 0, "[<02><03>]", 0},
+        {"encryption named last", "/Encrypt null /Root 1 0 R /Encrypt 6 0 R", 1, 0, "", true, 6, "", 0},
+        {"encryption undone last", "/Encrypt 6 0 R /Root 1 0 R /Encrypt null", 1, 0, "", false, 0, "", 0},
         {"an identifier that is no array, and one with no value", "/Root 1 0 R /ID (12) /ID", 1, 0, "", false, 0, "", 0},
         {"a key with no value", "/Root 1 0 R /Size", 1, 0, "", false, 0, "", 0},
     };

@@ -72,6 +72,13 @@ protected:
         window = fw::Window::Create<JobWindow>();
         UseOutputFolder();
     }
+    // The same, with an emptied in/ and an empty log too.
+    void NewWindowIntoEmptyFolders() {
+        NewWindowIntoEmptyOutput();
+        std::filesystem::remove_all(scratch.PathOf("in"));
+        std::filesystem::create_directories(scratch.PathOf("in"));
+        scratch.WriteFile("log.txt", "");
+    }
 
     fw::Ref<PDFProcessor> MakeJob(const std::string& inputPath) {
         auto job = fw::MakeRef<PDFProcessor>();
