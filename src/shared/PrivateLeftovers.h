@@ -20,6 +20,9 @@ public:
     // In the folder at that POSIX path, and in the folders below it when `below` (links to
     // folders are not followed). Names of processes that still run are left to them.
     static void Recover(const std::string& folderPosixPath, bool below, const Log& log);
+    // The same for one file of that folder, named in the system's form, that a walk of its own
+    // met: nothing when the name is no leftover of a process that ended.
+    static void RecoverFile(const std::string& folderPosixPath, const std::string& name, const Log& log);
     // Moves the file at `path` into `folder` under ownName (the system's form), or a free name
     // made from it; the name it got there (in the ":" form of FolderItem names), "" when none.
     static fw::String PutBack(const std::string& path, const fw::FolderItem& folder, std::string_view ownName);

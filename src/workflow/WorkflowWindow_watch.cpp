@@ -44,6 +44,10 @@ FileStatus StatusOf(const std::string& posixPath) {
 
 fw::String FileStamp(const fw::String& posixPath) { return StatusOf(posixPath).stamp; }
 
+bool IsPrivateName(std::string_view posixPath) {
+    return fw::PrivateName::IsPrivate(posixPath.substr(posixPath.rfind('/') + 1));
+}
+
 }  // namespace
 
 bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::EntryKind kind) const {
@@ -53,7 +57,7 @@ bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::
     // the name decide as its last four characters would.
     const std::string_view path = item.PosixPath();
     // A file on its way somewhere under a name of the program's own is no input.
-    if (fw::PrivateName::IsPrivate(path.substr(path.rfind('/') + 1))) return false;
+    if (IsPrivateName(path)) return false;
     const std::string_view ending = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
     if (fw::Equals(ending, ".err") || fw::Equals(ending, "done")) return false;
     return fw::Equals(ending, ".pdf") || fw::Equals(item.MacType(), "PDF ");
@@ -90,6 +94,25 @@ void WorkflowWindow::PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, boo
     if (moveTo && moveTo->Directory()) PrivateLeftovers::Recover(moveTo->PosixPath(), false, log);
 }
 
+void WorkflowWindow::PutRightLeftoversMet(const std::vector<std::string>& privateNames) {
+    for (const std::string& posixPath : privateNames) {
+        if (leftoversSaid_.count(posixPath) != 0) continue;
+        bool said = false;
+        const std::size_t slash = posixPath.rfind('/');
+        const auto log = [&said](const fw::String& line) {
+            said = true;
+            App().WriteLog(line);
+        };
+        PrivateLeftovers::RecoverFile(posixPath.substr(0, slash), posixPath.substr(slash + 1), log);
+        // Its owner runs (or the name is a user's): looked at again at the next poll.
+        if (said && fw::FolderItem(posixPath).Exists()) leftoversSaid_.insert(posixPath);
+    }
+    // Only those still there are worth remembering.
+    std::erase_if(leftoversSaid_, [&privateNames](const std::string& path) {
+        return std::find(privateNames.begin(), privateNames.end(), path) == privateNames.end();
+    });
+}
+
 void WorkflowWindow::Timer1_Action() {
     if (processingJob || takingWatchedFiles_ || closeAsked_) return;
     NoteFailedDisposal();
@@ -111,16 +134,17 @@ void WorkflowWindow::Timer1_Action() {
     // then its files are judged by the settle period alone.
     if (!watchReadiness_.NoticesActive()) StartWatchNotices();
     watchReadiness_.TakeNotices();
-    std::vector<WatchedFile> ready;
-    std::set<std::string> seen;
-    ScanWatchFolder(folder, "", ready, seen);
+    WatchLook look;
+    ScanWatchFolder(folder, "", look);
     // Stopped while it looked: it watches no more, and nothing it looked at is its to take, or
     // another window of the workflow would pass those files over until this one runs again.
     if (currunmode != RunModeWatching) {
         writtenOutputs.ReleaseClaims();
         return;
     }
-    watchReadiness_.KeepOnly(seen);
+    watchReadiness_.KeepOnly(look.seen);
+    PutRightLeftoversMet(look.privateNames);
+    std::vector<WatchedFile>& ready = look.ready;
     // A writer that never lets go would keep its file waiting without a word.
     for (const std::string& held : watchReadiness_.TakeLongHeld(fw::Microseconds())) {
         if (const fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(held))
@@ -239,8 +263,7 @@ void WorkflowWindow::NoteFailedDisposal() {
     }
 }
 
-void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path,
-                                     std::vector<WatchedFile>& ready, std::set<std::string>& seen) {
+void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path, WatchLook& look) {
     using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
     const std::int64_t now = fw::Microseconds();
@@ -251,14 +274,16 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
         const EntryKind kind = item ? item->Kind() : EntryKind::Missing;
         if (kind == EntryKind::Folder) {
             // A folder is never an input itself; a link to one is not followed.
-            if (recurse && !item->IsSymbolicLink()) ScanWatchFolder(item, path + item->Name() + ":", ready, seen);
+            if (recurse && !item->IsSymbolicLink()) ScanWatchFolder(item, path + item->Name() + ":", look);
+        } else if (kind == EntryKind::PlainFile && IsPrivateName(item->PosixPath())) {
+            look.privateNames.push_back(item->PosixPath());
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
                    !IsOwnFile(*item)) {
             const std::string posixPath = item->PosixPath();
-            seen.insert(posixPath);
+            look.seen.insert(posixPath);
             const FileStatus status = StatusOf(posixPath);
             if (!status.stamp.empty() && watchReadiness_.IsReady(posixPath, status.stamp, now))
-                ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
+                look.ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
         }
         fw::Yield();
         if (currunmode != lookingIn) return;  // stopped meanwhile: the look serves nothing now
