@@ -270,6 +270,8 @@ private:
     // stops or the window closes; a file written again since the poll found it is left for later.
     void TakeWatchedFiles(const std::vector<WatchedFile>& ready);
     void TakeWatchedFile(const WatchedFile& file);
+    // While Close or Quit asks, the watch has no file in hand but a running job's input.
+    void LetGoWhileCloseIsAsked();
     // Opens the watch on the watched folder for the system's notices.
     void StartWatchNotices();
     // Says in the log, at the start of a watch, when outputs go where it takes inputs on a file

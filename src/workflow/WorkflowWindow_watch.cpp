@@ -114,7 +114,11 @@ void WorkflowWindow::PutRightLeftoversMet(const std::vector<std::string>& privat
 }
 
 void WorkflowWindow::Timer1_Action() {
-    if (processingJob || takingWatchedFiles_ || closeAsked_) return;
+    if (processingJob || takingWatchedFiles_) return;
+    if (closeAsked_) {
+        LetGoWhileCloseIsAsked();
+        return;
+    }
     NoteFailedDisposal();
     // Stop pressed during a job that was no poll's (a file handed over by hand) ends the watch.
     if (EndWatchIfStopAsked()) return;
@@ -136,9 +140,9 @@ void WorkflowWindow::Timer1_Action() {
     watchReadiness_.TakeNotices();
     WatchLook look;
     ScanWatchFolder(folder, "", look);
-    // Stopped while it looked: it watches no more, and nothing it looked at is its to take, or
-    // another window of the workflow would pass those files over until this one runs again.
-    if (currunmode != RunModeWatching) {
+    // Stopped while it looked, or asked to close: nothing it looked at is its to take, or another
+    // window of the workflow would pass those files over until this one runs again.
+    if (currunmode != RunModeWatching || closeAsked_) {
         writtenOutputs.ReleaseClaims();
         return;
     }
@@ -203,6 +207,13 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         fw::Yield();
     }
     if (!IsClosed()) EndWatchIfStopAsked();
+    if (closeAsked_) LetGoWhileCloseIsAsked();
+}
+
+void WorkflowWindow::LetGoWhileCloseIsAsked() {
+    // The question may stay open for long, and the window may stay open after it: the files it
+    // had in hand are another window's to take meanwhile, and its later looks take them again.
+    if (!processingJob) writtenOutputs.ReleaseClaims();
 }
 
 void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
@@ -286,7 +297,8 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
                 look.ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
         }
         fw::Yield();
-        if (currunmode != lookingIn) return;  // stopped meanwhile: the look serves nothing now
+        // Stopped or asked to close meanwhile: the look serves nothing now.
+        if (currunmode != lookingIn || closeAsked_) return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FileClaim.h"
 #include "framework/files/SpecialFolder.h"
+#include "framework/headless/ScriptedUser.h"
 #include "jobs/WrittenOutputsRecord.h"
 #include "support/ExtendedAttributeSupport.h"
 #include "support/FileAppearanceSpy.h"
@@ -202,6 +203,56 @@ TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolder
     for (int i = 0; i < 6; ++i) Tick();
     EXPECT_EQ(second->curDocCount, 4);
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf k4-o.pdf k4-seen.pdf");
+    CloseAll({first, second});
+}
+
+// Close asked of a window whose watch is handing a poll's inputs to jobs, or that has files in
+// hand between polls: while the question is open the window takes nothing, and lets go of what it
+// had in hand, so that another window of the workflow that watches takes those files meanwhile.
+TEST_F(OneWorkflowManyWindowsTest, AWindowAskedToCloseLetsGoOfItsFilesAndAnotherWindowTakesThemMeanwhile) {
+    fw::SchedulerOptions options;
+    options.ticker = false;
+    options.switchEveryNthYield = 1;
+    scheduler.Configure(options);
+    SaveWorkflow();
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
+    const struct {
+        const char* name;
+        bool duringAJob;  // else between two polls, with a file still being written in hand
+        const char* answer;
+    } cases[] = {{"during a job", true, "No"}, {"between polls", false, "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolders({"watch"});
+        first->BevelButton2_Action();
+        for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf"}) WritePdf(name, 20);
+        std::ofstream writer;
+        if (c.duringAJob) {
+            first->Timer1_Action();
+            for (int i = 0; i < 10000 && !first->processingJob; ++i) scheduler.RunFor(std::chrono::milliseconds(1));
+            ASSERT_TRUE(first->processingJob);
+        } else {
+            writer.open(scratch.PathOf("watch/k1.pdf"), std::ios::binary | std::ios::app);
+            Tick();
+            first->dataDirty = true;
+        }
+        second->BevelButton2_Action();
+        std::string whileAsked;
+        session.User().AnswerModal(c.duringAJob ? "Stop Job?" : "Save Workflow?", [&](fw::Window& question) {
+            writer.close();
+            for (int i = 0; i < 8; ++i) Tick();
+            whileAsked = Listing("watch");
+            fw::ScriptedUser::Press(question, c.answer);
+        });
+        first->_FileClose_Action();
+        EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+        EXPECT_EQ(whileAsked, "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf");
+        EXPECT_EQ(Taken({first, second}), 3) << "an input was taken twice, or not at all";
+        first->BevelButton4_Action();
+        second->BevelButton4_Action();
+        first->dataDirty = false;
+        first->curDocCount = second->curDocCount = 0;
+    }
     CloseAll({first, second});
 }
 
