@@ -416,7 +416,7 @@ TEST_F(OneWorkflowManyWindowsTest, AHeldStateFileLockLetsNoOtherInstanceTakeTheO
 }
 
 // A state file that does not read as one (another format, a damaged line, a last line cut short)
-// is said once in the log and kept aside as written-files.bad; what of it reads is still known.
+// is said once in the log and kept aside as written-files-2.bad; what of it reads is still known.
 TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
     const fw::ExtendedAttribute::UnsupportedForTests stateFileOnly;
     SaveWorkflow();
@@ -449,13 +449,13 @@ TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
                                                 std::to_string(identity->writtenNanoseconds) + " " +
                                                 scratch.PathOf("watch/m1-o.pdf") + "\n") +
                                  each.after;
-        scratch.WriteFile("state/quillark/written-files", text);
+        scratch.WriteFile("state/quillark/written-files-2", text);
         auto opened = OpenWorkflow();
         WritePdf("watch/k1.pdf");
         opened->BevelButton2_Action();
         for (int i = 0; i < 4; ++i) Tick();
-        ASSERT_TRUE(Exists("state/quillark/written-files.bad")) << "not kept aside";
-        EXPECT_EQ(scratch.ReadFile("state/quillark/written-files.bad"), text) << "not kept aside as it was";
+        ASSERT_TRUE(Exists("state/quillark/written-files-2.bad")) << "not kept aside";
+        EXPECT_EQ(scratch.ReadFile("state/quillark/written-files-2.bad"), text) << "not kept aside as it was";
         int said = 0;
         for (const std::string& line : LogLines()) said += line.find("written-files") != std::string::npos ? 1 : 0;
         EXPECT_EQ(said, 1) << "the damaged state file was not said once";
