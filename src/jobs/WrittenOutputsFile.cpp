@@ -13,8 +13,8 @@
 //   path    := an absolute POSIX path; "%", the bytes below 32 and 127 written "%XX" (hex)
 // The first format ("quillark written files 1", sections without "end" lines) lies in a file of
 // its own name, which programs that know only it still write and keep aside when it holds another
-// format: it is read, whole at each change, until this format's file exists, and never written. Another header is another
-// format, read as nothing. A line that does not parse, an entry outside a section and whatever
+// format: it is read, whole at each change, until this format's file exists, and never written.
+// Another header is another format, read as nothing. A line that does not parse, an entry outside a section and whatever
 // passes the bounds are passed over; all but the workflows past the bound are damage.
 #include "jobs/WrittenOutputsFile.h"
 

@@ -64,7 +64,8 @@ bool WatchReadiness::IsReady(const std::string& posixPath, const std::string& st
     if (!file.waitingSinceMicroseconds) file.waitingSinceMicroseconds = now;
     // A file still changing is asked about its writer only once it has waited a minute: the
     // question costs a look at the system for each file at each poll.
-    file.heldLong = now - *file.waitingSinceMicroseconds >= kLongHeldMicroseconds && (whole || HeldForWriting(posixPath));
+    file.heldLong =
+        now - *file.waitingSinceMicroseconds >= kLongHeldMicroseconds && (whole || HeldForWriting(posixPath));
     return false;
 }
 

@@ -37,7 +37,8 @@ constexpr int kCannotMount = 77;
 bool TmpfsOfItsOwnAt(const std::string& folder) {
     if (::unshare(CLONE_NEWNS) != 0) {
         // Not allowed as this user: in a user namespace of its own, as its root.
-        const std::string uid = "0 " + std::to_string(::getuid()) + " 1", gid = "0 " + std::to_string(::getgid()) + " 1";
+        const std::string uid = "0 " + std::to_string(::getuid()) + " 1";
+        const std::string gid = "0 " + std::to_string(::getgid()) + " 1";
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << uid;

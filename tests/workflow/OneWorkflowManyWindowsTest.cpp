@@ -62,6 +62,13 @@ protected:
         std::ofstream{path};
         return path;
     }
+    // A switch at every yield, so that a press or a question lands between any two steps.
+    void SwitchAtEveryYield() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;
+        scheduler.Configure(options);
+    }
     static int Taken(std::initializer_list<fw::Ref<WorkflowWindow>> windows) {
         int taken = 0;
         for (const auto& each : windows) taken += each->curDocCount;
@@ -177,10 +184,7 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
 // Another window of the workflow that watches takes every one of them.
 TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolderHasNoneOfItsFilesInHand) {
     // Each yield of the look gives the event thread its turn, where the user's press lands.
-    fw::SchedulerOptions options;
-    options.ticker = false;
-    options.switchEveryNthYield = 1;
-    scheduler.Configure(options);
+    SwitchAtEveryYield();
     SaveWorkflow();
     const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
     for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf", "watch/k4.pdf"}) WritePdf(name);
@@ -210,10 +214,7 @@ TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolder
 // hand between polls: while the question is open the window takes nothing, and lets go of what it
 // had in hand, so that another window of the workflow that watches takes those files meanwhile.
 TEST_F(OneWorkflowManyWindowsTest, AWindowAskedToCloseLetsGoOfItsFilesAndAnotherWindowTakesThemMeanwhile) {
-    fw::SchedulerOptions options;
-    options.ticker = false;
-    options.switchEveryNthYield = 1;
-    scheduler.Configure(options);
+    SwitchAtEveryYield();
     SaveWorkflow();
     const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
     const struct {
