@@ -104,7 +104,8 @@ void WorkflowWindow::PutRightLeftoversMet(const std::vector<std::string>& privat
             App().WriteLog(line);
         };
         PrivateLeftovers::RecoverFile(posixPath.substr(0, slash), posixPath.substr(slash + 1), log);
-        // Its owner runs (or the name is a user's): looked at again at the next poll.
+        // Said and still there (it could not be put right): not again while the folder is watched.
+        // Not said (its owner runs, or the name is a user's): looked at again at the next poll.
         if (said && fw::FolderItem(posixPath).Exists()) leftoversSaid_.insert(posixPath);
     }
     // Only those still there are worth remembering.
