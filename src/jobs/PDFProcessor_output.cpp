@@ -366,9 +366,22 @@ void PDFProcessor::MoveInput() {
     // processed again at every start.
     const fw::String name = srcfile->Name();
     const auto [stem, extension] = FreeFileName::StemAndExtension(name);
-    const fw::String movedAs = FreeFileName::Take(*folder, stem, extension, [this](const fw::Ref<fw::FolderItem>& target) {
-        return srcfile->MoveFileToIfSame(target, InputRead());
-    });
+    const auto moveTo = [this, &host](const fw::Ref<fw::FolderItem>& target) {
+        // Across file systems its copy is noted as the moved input before it takes its name: a
+        // move killed before the input went leaves a copy that no watch takes as a new input.
+        std::optional<fw::FolderItem::FileIdentity> noted;
+        std::unique_ptr<fw::FileLock> stateFileHeld;
+        const auto noteFirst = [&](const fw::FolderItem::FileIdentity& identity,
+                                   const fw::FolderItem::SetAttribute& setAttribute) {
+            noted = identity;
+            stateFileHeld = host.writtenOutputs.NoteComingMovedInput(target->PosixPath(), identity, setAttribute,
+                                                                      IntoWatchedFolder(host, target->PosixPath()));
+        };
+        const bool moved = srcfile->MoveFileToIfSame(target, InputRead(), noteFirst);
+        if (noted) host.writtenOutputs.MovedInputPutInPlace(*noted, moved);
+        return moved;
+    };
+    const fw::String movedAs = FreeFileName::Take(*folder, stem, extension, moveTo);
     if (movedAs.empty()) {
         const int error = srcfile->LastErrorCode();
         if (InputLeftAlone(error)) return;

@@ -30,7 +30,21 @@ std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComingOutput(const std::string
                                                                const fw::FolderItem::FileIdentity& identity,
                                                                const fw::BinaryStream::SetAttribute& setAttribute,
                                                                bool watched) {
-    if (record_->RecordComing(posixPath, identity, run_, setAttribute) || !watched) return nullptr;
+    return NoteComing(Kind::Output, posixPath, identity, setAttribute, watched);
+}
+
+std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComingMovedInput(const std::string& posixPath,
+                                                                   const fw::FolderItem::FileIdentity& identity,
+                                                                   const fw::BinaryStream::SetAttribute& setAttribute,
+                                                                   bool watched) {
+    return NoteComing(Kind::DisposedInput, posixPath, identity, setAttribute, watched);
+}
+
+std::unique_ptr<fw::FileLock> WrittenOutputs::NoteComing(Kind kind, const std::string& posixPath,
+                                                         const fw::FolderItem::FileIdentity& identity,
+                                                         const fw::BinaryStream::SetAttribute& setAttribute,
+                                                         bool watched) {
+    if (record_->RecordComing(kind, posixPath, identity, run_, setAttribute) || !watched) return nullptr;
     std::unique_ptr<fw::FileLock> held;
     // Not written, the entry is still known here and written with the next Keep; until then
     // another instance may take the output, as before the state file was shared.

@@ -54,6 +54,17 @@ public:
                                                                  const fw::BinaryStream::SetAttribute& setAttribute,
                                                                  bool watched);
     void OutputPutInPlace(const fw::FolderItem::FileIdentity& identity, bool inPlace);
+    // The same for the copy of an input a job moves to another file system, before the copy takes
+    // its name at that path: a move killed then leaves the copy known as the workflow's moved
+    // input, which a watch of the folder it went to would otherwise take as a new one. Settled
+    // by MovedInputPutInPlace.
+    [[nodiscard]] std::unique_ptr<fw::FileLock> NoteComingMovedInput(const std::string& posixPath,
+                                                                     const fw::FolderItem::FileIdentity& identity,
+                                                                     const fw::BinaryStream::SetAttribute& setAttribute,
+                                                                     bool watched);
+    void MovedInputPutInPlace(const fw::FolderItem::FileIdentity& identity, bool inPlace) {
+        OutputPutInPlace(identity, inPlace);
+    }
     // Remembers an input as a job renamed or moved it: known only at that path, so that the user
     // who moves it on, or back, has it taken again.
     void RecordDisposedInput(const fw::FolderItem& input);
@@ -102,6 +113,10 @@ public:
     };
 
 private:
+    std::unique_ptr<fw::FileLock> NoteComing(Kind kind, const std::string& posixPath,
+                                             const fw::FolderItem::FileIdentity& identity,
+                                             const fw::BinaryStream::SetAttribute& setAttribute, bool watched);
+
     std::shared_ptr<WrittenOutputsRecord> record_;
     std::uint64_t run_;
     std::uint64_t runStart_;  // the record's Clock() when the run began

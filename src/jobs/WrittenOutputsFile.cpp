@@ -11,9 +11,10 @@
 //   kind    := "o" (an output) | "i" (an input renamed or moved)
 //   device, inode := decimal, 0 to 2^64-1; length, nanoseconds := decimal, optionally "-"
 //   path    := an absolute POSIX path; "%", the bytes below 32 and 127 written "%XX" (hex)
-// The first format ("quillark written files 1", sections without "end" lines) is still read,
-// whole at each change, and written in this one at the next write. Another header is another
-// format, read as nothing. A line that does not parse, an entry outside a section and whatever
+// The first format ("quillark written files 1", sections without "end" lines) lies in a file of
+// its own name, which programs that know only it still write and keep aside when it holds another
+// format: it is read, whole at each change, until this format's file exists, and never written.
+// Another header is another format, read as nothing. A line that does not parse, an entry outside a section and whatever
 // passes the bounds are passed over; all but the workflows past the bound are damage.
 #include "jobs/WrittenOutputsFile.h"
 
@@ -153,6 +154,17 @@ fw::Ref<fw::FolderItem> StateFile(bool create) {
     const fw::Ref<fw::FolderItem> folder = StateFolder(create);
     return folder ? folder->Child(WrittenOutputsFile::kFileName) : nullptr;
 }
+
+// The state file to read in that folder: this format's, else, until there is one, the file of the
+// first format (a program that knows only that format may still run beside this one).
+fw::Ref<fw::FolderItem> FileToRead(const fw::Ref<fw::FolderItem>& folder) {
+    if (!folder) return nullptr;
+    const fw::Ref<fw::FolderItem> file = folder->Child(WrittenOutputsFile::kFileName);
+    return file && file->Exists() ? file : folder->Child(WrittenOutputsFile::kFirstFormatFileName);
+}
+
+// Only this format's file is this program's to keep aside: the other is its programs' to judge.
+bool IsThisFormatsFile(const fw::FolderItem& file) { return file.Name() == WrittenOutputsFile::kFileName; }
 
 // The serial a header line of this format names; nothing for another line.
 std::optional<std::string> SerialOf(std::string_view line) {
@@ -346,18 +358,18 @@ std::string WrittenOutputsFile::Format(const std::vector<Section>& sections, std
 }
 
 std::optional<WrittenOutputsFile::Stamp> WrittenOutputsFile::CurrentStamp() {
-    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    const fw::Ref<fw::FolderItem> file = FileToRead(StateFolder(/*create*/ false));
     return file ? StampOf(*file) : std::nullopt;
 }
 
 std::vector<WrittenOutputs::Remembered> WrittenOutputsFile::Read(const std::string& workflowPath,
                                                                  std::optional<Stamp>* stamp, Place* place) {
-    const fw::Ref<fw::FolderItem> file = StateFile(/*create*/ false);
+    const fw::Ref<fw::FolderItem> file = FileToRead(StateFolder(/*create*/ false));
     const std::optional<Stamp> before = file ? StampOf(*file) : std::nullopt;
     if (stamp) *stamp = before;
     ParsedText parsed = ReadSections(file);
     if (place) *place = Place{parsed.serial, static_cast<std::int64_t>(parsed.wholeBytes)};
-    if (parsed.damaged) {
+    if (parsed.damaged && IsThisFormatsFile(*file)) {
         // Set aside only as it was read: one another instance wrote meanwhile is its to judge.
         const fw::Ref<fw::FolderItem> lockFile = file->Parent() ? file->Parent()->Child(kLockFileName) : nullptr;
         const auto lock = lockFile ? fw::FileLock::Acquire(lockFile->PosixPath(), kDamagePatience) : nullptr;
@@ -378,8 +390,9 @@ bool WrittenOutputsFile::Update(const std::string& workflowPath, const Merge& me
     // Held from the read to the rename, so that no other instance's write lands in between.
     auto lock = fw::FileLock::Acquire(lockFile->PosixPath(), kLockPatience);
     if (!lock) return false;
-    ParsedText parsed = ReadSections(file, CutAppend::TakeWholeLines);
-    if (parsed.damaged) SetAside(*file);
+    const fw::Ref<fw::FolderItem> read = FileToRead(folder);
+    ParsedText parsed = ReadSections(read, CutAppend::TakeWholeLines);
+    if (parsed.damaged && IsThisFormatsFile(*read)) SetAside(*read);
     std::vector<Section> sections;
     sections.push_back(Section{workflowPath, {}});
     for (Section& section : parsed.sections) {

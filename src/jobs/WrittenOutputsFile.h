@@ -6,7 +6,7 @@
 // (WrittenOutputsMark), as on a file system that keeps no marks: all of them, for the
 // kMaxWorkflows workflows saved last, within kMaxFileBytes; a file that is gone or changed, and a
 // workflow file that is gone, leave it at the next write. A damaged or foreign file reads as what
-// of it makes sense, or nothing: it is said once in the log and kept aside as written-files.bad,
+// of it makes sense, or nothing: it is said once in the log and kept aside as written-files-2.bad,
 // never written over unread.
 #pragma once
 
@@ -30,9 +30,12 @@ public:
     static constexpr std::size_t kMaxWorkflows = 16;
     static constexpr std::size_t kMaxFileBytes = 32 << 20;
     static constexpr std::string_view kFolderName = "quillark";
-    static constexpr std::string_view kFileName = "written-files";
+    // This format's name: a program that knows only the first format would keep a file of another
+    // format aside as damaged under the name it reads. The lock is every format's.
+    static constexpr std::string_view kFileName = "written-files-2";
+    static constexpr std::string_view kFirstFormatFileName = "written-files";
     static constexpr std::string_view kLockFileName = "written-files.lock";
-    static constexpr std::string_view kDamagedFileName = "written-files.bad";
+    static constexpr std::string_view kDamagedFileName = "written-files-2.bad";
 
     struct Section {
         std::string workflowPath;  // the workflow file's POSIX path

@@ -51,10 +51,11 @@ void WrittenOutputsRecord::Record(const fw::FolderItem& file, Kind kind, std::ui
     Add(posixPath, *identity, kind, run, /*coming*/ false, marked);
 }
 
-bool WrittenOutputsRecord::RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity,
-                                        std::uint64_t run, const fw::BinaryStream::SetAttribute& setAttribute) {
-    const bool marked = setAttribute && Mark(Kind::Output, identity, posixPath, setAttribute);
-    Add(posixPath, identity, Kind::Output, run, /*coming*/ true, marked);
+bool WrittenOutputsRecord::RecordComing(Kind kind, const std::string& posixPath,
+                                        const fw::FolderItem::FileIdentity& identity, std::uint64_t run,
+                                        const fw::BinaryStream::SetAttribute& setAttribute) {
+    const bool marked = setAttribute && Mark(kind, identity, posixPath, setAttribute);
+    Add(posixPath, identity, kind, run, /*coming*/ true, marked);
     return marked;
 }
 

@@ -43,11 +43,11 @@ public:
 
     // Marks the file as the workflow's too, where it can.
     void Record(const fw::FolderItem& file, Kind kind, std::uint64_t run);
-    // An output about to be put in place at that path, as its new file is now, marked through
-    // `setAttribute`: kept (in the state file too, when it could not be marked) while it is not
-    // there yet, until it is settled. False when it could not be marked.
-    bool RecordComing(const std::string& posixPath, const fw::FolderItem::FileIdentity& identity, std::uint64_t run,
-                      const fw::BinaryStream::SetAttribute& setAttribute);
+    // An output (or a moved input's copy) about to be put in place at that path, as its new file
+    // is now, marked through `setAttribute`: kept (in the state file too, when it could not be
+    // marked) while it is not there yet, until it is settled. False when it could not be marked.
+    bool RecordComing(Kind kind, const std::string& posixPath, const fw::FolderItem::FileIdentity& identity,
+                      std::uint64_t run, const fw::BinaryStream::SetAttribute& setAttribute);
     // The coming output is in place (an entry like any other from now on), or will never be (its
     // entry goes).
     void SettleComing(const fw::FolderItem::FileIdentity& identity, bool inPlace);

@@ -149,6 +149,10 @@ void PrivateLeftovers::Recover(const std::string& folderPosixPath, bool below, c
     for (const std::string& folder : folders) Recover(folder, below, log);
 }
 
+void PrivateLeftovers::RecoverFile(const std::string& folderPosixPath, const std::string& name, const Log& log) {
+    RecoverOne(folderPosixPath, name, log);
+}
+
 fw::String PrivateLeftovers::PutBack(const std::string& path, const fw::FolderItem& folder, std::string_view ownName) {
     const fw::String name = fw::FolderItem::PosixToColonName(ownName);
     const auto [stem, extension] = FreeFileName::StemAndExtension(name);

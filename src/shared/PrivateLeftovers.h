@@ -23,6 +23,9 @@ public:
     // folders and private folders are not followed). Names of processes that still run are left
     // to them.
     static void Recover(const std::string& folderPosixPath, bool below, const Log& log);
+    // The same for one file of that folder, named in the system's form, that a walk of its own
+    // met: nothing when the name is no leftover of a process that ended.
+    static void RecoverFile(const std::string& folderPosixPath, const std::string& name, const Log& log);
     // Moves the file at `path` into `folder` under ownName (the system's form), or a free name
     // made from it; the name it got there (in the ":" form of FolderItem names), "" when none. A
     // private folder it came out of goes too.

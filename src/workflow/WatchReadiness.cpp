@@ -55,13 +55,18 @@ bool WatchReadiness::IsReady(const std::string& posixPath, const std::string& st
     // close, written through a mapping) or never heard of, and since then standing still.
     const bool whole = file.heard == Heard::Closed || (!changed && now - file.sinceMicroseconds >= kSettleMicroseconds);
     const bool heldBack = whole && HeldForWriting(posixPath);
-    if (!heldBack) {
-        file.heldBackSinceMicroseconds.reset();
+    if (whole && !heldBack) {
+        file.waitingSinceMicroseconds.reset();
+        file.heldLong = false;
         file.heldBackNamed = false;
-    } else if (!file.heldBackSinceMicroseconds) {
-        file.heldBackSinceMicroseconds = now;
+        return true;
     }
-    return whole && !heldBack;
+    if (!file.waitingSinceMicroseconds) file.waitingSinceMicroseconds = now;
+    // A file still changing is asked about its writer only once it has waited a minute: the
+    // question costs a look at the system for each file at each poll.
+    file.heldLong =
+        now - *file.waitingSinceMicroseconds >= kLongHeldMicroseconds && (whole || HeldForWriting(posixPath));
+    return false;
 }
 
 bool WatchReadiness::StillReady(const std::string& posixPath, const std::string& stamp) const {
@@ -77,8 +82,7 @@ bool WatchReadiness::HeldForWriting(const std::string& posixPath) {
 std::vector<std::string> WatchReadiness::TakeLongHeld(std::int64_t now) {
     std::vector<std::string> named;
     for (auto& [path, file] : files_) {
-        if (!file.heldBackSinceMicroseconds || file.heldBackNamed ||
-            now - *file.heldBackSinceMicroseconds < kLongHeldMicroseconds)
+        if (!file.heldLong || file.heldBackNamed || now - *file.waitingSinceMicroseconds < kLongHeldMicroseconds)
             continue;
         file.heldBackNamed = true;
         named.push_back(path);

@@ -6,7 +6,8 @@
 // path, its time set after its close, written through a mapping). In either case no process may
 // have it open for writing, where the system can tell: a writer that pauses is waited for however
 // long it pauses, and a file so held back for long is named once; where the system cannot tell
-// (network and FUSE folders among others), time alone decides. What a file "is" is its stamp: its
+// (network and FUSE folders among others), time alone decides. A file that a writer keeps open for
+// long, writing or not, is named once. What a file "is" is its stamp: its
 // length and time of writing as the caller reads them.
 #pragma once
 
@@ -26,7 +27,7 @@ class WatchReadiness {
 public:
     // How long a file without notices must stand still.
     static constexpr std::int64_t kSettleMicroseconds = 3'000'000;
-    // How long a file may stand still, held back by a writer that has it open, before it is named.
+    // How long a file may wait, held back by a writer that has it open, before it is named.
     static constexpr std::int64_t kLongHeldMicroseconds = 60'000'000;
 
     // Opens the system's watch on the folder (closing any earlier one). Files met before keep the
@@ -45,9 +46,9 @@ public:
     // Whether a file found ready earlier is so still: nothing was noticed about it since, its
     // stamp is the same, and no writer has opened it.
     bool StillReady(const std::string& posixPath, const std::string& stamp) const;
-    // The files that, by time `now`, have stood still for longer than kLongHeldMicroseconds held
-    // back by a writer that has them open, and were not given before while so held: a file is
-    // named once each time it waits so.
+    // The files that, by time `now`, have waited longer than kLongHeldMicroseconds, held open by a
+    // writer (paused with the whole file written, or still writing), and were not given before
+    // in that wait: a file is named once each time it waits so.
     std::vector<std::string> TakeLongHeld(std::int64_t now);
     // Forgets every file but these (the files a scan met), so that the record stays small.
     void KeepOnly(const std::set<std::string>& posixPaths);
@@ -58,9 +59,11 @@ private:
         Heard heard = Heard::Nothing;
         std::string stamp;           // as last seen; empty: not seen since the last notice
         std::int64_t sinceMicroseconds = 0;  // when it was first seen with that stamp
-        // When a look first found it whole but held open by a writer, at every look since; named:
-        // TakeLongHeld gave it for that wait.
-        std::optional<std::int64_t> heldBackSinceMicroseconds;
+        // When a look first found it not ready, at every look since (a writer that goes on writing
+        // keeps it waiting as much as one that pauses); heldLong: it has waited a minute, held open
+        // by a writer at the last look; named: TakeLongHeld gave it for that wait.
+        std::optional<std::int64_t> waitingSinceMicroseconds;
+        bool heldLong = false;
         bool heldBackNamed = false;
     };
     void ForgetNotices();

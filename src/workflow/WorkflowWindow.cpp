@@ -30,6 +30,7 @@ void WorkflowWindow::SetRunMode(int mode) {
     // return from a job, also from one whose input did not open and that never processed.
     if (mode == RunModeWatching && currunmode != RunModeProcessing && currunmode != RunModeWatching) {
         failedDisposals_.clear();
+        leftoversSaid_.clear();
         watchFolderMissing_ = false;
         stopAfterJob = false;  // a press during a job before this run is no press of this run
         writtenOutputs.StartRun();

@@ -140,10 +140,18 @@ public:
         fw::String stamp;          // its length and time of writing when it was found ready
         std::int64_t writtenNanoseconds = 0;
     };
-    // Adds the candidate PDFs below folder that are ready to `ready`, depth-first (subfolders when
-    // the workflow says so), and the path of every candidate met to `seen`.
-    void ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path,
-                         std::vector<WatchedFile>& ready, std::set<std::string>& seen);
+    // What one look over the watched folder found: the candidate PDFs that are ready, the path of
+    // every candidate met, and the files under private names (their paths).
+    struct WatchLook {
+        std::vector<WatchedFile> ready;
+        std::set<std::string> seen;
+        std::vector<std::string> privateNames;
+    };
+    // Adds what it finds below folder to `look`, depth-first (subfolders when the workflow says so).
+    void ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path, WatchLook& look);
+    // Puts right the private names a look met whose owner has ended, as the start of a watch does:
+    // a program killed while the watch goes on would otherwise keep its input hidden until then.
+    void PutRightLeftoversMet(const std::vector<std::string>& privateNames);
     // A folder run: one inline job per candidate PDF, until a job ends stopped.
     void ProcessFolders(const fw::Ref<fw::FolderItem>& folder, const fw::String& path);
 
@@ -262,6 +270,8 @@ private:
     // stops or the window closes; a file written again since the poll found it is left for later.
     void TakeWatchedFiles(const std::vector<WatchedFile>& ready);
     void TakeWatchedFile(const WatchedFile& file);
+    // While Close or Quit asks, the watch has no file in hand but a running job's input.
+    void LetGoWhileCloseIsAsked();
     // Opens the watch on the watched folder for the system's notices.
     void StartWatchNotices();
     // Says in the log, at the start of a watch, when outputs go where it takes inputs on a file
@@ -291,6 +301,9 @@ private:
     // The watching run's memory of inputs whose disposal failed: skipped until watching starts
     // again, so that one stuck file is neither processed nor logged at every poll.
     std::set<fw::String> failedDisposals_;
+    // Private names the watch put right, or said it could not, that are still there: left alone
+    // until watching starts again, so that each is said once.
+    std::set<std::string> leftoversSaid_;
     fw::String handedToJob_;  // the watched input last handed to a job (its POSIX path)
     fw::String handedToJobStamp_;  // and its length and time of writing then
     // Watched inputs left under their names because they looked cut short, as a file still being

@@ -44,6 +44,10 @@ FileStatus StatusOf(const std::string& posixPath) {
 
 fw::String FileStamp(const fw::String& posixPath) { return StatusOf(posixPath).stamp; }
 
+bool IsPrivateName(std::string_view posixPath) {
+    return fw::PrivateName::IsPrivate(posixPath.substr(posixPath.rfind('/') + 1));
+}
+
 bool IsWalkedFolder(const fw::FolderItem& folder) {
     return !folder.IsSymbolicLink() && !fw::PrivateName::IsPrivate(folder.PosixName());
 }
@@ -57,7 +61,7 @@ bool WorkflowWindow::IsCandidatePDF(const fw::FolderItem& item, fw::FolderItem::
     // the name decide as its last four characters would.
     const std::string_view path = item.PosixPath();
     // A file on its way somewhere under a name of the program's own is no input.
-    if (fw::PrivateName::IsPrivate(path.substr(path.rfind('/') + 1))) return false;
+    if (IsPrivateName(path)) return false;
     const std::string_view ending = path.substr(path.size() - std::min<std::size_t>(path.size(), 4));
     if (fw::Equals(ending, ".err") || fw::Equals(ending, "done")) return false;
     return fw::Equals(ending, ".pdf") || fw::Equals(item.MacType(), "PDF ");
@@ -94,8 +98,32 @@ void WorkflowWindow::PutBackLeftovers(const fw::Ref<fw::FolderItem>& folder, boo
     if (moveTo && moveTo->Directory()) PrivateLeftovers::Recover(moveTo->PosixPath(), false, log);
 }
 
+void WorkflowWindow::PutRightLeftoversMet(const std::vector<std::string>& privateNames) {
+    for (const std::string& posixPath : privateNames) {
+        if (leftoversSaid_.count(posixPath) != 0) continue;
+        bool said = false;
+        const std::size_t slash = posixPath.rfind('/');
+        const auto log = [&said](const fw::String& line) {
+            said = true;
+            App().WriteLog(line);
+        };
+        PrivateLeftovers::RecoverFile(posixPath.substr(0, slash), posixPath.substr(slash + 1), log);
+        // Said and still there (it could not be put right): not again while the folder is watched.
+        // Not said (its owner runs, or the name is a user's): looked at again at the next poll.
+        if (said && fw::FolderItem(posixPath).Exists()) leftoversSaid_.insert(posixPath);
+    }
+    // Only those still there are worth remembering.
+    std::erase_if(leftoversSaid_, [&privateNames](const std::string& path) {
+        return std::find(privateNames.begin(), privateNames.end(), path) == privateNames.end();
+    });
+}
+
 void WorkflowWindow::Timer1_Action() {
-    if (processingJob || takingWatchedFiles_ || closeAsked_) return;
+    if (processingJob || takingWatchedFiles_) return;
+    if (closeAsked_) {
+        LetGoWhileCloseIsAsked();
+        return;
+    }
     NoteFailedDisposal();
     // Stop pressed during a job that was no poll's (a file handed over by hand) ends the watch.
     if (EndWatchIfStopAsked()) return;
@@ -115,16 +143,17 @@ void WorkflowWindow::Timer1_Action() {
     // then its files are judged by the settle period alone.
     if (!watchReadiness_.NoticesActive()) StartWatchNotices();
     watchReadiness_.TakeNotices();
-    std::vector<WatchedFile> ready;
-    std::set<std::string> seen;
-    ScanWatchFolder(folder, "", ready, seen);
-    // Stopped while it looked: it watches no more, and nothing it looked at is its to take, or
-    // another window of the workflow would pass those files over until this one runs again.
-    if (currunmode != RunModeWatching) {
+    WatchLook look;
+    ScanWatchFolder(folder, "", look);
+    // Stopped while it looked, or asked to close: nothing it looked at is its to take, or another
+    // window of the workflow would pass those files over until this one runs again.
+    if (currunmode != RunModeWatching || closeAsked_) {
         writtenOutputs.ReleaseClaims();
         return;
     }
-    watchReadiness_.KeepOnly(seen);
+    watchReadiness_.KeepOnly(look.seen);
+    PutRightLeftoversMet(look.privateNames);
+    std::vector<WatchedFile>& ready = look.ready;
     // A writer that never lets go would keep its file waiting without a word.
     for (const std::string& held : watchReadiness_.TakeLongHeld(fw::Microseconds())) {
         if (const fw::Ref<fw::FolderItem> item = fw::FolderItem::FromPosixPath(held))
@@ -183,6 +212,13 @@ void WorkflowWindow::TakeWatchedFiles(const std::vector<WatchedFile>& ready) {
         fw::Yield();
     }
     if (!IsClosed()) EndWatchIfStopAsked();
+    if (closeAsked_) LetGoWhileCloseIsAsked();
+}
+
+void WorkflowWindow::LetGoWhileCloseIsAsked() {
+    // The question may stay open for long, and the window may stay open after it: the files it
+    // had in hand are another window's to take meanwhile, and its later looks take them again.
+    if (!processingJob) writtenOutputs.ReleaseClaims();
 }
 
 void WorkflowWindow::TakeWatchedFile(const WatchedFile& file) {
@@ -243,8 +279,7 @@ void WorkflowWindow::NoteFailedDisposal() {
     }
 }
 
-void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path,
-                                     std::vector<WatchedFile>& ready, std::set<std::string>& seen) {
+void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, const fw::String& path, WatchLook& look) {
     using EntryKind = fw::FolderItem::EntryKind;
     const bool recurse = ListBox2->GetBooleanProperty("recursefldr");
     const std::int64_t now = fw::Microseconds();
@@ -254,19 +289,23 @@ void WorkflowWindow::ScanWatchFolder(const fw::Ref<fw::FolderItem>& folder, cons
         fw::Ref<fw::FolderItem> item = folder->Item(index);
         const EntryKind kind = item ? item->Kind() : EntryKind::Missing;
         if (kind == EntryKind::Folder) {
-            // A folder is never an input itself; a link to one is not followed, nor one of the
-            // program's own, which holds a file being deleted.
-            if (recurse && IsWalkedFolder(*item)) ScanWatchFolder(item, path + item->Name() + ":", ready, seen);
+            // A folder is never an input itself; a link to one is not followed. One of the program's
+            // own holds a file set aside under its long name: it is put right as other leftovers are.
+            if (IsPrivateName(item->PosixPath())) look.privateNames.push_back(item->PosixPath());
+            else if (recurse && !item->IsSymbolicLink()) ScanWatchFolder(item, path + item->Name() + ":", look);
+        } else if (kind == EntryKind::PlainFile && IsPrivateName(item->PosixPath())) {
+            look.privateNames.push_back(item->PosixPath());
         } else if (item && IsCandidatePDF(*item, kind) && failedDisposals_.count(item->PosixPath()) == 0 &&
                    !IsOwnFile(*item)) {
             const std::string posixPath = item->PosixPath();
-            seen.insert(posixPath);
+            look.seen.insert(posixPath);
             const FileStatus status = StatusOf(posixPath);
             if (!status.stamp.empty() && watchReadiness_.IsReady(posixPath, status.stamp, now))
-                ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
+                look.ready.push_back(WatchedFile{item, path, status.stamp, status.writtenNanoseconds});
         }
         fw::Yield();
-        if (currunmode != lookingIn) return;  // stopped meanwhile: the look serves nothing now
+        // Stopped or asked to close meanwhile: the look serves nothing now.
+        if (currunmode != lookingIn || closeAsked_) return;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -136,7 +137,7 @@ protected:
         scratch.WriteFile(name, "workflow");
         return scratch.PathOf(name);
     }
-    std::string StatePath() const { return scratch.PathOf("state/quillark/written-files"); }
+    std::string StatePath() const { return scratch.PathOf("state/quillark/written-files-2"); }
     ScratchFolder scratch;
 };
 
@@ -150,7 +151,7 @@ TEST_F(WrittenOutputsStateTest, EachWorkflowKeepsItsFilesAndAGoneWorkflowTakesIt
     std::set<std::string> beside;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.PathOf("state/quillark")))
         beside.insert(entry.path().filename().string());
-    EXPECT_EQ(beside, (std::set<std::string>{"written-files", "written-files.lock"}))
+    EXPECT_EQ(beside, (std::set<std::string>{"written-files-2", "written-files.lock"}))
         << "no temporary file left beside it";
     std::filesystem::remove(a);
     ASSERT_TRUE(WrittenOutputsFile::Write(b, files));
@@ -164,6 +165,34 @@ TEST_F(WrittenOutputsStateTest, AFileThatCannotBeReplacedStaysAsItWas) {
     EXPECT_FALSE(WrittenOutputsFile::Write(a, {{Kind::Output, 1, 2, 3, 4, "/out/x.pdf"}}));
     EXPECT_TRUE(std::filesystem::is_directory(StatePath()));
     EXPECT_TRUE(WrittenOutputsFile::Read(a).empty());
+}
+
+// A program of the first format still running beside this one reads its own file as it always
+// did, and keeps aside as damaged any it cannot read: this program's file is none it reads, and
+// the entries of its file are read here until this program has a file of its own.
+TEST_F(WrittenOutputsStateTest, AProgramOfTheFirstFormatBesideItLeavesThisFormatsFileAlone) {
+    const std::string a = Workflow("a.pwf");
+    const std::string firstFormatPath = scratch.PathOf("state/quillark/written-files");
+    const auto firstFormatProgramReads = [&] {
+        std::ifstream in(firstFormatPath);
+        std::string header;
+        if (in && std::getline(in, header) && header + "\n" != kHeader)
+            std::filesystem::rename(firstFormatPath, firstFormatPath + ".bad");
+    };
+    const auto paths = [&a] {
+        std::set<std::string> read;
+        for (const Remembered& file : WrittenOutputsFile::Read(a)) read.insert(file.posixPath);
+        return read;
+    };
+    std::filesystem::create_directories(scratch.PathOf("state/quillark"));
+    const std::string itsFile = kHeader + "workflow " + a + "\no 1 2 3 4 /out/old.pdf\n";
+    scratch.WriteFile("state/quillark/written-files", itsFile);
+    EXPECT_EQ(paths(), (std::set<std::string>{"/out/old.pdf"}));
+    ASSERT_TRUE(WrittenOutputsFile::Write(a, {{Kind::Output, 1, 5, 6, 7, "/out/new.pdf"}}));
+    firstFormatProgramReads();
+    EXPECT_EQ(paths(), (std::set<std::string>{"/out/new.pdf", "/out/old.pdf"}));
+    EXPECT_FALSE(std::filesystem::exists(firstFormatPath + ".bad"));
+    EXPECT_EQ(scratch.ReadFile("state/quillark/written-files"), itsFile) << "that program's file is its own";
 }
 
 // Program instances on one workflow write the file at once: each adds its entries to what the
@@ -260,7 +289,7 @@ TEST_F(WrittenOutputsStateTest, AWriterKilledBetweenItsStepsLeavesAFileTheNextRe
         EXPECT_EQ(read, inodes()) << "read differently twice";
         EXPECT_EQ(read.size(), 10u) << "an append cut short was taken, or the file lost entries";
         EXPECT_EQ(WrittenOutputsFile::Read(b).size(), 1u);
-        EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("state/quillark/written-files.bad")))
+        EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("state/quillark/written-files-2.bad")))
             << "a file a killed writer left was taken for damage";
 
         // The next writer adds to it; what a reader reads then is whole, from its start or from
@@ -275,7 +304,7 @@ TEST_F(WrittenOutputsStateTest, AWriterKilledBetweenItsStepsLeavesAFileTheNextRe
         std::set<std::uint64_t> readThen(read.begin(), read.lower_bound(10));
         for (const Remembered& file : *added) readThen.insert(file.inode);
         EXPECT_EQ(readThen, read) << "a reader that stood at the old end read otherwise";
-        EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("state/quillark/written-files.bad")));
+        EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("state/quillark/written-files-2.bad")));
     }
 }
 

@@ -43,7 +43,7 @@ protected:
         bool firstTime = false;
         return instance.RefusesAsInput(file, firstTime).has_value();
     }
-    static constexpr const char* kStateFile = "state/quillark/written-files";
+    static constexpr const char* kStateFile = "state/quillark/written-files-2";
     ScratchFolder scratch;
 };
 
@@ -85,7 +85,7 @@ TEST_F(WrittenOutputsInstancesTest, AFileChangedSinceIsNoOnesAndLeavesTheStateFi
     EXPECT_FALSE(Refuses(*Instance(), output)) << "a restart took the old line for the changed file";
 
     std::filesystem::create_directories(scratch.PathOf("many"));
-    const auto lengthNow = [&] { return std::filesystem::file_size(scratch.PathOf("state/quillark/written-files")); };
+    const auto lengthNow = [&] { return std::filesystem::file_size(scratch.PathOf("state/quillark/written-files-2")); };
     const auto lengthBefore = lengthNow();
     int added = 0;
     while (lengthNow() < 2 * WrittenOutputsRecord::kCompactFloor && added < 20000) {
@@ -106,7 +106,7 @@ TEST_F(WrittenOutputsInstancesTest, AKeepAddsToTheStateFileWithoutWritingItWhole
     std::filesystem::create_directories(scratch.PathOf("many"));
     for (int i = 0; i < 1000; ++i) one->Record(Write("many/" + std::to_string(i) + "-o.pdf"));
     ASSERT_TRUE(one->Keep());
-    const std::string state = scratch.PathOf("state/quillark/written-files");
+    const std::string state = scratch.PathOf("state/quillark/written-files-2");
     const auto inode = [&] { return fw::FolderItem(state).Identity().value().inode; };
     const auto before = inode();
     const auto lengthBefore = std::filesystem::file_size(state);

@@ -14,6 +14,7 @@
 #include "framework/files/ExtendedAttribute.h"
 #include "framework/files/FileClaim.h"
 #include "framework/files/SpecialFolder.h"
+#include "framework/headless/ScriptedUser.h"
 #include "jobs/WrittenOutputsRecord.h"
 #include "support/ExtendedAttributeSupport.h"
 #include "support/FileAppearanceSpy.h"
@@ -60,6 +61,13 @@ protected:
             fw::FileClaim::ClaimFilePath(scratch.PathOf("run/quillark-claims"), Item(relative)->Identity().value());
         std::ofstream{path};
         return path;
+    }
+    // A switch at every yield, so that a press or a question lands between any two steps.
+    void SwitchAtEveryYield() {
+        fw::SchedulerOptions options;
+        options.ticker = false;
+        options.switchEveryNthYield = 1;
+        scheduler.Configure(options);
     }
     static int Taken(std::initializer_list<fw::Ref<WorkflowWindow>> windows) {
         int taken = 0;
@@ -176,10 +184,7 @@ TEST_F(OneWorkflowManyWindowsTest, AnInputInTheHandOfAWindowClosedWhileWatchingI
 // Another window of the workflow that watches takes every one of them.
 TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolderHasNoneOfItsFilesInHand) {
     // Each yield of the look gives the event thread its turn, where the user's press lands.
-    fw::SchedulerOptions options;
-    options.ticker = false;
-    options.switchEveryNthYield = 1;
-    scheduler.Configure(options);
+    SwitchAtEveryYield();
     SaveWorkflow();
     const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
     for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf", "watch/k4.pdf"}) WritePdf(name);
@@ -202,6 +207,53 @@ TEST_F(OneWorkflowManyWindowsTest, AWindowStoppedInTheMiddleOfALookOverTheFolder
     for (int i = 0; i < 6; ++i) Tick();
     EXPECT_EQ(second->curDocCount, 4);
     EXPECT_EQ(Listing("watch"), "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf k4-o.pdf k4-seen.pdf");
+    CloseAll({first, second});
+}
+
+// Close asked of a window whose watch is handing a poll's inputs to jobs, or that has files in
+// hand between polls: while the question is open the window takes nothing, and lets go of what it
+// had in hand, so that another window of the workflow that watches takes those files meanwhile.
+TEST_F(OneWorkflowManyWindowsTest, AWindowAskedToCloseLetsGoOfItsFilesAndAnotherWindowTakesThemMeanwhile) {
+    SwitchAtEveryYield();
+    SaveWorkflow();
+    const fw::Ref<WorkflowWindow> first = window, second = OpenWorkflow();
+    const struct {
+        const char* name;
+        bool duringAJob;  // else between two polls, with a file still being written in hand
+        const char* answer;
+    } cases[] = {{"during a job", true, "No"}, {"between polls", false, "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmptyFolders({"watch"});
+        first->BevelButton2_Action();
+        for (const char* name : {"watch/k1.pdf", "watch/k2.pdf", "watch/k3.pdf"}) WritePdf(name, 20);
+        std::ofstream writer;
+        if (c.duringAJob) {
+            first->Timer1_Action();
+            for (int i = 0; i < 10000 && !first->processingJob; ++i) scheduler.RunFor(std::chrono::milliseconds(1));
+            ASSERT_TRUE(first->processingJob);
+        } else {
+            writer.open(scratch.PathOf("watch/k1.pdf"), std::ios::binary | std::ios::app);
+            Tick();
+            first->dataDirty = true;
+        }
+        second->BevelButton2_Action();
+        std::string whileAsked;
+        session.User().AnswerModal(c.duringAJob ? "Stop Job?" : "Save Workflow?", [&](fw::Window& question) {
+            writer.close();
+            for (int i = 0; i < 8; ++i) Tick();
+            whileAsked = Listing("watch");
+            fw::ScriptedUser::Press(question, c.answer);
+        });
+        first->_FileClose_Action();
+        EXPECT_EQ(session.User().PendingModalAnswers(), 0);
+        EXPECT_EQ(whileAsked, "k1-o.pdf k1-seen.pdf k2-o.pdf k2-seen.pdf k3-o.pdf k3-seen.pdf");
+        EXPECT_EQ(Taken({first, second}), 3) << "an input was taken twice, or not at all";
+        first->BevelButton4_Action();
+        second->BevelButton4_Action();
+        first->dataDirty = false;
+        first->curDocCount = second->curDocCount = 0;
+    }
     CloseAll({first, second});
 }
 
@@ -365,7 +417,7 @@ TEST_F(OneWorkflowManyWindowsTest, AHeldStateFileLockLetsNoOtherInstanceTakeTheO
 }
 
 // A state file that does not read as one (another format, a damaged line, a last line cut short)
-// is said once in the log and kept aside as written-files.bad; what of it reads is still known.
+// is said once in the log and kept aside as written-files-2.bad; what of it reads is still known.
 TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
     const fw::ExtendedAttribute::UnsupportedForTests stateFileOnly;
     SaveWorkflow();
@@ -398,13 +450,13 @@ TEST_F(OneWorkflowManyWindowsTest, ADamagedStateFileIsSaidOnceAndKeptAside) {
                                                 std::to_string(identity->writtenNanoseconds) + " " +
                                                 scratch.PathOf("watch/m1-o.pdf") + "\n") +
                                  each.after;
-        scratch.WriteFile("state/quillark/written-files", text);
+        scratch.WriteFile("state/quillark/written-files-2", text);
         auto opened = OpenWorkflow();
         WritePdf("watch/k1.pdf");
         opened->BevelButton2_Action();
         for (int i = 0; i < 4; ++i) Tick();
-        ASSERT_TRUE(Exists("state/quillark/written-files.bad")) << "not kept aside";
-        EXPECT_EQ(scratch.ReadFile("state/quillark/written-files.bad"), text) << "not kept aside as it was";
+        ASSERT_TRUE(Exists("state/quillark/written-files-2.bad")) << "not kept aside";
+        EXPECT_EQ(scratch.ReadFile("state/quillark/written-files-2.bad"), text) << "not kept aside as it was";
         int said = 0;
         for (const std::string& line : LogLines()) said += line.find("written-files") != std::string::npos ? 1 : 0;
         EXPECT_EQ(said, 1) << "the damaged state file was not said once";

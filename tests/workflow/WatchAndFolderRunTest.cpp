@@ -44,10 +44,9 @@ TEST_F(WatchTest, CandidatesAreNamedOrTypedPDFPlainFiles) {
         if (c.folder) std::filesystem::create_directories(scratch.PathOf(std::string("watch/") + c.name));
         else scratch.WriteFile(std::string("watch/") + c.name, "%PDF-1.4");
         if (c.macType && !Item(std::string("watch/") + c.name)->SetMacType(c.macType)) continue;  // no codes here
-        std::vector<WorkflowWindow::WatchedFile> ready;
-        std::set<std::string> seen;
-        window->ScanWatchFolder(Item("watch"), "", ready, seen);
-        EXPECT_EQ(seen.size(), c.candidate ? 1u : 0u);
+        WorkflowWindow::WatchLook look;
+        window->ScanWatchFolder(Item("watch"), "", look);
+        EXPECT_EQ(look.seen.size(), c.candidate ? 1u : 0u);
     }
 }
 
@@ -58,11 +57,10 @@ TEST_F(WatchTest, TheScanMeetsCandidatesDepthFirstAndFollowsNoLinkToAFolder) {
     std::filesystem::create_directory_symlink(scratch.PathOf("elsewhere"), scratch.PathOf("watch/0link"));
     WatchFolder();
     const auto scan = [&] {
-        std::vector<WorkflowWindow::WatchedFile> ready;
-        std::set<std::string> seen;
-        window->ScanWatchFolder(Item("watch"), "", ready, seen);
+        WorkflowWindow::WatchLook look;
+        window->ScanWatchFolder(Item("watch"), "", look);
         std::string names;
-        for (const auto& file : ready) names += (names.empty() ? "" : " ") + file.subfolderPath + file.item->Name();
+        for (const auto& file : look.ready) names += (names.empty() ? "" : " ") + file.subfolderPath + file.item->Name();
         return names;
     };
     EXPECT_EQ(scan(), "") << "first seen: not settled yet";

@@ -121,9 +121,9 @@ TEST(WatchReadinessTest, AFileFoundReadyIsNoLongerSoOnceWrittenChangedOrHeld) {
     EXPECT_FALSE(readiness.StillReady("/w/c.pdf", "1/10")) << "forgotten once a scan no longer met it";
 }
 
-// A file that stands still but is held back by a writer that has it open is named once it has
-// waited so for over a minute, once for that wait; a file still changing, or where the system
-// cannot tell about writers, is not.
+// A file held back by a writer that has it open is named once it has waited so for over a minute,
+// once for that wait, whether the writer pauses with the whole file written or goes on writing;
+// where the system cannot tell about writers, none is.
 TEST(WatchReadinessTest, AFileHeldBackByItsWriterForOverAMinuteIsNamedOnceForThatWait) {
     const std::int64_t settle = WatchReadiness::kSettleMicroseconds;
     const std::int64_t minute = WatchReadiness::kLongHeldMicroseconds;
@@ -149,20 +149,37 @@ TEST(WatchReadinessTest, AFileHeldBackByItsWriterForOverAMinuteIsNamedOnceForTha
     ASSERT_FALSE(readiness.IsReady("/w/a.pdf", "1/10", 8 * minute));
     EXPECT_EQ(readiness.TakeLongHeld(8 * minute), a);
 
-    // Held open and written to now and then: still arriving, not held back.
-    notices.SetHeldForWriting("/w/b.pdf", true);
-    for (std::int64_t look = 0; look <= 10; ++look) {
-        const std::string stamp = std::to_string(look) + "/10";
-        ASSERT_FALSE(readiness.IsReady("/w/b.pdf", stamp, 9 * minute + look * (settle - 1)));
-        ASSERT_FALSE(readiness.IsReady("/w/b.pdf", stamp, 9 * minute + look * (settle - 1) + 1));
+    // Held open and written to all along, in a trickle or in parts with pauses: named as well,
+    // once, a minute after it began to wait.
+    const struct {
+        const char* path;
+        std::int64_t everyMicroseconds;  // between two writes
+    } writers[] = {{"/w/b.pdf", 1'000'000}, {"/w/d.pdf", settle + 2'000'000}};
+    std::int64_t start = 9 * minute;
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.path);
+        notices.SetHeldForWriting(writer.path, true);
+        std::vector<std::string> named;
+        std::int64_t firstNamed = 0;
+        for (std::int64_t at = start, length = 1; at <= start + 3 * minute; at += 1'000'000) {
+            if ((at - start) % writer.everyMicroseconds == 0) ++length;
+            ASSERT_FALSE(readiness.IsReady(writer.path, std::to_string(length) + "/10", at));
+            for (const std::string& path : readiness.TakeLongHeld(at)) {
+                named.push_back(path);
+                if (firstNamed == 0) firstNamed = at;
+            }
+        }
+        ASSERT_EQ(named, std::vector<std::string>{writer.path});
+        EXPECT_GE(firstNamed - start, minute) << "named before it waited a minute";
+        EXPECT_LE(firstNamed - start, minute + 1'000'000) << "named late";
+        start += 4 * minute;
     }
-    EXPECT_EQ(readiness.TakeLongHeld(11 * minute), none);
 
     // Where the system cannot tell, nothing is held back.
     notices.SetWritersKnown(false);
-    ASSERT_FALSE(readiness.IsReady("/w/c.pdf", "1/10", 12 * minute));
-    ASSERT_TRUE(readiness.IsReady("/w/c.pdf", "1/10", 12 * minute + settle));
-    EXPECT_EQ(readiness.TakeLongHeld(14 * minute), none);
+    ASSERT_FALSE(readiness.IsReady("/w/c.pdf", "1/10", 20 * minute));
+    ASSERT_TRUE(readiness.IsReady("/w/c.pdf", "1/10", 20 * minute + settle));
+    EXPECT_EQ(readiness.TakeLongHeld(22 * minute), none);
 }
 
 }  // namespace

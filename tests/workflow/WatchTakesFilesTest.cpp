@@ -252,7 +252,8 @@ TEST_F(WatchTakesFilesTest, AHeldFileWaitsForItsWriterOnlyWhereLeasesSeeEveryWri
             EXPECT_EQ(LogLines(), std::vector<std::string>{});
             continue;
         }
-        for (int i = 0; i < 58; ++i) Tick();
+        // The wait counts from the first look that met the file.
+        for (int i = 0; i < 56; ++i) Tick();
         EXPECT_EQ(LogLines(), std::vector<std::string>{}) << "named before it waited a minute";
         for (int i = 0; i < 3; ++i) Tick();
         EXPECT_EQ(LogLines(), std::vector<std::string>{heldLine});

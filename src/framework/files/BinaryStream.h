@@ -83,8 +83,8 @@ public:
     // may see it, and with a way to set extended attributes on it, which it then has as it
     // appears. Whether it did appear is Close's result. Nothing is called for other streams, or
     // when the file is not kept.
-    using SetAttribute = std::function<ExtendedAttribute::Outcome(std::string_view name, std::string_view value)>;
-    using BeforeCommit = std::function<void(const FolderItem::FileIdentity&, const SetAttribute&)>;
+    using SetAttribute = FolderItem::SetAttribute;
+    using BeforeCommit = FolderItem::BeforeInPlace;
     void SetBeforeCommit(BeforeCommit beforeCommit);
     const String& Bytes() const;        // the bytes of an in-memory stream
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/files/MacFileAttributes.h"
 #include "framework/files/PrivateName.h"
 
@@ -173,7 +174,8 @@ void RemoveCopy(const std::string& to, const struct stat& source) {
 // first, synced, checked to be whole and made from a file that did not change meanwhile, and
 // only then renamed to `to`, never over another file. A kill on the way leaves no cut copy under
 // the file's name; what it leaves under the private name is a copy of a file still there.
-int CopyIntoPlace(int in, const struct stat& source, const std::string& to) {
+int CopyIntoPlace(int in, const struct stat& source, const std::string& to,
+                  const FolderItem::BeforeInPlace& copyFirst = {}) {
     std::string copy;
     Descriptor out(-1);
     for (int attempt = 0; attempt < 10 && out.Get() < 0; ++attempt) {
@@ -194,6 +196,11 @@ int CopyIntoPlace(int in, const struct stat& source, const std::string& to) {
             error = EIO;
         } else if (!(FolderItem::FileIdentity::Of(now) == FolderItem::FileIdentity::Of(source))) {
             error = FileMover::kAnotherFile;  // written to while it was copied: not the file read
+        } else if (copyFirst) {
+            const int fd = out.Get();
+            copyFirst(FolderItem::FileIdentity::Of(written), [fd](std::string_view name, std::string_view value) {
+                return ExtendedAttribute::SetOn(fd, name, value);
+            });
         }
     }
     if (::close(out.Release()) != 0 && error == 0) error = errno;
@@ -256,7 +263,7 @@ int FileMover::CopyWithoutReplacing(const std::string& from, const std::string& 
 }
 
 int FileMover::MoveIfSame(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected,
-                          std::string* displaced) {
+                          std::string* displaced, const FolderItem::BeforeInPlace& copyFirst) {
     // The look first: a file that is plainly another one is not moved about at all.
     if (const int error = CheckIsExpected(from, expected); error != 0) return error;
     const int error = RenameVerified(from, to, expected, displaced);
@@ -267,7 +274,7 @@ int FileMover::MoveIfSame(const std::string& from, const std::string& to, const 
     struct stat source {};
     if (const int openError = OpenPlainFile(from, in, source); openError != 0) return openError;
     if (!(FolderItem::FileIdentity::Of(source) == expected)) return kAnotherFile;
-    if (const int copyError = CopyIntoPlace(in.Get(), source, to); copyError != 0) return copyError;
+    if (const int copyError = CopyIntoPlace(in.Get(), source, to, copyFirst); copyError != 0) return copyError;
     Reached(Step::CopyInPlace);
     const int deleteError = DeleteIfSame(from, expected, displaced);
     // Gone or replaced since it was copied: the file read is where it was to go, and what lies

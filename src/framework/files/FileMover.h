@@ -29,9 +29,10 @@ public:
     // Across file systems the source keeps its name until its copy is in place under `to`, then
     // goes as DeleteIfSame deletes. Should another file be taken for a moment and its name be
     // given to a third file before it can go back, it is left where it is (a private name, or
-    // `to`), and `displaced` receives that path: nothing is ever replaced.
+    // `to`), and `displaced` receives that path: nothing is ever replaced. `copyFirst` is told of
+    // the copy once it is whole, before it takes its name.
     static int MoveIfSame(const std::string& from, const std::string& to, const FolderItem::FileIdentity& expected,
-                          std::string* displaced = nullptr);
+                          std::string* displaced = nullptr, const FolderItem::BeforeInPlace& copyFirst = {});
     static int DeleteIfSame(const std::string& path, const FolderItem::FileIdentity& expected,
                             std::string* displaced = nullptr);
 

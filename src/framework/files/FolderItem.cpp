@@ -352,14 +352,15 @@ bool FolderItem::SetNameIfSame(std::string_view newName, const FileIdentity& exp
     return Succeeded();
 }
 
-bool FolderItem::MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected) {
+bool FolderItem::MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected,
+                                  const BeforeInPlace& copyFirst) {
     displaced_.clear();
     if (!destination) return Failed(EINVAL);
     if (destination->posixPath_ == posixPath_) {
         const auto now = Identity();
         return !now ? Failed(ENOENT) : *now == expected ? Succeeded() : Failed(kAnotherFile);
     }
-    const int error = FileMover::MoveIfSame(posixPath_, destination->posixPath_, expected, &displaced_);
+    const int error = FileMover::MoveIfSame(posixPath_, destination->posixPath_, expected, &displaced_, copyFirst);
     return error == 0 ? Succeeded() : Failed(error);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "framework/core/Ref.h"
+#include "framework/files/ExtendedAttribute.h"
 #include "framework/text/Text.h"
 
 struct stat;
@@ -90,7 +92,13 @@ public:
     // is, and the call fails with LastErrorCode() kAnotherFile (ENOENT when nothing is there).
     static constexpr int kAnotherFile = -1;
     bool SetNameIfSame(std::string_view newName, const FileIdentity& expected);
-    bool MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected);
+    // A new file's identity, and a way to set its extended attributes, before it takes its name.
+    using SetAttribute = std::function<ExtendedAttribute::Outcome(std::string_view name, std::string_view value)>;
+    using BeforeInPlace = std::function<void(const FileIdentity&, const SetAttribute&)>;
+    // Across file systems `copyFirst` is told of the whole copy before it takes its name, so that
+    // what is noted of it holds should the move end there.
+    bool MoveFileToIfSame(const Ref<FolderItem>& destination, const FileIdentity& expected,
+                          const BeforeInPlace& copyFirst = {});
     bool DeleteIfSame(const FileIdentity& expected);
     // After one of those three: where another file than the expected one was left when its
     // name was taken by a third before it could go back (a private name, or the target);
