@@ -124,19 +124,22 @@ fw::String DollarCodes::Expand(std::string_view text, const DollarValues& values
             break;
         }
         case 'h':
+        case 'w': {
             hooks.BeforeBoxes();
-            out += values.boxes[3];
+            const fw::String& side = values.boxes[code == 'w' ? 2 : 3];
+            if (side.empty() && !values.boxes[kBoxProblems].empty()) hooks.UnreadableBox(0);
+            out += side;
             break;
-        case 'w':
-            hooks.BeforeBoxes();
-            out += values.boxes[2];
-            break;
+        }
         case 'v': {
             const std::string_view rest = text.substr(next);
             bool matched = false;
             if (const int b = BoxNameAt(rest); b >= 0) {
                 hooks.BeforeBoxes();
-                out += values.boxes[static_cast<std::size_t>(b)];
+                const fw::String& side = values.boxes[static_cast<std::size_t>(b)];
+                if (side.empty() && !values.boxes[kBoxProblems].empty())
+                    hooks.UnreadableBox(static_cast<std::size_t>(b) / 4);
+                out += side;
                 next += kBoxNames[static_cast<std::size_t>(b)].size();
                 break;
             }

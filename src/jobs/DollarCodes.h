@@ -24,7 +24,9 @@ struct DollarValues {
     const fw::String& title;
     const fw::String& author;
     const fw::String& subject;
-    const std::array<fw::String, 21>& boxes;  // $vmboxl ... $vaboxt, $w, $h
+    // $vmboxl ... $vaboxt, $w, $h: four sides a box; a box that could not be read has empty
+    // sides and a line in boxes[kBoxProblems] that says why (PageSteps::ReadBoxes).
+    const std::array<fw::String, 21>& boxes;
     int page = 0;                              // $vpage, 0-based
     // The document is encrypted: its title, author and subject are ciphertext, which the codes
     // do not show (they give "", and the hooks hear of it).
@@ -44,10 +46,17 @@ public:
         // A title, author or subject code met a document whose text is withheld; the job logs
         // kWithheldText.
         virtual void Withheld() = 0;
+        // A box code met an empty side of a box (index in the five) while boxes[kBoxProblems]
+        // names boxes that could not be read: if this is one, the code gives nothing and the job
+        // fails.
+        virtual void UnreadableBox(std::size_t box) = 0;
 
     protected:
         ~Hooks() = default;
     };
+
+    // Where DollarValues::boxes says why boxes could not be read (PageSteps::kBoxProblems).
+    static constexpr std::size_t kBoxProblems = 20;
 
     static constexpr std::string_view kWithheldText =
         "file encrypted; $vtitle, $vauthor and $vsubject can't be read and give empty text";

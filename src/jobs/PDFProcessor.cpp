@@ -196,9 +196,14 @@ bool PDFProcessor::RunSteps(bool ok) {
     if (ok && PagesUnlisted() && WorkflowChangesPages()) {
         // A tree whose objects the table leads elsewhere is refused as damaged, as writing it would be.
         damagedObject_ = DamagedPageTreeObject();
-        if (damagedObject_ == 0)
-            LogJob("the document's pages could not be found in its page tree, so the page settings, open action, page "
-                   "labels and bookmarks could not be applied; the job failed, nothing was written.");
+        if (damagedObject_ == 0) {
+            // What in the tree stopped the listing, when the walk met it.
+            const fw::String& why = lmfo->pageTreeProblem;
+            LogJob("the document's pages could not be found in its page tree" +
+                   (why.empty() ? fw::String() : " (" + why + ")") +
+                   ", so the page settings, open action, page labels and bookmarks could not be applied; the job "
+                   "failed, nothing was written.");
+        }
         ok = false;
     }
     if (ok) ok = ProcessViewerSettings();

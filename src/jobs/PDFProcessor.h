@@ -27,6 +27,7 @@
 #include "jobs/PageSteps.h"
 #include "jobs/PageWorker.h"
 #include "jobs/PreparedRun.h"
+#include "pdf/PDFResolver.h"
 
 namespace fw {
 class Control;
@@ -119,6 +120,9 @@ public:
     // An expression failed and nobody was asked: this job fails, as on any other error, and a
     // watch or a folder run goes on with the next input.
     bool expressionFailed = false;
+    // A code read a value of the document that cannot be read as what it must be (a page box
+    // that is no four numbers): the job fails, as on an expression's error.
+    bool valueUnreadable = false;
     fw::String subFolder;
     // What becomes of an input that does not open because it looks cut short: a watch that has
     // not yet seen it stand still long enough leaves it under its name, as its writer may still
@@ -172,8 +176,9 @@ private:
     void LogJob(std::string_view message);
     // What each of the job's log lines begins with (the workers match their lines against it).
     fw::String LogPrefix() const;
-    // The job is to end at its next check: stopped, or failed by an expression.
-    bool Ending() const { return stopflag || expressionFailed; }
+    // The job is to end at its next check: stopped, or failed by an expression or by a value of
+    // the document that a setting needs and that cannot be read.
+    bool Ending() const { return stopflag || expressionFailed || valueUnreadable; }
 
     // Output file and disposal.
     const JobHost::JobMemo::IoSettings& CurrentIoSettings();
@@ -214,11 +219,17 @@ private:
     fw::String Evaluate(std::string_view setting, std::string_view name) override {
         return EvaluateString(setting, name);
     }
-    bool ExpressionStopped() const override { return ee->stopSignal; }
+    bool ExpressionStopped() const override { return ee->stopSignal || valueUnreadable; }
     void Log(std::string_view message) override { LogJob(message); }
     std::int64_t Microseconds() override { return microseconds(); }
     const fw::String& InheritedBox(int parent, std::size_t box) override;
+    // InheritedBox's value the first time it is asked for.
+    fw::String ReadInheritedBox(int parent, std::size_t box);
+    PDFResolver& Values() override;
+    void NeedsDocument() override {}  // the job's reader has the document
     void Step() override;
+    // A code read a box of the page in hand that could not be read: said once, and the job fails.
+    void BoxUnreadable(std::size_t box);
     // Reads the boxes of the page the open action named, if they are still to be read.
     void LoadPendingBoxes();
 
@@ -275,6 +286,7 @@ private:
     int poorRuns_ = 0;  // runs in a row in which most pages needed the job
 
     JobHost* host_ = nullptr;
+    std::optional<PDFResolver> values_;  // over lmfo, made when first asked
     // The page whose boxes the $ codes see until the page pass reads its own (the first page, or
     // the open action's): read only when a code asks for a box, or, for the open action's page,
     // when no page pass follows (-1: none pending).

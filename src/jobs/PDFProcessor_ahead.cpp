@@ -224,7 +224,8 @@ void PDFProcessor::TakePreparedPage(PageWorker::Page& page) {
 
 void PDFProcessor::SettleTakenBoxes() {
     if (!takenBoxes_) return;
-    for (std::size_t i = 0; i < 20; ++i) varboxes[i] = std::move((*takenBoxes_)[i]);
+    // The sides, and why any could not be read.
+    for (std::size_t i = 0; i < varboxes.size(); ++i) varboxes[i] = std::move((*takenBoxes_)[i]);
     takenBoxes_ = nullptr;
 }
 

@@ -40,10 +40,14 @@ fw::String PDFProcessor::EvaluateString(std::string_view text, std::string_view 
         void BeforeBoxes() override { job.LoadPendingBoxes(); }
         void Step() override { fw::Yield(); }
         void Withheld() override { job.LogJob(DollarCodes::kWithheldText); }
+        void UnreadableBox(std::size_t box) override { job.BoxUnreadable(box); }
         PDFProcessor& job;
         std::optional<fw::Date> moment;
     } hooks(*this);
     fw::String out = DollarCodes::Expand(text, CodeValues(), hooks);
+    // A code of a box that cannot be read failed the job: the text has no value, as after a
+    // failed expression.
+    if (valueUnreadable) return {};
 
     // Only a text that begins with "=" after its blanks and tabs (what Trim removes) is an
     // expression; most are not, and need no trimmed copy.

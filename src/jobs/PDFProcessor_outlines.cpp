@@ -13,6 +13,7 @@
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFReferenceScan.h"
+#include "pdf/PDFResolver.h"
 #include "pdf/PDFValueReader.h"
 
 namespace quillark {
@@ -150,10 +151,13 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
     if (catalog.find("/Outlines") == std::string_view::npos && catalog.find('#') == std::string_view::npos)
         return objects;
     // A root written in the catalog itself goes with the catalog's edit; its items are followed.
-    const std::size_t after = PDFValueReader::AfterKey(catalog, "/Outlines");
-    const int root = PDFValueReader::IndirectRefAt(catalog, after);
-    const int first =
-        root > 0 ? root : PDFEditor::GetIndirectRefFromKey(PDFValueReader::GetDictValueAt(catalog, after), "/First");
+    // The outline's values are followed through references as every reader follows them.
+    PDFResolver values(&doc);
+    fw::String held;
+    const PDFResolver::Value outline = values.Get(catalog, "/Outlines", held);
+    if (!outline.Found() || outline.kind != PDFLexer::Kind::Dictionary) return objects;
+    const int root = outline.object;  // the object that holds the root, at the end of its references
+    const int first = root > 0 ? root : PDFEditor::GetIndirectRefFromKey(outline.raw, "/First");
     if (first <= 0 || first > doc.objectCount) return objects;
     std::vector<bool> taken(static_cast<std::size_t>(doc.objectCount) + 1, false);
     std::vector<bool> namedOtherwise(taken.size(), false);
@@ -183,10 +187,15 @@ std::vector<int> OutlineObjects(PDFEditor& doc, std::string_view catalog) {
         const fw::String text = doc.GetObject(n);
         const std::size_t body = PDFObjectHeader::End(text);
         if (body == std::string_view::npos || PDFLexer::ScanValue(text, body).kind != PDFLexer::Kind::Dictionary) continue;
-        const fw::String type = PDFEditor::GetDictValue(text, "/Type");
-        if (!type.empty() && !PDFLexer::KeywordEquals(type, "/Outlines")) continue;
-        const bool shaped = n == root ? !type.empty() || !PDFEditor::GetDictValue(text, "/First").empty()
-                                      : !PDFEditor::GetDictValue(text, "/Title").empty();
+        const PDFResolver::Value type = values.Get(text, "/Type", held);
+        const PDFResolver::Status typed = values.Name(type);
+        if (typed == PDFResolver::Status::Broken ||
+            (typed == PDFResolver::Status::Found && !PDFLexer::KeywordEquals(type.raw, "/Outlines")))
+            continue;
+        const auto has = [&](std::string_view key) {
+            return values.Get(text, key, held).status != PDFResolver::Status::Absent;
+        };
+        const bool shaped = n == root ? typed == PDFResolver::Status::Found || has("/First") : has("/Title");
         if (!shaped) continue;
         if (n != root && !anyParent) {
             const int named = PDFEditor::GetIndirectRefFromKey(text, "/Parent");

@@ -2,10 +2,14 @@
 // (inherited along /Parent), writing the box settings and the rotation, and the transition.
 #include "jobs/PDFProcessor.h"
 
+#include <array>
+
 #include "framework/runtime/Yield.h"
 #include "framework/ui/Listbox.h"
 #include "pdf/PDFDictEdits.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFResolver.h"
+#include "pdf/PDFValueReader.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
@@ -14,8 +18,11 @@ const fw::String& PDFProcessor::NodeValue(int objNum, std::string_view key, Tree
     for (const auto& [name, value] : node.values)
         if (name == key) return value;
     if (node.values.empty()) node.values.reserve(std::size(kPageBoxes));
-    fw::String value = node.object.empty() ? PDFEditor::GetDictValue(lmfo->GetObject(objNum), key)
-                                           : PDFEditor::GetDictValue(node.object, key);
+    // The value as written: a reference is followed by whoever reads it.
+    const auto written = [key](std::string_view object) {
+        return fw::String(PDFResolver::EntryText(object, PDFValueReader::AfterKey(object, key)));
+    };
+    fw::String value = node.object.empty() ? written(lmfo->GetObject(objNum)) : written(node.object);
     node.values.emplace_back(fw::String(key), std::move(value));
     return node.values.back().second;
 }
@@ -34,8 +41,11 @@ fw::String PDFProcessor::GetValueFromParent(int objNum, std::string_view key) {
             if (object.size() <= kKeptNodeText) node.object = std::move(object);
         }
         if (node.missing) return {};
-        const fw::String& value = NodeValue(objNum, key, node);
-        if (!value.empty()) return value;
+        // A null entry, or a reference to no object, is as none: the node above may have one.
+        if (const fw::String& value = NodeValue(objNum, key, node); !value.empty()) {
+            fw::String held;
+            if (Values().ValueAt(value, 0, held).status != PDFResolver::Status::Null) return value;
+        }
         objNum = node.parent;
         fw::Yield();
     }
@@ -46,10 +56,41 @@ StepPage PDFProcessor::CurrentStepPage() { return {pageObj, editedPage_, varboxe
 
 void PDFProcessor::Step() { fw::Yield(); }
 
+PDFResolver& PDFProcessor::Values() {
+    if (!values_ || values_->Document() != lmfo.get()) values_.emplace(lmfo.get());
+    return *values_;
+}
+
 const fw::String& PDFProcessor::InheritedBox(int parent, std::size_t box) {
     std::optional<fw::String>& inherited = inheritedBoxes_[parent][box];
-    if (!inherited) inherited = GetValueFromParent(parent, kPageBoxes[box].key);
+    if (!inherited) inherited = ReadInheritedBox(parent, box);
     return *inherited;
+}
+
+fw::String PDFProcessor::ReadInheritedBox(int parent, std::size_t box) {
+    fw::String written = GetValueFromParent(parent, kPageBoxes[box].key);
+    // Followed here once for all the parent's pages: the numbers are kept in an array of their
+    // own, which the workers read without the document. A box that cannot be read is kept as
+    // written, and read again (and refused) where its page is read.
+    if (written.empty()) return written;
+    fw::String held;
+    std::array<fw::String, 4> sides;
+    PDFResolver& values = Values();
+    if (values.Rectangle(values.WrittenValue(written, held), sides) != PDFResolver::Status::Found) return written;
+    return "[" + sides[0] + " " + sides[1] + " " + sides[2] + " " + sides[3] + "]";
+}
+
+void PDFProcessor::BoxUnreadable(std::size_t box) {
+    const std::string_view why = PageSteps::BoxProblem(varboxes, box);
+    if (why.empty()) return;  // another box could not be read, not this one
+    if (!valueUnreadable) {
+        fw::String line = "the " + fw::String(kPageBoxes[box].key.substr(1)) + " of page " +
+                          fw::Str(static_cast<std::int64_t>(varpage) + 1) + " cannot be read as four numbers";
+        line += " (" + fw::String(why) + ")";
+        LogJob(line + ", which a setting's code reads; the job failed" +
+               (wroteOutput_ ? " after the output file was written." : ", nothing was written."));
+    }
+    valueUnreadable = true;
 }
 
 void PDFProcessor::ReadPageBoxVals(int page) {
@@ -58,6 +99,7 @@ void PDFProcessor::ReadPageBoxVals(int page) {
             varboxes[static_cast<std::size_t>(i)] = "0";
             fw::Yield();
         }
+        varboxes[PageSteps::kBoxProblems].clear();
         return;
     }
     pageObj = lmfo->GetObject(lmfo->pagelist[static_cast<std::size_t>(page)]);
@@ -124,7 +166,11 @@ bool PDFProcessor::WorkflowChangesPages() {
 bool PDFProcessor::PagesUnlisted() {
     if (lmfo->GetPageCount() > 0) return false;
     const int tree = PDFEditor::GetIndirectRefFromKey(lmfo->GetObject(lmfo->rootObjID), "/Pages");
-    return fw::Val(PDFEditor::GetDictValue(lmfo->GetObject(tree), "/Count")) > 0;
+    const fw::String node = lmfo->GetObject(tree);
+    PDFResolver& values = Values();
+    fw::String held;
+    std::int64_t count = 0;
+    return values.Integer(values.Get(node, "/Count", held), count) == PDFResolver::Status::Found && count > 0;
 }
 
 int PDFProcessor::DamagedPageTreeObject() {

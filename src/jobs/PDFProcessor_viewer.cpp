@@ -9,7 +9,7 @@
 #include "framework/ui/Listbox.h"
 #include "jobs/PdfToken.h"
 #include "pdf/PDFEditor.h"
-#include "pdf/PDFObjectHeader.h"
+#include "pdf/PDFResolver.h"
 #include "propertylist/PropertyListBox.h"
 
 namespace quillark {
@@ -80,7 +80,7 @@ bool PDFProcessor::ProcessViewerSettings() {
     }
     if (ok) {
         ok = WriteViewerPreferences(catalog, viewer, mode == ValueFor(kPageModes, "Fullscreen"));
-        if (!ok) LogJob("could not update ViewerPreferences in this file (terminal).");
+        if (!ok && !Ending()) LogJob("could not update ViewerPreferences in this file (terminal).");
     }
     if (ok && viewer.GetBooleanProperty("openact")) ok = WriteOpenAction(catalog, viewer);
     if (ok) {
@@ -118,20 +118,30 @@ bool PDFProcessor::WriteViewerPreferences(fw::String& catalog, PropertyListBox& 
         return ok;
     };
     const auto isDictionary = [](std::string_view value) { return value.substr(0, 2) == "<<"; };
-    const int object = PDFEditor::GetIndirectRefFromKey(catalog, "/ViewerPreferences");
-    if (object > 0 && object != lmfo->rootObjID) {
-        fw::String text = lmfo->GetObject(object);
-        const std::size_t body = PDFObjectHeader::End(text);
-        if (body != std::string_view::npos && PDFLexer::ScanValue(text, body).kind == PDFLexer::Kind::Dictionary)
-            return merge(text) && lmfo->UpdateObject(object, text);
+    // The preferences every reader sees: followed through references to the object that holds
+    // them, which is edited there. One that cannot be read at all is not replaced unseen.
+    PDFResolver& values = Values();
+    fw::String held;
+    const PDFResolver::Value found = values.Get(catalog, "/ViewerPreferences", held);
+    if (found.status == PDFResolver::Status::Broken) {
+        valueUnreadable = true;
+        LogJob("the catalog's /ViewerPreferences cannot be read (" + values.Problem() +
+               "), so the viewer settings cannot be merged into it; the job failed, nothing was written.");
+        return false;
     }
-    fw::String prefs = object > 0 ? fw::String() : PDFEditor::GetDictValue(catalog, "/ViewerPreferences");
+    const int object = found.object;
+    if (found.Found() && found.kind == PDFLexer::Kind::Dictionary && object > 0 && object != lmfo->rootObjID) {
+        fw::String text = std::move(held);  // the object's whole text
+        return merge(text) && lmfo->UpdateObject(object, text);
+    }
+    fw::String prefs = found.Found() && object == 0 ? fw::String(found.raw) : fw::String();
     if (isDictionary(prefs)) {
         if (!merge(prefs)) return false;
     } else {
         // No flag set and none to keep: a document without preferences gains no empty dictionary.
         const bool anySet = std::any_of(entries.begin(), entries.end(), [](const auto& entry) { return !entry.second.empty(); });
-        if (!anySet && prefs.empty() && object <= 0) return true;
+        const bool written = found.next > found.start;  // an entry stands there, whatever it holds
+        if (!anySet && prefs.empty() && !written) return true;
         prefs.assign("<< ");
         for (const auto& [key, value] : entries) {
             if (value.empty()) continue;

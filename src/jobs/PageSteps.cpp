@@ -1,12 +1,15 @@
 #include "jobs/PageSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
 
 #include "jobs/PdfToken.h"
 #include "pdf/PDFDictEdits.h"
+#include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFResolver.h"
 #include "pdf/PDFValueReader.h"
 
 namespace quillark {
@@ -57,25 +60,56 @@ void PageSteps::ReadBoxes(StepPage& page, PageStepHost& host) {
     }();
     std::array<std::size_t, kParent + 1> after{};
     PDFValueReader::AfterKeys(page.text, kKeys, after);
-    fw::String decoded;  // a box written as a literal string (no box, but read as one)
-    int parent = -1;     // read when a box is missing from the page itself
+    PDFResolver& values = host.Values();
+    fw::String held;  // an object a box is read from, when it is given by reference
+    int parent = -1;  // read when a box is missing from the page itself
+    if (fw::String& problems = page.boxes[kBoxProblems]; !page.text.empty() && !problems.empty()) problems.clear();
     for (std::size_t b = 0; b < kParent; ++b) {
         // A page without text (a document without pages) leaves the media box as it was.
         if (b == 0 && page.text.empty()) continue;
-        std::string_view value = PDFValueReader::DictValueAt(page.text, after[b], decoded);
-        if (value.empty()) {
+        PDFResolver::Value value;
+        if (after[b] != PDFDictEntries::npos) value = values.EntryAt(page.text, after[b], held);
+        bool inherited = false;
+        if (value.status == PDFResolver::Status::Absent) {
             if (parent < 0) parent = PDFValueReader::IndirectRefAt(page.text, after[kParent]);
-            value = host.InheritedBox(parent, b);
+            if (const fw::String& text = host.InheritedBox(parent, b); !text.empty()) value = values.WrittenValue(text, held);
+            inherited = true;
         }
-        const std::span<fw::String> sides(page.boxes.data() + 4 * b, 4);
-        if (value.empty()) {
+        const std::span<fw::String, 4> sides(page.boxes.data() + 4 * b, 4);
+        const bool present = value.status != PDFResolver::Status::Absent;
+        const PDFResolver::Status status = present ? values.Rectangle(value, sides) : PDFResolver::Status::Absent;
+        if (status == PDFResolver::Status::Absent) {
             for (fw::String& side : sides) side.assign(1, '0');
-        } else {
-            PDFValueReader::GetArrayValues(value, sides);
+        } else if (status != PDFResolver::Status::Found) {
+            if (status == PDFResolver::Status::NeedsDocument) host.NeedsDocument();  // a worker leaves the page to the job
+            Unreadable(page, b, inherited,
+                       status == PDFResolver::Status::Broken ? std::string_view(values.Problem()) : std::string_view());
         }
         host.Step();
-        if (!value.empty() && kPageBoxes[b].setsVersion13) page.version13 = true;
+        if (present && kPageBoxes[b].setsVersion13) page.version13 = true;
     }
+}
+
+void PageSteps::Unreadable(StepPage& page, std::size_t box, bool inherited, std::string_view problem) {
+    for (std::size_t side = 0; side < 4; ++side) page.boxes[4 * box + side].clear();
+    fw::String& problems = page.boxes[kBoxProblems];
+    problems.append(kPageBoxes[box].key).append(": ");
+    if (inherited) problems.append("as inherited, ");
+    problems.append(problem.empty() ? std::string_view("it names another object, which cannot be read here") : problem);
+    problems += '\n';
+}
+
+std::string_view PageSteps::BoxProblem(const std::array<fw::String, 21>& boxes, std::size_t box) {
+    const std::string_view problems = boxes[kBoxProblems];
+    const std::string_view key = kPageBoxes[box].key;
+    for (std::size_t at = 0; at < problems.size();) {
+        const std::size_t end = std::min(problems.find('\n', at), problems.size());
+        const std::string_view line = problems.substr(at, end - at);
+        if (line.size() > key.size() + 2 && line.substr(0, key.size()) == key && line[key.size()] == ':')
+            return line.substr(key.size() + 2);
+        at = end + 1;
+    }
+    return {};
 }
 
 bool PageSteps::BoxesAndRotation(const PageSettings& settings, StepPage& page, PageStepHost& host) {

@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "framework/text/Text.h"
+#include "jobs/DollarCodes.h"
 #include "jobs/PageSettings.h"
 
 namespace quillark {
 
 class PDFDictEdits;
+class PDFResolver;
 
 class PageStepHost {
 public:
@@ -23,8 +25,14 @@ public:
     virtual bool ExpressionStopped() const = 0;
     virtual void Log(std::string_view message) = 0;
     virtual std::int64_t Microseconds() = 0;
-    // The box (index in kPageBoxes) as the nearest node along /Parent from `parent` has it.
+    // The box (index in kPageBoxes) as the nearest node along /Parent from `parent` has it: its
+    // value as written there, or its numbers in an array when they had to be followed; "" when
+    // no node has one.
     virtual const fw::String& InheritedBox(int parent, std::size_t box) = 0;
+    // How the steps read the document's values; one without the document where none may be read.
+    virtual PDFResolver& Values() = 0;
+    // A value needs another object read, and Values() has no document to read it in.
+    virtual void NeedsDocument() = 0;
     // Between parts (the job's thread lets other threads run).
     virtual void Step() = 0;
 
@@ -36,15 +44,22 @@ protected:
 struct StepPage {
     fw::String& text;                   // the page dictionary, edited in place
     fw::String& work;                   // a working copy kept from page to page
-    std::array<fw::String, 21>& boxes;  // the boxes' sides as read
+    std::array<fw::String, 21>& boxes;  // the boxes' sides as read, and why (PageSteps::kBoxProblems)
     bool& updated;                      // the page was edited
     bool& version13;                    // a box of PDF 1.3 was read or written
 };
 
 class PageSteps {
 public:
-    // The page's five boxes into page.boxes, a box the page lacks as its parents have it.
+    // Where page.boxes says why boxes could not be read: a line for each, "/MediaBox: why".
+    static constexpr std::size_t kBoxProblems = DollarCodes::kBoxProblems;
+    // The page's five boxes into page.boxes, a box the page lacks as its parents have it: each
+    // four numbers as written, followed through references (PDFResolver), "0" four times for a
+    // box nobody has. A box that cannot be read as four numbers gets four empty sides, and its
+    // line at kBoxProblems.
     static void ReadBoxes(StepPage& page, PageStepHost& host);
+    // Why box `box` (index in kPageBoxes) of the boxes could not be read; "" when it could.
+    static std::string_view BoxProblem(const std::array<fw::String, 21>& boxes, std::size_t box);
     static bool BoxesAndRotation(const PageSettings& settings, StepPage& page, PageStepHost& host);
     static bool Transition(PageSettings& settings, StepPage& page, PageStepHost& host);
     // BoxesAndRotation, then Transition when it succeeded, their edits written in one pass into
@@ -58,6 +73,9 @@ public:
     static bool RecordTransition(PageSettings& settings, StepPage& page, PDFDictEdits& edits, PageStepHost& host);
 
 private:
+    // Box `box` of the page cannot be read: empty sides, and the problem's line.
+    [[gnu::noinline, gnu::cold]] static void Unreadable(StepPage& page, std::size_t box, bool inherited,
+                                                        std::string_view problem);
     // The transition's style name for this page; a drawn one ("Random") is kept in `drawn`.
     static const PageSettings::Style& Style(PageSettings& settings, PageSettings::Style& drawn, PageStepHost& host);
 };

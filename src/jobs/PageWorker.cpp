@@ -151,6 +151,12 @@ std::int64_t PageWorker::Microseconds() { throw NeedsJob{}; }
 
 const fw::Date& PageWorker::Now() { throw NeedsJob{}; }
 
+void PageWorker::NeedsDocument() { throw NeedsJob{}; }
+
+void PageWorker::UnreadableBox(std::size_t box) {
+    if (!PageSteps::BoxProblem(page_->boxes, box).empty()) throw NeedsJob{};
+}
+
 const fw::String& PageWorker::InheritedBox(int parent, std::size_t box) {
     const auto known = snapshot_.inherited->find(parent);
     if (known != snapshot_.inherited->end() && known->second[box]) return *known->second[box];

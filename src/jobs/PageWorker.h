@@ -15,6 +15,7 @@
 #include "jobs/DollarCodes.h"
 #include "jobs/PageSteps.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFResolver.h"
 
 namespace quillark {
 
@@ -86,15 +87,21 @@ private:
     void Log(std::string_view message) override;
     std::int64_t Microseconds() override;
     const fw::String& InheritedBox(int parent, std::size_t box) override;
+    PDFResolver& Values() override { return values_; }
+    // The job's thread follows what needs the document.
+    void NeedsDocument() override;
     void Step() override {}
 
     const fw::Date& Now() override;
     void BeforeBoxes() override {}
     // The job writes the line; once it has, a worker has nothing to do.
     void Withheld() override { Log(DollarCodes::kWithheldText); }
+    // The job says why and fails.
+    void UnreadableBox(std::size_t box) override;
 
     const Snapshot& snapshot_;
     PageSettings settings_;  // this worker's own: the transition cache lives in it
+    PDFResolver values_;     // without the document: no object is read on a worker's thread
     Page* page_ = nullptr;
     fw::String text_;
     fw::String work_;

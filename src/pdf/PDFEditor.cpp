@@ -10,10 +10,10 @@
 #include "framework/runtime/WorkerPool.h"
 #include "pdf/PDFDictEditor.h"
 #include "pdf/PDFDictEntries.h"
-#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFParallelMeasure.h"
 #include "pdf/PDFPlainDictionary.h"
+#include "pdf/PDFResolver.h"
 #include "pdf/PDFSource.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
@@ -63,8 +63,9 @@ int PlainReference(std::string_view text, int& position) {
     return number;
 }
 
-// What a page tree walk makes of an object's text.
-enum class NodeKind : std::uint8_t { Unread, Page, Pages, Other };
+// What a page tree walk makes of an object's text. Indirect: its /Type is given by reference,
+// which only the walk may follow (it reads another object).
+enum class NodeKind : std::uint8_t { Unread, Page, Pages, Other, Indirect };
 
 // Kids read ahead of the walk at a time, and measured together when there are enough of them.
 constexpr std::size_t kKidsAhead = 16384;
@@ -115,6 +116,7 @@ void PDFEditor::Open(fw::Ref<fw::BinaryStream> stream) {
 }
 
 void PDFEditor::Fail() {
+    ++sourceRevision_;
     if (bstream) bstream->Close();
     fileOK = false;
     // A closed document is never written: its edits, and the spill file, go now.
@@ -682,6 +684,7 @@ bool PDFEditor::WritePDF(const fw::Ref<fw::FolderItem>& destination, PDFProgress
 }
 
 void PDFEditor::AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t tableOffset) {
+    ++sourceRevision_;
     if (bstream) bstream->Close();
     scanners_.clear();
     knownExtents_.clear();
@@ -705,6 +708,7 @@ void PDFEditor::AdoptWrittenFile(const PDFOffsetTable& newOffsets, std::int64_t 
 
 void PDFEditor::ClosePDF() {
     if (!fileOK) return;
+    ++sourceRevision_;
     if (bstream) bstream->Close();
     fileOK = false;
     // A closed document is never written: its edits, and the spill file, go now.
@@ -716,7 +720,10 @@ fw::String PDFEditor::GetObjectType(int n) {
     if (!fileOK || n < 1 || n > objectCount) return {};
     const fw::String text = GetObject(n);
     if (text.empty()) return {};
-    return GetDictValue(text, "/Type");
+    PDFResolver values(this);
+    fw::String held;
+    const PDFResolver::Value type = values.Get(text, "/Type", held);
+    return values.Name(type) == PDFResolver::Status::Found ? fw::String(type.raw) : fw::String();
 }
 
 bool PDFEditor::IsPageObject(int n) {
@@ -734,6 +741,8 @@ std::uint8_t PDFEditor::PageTreeKind(std::string_view text, std::int64_t plainHe
     const std::string_view type = plainType ? *plainType : ValueSpan(text, "/Type");
     if (PDFLexer::KeywordEquals(type, "/Page")) return static_cast<std::uint8_t>(NodeKind::Page);
     if (PDFLexer::KeywordEquals(type, "/Pages")) return static_cast<std::uint8_t>(NodeKind::Pages);
+    // Digits may begin a reference ("/Type 12 0 R"): the walk follows it.
+    if (!type.empty() && type[0] >= '0' && type[0] <= '9') return static_cast<std::uint8_t>(NodeKind::Indirect);
     return static_cast<std::uint8_t>(NodeKind::Other);
 }
 
@@ -745,10 +754,13 @@ void PDFEditor::BuildPageList(int n) {
     // A node's kids are read from its array a window at a time; a window of many is measured and
     // classified on the worker pool first, and the walk takes those answers instead of reading
     // the objects itself (the walk decides everything else: nodes, repeats, odd objects).
+    // Values given by reference (/Type, /Count, /Kids) are followed as every reader follows them
+    // (PDFResolver); the first thing the walk cannot take is told in pageTreeProblem.
     struct Node {
         fw::String kids;
         int position;
         std::int64_t passes;
+        int number;                                      // the node's object
         std::vector<int> ahead;                        // the next kids, in order
         std::vector<PDFParallelMeasure::Item> readings;  // theirs when measured together
         const PDFSource* measuredIn = nullptr;           // the source they were measured in
@@ -758,33 +770,116 @@ void PDFEditor::BuildPageList(int n) {
     // By number: one bit a node, where a set of them cost an allocation for every page.
     std::vector<bool> entered(static_cast<std::size_t>(std::max(objectCount, 0)) + 1, false);
     fw::String storage;
-    auto visit = [&](int node, const PDFParallelMeasure::Item* reading) {
+    PDFResolver values(this);
+    pageTreeProblem.clear();
+    // The first thing the walk cannot take, in words; out of the walk's way, as it seldom speaks.
+    // `detail`: the object's text (Other), the value shown (NotReference) or the reader's reason.
+    enum class Left { NoObject, Unreadable, Loop, Twice, Other, NoKids, Count, NotReference };
+    const auto leftOut = [&](Left why, int node, int parent, std::string_view detail) __attribute__((noinline, cold)) {
+        if (!pageTreeProblem.empty()) return;
+        // "object 3, a kid of object 2," or "the catalog's /Pages, object 2,": where the walk met it.
+        const fw::String named = parent > 0 ? "object " + fw::Str(node) + ", a kid of object " + fw::Str(parent) + ","
+                                            : "the catalog's /Pages, object " + fw::Str(node) + ",";
+        const fw::String object = "object " + fw::Str(node);
+        switch (why) {
+        case Left::NoObject: pageTreeProblem = named + " does not exist"; break;
+        case Left::Unreadable: pageTreeProblem = named + " is missing or cannot be read"; break;
+        case Left::Loop: pageTreeProblem = named + " is that node itself or a node above it (a loop)"; break;
+        case Left::Twice: pageTreeProblem = named + " is listed in the page tree a second time"; break;
+        case Left::Other: {
+            // Its /Type, read again for the words.
+            const fw::String owned(detail);  // reading a /Type's object ends the view
+            fw::String held;
+            const PDFResolver::Value type = values.Get(owned, "/Type", held);
+            switch (values.Name(type)) {
+            case PDFResolver::Status::Found:
+                pageTreeProblem = named + " has /Type " + PDFResolver::Shown(type.raw) + ", neither /Page nor /Pages";
+                break;
+            case PDFResolver::Status::Absent: pageTreeProblem = named + " has no /Type"; break;
+            default: pageTreeProblem = named + " has a /Type that cannot be read: " + values.Problem(); break;
+            }
+            break;
+        }
+        case Left::NoKids:
+            pageTreeProblem = object + (detail.empty() ? fw::String(" has no /Kids array")
+                                                       : "'s /Kids cannot be read: " + fw::String(detail));
+            break;
+        case Left::Count: pageTreeProblem = object + "'s /Count cannot be read: " + fw::String(detail); break;
+        case Left::NotReference:
+            pageTreeProblem = "a kid of " + object + " is not a reference: " + PDFResolver::Shown(detail);
+            break;
+        }
+    };
+    auto visit = [&](int node, const PDFParallelMeasure::Item* reading, int parent) {
         // Numbers outside the table read as no object.
-        if (node < 1 || node > objectCount) return;
+        if (node < 1 || node > objectCount) {
+            leftOut(Left::NoObject, node, parent, {});
+            return;
+        }
         if (reading && TakeParallelMeasure(node, *reading)) {
             const auto kind = static_cast<NodeKind>(reading->mark);
-            if (kind == NodeKind::Other) return;
             if (kind == NodeKind::Page) {
                 if (pagelist[0] == 0) pagelist[0] = node;
                 else pagelist.push_back(node);
                 return;
             }
-            // A node is read below, through the extent just kept.
+            if (kind == NodeKind::Other && !pageTreeProblem.empty()) return;
+            // Anything else is read below, through the extent just kept: a node for its kids, the
+            // rest to follow its /Type or to tell why it is left out.
         }
         bool lineEnd = false;
         // A view of the object's bytes, valid until the next read: looked at, never kept.
-        const std::string_view text = ReadObject(node, storage, lineEnd);
-        if (text.empty()) return;
-        const auto kind = static_cast<NodeKind>(PageTreeKind(text));
+        std::string_view text = ReadObject(node, storage, lineEnd);
+        if (text.empty()) {
+            leftOut(Left::Unreadable, node, parent, {});
+            return;
+        }
+        auto kind = static_cast<NodeKind>(PageTreeKind(text));
+        fw::String owned;
+        if (kind == NodeKind::Indirect) {
+            owned.assign(text);  // following the /Type reads another object, which ends the view
+            text = owned;
+            fw::String held;
+            const PDFResolver::Value type = values.Get(text, "/Type", held);
+            kind = values.Name(type) != PDFResolver::Status::Found     ? NodeKind::Other
+                   : PDFLexer::KeywordEquals(type.raw, "/Page")  ? NodeKind::Page
+                   : PDFLexer::KeywordEquals(type.raw, "/Pages") ? NodeKind::Pages
+                                                                 : NodeKind::Other;
+        }
         if (kind == NodeKind::Page) {
             if (pagelist[0] == 0) pagelist[0] = node;
             else pagelist.push_back(node);
         } else if (kind == NodeKind::Pages) {
-            if (entered[static_cast<std::size_t>(node)]) return;
+            if (entered[static_cast<std::size_t>(node)]) {
+                const bool loop =
+                    std::any_of(stack.begin(), stack.end(), [node](const Node& above) { return above.number == node; });
+                leftOut(loop ? Left::Loop : Left::Twice, node, parent, {});
+                return;
+            }
             entered[static_cast<std::size_t>(node)] = true;
-            const std::int64_t count = PDFValueReader::IntValue(ValueSpan(text, "/Count"));
-            fw::String kids = KidsArray(text);  // reads further objects: `text` is not used after it
-            if (!kids.empty()) stack.push_back({std::move(kids), 2, count, {}, {}, nullptr, 0});
+            // The count where it stands; one given by reference is followed once the kids are read
+            // (reading another object ends the view), from its reference as written.
+            const std::size_t countAt = PDFValueReader::AfterKey(text, "/Count");
+            PDFResolver inPlace;
+            fw::String held;
+            const PDFResolver::Value count = inPlace.EntryAt(text, countAt, held);
+            const bool countByReference = count.status == PDFResolver::Status::NeedsDocument;
+            const fw::String countReference(countByReference ? PDFResolver::EntryText(text, countAt) : std::string_view());
+            std::int64_t passes = 0;
+            if (!countByReference && inPlace.Integer(count, passes) == PDFResolver::Status::Broken)
+                leftOut(Left::Count, node, parent, inPlace.Problem());
+            fw::String problem;
+            fw::String kids = KidsArray(text, values, problem);  // reads further objects: `text` is not used after it
+            if (kids.empty()) {
+                leftOut(Left::NoKids, node, parent, problem);
+                return;
+            }
+            if (countByReference &&
+                values.Integer(values.ValueAt(countReference, 0, held), passes) == PDFResolver::Status::Broken)
+                leftOut(Left::Count, node, parent, values.Problem());
+            stack.push_back({std::move(kids), 2, passes, node, {}, {}, nullptr, 0});
+        } else {
+            leftOut(Left::Other, node, parent, text);
         }
     };
     // The node's next kids from its array, as many passes as it has left and kKidsAhead at most.
@@ -799,7 +894,15 @@ void PDFEditor::BuildPageList(int n) {
             if (kid < 0) kid = PDFValueReader::GetIndirectRef(top.position, top.kids, PDFLexer::Advance::Past);
             // A pass that finds no reference leaves the position where it was, so every later
             // pass would find none either.
-            if (kid <= 0 && top.position == before) top.passes = 0;
+            if (kid <= 0 && top.position == before) {
+                top.passes = 0;
+                // The array's end is no kid; anything else that stands there is one the walk cannot take.
+                const std::size_t at = static_cast<std::size_t>(std::max(before, 1)) - 1;
+                const PDFLexer::Span item = PDFLexer::ScanValue(top.kids, at);
+                if (item.kind != PDFLexer::Kind::End && item.kind != PDFLexer::Kind::Closer)
+                    leftOut(Left::NotReference, top.number, 0,
+                            std::string_view(top.kids).substr(item.start, item.end - item.start));
+            }
             PDFYield();
             if (kid > 0) top.ahead.push_back(kid);
         }
@@ -817,7 +920,7 @@ void PDFEditor::BuildPageList(int n) {
         });
         top.measuredIn = source_.get();
     };
-    visit(n, nullptr);
+    visit(n, nullptr, 0);
     while (!stack.empty()) {
         Node& top = stack.back();
         if (top.next == top.ahead.size()) {
@@ -829,32 +932,30 @@ void PDFEditor::BuildPageList(int n) {
         }
         const std::size_t at = top.next++;
         const int kid = top.ahead[at];
+        const int parent = top.number;
         // Answers from a source since replaced (the document written in place meanwhile) are not taken.
         const PDFParallelMeasure::Item* reading =
             top.readings.empty() || top.measuredIn != source_.get() ? nullptr : &top.readings[at];
         // May grow the stack: `top` is not used after this, and `reading` only before any push.
-        visit(kid, reading);
+        visit(kid, reading, parent);
     }
     // The list lives as long as the document: the room its growth left over is given back.
     if (pagelist.capacity() - pagelist.size() > 4096) pagelist.shrink_to_fit();
     pageTreeNodes_ = std::move(entered);
 }
 
-fw::String PDFEditor::KidsArray(std::string_view node) {
+fw::String PDFEditor::KidsArray(std::string_view node, PDFResolver& values, fw::String& problem) {
     // An array object named by reference is read through it, as other readers do.
-    const std::size_t after = PDFValueReader::AfterKey(node, "/Kids");
-    if (after == PDFDictEntries::npos) return {};
-    const int array = PDFValueReader::IndirectRefAt(node, after);
-    if (array <= 0) {
-        // The value as the lexer gives it: a literal string is read with its escapes decoded.
-        return PDFValueReader::GetDictValueAt(node, after);
-    }
-    const fw::String object = GetObject(array);
-    const std::size_t headerEnd = PDFObjectHeader::End(object);
-    if (headerEnd == std::string_view::npos) return {};
-    fw::String kids = PDFLexer::Materialize(object, PDFLexer::ScanValue(object, headerEnd));
-    if (kids.empty() || kids.front() != '[') return {};
-    return kids;
+    fw::String held;
+    const PDFResolver::Value kids = values.Get(node, "/Kids", held);
+    if (kids.Found() && kids.kind == PDFLexer::Kind::Array) return fw::String(kids.raw);
+    // A value in place is read as the lexer gives it, whatever it is: references are read out of
+    // a decoded string too.
+    if (kids.Found() && kids.object == 0) return kids.Materialize();
+    if (kids.status == PDFResolver::Status::Broken) problem = values.Problem();
+    else if (kids.Found()) problem = (kids.object > 0 ? "object " + fw::Str(kids.object) + " holds " : fw::String()) +
+                                     PDFResolver::Shown(kids.raw) + ", not an array";
+    return {};
 }
 
 std::string_view PDFEditor::ValueSpan(std::string_view text, std::string_view key) {
@@ -872,17 +973,9 @@ fw::String PDFEditor::GetDictValue(std::string_view text, std::string_view key) 
 }
 
 fw::String PDFEditor::GetDerefDictValue(std::string_view text, std::string_view key) {
-    const std::size_t after = PDFValueReader::AfterKey(text, key);
-    if (after == PDFDictEntries::npos) return {};
-    int position = static_cast<int>(after) + 1;
-    const int n = PDFValueReader::GetIndirectRef(position, text, PDFLexer::Advance::Stay);
-    if (n > 0) {
-        const fw::String object = GetObject(n);
-        const std::size_t headerEnd = PDFObjectHeader::End(object);
-        if (headerEnd == std::string_view::npos) return {};
-        return PDFLexer::Materialize(object, PDFLexer::ScanValue(object, headerEnd));
-    }
-    return GetDictValue(text, key);
+    PDFResolver values(this);
+    fw::String held;
+    return values.Get(text, key, held).Materialize();
 }
 
 int PDFEditor::GetIndirectRef(int& position, std::string_view text, bool advance) {

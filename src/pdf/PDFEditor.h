@@ -31,6 +31,7 @@ class FolderItem;
 namespace quillark {
 
 class PDFProgressSink;
+class PDFResolver;
 class PDFSource;
 
 class PDFEditor {
@@ -48,6 +49,13 @@ public:
 
     // Objects.
     fw::String GetObject(int n);
+    // Whether object n's text is the source's, unedited: a reader may keep what it read of it
+    // while this holds and SourceRevision() is the same.
+    bool Unedited(int n) const {
+        return fileOK && n >= 1 && n <= objectCount && !updateFlag[static_cast<std::size_t>(n)];
+    }
+    // Changes whenever the source's bytes are replaced (the document written in place) or let go.
+    std::uint64_t SourceRevision() const { return sourceRevision_; }
     int GetObjectCount() const { return objectCount; }
     // The generation that object n's header names, as the written file keeps it: a reference to
     // the object ("n g R") must carry it. 0 for numbers that name no object.
@@ -99,6 +107,7 @@ public:
 
     // Page tree.
     bool IsPageObject(int n);
+    // Object n's /Type, followed through references (PDFResolver); "" when it has none that is a name.
     fw::String GetObjectType(int n);
     void BuildPageList(int n);
     int GetPageCount() const;
@@ -106,6 +115,9 @@ public:
     bool IsPageTreeNode(int n) const {
         return n > 0 && static_cast<std::size_t>(n) < pageTreeNodes_.size() && pageTreeNodes_[static_cast<std::size_t>(n)];
     }
+    // Why the page list lacks what the tree holds, from the first thing the walk could not take
+    // ("object 3, a kid of object 2, has no /Type"); "" when it took everything it met.
+    fw::String pageTreeProblem;
     // Where object n's bytes end in the source at most: where the nearest object after it begins,
     // else the end of the file; 0 for numbers added since.
     std::int64_t EndOffset(int n) const {
@@ -260,8 +272,9 @@ private:
     std::string_view ReadObject(int n, fw::String& storage, bool& lineEnd);
     // The raw token after the key, as GetDictValue finds it (a literal string keeps its escapes).
     static std::string_view ValueSpan(std::string_view text, std::string_view key);
-    // A page tree node's /Kids array, followed when it is given by reference; "" when none.
-    fw::String KidsArray(std::string_view node);
+    // A page tree node's /Kids array, followed through references; "" when it has none that is
+    // an array (`problem` then says why, when it may).
+    fw::String KidsArray(std::string_view node, PDFResolver& values, fw::String& problem);
 
     std::unique_ptr<PDFSource> source_;
     std::vector<bool> pageTreeNodes_;  // by number: the nodes BuildPageList entered
@@ -330,6 +343,7 @@ private:
     std::int64_t freeEnd_ = 0;
     std::int64_t sourceLength_ = 0;
     std::uint64_t fetches_ = 0;  // reads of other objects that measures have made
+    std::uint64_t sourceRevision_ = 0;
 };
 
 }  // namespace quillark

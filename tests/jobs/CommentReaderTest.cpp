@@ -142,8 +142,9 @@ TEST_F(CommentReaderTest, PageEditsOnPagesThatCannotBeListedFailTheJob) {
     pdf.Object(2, "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 10 10] >>] /Count 1 >>");
     pdf.Section("/Root 1 0 R");
     const std::string failed =
-        "a.pdf: the document's pages could not be found in its page tree, so the page settings, open action, page "
-        "labels and bookmarks could not be applied; the job failed, nothing was written.\n";
+        "a.pdf: the document's pages could not be found in its page tree (a kid of object 2 is not a reference: << "
+        "/Type /Page /MediaBox [0 0 10 10] >>), so the page settings, open action, page labels and bookmarks could "
+        "not be applied; the job failed, nothing was written.\n";
     const struct Case {
         const char* name;
         std::function<void(JobWindow&)> settings;

@@ -56,11 +56,12 @@ TEST_F(PageStepTest, BoxesAreReadFromThePageOrTheNearestAncestor) {
               "<< /Type /Page /Parent 2 0 R /MediaBox [ 0.0 -0.5 595.276 841.89 ] >>", "<< /Type /Page >>",
               {{5, "<< /Type /Pages /Kids [2 0 R] /Count 2 /TrimBox [1 2 3 4] >>"}}),
          "0.0 -0.5 595.276 841.89 | 10 10 602 782 | 0 0 0 0 | 1 2 3 4 | 0 0 0 0", true},
+        // A box given by reference is the box it names; one of three numbers cannot be read.
         {"indirect and short boxes",
          Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
               "<< /Type /Page /Parent 2 0 R /MediaBox 6 0 R /CropBox [0 0 612] /ArtBox 6 0 R >>", "<< >>",
               {{6, "[0 0 612 792]"}}),
-         "    | 0 0 612 ] | 0 0 0 0 | 0 0 0 0 |    ", true},
+         "0 0 612 792 |     | 0 0 0 0 | 0 0 0 0 | 0 0 612 792", true},
         {"boxes written as strings, even empty ones, are no arrays and are not inherited",
          Tree("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /CropBox [1 1 2 2] >>",
               "<< /Type /Page /Parent 2 0 R /MediaBox ([0 0 5 5]) /CropBox () /BleedBox (x) >>", "<< >>"),

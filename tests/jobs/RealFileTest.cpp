@@ -80,14 +80,13 @@ protected:
                 ++written;
                 EXPECT_EQ(Listing("in"), name);
                 EXPECT_EQ(Listing("out"), name);
-                // Only skipped strings of encrypted documents, boxes built from a media box that is no
-                // array (given by reference), the second page-label range of a one-page document,
-                // and, in a document without pages, the settings and the page-label ranges that
-                // name a page, may be logged (a job that changes pages it cannot find fails).
+                // Only skipped strings of encrypted documents, the second page-label range of a
+                // one-page document, and, in a document without pages, the settings and the
+                // page-label ranges that name a page, may be logged (a job that changes pages it
+                // cannot find fails). A media box given by reference is read through it.
                 const bool withoutPages = log.find("the page and presentation settings were not applied") != std::string::npos;
                 for (const auto& line : LogLines())
                     EXPECT_TRUE(line.find("file encrypted") != std::string::npos ||
-                                line.find("CropBox \"   \" is not four numbers") != std::string::npos ||
                                 (before[i].pages <= 1 && line.find("page label index \"1\" is past the last page") != std::string::npos) ||
                                 (withoutPages && (line.find("the page and presentation settings were not applied") != std::string::npos ||
                                                   line.find("is past the last page") != std::string::npos ||
