@@ -12,6 +12,7 @@
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFLexer.h"
 #include "pdf/PDFReferenceTokens.h"
+#include "pdf/PDFResolver.h"
 #include "pdf/PDFTextString.h"
 #include "pdf/PDFValueReader.h"
 
@@ -215,12 +216,16 @@ PDFProcessor::InfoDictionary PDFProcessor::InformationDictionary() {
     // An information dictionary may say so (/Type /Info). Any other type, or a subtype, makes it
     // another thing the trailer points at (a font, a transition), unless it holds information
     // entries: those are the document's whatever else it holds (a key a workflow added), unless
-    // the document plainly uses it as something else. The /Type is judged as it is written, so
-    // one held in an object of its own does not set aside a dictionary with entries.
+    // the document plainly uses it as something else. The /Type and /Subtype are read as every
+    // reader reads them, through an object of their own.
     const std::string_view body = dict.Raw(text);
-    const fw::String type = PDFEditor::GetDictValue(body, "/Type");
-    const bool typedOtherwise =
-        (!type.empty() && !PDFDictEntries::SameName(type, "/Info")) || !PDFEditor::GetDictValue(body, "/Subtype").empty();
+    PDFResolver& values = Values();
+    fw::String held;
+    const PDFResolver::Value typeValue = values.Get(body, "/Type", held);
+    const fw::String type = typeValue.status == PDFResolver::Status::Absent ? fw::String() : fw::String(typeValue.raw);
+    const bool typedOtherwise = (typeValue.status != PDFResolver::Status::Absent &&
+                                 (!typeValue.Found() || !PDFDictEntries::SameName(type, "/Info"))) ||
+                                values.Get(body, "/Subtype", held).status != PDFResolver::Status::Absent;
     if (typedOtherwise && (!HoldsInformationEntry(body) || UsedAsSomethingElse(*lmfo, n, type))) return {};
     // Another object naming it is looked for only when it would be written into.
     const std::string_view whole = text;

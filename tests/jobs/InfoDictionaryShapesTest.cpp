@@ -114,6 +114,8 @@ TEST_F(InfoDictionaryShapesTest, AnObjectTheDocumentUsesAsSomethingElseStartsANe
          4},
         {"a page", Document({kCatalog, kTree, "<< /Type /Page /Parent 2 0 R" + kEntries + " >>"}, "3 0 R"), 3},
         {"an annotation that says so", OnePage("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1]" + kEntries + " >>"), 4},
+        {"an annotation that says so in an object of its own",
+         OnePage("<< /Type 5 0 R /Subtype /Text /Rect [0 0 1 1]" + kEntries + " >>", {"/Annot"}), 4},
         {"an annotation a page lists", OnePage(annotation, {}, " /Annots [4 0 R]"), 4},
         {"an annotation a page lists in an array of its own", OnePage(annotation, {"[4 0 R]"}, " /Annots 5 0 R"), 4},
         {"a stream", OnePage("<< /Length 2 /Subtype /XML" + kEntries + " >>\nstream\nab\nendstream"), 4},
