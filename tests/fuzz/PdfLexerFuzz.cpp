@@ -2,7 +2,8 @@
 // search and splice without a crash or a hang, and reading an object's end through a small window
 // must agree with walking the whole text, a batch of dictionary edits must give what the same
 // edits one by one give, an array's values read in one pass what reading each gives, the quick
-// lookup of an entry what the dictionary walk gives, and the quick walk what the token walk gives.
+// lookup of an entry what the dictionary walk gives, the quick walk what the token walk gives, and
+// the one-pass reading of an object's header what the lexer gives.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
 #include "pdf/PDFLexer.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFObjectScanner.h"
 #include "pdf/PDFPlainDictionary.h"
 #include "pdf/PDFReferenceScan.h"
@@ -205,6 +207,18 @@ QUILLARK_FUZZ_TARGET(PdfLexerFuzz) {
         for (const std::size_t at : left) highest = std::max(highest, PDFReferenceScan::NumberBefore(text, at));
         for (const std::size_t at : right) highest = std::max(highest, PDFReferenceScan::NumberBefore(text, cut + at));
         if (highest != PDFReferenceScan::Highest(text)) std::abort();
+    }
+
+    // An object's header reads the same through the one-pass reading of its usual shape and
+    // through the lexer, which a comment before it calls on: the comment moves only its end.
+    {
+        using quillark::PDFObjectHeader;
+        const auto direct = PDFObjectHeader::Read(text);
+        const auto lexed = PDFObjectHeader::Read("%\n" + text);
+        if (direct.has_value() != lexed.has_value()) std::abort();
+        if (direct && (direct->number != lexed->number || direct->generation != lexed->generation ||
+                       direct->end + 2 != lexed->end || lexed->plain))
+            std::abort();
     }
 
     const auto whole = quillark::PDFObjectScanner::MeasureText(text, FetchNothing);
