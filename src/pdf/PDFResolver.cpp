@@ -5,6 +5,7 @@
 
 #include "pdf/PDFDictEntries.h"
 #include "pdf/PDFEditor.h"
+#include "pdf/PDFObjectHeader.h"
 #include "pdf/PDFValueReader.h"
 
 namespace quillark {
@@ -40,6 +41,27 @@ int ReferenceFrom(std::string_view text, const PDFLexer::Span& number, std::size
     return static_cast<int>(n);
 }
 
+// How a value's first token reads: the start of a reference "n g R" (its object number, with
+// `end` just past the "R"), null, or a value of its own.
+enum class Lead { Reference, Null, Plain };
+Lead LeadOf(std::string_view text, const PDFLexer::Span& span, int& number, std::size_t& end) {
+    if (span.kind != PDFLexer::Kind::Regular) return Lead::Plain;
+    const std::string_view token = span.Raw(text);
+    // Only a token of digits may begin a reference: a name, a keyword or a real costs no look further.
+    if (IsDigit(token[0])) {
+        number = ReferenceFrom(text, span, end);
+        return number > 0 ? Lead::Reference : Lead::Plain;
+    }
+    return PDFLexer::KeywordEquals(token, "null") ? Lead::Null : Lead::Plain;
+}
+
+PDFResolver::Value Found(PDFResolver::Value value, std::string_view text, const PDFLexer::Span& span) {
+    value.status = PDFResolver::Status::Found;
+    value.kind = span.kind;
+    value.raw = span.Raw(text);
+    return value;
+}
+
 fw::String Reference(int n) { return fw::Str(n) + " 0 R"; }
 
 // "object 45 holds (abc)" or "(abc)": what the value is, and where it came from.
@@ -67,24 +89,19 @@ PDFResolver::Value PDFResolver::ValueAt(std::string_view text, std::size_t at, f
     if (NoValue(text, span)) return value;
     value.start = span.start;
     value.next = span.next;
-    if (span.kind == PDFLexer::Kind::Regular) {
-        const std::string_view token = span.Raw(text);
-        // Only a token of digits may begin a reference: a name, a keyword or a real costs no look further.
-        if (IsDigit(token[0])) {
-            std::size_t end = 0;
-            if (const int n = ReferenceFrom(text, span, end); n > 0) {
-                value.next = end;
-                return Follow(n, value, held);
-            }
-        } else if (PDFLexer::KeywordEquals(token, "null")) {
+    int n = 0;
+    std::size_t end = 0;
+    switch (LeadOf(text, span, n, end)) {
+        case Lead::Reference:
+            value.next = end;
+            return Follow(n, value, held);
+        case Lead::Null:
             value.status = Status::Null;
             return value;
-        }
+        case Lead::Plain:
+            break;
     }
-    value.status = Status::Found;
-    value.kind = span.kind;
-    value.raw = span.Raw(text);
-    return value;
+    return Found(value, text, span);
 }
 
 PDFResolver::Value PDFResolver::Follow(int n, Value value, fw::String& held) {
@@ -121,15 +138,8 @@ PDFResolver::Value PDFResolver::Follow(int n, Value value, fw::String& held) {
             return value;
         }
         // "n g obj", then the value; comments are white space between them.
-        std::size_t at = 0;
-        bool header = true;
-        for (int token = 0; token < 3 && header; ++token) {
-            const PDFLexer::Span span = PDFLexer::ScanValue(held, at);
-            header = span.kind == PDFLexer::Kind::Regular &&
-                     (token < 2 ? AllDigits(span.Raw(held)) : PDFLexer::KeywordEquals(span.Raw(held), "obj"));
-            at = span.next;
-        }
-        if (!header) {
+        const std::size_t at = PDFObjectHeader::End(held);
+        if (at == std::string_view::npos) {
             Fail("object " + fw::Str(n) + " cannot be read");
             value.status = Status::Broken;
             return value;
@@ -140,23 +150,19 @@ PDFResolver::Value PDFResolver::Follow(int n, Value value, fw::String& held) {
             value.status = Status::Null;  // an object with nothing in it
             return value;
         }
-        if (span.kind == PDFLexer::Kind::Regular) {
-            const std::string_view token = span.Raw(held);
-            if (IsDigit(token[0])) {
-                std::size_t end = 0;
-                if (const int m = ReferenceFrom(held, span, end); m > 0) {
-                    n = m;
-                    continue;
-                }
-            } else if (PDFLexer::KeywordEquals(token, "null")) {
+        int next = 0;
+        std::size_t end = 0;
+        switch (LeadOf(held, span, next, end)) {
+            case Lead::Reference:
+                n = next;
+                continue;
+            case Lead::Null:
                 value.status = Status::Null;
                 return value;
-            }
+            case Lead::Plain:
+                break;
         }
-        value.status = Status::Found;
-        value.kind = span.kind;
-        value.raw = span.Raw(held);
-        return value;
+        return Found(value, held, span);
     }
 }
 

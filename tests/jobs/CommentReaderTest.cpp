@@ -34,21 +34,14 @@ protected:
         std::string object5;
     };
     static std::string TwoPages(const Parts& parts) {
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog /Pages " + parts.pages + " /PageMode " + parts.pageMode + " >>");
-        pdf.Object(2, "<< /Type /Pages /Kids " + parts.kids + " /Count " + parts.count + " " + parts.treeExtra + ">>");
-        for (int page : {3, 4})
-            pdf.Object(page, "<< /Type " + parts.pageType + " /Parent " + parts.parent + " " + parts.pageExtra + ">>");
-        if (!parts.object5.empty()) pdf.Object(5, parts.object5);
-        pdf.Section("/Root 1 0 R");
-        return pdf.Bytes();
+        std::vector<std::pair<int, std::string>> more;
+        if (!parts.object5.empty()) more.emplace_back(5, parts.object5);
+        return TestPdf::TwoPages("/Type /Catalog /Pages " + parts.pages + " /PageMode " + parts.pageMode + " ",
+                                 "/Type /Pages /Kids " + parts.kids + " /Count " + parts.count + " " + parts.treeExtra,
+                                 "/Type " + parts.pageType + " /Parent " + parts.parent + " " + parts.pageExtra, more,
+                                 "/Root 1 0 R");
     }
 
-    // A new window, with empty input and output folders and an empty log.
-    void StartCase() {
-        NewWindowIntoEmptyFolders();
-        window->Set("afterproc", "Rename input file");
-    }
 
     // Settings that change every page, name page 2 from the open action, a label range and a
     // bookmark, and count the pages into the title.
@@ -123,7 +116,7 @@ TEST_F(CommentReaderTest, CommentsAreWhiteSpaceToEveryReaderOfTheJob) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         ChangeEveryPage();
         RunJob(WriteInput("a.pdf", c.input));
         EXPECT_EQ(Log(), "");
@@ -171,7 +164,7 @@ TEST_F(CommentReaderTest, PageEditsOnPagesThatCannotBeListedFailTheJob) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         c.settings(*window);
         RunJob(WriteInput("a.pdf", pdf.Bytes()));
         if (c.fails) {
@@ -199,7 +192,7 @@ TEST_F(CommentReaderTest, PageEditsOnAPageTheTableLeadsElsewhereRefuseTheFile) {
     std::string bytes = pdf.Bytes();
     const std::string row = pdf.RowOf(3);
     bytes.replace(bytes.find(row), row.size(), pdf.RowOf(2));
-    StartCase();
+    NewWindowRenamingInputs();
     window->Set("pagerot", "90");
     RunJob(WriteInput("a.pdf", bytes));
     EXPECT_EQ(Log(),

@@ -28,20 +28,12 @@ protected:
         std::string trailer = "/Root 1 0 R";
     };
     static std::string TwoPages(const Parts& parts) {
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type /Catalog " + parts.catalog + ">>");
-        pdf.Object(2, "<< /Type /Pages " + parts.tree + ">>");
-        for (int page : {3, 4}) pdf.Object(page, "<< /Type /Page /Parent 2 0 R " + parts.page + ">>");
-        for (std::size_t k = 0; k < parts.more.size(); ++k) pdf.Object(5 + static_cast<int>(k), parts.more[k]);
-        pdf.Section(parts.trailer);
-        return pdf.Bytes();
+        std::vector<std::pair<int, std::string>> more;
+        for (std::size_t k = 0; k < parts.more.size(); ++k) more.emplace_back(5 + static_cast<int>(k), parts.more[k]);
+        return TestPdf::TwoPages("/Type /Catalog " + parts.catalog, "/Type /Pages " + parts.tree,
+                                 "/Type /Page /Parent 2 0 R " + parts.page, more, parts.trailer);
     }
 
-    // A new window, with empty input and output folders and an empty log.
-    void StartCase() {
-        NewWindowIntoEmptyFolders();
-        window->Set("afterproc", "Rename input file");
-    }
 
     // Runs the job on the input and expects it done, its output accepted by qpdf.
     std::string RunDone(const std::string& input) {
@@ -105,7 +97,7 @@ TEST_F(DuplicateKeysJobTest, ThePagesEditedAreThoseOfTheLastEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("pagerot", "90");
         window->Set("openact", "1");
         window->Set("oapage", "2");
@@ -138,7 +130,7 @@ TEST_F(DuplicateKeysJobTest, TheInformationIsTheLastInfo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         window->SetInfo(0, "New");  // Title
         Parts parts;
         parts.trailer = c.trailer;
@@ -177,7 +169,7 @@ TEST_F(DuplicateKeysJobTest, TheViewerPreferencesMergedAreTheLast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("fitwin", "1");
         Parts parts;
         parts.catalog = c.catalog;
@@ -214,7 +206,7 @@ TEST_F(DuplicateKeysJobTest, ThePageBoxesAreTheLastEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         c.settings(*window);
         Parts parts;
         parts.tree += c.tree;

@@ -40,14 +40,11 @@ protected:
         Objects objects;
     };
     static std::string TwoPages(const Parts& parts) {
-        TestPdf pdf;
-        pdf.Object(1, "<< /Type " + parts.catalogType + " /Pages 2 0 R >>");
-        pdf.Object(2, "<< /Type " + parts.nodeType + " /Kids " + parts.kids + " /Count " + parts.count + " " +
-                          parts.nodeExtra + ">>");
-        for (int page : {3, 4}) pdf.Object(page, "<< /Type " + parts.pageType + " /Parent 2 0 R " + parts.pageExtra + ">>");
-        for (const auto& [n, body] : parts.objects) pdf.Object(n, body);
-        pdf.Section("/Size 20 /Root 1 0 R");
-        return pdf.Bytes();
+        return TestPdf::TwoPages("/Type " + parts.catalogType + " /Pages 2 0 R ",
+                                 "/Type " + parts.nodeType + " /Kids " + parts.kids + " /Count " + parts.count + " " +
+                                     parts.nodeExtra,
+                                 "/Type " + parts.pageType + " /Parent 2 0 R " + parts.pageExtra, parts.objects,
+                                 "/Size 20 /Root 1 0 R");
     }
     // The entry on both pages, the node keeping its media box.
     static std::function<void(Parts&)> OnThePages(const std::string& entry, const Objects& objects) {
@@ -62,14 +59,6 @@ protected:
             p.nodeExtra = entry + " " + (entry.rfind("/MediaBox", 0) == 0 ? "" : "/MediaBox [0 0 300 400] ");
             p.objects = objects;
         };
-    }
-
-    void StartCase() {
-        NewWindowIntoEmptyOutput();
-        std::filesystem::remove_all(scratch.PathOf("in"));
-        std::filesystem::create_directories(scratch.PathOf("in"));
-        scratch.WriteFile("log.txt", "");
-        window->Set("afterproc", "Rename input file");
     }
 
     // A crop box made from each page's media box, the rotation, the open action at page 2, a
@@ -178,7 +167,7 @@ TEST_F(IndirectValuesTest, ValuesInObjectsOfTheirOwnAreReadAsEveryReaderReadsThe
                      })});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         ChangeEveryPage();
         RunJob(WriteInput("a.pdf", c.input));
         EXPECT_EQ(Log(), "");
@@ -223,7 +212,7 @@ TEST_F(IndirectValuesTest, ABoxThatCannotBeReadFailsTheJobThatReadsItsCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         ChangeEveryPage();
         RunJob(WriteInput("a.pdf", c.input));
         ExpectFailed(c.line);
@@ -231,7 +220,7 @@ TEST_F(IndirectValuesTest, ABoxThatCannotBeReadFailsTheJobThatReadsItsCodes) {
 
     // A box no setting reads fails nothing: the job writes its edits as every reader reads them.
     SCOPED_TRACE("a crop box nobody reads");
-    StartCase();
+    NewWindowRenamingInputs();
     ChangeEveryPage();
     window->SetInfo(2, "");
     RunJob(WriteInput("a.pdf", with(OnThePages("/CropBox 5 0 R /ArtBox [1 2 3]", {{5, "[0 0 300 /Top]"}}))));
@@ -271,7 +260,7 @@ TEST_F(IndirectValuesTest, ChainsOfReferencesAreFollowedToABound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
         window->Set("pagerot", "90");
         RunJob(WriteInput("a.pdf", c.input));
@@ -285,7 +274,7 @@ TEST_F(IndirectValuesTest, ChainsOfReferencesAreFollowedToABound) {
                   out + ":\n<page pagenum=\"1\">\n" + page + "</page>\n<page pagenum=\"2\">\n" + page + "</page>\n");
     }
     SCOPED_TRACE("a chain too long");
-    StartCase();
+    NewWindowRenamingInputs();
     window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
     RunJob(WriteInput("a.pdf", with(OnThePages("/MediaBox 5 0 R", longChain))));
     ExpectFailed("the MediaBox of page 1 cannot be read as four numbers (5 0 R leads through more than 32 references "
@@ -318,7 +307,7 @@ TEST_F(IndirectValuesTest, PagesPreparedAheadGiveWhatTheJobGives) {
         return pdf.Bytes();
     };
     const auto run = [&](const std::string& input, bool ahead) {
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("cbox", "$vmboxl $vmboxb $vmboxr $vmboxt");
         window->Set("tbox", "$vcboxl $vcboxb $vcboxr $vcboxt");
         window->Set("pagerot", "90");
@@ -380,7 +369,7 @@ TEST_F(IndirectValuesTest, CatalogValuesInObjectsOfTheirOwnAreFollowed) {
         return pdf.Bytes();
     };
     const auto run = [&](const std::string& input) {
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("hidemb", "1");
         window->AddBookmark(1, true, "New", "1", "");
         window->SetInfo(2, "was $vtitle");
@@ -461,7 +450,7 @@ TEST_F(IndirectValuesTest, PagesThatCannotBeListedAreSaidWhy) {
         pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
         for (const auto& [n, body] : c.objects) pdf.Object(n, body);
         pdf.Section("/Size 10 /Root 1 0 R");
-        StartCase();
+        NewWindowRenamingInputs();
         window->Set("pagerot", "90");
         RunJob(WriteInput("a.pdf", pdf.Bytes()));
         ExpectFailed(before + c.why + after);

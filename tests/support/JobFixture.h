@@ -79,6 +79,11 @@ protected:
         std::filesystem::create_directories(scratch.PathOf("in"));
         scratch.WriteFile("log.txt", "");
     }
+    // The same, the window giving its inputs ".done" or ".err" after their jobs.
+    void NewWindowRenamingInputs() {
+        NewWindowIntoEmptyFolders();
+        window->Set("afterproc", "Rename input file");
+    }
 
     fw::Ref<PDFProcessor> MakeJob(const std::string& inputPath) {
         auto job = fw::MakeRef<PDFProcessor>();

@@ -78,4 +78,16 @@ std::string TestPdf::Simple(int pages, std::string header) {
     return pdf.Bytes();
 }
 
+std::string TestPdf::TwoPages(std::string_view catalog, std::string_view node, std::string_view page,
+                              const std::vector<std::pair<int, std::string>>& more, std::string_view trailer) {
+    const auto dictionary = [](std::string_view entries) { return "<< " + std::string(entries) + ">>"; };
+    TestPdf pdf;
+    pdf.Object(1, dictionary(catalog));
+    pdf.Object(2, dictionary(node));
+    for (int n : {3, 4}) pdf.Object(n, dictionary(page));
+    for (const auto& [n, body] : more) pdf.Object(n, body);
+    pdf.Section(trailer);
+    return pdf.Bytes();
+}
+
 }  // namespace quillark::test

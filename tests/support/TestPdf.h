@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillark::test {
 
@@ -35,6 +37,10 @@ public:
 
     // A catalog 1, page tree 2 and `pages` pages from 3 on, in one section.
     static std::string Simple(int pages = 1, std::string header = "%PDF-1.4\n");
+    // A catalog 1, page tree node 2 and its two pages 3 and 4, each "<< " + its entries + ">>",
+    // then `more` (number and body), in one section with the trailer's entries.
+    static std::string TwoPages(std::string_view catalog, std::string_view node, std::string_view page,
+                                const std::vector<std::pair<int, std::string>>& more, std::string_view trailer);
 
 private:
     std::string bytes_;
