@@ -70,7 +70,9 @@ TEST(LeftoversOfOtherProgramsTest, OnlyAnOwnerProvablyEndedIsPutRightTheOthersAr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        if (c.expected == Owner::Ended && PrivateName::ThisProcess().starts_with(kZeros)) continue;  // no machine id here
+        // Without a machine id here, another boot cannot be told to be this machine's.
+        const bool needsThisMachinesId = c.expected == Owner::Ended || c.expected == Owner::InAContainerOfAnotherBoot;
+        if (needsThisMachinesId && PrivateName::ThisProcess().starts_with(kZeros)) continue;
         EXPECT_EQ(PrivateName::OwnerOf(c.owner), c.expected) << c.owner;
         ScratchFolder in;
         const std::string aside = ".quillark-" + c.owner + "-1-a.pdf.going";

@@ -25,7 +25,9 @@ constexpr std::string_view kReplacementEnding = ".tmp";
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kIdDigits = 32;
 constexpr std::size_t kOlderBootDigits = 12;
-const std::string kUnknownId(kIdDigits, '0');
+// A constant, not a string made at start-up: the owner text may be asked for before that.
+constexpr std::string_view kUnknownId = "00000000000000000000000000000000";
+static_assert(kUnknownId.size() == kIdDigits);
 // The inode number the kernel gives its first PID namespace, the one a machine boots in.
 constexpr std::string_view kInitialPidNamespace = "4026531836";
 
@@ -59,7 +61,7 @@ std::string IdIn(const std::string& text) {
     std::string hex;
     for (const char c : text)
         if (c != '-' && c != '\n') hex += c;
-    return IsHex(hex, kIdDigits) ? hex : kUnknownId;
+    return IsHex(hex, kIdDigits) ? hex : std::string(kUnknownId);
 }
 
 std::string MachineId() {
