@@ -4,9 +4,7 @@
 // The other file system is a tmpfs mounted in a mount namespace of the test's own, in a child
 // process that runs the test's other half.
 #include <sched.h>
-#include <spawn.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,9 +21,8 @@
 #include "framework/files/FileMover.h"
 #include "framework/files/SpecialFolder.h"
 #include "support/OtherFileSystem.h"
+#include "support/TestChild.h"
 #include "support/WorkflowRunFixture.h"
-
-extern char** environ;
 
 namespace quillark {
 namespace {
@@ -119,22 +116,10 @@ TEST_F(MoveToAnotherFileSystemChild, TheCopyOfAKilledMoveIsNeverTaken) {
 class MoveToAnotherFileSystemTest : public ::testing::Test {};
 
 TEST_F(MoveToAnotherFileSystemTest, TheCopyOfAMoveKilledBeforeTheInputWentIsNotTakenAfterARestart) {
-    std::vector<std::string> variables;
-    for (char** each = environ; *each != nullptr; ++each) variables.emplace_back(*each);
-    variables.push_back(std::string(kChildVariable) + "=1");
-    std::vector<char*> environment;
-    for (std::string& each : variables) environment.push_back(each.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=MoveToAnotherFileSystemChild.*";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no mount namespace of its own here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's test failed (its output is above)";
+    const int code = test::RunTestChild("MoveToAnotherFileSystemChild.*", kChildVariable);
+    ASSERT_NE(code, -1) << "the child did not end by itself";
+    if (code == kCannotMount) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(code, 0) << "the child's test failed (its output is above)";
 }
 
 }  // namespace

@@ -4,18 +4,15 @@
 // half runs in a mount namespace of its own, where the id files read empty.
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/files/PrivateName.h"
-
-extern char** environ;
+#include "support/TestChild.h"
 
 namespace quillark {
 namespace {
@@ -36,33 +33,21 @@ TEST(PrivateNamesWithoutAMachineIdChild, TheProgramKnowsItsOwnNames) {
     EXPECT_EQ(fw::PrivateName::OwnerOf(owner), fw::PrivateName::Owner::Running);
 }
 
-TEST(PrivateNamesWithoutAMachineIdTest, TheProgramKnowsItsOwnNames) {
-    std::vector<std::string> variables;
-    for (char** each = environ; *each != nullptr; ++each) variables.emplace_back(*each);
-    variables.push_back(std::string(kChildVariable) + "=1");
-    std::vector<char*> environment;
-    for (std::string& each : variables) environment.push_back(each.data());
-    environment.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=PrivateNamesWithoutAMachineIdChild.*";
-    char* arguments[] = {program.data(), filter.data(), nullptr};
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(kCannotMount);
-        for (const char* id : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-            if (::access(id, F_OK) == 0 && ::mount("/dev/null", id, nullptr, MS_BIND, nullptr) != 0)
-                ::_exit(kCannotMount);
-        }
-        ::execve(program.c_str(), arguments, environment.data());
-        ::_exit(127);
+// The child's machine id files read empty: /dev/null over them, in a mount namespace of its own.
+int WithoutMachineId() {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return kCannotMount;
+    for (const char* id : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        if (::access(id, F_OK) == 0 && ::mount("/dev/null", id, nullptr, MS_BIND, nullptr) != 0) return kCannotMount;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kCannotMount) GTEST_SKIP() << "no mount namespace of its own here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's test failed (its output is above)";
+    return 0;
+}
+
+TEST(PrivateNamesWithoutAMachineIdTest, TheProgramKnowsItsOwnNames) {
+    const int code = test::RunTestChild("PrivateNamesWithoutAMachineIdChild.*", kChildVariable, WithoutMachineId);
+    ASSERT_NE(code, -1) << "the child did not end by itself";
+    if (code == kCannotMount) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(code, 0) << "the child's test failed (its output is above)";
 }
 
 }  // namespace
