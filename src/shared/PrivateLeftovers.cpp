@@ -29,14 +29,22 @@ const char* WhereItRan(fw::PrivateName::Owner owner) {
     }
 }
 
-// A leftover whose owner may still be at work on it is its owner's: named once in the log (of
-// this process, however often its folder is looked over), with what to do by hand.
+// The leftovers of owners that may still be at work on them that this process has named: each
+// is named once, however often its folder is looked over.
+std::mutex namedLock;
+std::set<std::string> named;
+
+bool WasNamed(const std::string& path) {
+    const std::lock_guard guard(namedLock);
+    return named.count(path) != 0;
+}
+
+// A leftover whose owner may still be at work on it is its owner's: named once in the log, with
+// what to do by hand.
 void LeaveAlone(const std::string& path, const fw::String& line, fw::PrivateName::Owner owner,
                 const fw::String& action, const PrivateLeftovers::Log& log) {
-    static std::mutex lock;
-    static std::set<std::string> named;
     {
-        const std::lock_guard guard(lock);
+        const std::lock_guard guard(namedLock);
         if (!named.insert(path).second) return;
     }
     log(line + " was left by a Quillark program " + WhereItRan(owner) +
@@ -104,6 +112,8 @@ void RecoverOne(const std::string& folderPath, const std::string& name, const Pr
     const fw::String said = "'" + fw::String(name) + "' in " + folderPath;
     const fw::PrivateName::Owner owner = fw::PrivateName::OwnerOf(parsed->owner);
     if (owner == fw::PrivateName::Owner::Running) return;
+    // Named already: a watch meets it at every poll, and need not look at it on the disk again.
+    if (owner != fw::PrivateName::Owner::Ended && WasNamed(path)) return;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return;  // put right meanwhile
     if (parsed->kind == fw::PrivateName::Kind::SetAside && S_ISDIR(info.st_mode))
